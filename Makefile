@@ -1,0 +1,47 @@
+# Two entry points: `make run` builds a release and runs the demo,
+# `make test` builds with the sanitizers and runs every test.
+RELEASE_DIR := build/release
+TEST_DIR    := build/asan
+FUZZ_DIR    := build/fuzz
+JOBS        ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+
+APT_PACKAGES := cmake ninja-build g++ make python3 libgtest-dev libcurl4-openssl-dev ca-certificates unzip
+
+.PHONY: run test deps release fuzz bench
+
+deps:
+	@missing=""; \
+	for t in cmake ninja g++ python3 unzip; do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
+	[ -f /usr/include/gtest/gtest.h ] || missing="$$missing gtest"; \
+	[ -f /usr/include/x86_64-linux-gnu/curl/curl.h ] || [ -f /usr/include/curl/curl.h ] || missing="$$missing curl"; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing build dependencies:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $(APT_PACKAGES) >/dev/null; \
+	  else echo "missing build dependencies:$$missing (run as root to install them)"; exit 1; fi; \
+	fi
+
+release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	$(RELEASE_DIR)/vesk check examples/hello.vesk
+
+test: deps
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Fuzzing is not part of the tests: make fuzz FUZZ_SECONDS=600 [FUZZ_TARGET=frontend_fuzzer]
+FUZZ_TARGET ?= frontend_fuzzer
+fuzz: deps
+	@command -v clang++-14 >/dev/null 2>&1 || { [ "$$(id -u)" = 0 ] && apt-get install -y -qq clang-14 libclang-rt-14-dev >/dev/null; }
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGET)
+	mkdir -p $(FUZZ_DIR)/corpus-$(FUZZ_TARGET)
+	$(FUZZ_DIR)/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_DIR)/corpus-$(FUZZ_TARGET) fuzz/seeds/$(FUZZ_TARGET)
+
+bench: release
+	@bench/run_all.sh $(RELEASE_DIR)
