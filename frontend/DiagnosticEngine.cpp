@@ -1,0 +1,137 @@
+#include "frontend/DiagnosticEngine.h"
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace vesk {
+
+namespace {
+
+// Line `line` (from 1) of `text`, split at "\n" alone (a "\r" stays in the line);
+// empty when the text has no such line.
+std::string_view findLine(std::string_view text, uint64_t line) {
+    if (line == 0)
+        return {};
+    size_t start = 0;
+    for (uint64_t k = 1; k < line; ++k) {
+        const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+        if (!feed)
+            return {};
+        start = static_cast<const char*>(feed) - text.data() + 1;
+    }
+    size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The start of every line of one text, so that printing many diagnostics of one file
+// does not rescan the text from the top for each.
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view text) : text_(text) {
+        starts_.push_back(0);
+        for (const char* p = text.data(), *end = p + text.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+            starts_.push_back(p - text.data() + 1);
+    }
+
+    std::string_view line(uint64_t number) const {
+        if (number == 0 || number > starts_.size())
+            return {};
+        size_t start = starts_[number - 1];
+        size_t end = number < starts_.size() ? starts_[number] - 1 : text_.size();
+        return text_.substr(start, end - start);
+    }
+
+private:
+    std::string_view text_;
+    std::vector<size_t> starts_;
+};
+
+void appendNumber(std::string& out, uint64_t n) { out += std::to_string(n); }
+
+// `excerpt` is empty-and-absent when the file has no registered text.
+std::string render(const Diagnostic& d, std::optional<std::string_view> excerpt) {
+    std::string out;
+    out += severityWord(d.severity);
+    if (!d.code.empty()) {
+        out += '[';
+        out += d.code;
+        out += "]: ";
+    } else {
+        out += ": ";
+    }
+    out += d.message;
+    out += "\n  --> ";
+    out += d.location.file.str();
+    out += ':';
+    appendNumber(out, d.location.line);
+    out += ':';
+    appendNumber(out, d.location.column);
+    out += "\n   |\n";
+
+    if (excerpt) {
+        std::string number = std::to_string(d.location.line);
+        if (number.size() < 2)
+            out.append(2 - number.size(), ' ');
+        out += number;
+        out += " | ";
+        out += *excerpt;
+        out += "\n   | ";
+        // Keep tabs so the caret lines up under the character however tabs are shown.
+        for (uint64_t i = 0; d.location.column > 1 && i < d.location.column - 1; ++i)
+            out += i < excerpt->size() && (*excerpt)[i] == '\t' ? '\t' : ' ';
+        out.append(d.location.length == 0 ? 1 : d.location.length, '^');
+        out += '\n';
+    }
+
+    for (const DiagnosticNote& note : d.notes) {
+        if (note.label == "help") {
+            out += "   |\n   = help: ";
+        } else if (note.label.empty()) {
+            out += "   = note: ";
+        } else {
+            out += "   = ";
+            out += note.label;
+            out += ": ";
+        }
+        out += note.message;
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+void DiagnosticEngine::error(const std::string& code, const std::string& message, const SourceLocation& location,
+                             const std::vector<DiagnosticNote>& notes) {
+    report(Diagnostic{Severity::Error, code, message, location, notes});
+}
+
+void DiagnosticEngine::report(const Diagnostic& diagnostic) {
+    diagnostics.push_back(diagnostic);
+    if (diagnostic.severity == Severity::Error)
+        hasErrors = true;
+}
+
+std::string DiagnosticEngine::formatDiagnostic(const Diagnostic& diagnostic) const {
+    auto text = sources.find(diagnostic.location.file.str());
+    if (text == sources.end())
+        return render(diagnostic, std::nullopt);
+    return render(diagnostic, findLine(text->second, diagnostic.location.line));
+}
+
+void DiagnosticEngine::printAll(std::ostream& out) const {
+    std::unordered_map<const std::string*, LineIndex> indexes;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        std::optional<std::string_view> excerpt;
+        auto text = sources.find(diagnostic.location.file.str());
+        if (text != sources.end()) {
+            auto index = indexes.try_emplace(&text->second, text->second).first;
+            excerpt = index->second.line(diagnostic.location.line);
+        }
+        out << render(diagnostic, excerpt) << '\n';
+    }
+}
+
+} // namespace vesk

@@ -1,0 +1,172 @@
+#include "frontend/Lexer.h"
+
+namespace vesk {
+
+namespace {
+
+// Tokens that can end a statement: a line break after them ends it, after anything else
+// (an operator, a comma, an opening bracket, a keyword like `let`) the statement goes on.
+bool endsStatement(TokenType type) {
+    switch (type) {
+    case TokenType::IntegerLiteral: case TokenType::FloatLiteral: case TokenType::StringLiteral:
+    case TokenType::True: case TokenType::False: case TokenType::Null: case TokenType::Identifier:
+    case TokenType::Int: case TokenType::Float: case TokenType::String: case TokenType::Bool: case TokenType::Void:
+    case TokenType::Break: case TokenType::Continue: case TokenType::Return: case TokenType::Throw:
+    case TokenType::PlusPlus: case TokenType::MinusMinus: case TokenType::Greater:
+    case TokenType::RightParen: case TokenType::RightBrace: case TokenType::RightBracket:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* const NewlineLexeme = "\\n";
+
+} // namespace
+
+Lexer::Lexer(std::string source, FilePath fileName, DiagnosticEngine& engine)
+    : source(std::move(source)), fileName(fileName), diagnostics(&engine) {
+    engine.sources[fileName.str()] = this->source;
+}
+
+std::vector<Token> Lexer::tokenize() {
+    std::vector<Token> tokens;
+    tokens.reserve(source.size() / 6 + 2);
+    while (!isAtEnd()) {
+        char c = source[pos];
+        switch (c) {
+        case '!':
+            if (peek(1) != '=') {
+                skipSingleLineComment();
+                continue;
+            }
+            break;
+        case '/':
+            if (peek(1) == '*') {
+                advance();
+                advance();
+                skipMultiLineComment();
+                continue;
+            }
+            break;
+        case ' ':
+        case '\t':
+        case '\r':
+            advance();
+            continue;
+        case '\n': {
+            SourceLocation at(fileName, line, column, pos, 1);
+            advance();
+            if (!tokens.empty() && endsStatement(tokens.back().type))
+                tokens.emplace_back(TokenType::Newline, NewlineLexeme, at);
+            continue;
+        }
+        default:
+            break;
+        }
+        tokens.push_back(scanToken());
+    }
+
+    SourceLocation end(fileName, line, column, pos, 0);
+    if (!tokens.empty() && endsStatement(tokens.back().type))
+        tokens.emplace_back(TokenType::Newline, NewlineLexeme, end);
+    tokens.emplace_back(TokenType::EndOfFile, std::string(), end);
+    return tokens;
+}
+
+Token Lexer::scanToken() {
+    uint64_t startOffset = pos, startLine = line, startColumn = column;
+    char c = advance();
+    auto make = [&](TokenType type) {
+        return Token(type, std::string(tokenTypeSpelling(type)), makeLocation(startOffset, startLine, startColumn));
+    };
+
+    switch (c) {
+    case '+': return make(match('+') ? TokenType::PlusPlus : match('=') ? TokenType::PlusAssign : TokenType::Plus);
+    case '-':
+        return make(match('-') ? TokenType::MinusMinus
+                    : match('=') ? TokenType::MinusAssign
+                    : match('>') ? TokenType::Arrow
+                                 : TokenType::Minus);
+    case '*': return make(match('=') ? TokenType::StarAssign : TokenType::Star);
+    case '/':
+        if (peek() == '/') {
+            skipSingleLineComment();
+            return Token(TokenType::Newline, NewlineLexeme, makeLocation(startOffset, startLine, startColumn));
+        }
+        return make(match('=') ? TokenType::SlashAssign : TokenType::Slash);
+    case '%': return make(match('=') ? TokenType::PercentAssign : TokenType::Percent);
+    case '=': return make(match('=') ? TokenType::EqualEqual : TokenType::Assign);
+    case '!':
+        if (match('='))
+            return make(TokenType::NotEqual);
+        break; // tokenize treats any other "!" as a comment; kept as an error for safety
+    case '<': return make(match('=') ? TokenType::LessEqual : TokenType::Less);
+    case '>': return make(match('=') ? TokenType::GreaterEqual : TokenType::Greater);
+    case '&':
+        if (match('&'))
+            return make(TokenType::AndAnd);
+        break;
+    case '|':
+        if (match('|'))
+            return make(TokenType::OrOr);
+        break;
+    case '.': return make(match('.') ? TokenType::DotDot : TokenType::Dot);
+    case '(': return make(TokenType::LeftParen);
+    case ')': return make(TokenType::RightParen);
+    case '{': return make(TokenType::LeftBrace);
+    case '}': return make(TokenType::RightBrace);
+    case '[': return make(TokenType::LeftBracket);
+    case ']': return make(TokenType::RightBracket);
+    case ':': return make(TokenType::Colon);
+    case ',': return make(TokenType::Comma);
+    case ';': return make(TokenType::Semicolon);
+    case '@': return make(TokenType::At);
+    case '"': return scanString();
+    default:
+        if (c >= '0' && c <= '9') {
+            pos = startOffset;
+            column = startColumn;
+            return scanNumber();
+        }
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+            pos = startOffset;
+            column = startColumn;
+            return scanIdentifierOrKeyword();
+        }
+        break;
+    }
+    return unexpectedCharacter(c, makeLocation(startOffset, startLine, startColumn));
+}
+
+Token Lexer::unexpectedCharacter(char byte, const SourceLocation& location) {
+    ++unexpectedCharacters;
+    if (unexpectedCharacters <= MaxUnexpectedCharacterReports)
+        diagnostics->error("E0002", std::string("unexpected character '") + byte + "'", location);
+    else if (unexpectedCharacters == MaxUnexpectedCharacterReports + 1)
+        diagnostics->error("E0002", "too many unexpected characters; the rest of them are not reported", location);
+    return Token(TokenType::Error, std::string(1, byte), location);
+}
+
+void Lexer::skipSingleLineComment() {
+    while (!isAtEnd() && source[pos] != '\n') {
+        ++pos;
+        ++column;
+    }
+}
+
+void Lexer::skipMultiLineComment() {
+    // Entered after "/*": the comment starts two bytes back, on this line.
+    uint64_t startOffset = pos - 2, startLine = line, startColumn = column - 2;
+    while (!isAtEnd()) {
+        if (source[pos] == '*' && peek(1) == '/') {
+            advance();
+            advance();
+            return;
+        }
+        advance();
+    }
+    diagnostics->error("E0001", "unterminated multi-line comment", makeLocation(startOffset, startLine, startColumn));
+}
+
+} // namespace vesk
