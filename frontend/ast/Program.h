@@ -1,0 +1,19 @@
+#pragma once
+
+#include "frontend/ast/ASTNode.h"
+#include "frontend/ast/ASTVisitor.h"
+#include "frontend/ast/Statements.h"
+
+namespace vesk {
+
+// The root: the top-level items of one source file, located at its first token.
+class Program : public ASTNode {
+public:
+    StmtList statements;
+
+    Program(StmtList statements, SourceLocation location);
+    ~Program() override;
+    void accept(ASTVisitor& visitor) override { visitor.visit(*this); }
+};
+
+} // namespace vesk
