@@ -1,0 +1,135 @@
+#include "cli/format/FileText.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk::fmt {
+
+namespace {
+
+std::string systemError() { return std::strerror(errno); }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool closeChecked()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The file that a write must replace: the final target when path is a symbolic link.
+std::string replacementTarget(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved))
+        return resolved;
+    return path;
+}
+
+} // namespace
+
+bool readFileText(const std::string& path, std::string& text, std::string& error)
+{
+    text.clear();
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        error = systemError();
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        error = systemError();
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "is a directory";
+        return false;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        text.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = systemError();
+            text.clear();
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool replaceFileText(const std::string& path, const std::string& text, std::string& error)
+{
+    const std::string target = replacementTarget(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.get() < 0) {
+        error = systemError();
+        return false;
+    }
+    auto fail = [&] {
+        error = systemError();
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    struct stat original {};
+    if (::stat(target.c_str(), &original) == 0) {
+        if (::fchown(file.get(), original.st_uid, original.st_gid) != 0) {
+            // Only the owner's own files can be given away; keep going as the current user.
+        }
+        if (::fchmod(file.get(), original.st_mode & 07777) != 0)
+            return fail();
+    }
+    if (!writeAll(file.get(), text) || ::fsync(file.get()) != 0 || !file.closeChecked())
+        return fail();
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail();
+    return true;
+}
+
+} // namespace vesk::fmt
