@@ -1,0 +1,87 @@
+#include "vsm/model/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vsm {
+
+namespace {
+
+bool failWith(std::string* error, const std::string& what, const std::string& path, int code) {
+    if (error) *error = what + " " + path + ": " + std::strerror(code);
+    return false;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error) {
+    std::filesystem::path target(path);
+    std::filesystem::path folder = target.parent_path();
+    std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/." +
+                          target.filename().string() + ".tmp-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return failWith(error, "cannot create a temporary file for", path, errno);
+
+    // Keep the permission bits of the file we replace; new files get the usual 0644 less umask.
+    struct stat existing {};
+    mode_t mode = 0666;
+    if (stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+    else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    fchmod(fd, mode);
+
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            int code = errno;
+            ::close(fd);
+            ::unlink(pattern.c_str());
+            return failWith(error, "cannot write", path, code);
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        int code = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return failWith(error, "cannot write", path, code);
+    }
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(pattern.c_str());
+        return failWith(error, "cannot write", path, code);
+    }
+    if (::rename(pattern.c_str(), path.c_str()) != 0) {
+        int code = errno;
+        ::unlink(pattern.c_str());
+        return failWith(error, "cannot replace", path, code);
+    }
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& content) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    content = buffer.str();
+    return true;
+}
+
+}  // namespace vsm

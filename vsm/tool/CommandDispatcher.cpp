@@ -1,0 +1,132 @@
+#include "vsm/tool/CommandDispatcher.h"
+
+#include "vsm/model/VsmException.h"
+#include "vsm/tool/Logger.h"
+
+#include <iostream>
+
+namespace vsm {
+
+namespace {
+
+using Handler = int (*)(const Args&);
+
+struct CommandEntry {
+    const char* word;
+    Handler handler;  // null: not built yet
+};
+
+const CommandEntry kCommands[] = {
+    {"init", &CommandDispatcher::cmdInit},
+    {"new", &CommandDispatcher::cmdNew},
+    {"add", nullptr},
+    {"remove", nullptr},
+    {"install", nullptr},
+    {"update", nullptr},
+    {"list", nullptr},
+    {"tree", nullptr},
+    {"build", nullptr},
+    {"run", nullptr},
+    {"clean", nullptr},
+    {"check", nullptr},
+    {"test", nullptr},
+    {"package", nullptr},
+    {"publish", nullptr},
+    {"login", nullptr},
+    {"logout", nullptr},
+    {"whoami", nullptr},
+    {"search", nullptr},
+    {"info", nullptr},
+    {"cache", nullptr},
+};
+
+const char* const kHelpText =
+    "Vesk Package Manager (vsm) 1.2.0\n"
+    "\n"
+    "Usage:\n"
+    "  vsm <command> [arguments] [options]\n"
+    "\n"
+    "Project Commands:\n"
+    "  new <name>            Create a new Vesk project\n"
+    "  init [name]           Initialize an existing directory as a Vesk package\n"
+    "  build                 Compile the current project\n"
+    "  run [-- <args>]       Run project entry point with arguments\n"
+    "  check                 Type check project without executing\n"
+    "  test                  Run automated unit test suite\n"
+    "  clean                 Remove project packages and build cache\n"
+    "\n"
+    "Dependency Commands:\n"
+    "  add <pkg>[@version]   Add dependency to vesk.toml and install\n"
+    "  remove <pkg>          Remove dependency from vesk.toml\n"
+    "  install               Install all dependencies from lockfile/manifest\n"
+    "  update [pkg]          Update dependencies to latest compatible versions\n"
+    "  list                  List direct dependencies\n"
+    "  tree                  Display visual dependency tree\n"
+    "\n"
+    "Package & Registry Commands:\n"
+    "  package               Build .vsm package archive\n"
+    "  publish [--token <t>] Publish package to registry (requires authentication)\n"
+    "  login [--token <t>]   Authenticate with online registry\n"
+    "  logout                Clear saved registry authentication\n"
+    "  whoami                Display currently authenticated user\n"
+    "  search <query>        Search for packages in online registry\n"
+    "  info <pkg>            Show details and versions of a package\n"
+    "  cache [clean|list]    Manage global package cache\n"
+    "\n"
+    "General Options:\n"
+    "  -v, -vv, -vvv         Verbose, debug, or trace output\n"
+    "  --json                Emit machine-readable JSON output\n"
+    "  --offline             Disable all network operations\n"
+    "  --dry-run             Preview changes without modifying files\n"
+    "  --help, -h            Show this help message\n";
+
+int runHandler(Handler handler, const Args& args) {
+    try {
+        return handler(args);
+    } catch (const VsmException& e) {
+        std::cout.flush();
+        e.print(std::cerr);
+        return static_cast<int>(e.exitCode);
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        Logger::instance().error(std::string("Unexpected error: ") + e.what());
+        return 1;
+    }
+}
+
+}  // namespace
+
+int CommandDispatcher::cmdHelp(const Args&) {
+    std::cout << kHelpText;
+    return 0;
+}
+
+int CommandDispatcher::cmdVersion(const Args&) {
+    std::cout << "vsm 1.2.0 (Vesk Package Manager)\n";
+    return 0;
+}
+
+int CommandDispatcher::dispatch(const Args& args) {
+    Logger& logger = Logger::instance();
+    if (args.hasFlag("v")) logger.verbosity = 1;
+    if (args.hasFlag("vv")) logger.verbosity = 2;
+    if (args.hasFlag("vvv")) logger.verbosity = 3;
+    if (args.hasFlag("json")) logger.json = true;
+
+    if (args.command.empty() || args.command == "help" || args.hasFlag("help") || args.hasFlag("h"))
+        return cmdHelp(args);
+    if (args.command == "version" || args.hasFlag("version")) return cmdVersion(args);
+
+    for (const CommandEntry& entry : kCommands) {
+        if (args.command != entry.word) continue;
+        if (!entry.handler) {
+            logger.error("The '" + args.command + "' command is not available yet in this build of vsm.");
+            return 1;
+        }
+        return runHandler(entry.handler, args);
+    }
+    logger.error("Unknown command '" + args.command + "'. Run 'vsm help' for usage.");
+    return 2;
+}
+
+}  // namespace vsm

@@ -1,0 +1,24 @@
+#include "vsm/tool/Logger.h"
+
+#include <iostream>
+
+namespace vsm {
+
+Logger& Logger::instance() {
+    static Logger* logger = new Logger();  // lives until the process ends
+    return *logger;
+}
+
+void Logger::info(const std::string& label, const std::string& message) {
+    if (json) return;
+    if (color) std::cout << "\x1b[1;32m" << label << "\x1b[0m " << message << "\n";
+    else std::cout << label << " " << message << "\n";
+    std::cout.flush();
+}
+
+void Logger::error(const std::string& message) {
+    if (color) std::cerr << "\x1b[1;31merror\x1b[0m: " << message << "\n";
+    else std::cerr << "error: " << message << "\n";
+}
+
+}  // namespace vsm
