@@ -31,7 +31,9 @@ Lexer::Lexer(std::string source, FilePath fileName, DiagnosticEngine& engine)
 
 std::vector<Token> Lexer::tokenize() {
     std::vector<Token> tokens;
-    tokens.reserve(source.size() / 6 + 2);
+    // Real code has about one token per three or four bytes; capacity that stays unused
+    // is never touched, so it costs address space only.
+    tokens.reserve(source.size() / 2 + 2);
     while (!isAtEnd()) {
         char c = source[pos];
         switch (c) {
