@@ -102,6 +102,13 @@ bool readFileText(const std::string& path, std::string& text, std::string& error
 bool replaceFileText(const std::string& path, const std::string& text, std::string& error)
 {
     const std::string target = replacementTarget(path);
+    // Only a regular file is replaced: renaming over a device or a pipe would destroy it.
+    struct stat original {};
+    const bool existed = ::stat(target.c_str(), &original) == 0;
+    if (existed && !S_ISREG(original.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -117,8 +124,7 @@ bool replaceFileText(const std::string& path, const std::string& text, std::stri
         ::unlink(temporary.c_str());
         return false;
     };
-    struct stat original {};
-    if (::stat(target.c_str(), &original) == 0) {
+    if (existed) {
         if (::fchown(file.get(), original.st_uid, original.st_gid) != 0) {
             // Only the owner's own files can be given away; keep going as the current user.
         }

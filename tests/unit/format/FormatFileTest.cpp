@@ -86,6 +86,17 @@ TEST_F(FormatFile, AFolderThatCannotBeWrittenLeavesTheFileWhole)
     EXPECT_EQ(entries(), 1u);
 }
 
+TEST_F(FormatFile, OnlyRegularFilesAreReplaced)
+{
+    ASSERT_EQ(::mkfifo(path("pipe.vesk").c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(vesk::fmt::replaceFileText(path("pipe.vesk"), "x\n", error));
+    EXPECT_EQ(error, "not a regular file");
+    EXPECT_FALSE(vesk::fmt::replaceFileText(folder_.string(), "x\n", error));
+    EXPECT_TRUE(fs::is_fifo(path("pipe.vesk")));
+    EXPECT_EQ(entries(), 1u);
+}
+
 TEST_F(FormatFile, ReadFileTextRejectsFoldersAndMissingPaths)
 {
     std::string text = "stale";
