@@ -1,0 +1,160 @@
+#pragma once
+
+#include "frontend/DiagnosticEngine.h"
+#include "frontend/Token.h"
+#include "frontend/ast/AST.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vesk {
+
+// Recursive-descent parser over the tokens of one source text; one parser serves one parse.
+// Syntax errors are recorded in the engine and parsing goes on: no function throws for bad
+// input, a construct that fails is a null child, and every loop makes progress.
+class Parser {
+public:
+    std::vector<Token> tokens; // ends with EndOfFile
+    DiagnosticEngine* diagnostics;
+    uint64_t current = 0;
+    bool webMode = false; // markup lines allowed where declarations stand
+
+    // Deeper nesting than this (brackets, blocks, prefix operators, operator and postfix
+    // chains) is reported once and ends the parse: the checker and the interpreter walk the
+    // tree recursively, and so does this parser.
+    static constexpr uint32_t MaxNestingDepth = 1000;
+
+    Parser(std::vector<Token> tokens, DiagnosticEngine& diagnostics);
+
+    std::shared_ptr<Program> parseProgram();
+
+    // Cursor.
+    const Token& peek(uint64_t offset = 0) const;
+    const Token& previous() const;
+    bool isAtEnd() const;
+    const Token& advance();
+    bool check(TokenType type) const;
+    bool match(TokenType type);
+    void skipNewlines();
+    const Token& consume(TokenType type, const std::string& message, const std::string& code);
+    void consumeStatementEnd();
+    void synchronize();
+
+    // Expressions.
+    ExprPtr parseExpression();
+    ExprPtr parseAssignment();
+    ExprPtr parseLogicalOr();
+    ExprPtr parseLogicalAnd();
+    ExprPtr parseEquality();
+    ExprPtr parseRelational();
+    ExprPtr parseAdditive();
+    ExprPtr parseMultiplicative();
+    ExprPtr parseUnary();
+    ExprPtr parsePostfix();
+    ExprPtr parsePrimary();
+
+    // Annotations, parameters, variables.
+    std::string parseTypeAnnotation();
+    std::vector<Parameter> parseParameters();
+    StmtPtr parseVarDecl();
+
+    // Declarations and blocks.
+    StmtPtr parseDeclaration();
+    StmtPtr parseUseStatement();
+    std::shared_ptr<FunctionDeclStmt> parseFunctionDecl();
+    std::shared_ptr<ClassDeclStmt> parseClassDecl();
+    std::shared_ptr<BlockStmt> parseBlock();
+
+    // Statements.
+    StmtPtr parseStatement();
+    StmtPtr parseIfStatement();
+    StmtPtr parseWhileStatement();
+    StmtPtr parseDoWhileStatement();
+    StmtPtr parseForStatement();
+    StmtPtr parseForeachStatement();
+    StmtPtr parseSwitchStatement();
+    StmtPtr parseMatchStatement();
+    StmtPtr parseTryStatement();
+    StmtPtr parseBreakStatement();
+    StmtPtr parseContinueStatement();
+    StmtPtr parseReturnStatement();
+    StmtPtr parseThrowStatement();
+
+    // Web-component declarations.
+    StmtPtr parseComponentDecl();
+    StmtPtr parseWebState();
+    StmtPtr parseWebEffect();
+    StmtPtr parseRouteDecl();
+    StmtPtr parseStyleDecl();
+    StmtPtr parseJsBlock();
+
+    // Web elements.
+    bool isWebElementStart() const;
+    StmtList parseWebBlock(unsigned long parentColumn);
+    StmtPtr parseWebElement(unsigned long parentColumn);
+    std::vector<WebAttribute> parseInlineAttributes();
+
+    // Whether the parse was cut short by the nesting limit.
+    bool nestingLimitReached() const { return abandoned_; }
+    // Lets a nested parser (interpolated web text) continue the depth count of its owner.
+    void startAtDepth(uint32_t depth) { depth_ = depth; }
+    uint32_t depth() const { return depth_; }
+
+private:
+    friend class NestingGuard;
+
+    // Every diagnostic goes through here; after the nesting limit the rest are dropped,
+    // since they would only echo the unwinding of the abandoned construct.
+    void error(const std::string& code, const std::string& message, const SourceLocation& location,
+               const std::vector<DiagnosticNote>& notes = {});
+    // Enters one level of nesting; false (after reporting) when the limit is passed.
+    bool enterNesting();
+    void leaveNesting(uint32_t levels = 1) { depth_ -= levels; }
+
+    enum class BinaryLevel { LogicalOr, LogicalAnd, Equality, Relational, Additive, Multiplicative };
+    ExprPtr parseBinary(BinaryLevel level);
+    bool genericCallFollows(uint64_t lessIndex);
+    StmtPtr parseClause();
+    StmtPtr parseColumnBlock(const SourceLocation& keyword, uint64_t keywordColumn, std::initializer_list<TokenType> stops);
+    StmtPtr parseWebBlockStatement(unsigned long column);
+    bool matchAssignmentOperator();
+    void abandon(const SourceLocation& location);
+    StmtPtr parseTextLine();
+    WebAttribute parseBracedAttribute(std::string name, const SourceLocation& location);
+    // A string literal's value without a pair of double quotes that its content still carries.
+    static std::string withoutQuotes(const std::string& text);
+
+    uint32_t depth_ = 0;
+    bool abandoned_ = false;
+    // For each "<" already scanned by the generic-call lookahead: the index of the ">" that
+    // closes it, or NoClose. Keeps the lookahead linear on long lines full of "<".
+    std::unordered_map<uint64_t, uint64_t> angleClose_;
+};
+
+// One level of nesting for the lifetime of the guard. `ok()` is false when the limit was
+// passed; the parse is then abandoned and the caller returns at once.
+class NestingGuard {
+public:
+    explicit NestingGuard(Parser& parser) : parser_(parser), ok_(parser.enterNesting()) {}
+    ~NestingGuard() {
+        if (ok_) parser_.leaveNesting();
+    }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    Parser& parser_;
+    bool ok_;
+};
+
+// Splits the text of a web text line into literal parts and parsed {expression} parts.
+// Each expression is lexed and parsed with an engine of its own, so nothing it meets is
+// reported to the caller; one that does not parse stays literal text, braces included.
+std::vector<WebTextPart> parseInterpolatedParts(const std::string& text, const SourceLocation& location,
+                                                DiagnosticEngine& diagnostics);
+
+} // namespace vesk

@@ -1,0 +1,162 @@
+#include "frontend/Parser.h"
+
+namespace vesk {
+
+namespace {
+
+// A keyword used as a member name (future.finally, regex.match) is a name there, so a line
+// break after it ends the statement as after any name; the lexer, which does not look
+// back at the ".", emitted no Newline for it.
+void addNewlinesAfterKeywordMembers(std::vector<Token>& tokens) {
+    auto needsNewline = [&tokens](size_t i) {
+        return i > 0 && i + 1 < tokens.size() && isKeyword(tokens[i].type) && tokens[i - 1].is(TokenType::Dot) &&
+               !tokens[i + 1].is(TokenType::Newline) &&
+               (tokens[i + 1].is(TokenType::EndOfFile) || tokens[i + 1].location.line > tokens[i].location.line);
+    };
+    std::vector<size_t> after;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (needsNewline(i)) after.push_back(i);
+    if (after.empty()) return;
+    std::vector<Token> result;
+    result.reserve(tokens.size() + after.size());
+    size_t next = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        result.push_back(std::move(tokens[i]));
+        if (next == after.size() || after[next] != i) continue;
+        ++next;
+        SourceLocation end = result.back().location;
+        end.column += end.length;
+        end.offset += end.length;
+        end.length = 0;
+        result.emplace_back(TokenType::Newline, "\\n", end);
+    }
+    tokens = std::move(result);
+}
+
+} // namespace
+
+Parser::Parser(std::vector<Token> tokens, DiagnosticEngine& diagnostics)
+    : tokens(std::move(tokens)), diagnostics(&diagnostics) {
+    // Every operation relies on a final EndOfFile; a caller that built its own vector may lack it.
+    if (this->tokens.empty() || !this->tokens.back().is(TokenType::EndOfFile)) {
+        SourceLocation end = this->tokens.empty() ? SourceLocation() : this->tokens.back().location;
+        end.offset += end.length;
+        end.length = 0;
+        this->tokens.emplace_back(TokenType::EndOfFile, std::string(), end);
+    }
+    addNewlinesAfterKeywordMembers(this->tokens);
+}
+
+const Token& Parser::peek(uint64_t offset) const {
+    uint64_t last = tokens.size() - 1;
+    uint64_t index = current + offset;
+    if (index < current || index > last) return tokens[last]; // also guards the sum's overflow
+    return tokens[index];
+}
+
+const Token& Parser::previous() const {
+    if (current == 0) return tokens[0];
+    return tokens[std::min<uint64_t>(current, tokens.size()) - 1];
+}
+
+bool Parser::isAtEnd() const { return peek().is(TokenType::EndOfFile); }
+
+const Token& Parser::advance() {
+    if (!isAtEnd()) ++current;
+    return previous();
+}
+
+bool Parser::check(TokenType type) const { return type != TokenType::EndOfFile && peek().type == type; }
+
+bool Parser::match(TokenType type) {
+    if (!check(type)) return false;
+    advance();
+    return true;
+}
+
+void Parser::skipNewlines() {
+    while (peek().is(TokenType::Newline)) advance();
+}
+
+const Token& Parser::consume(TokenType type, const std::string& message, const std::string& code) {
+    if (check(type)) return advance();
+    error(code, message, peek().location);
+    return peek();
+}
+
+void Parser::consumeStatementEnd() {
+    const Token& token = peek();
+    if (token.is(TokenType::Newline) || token.is(TokenType::Semicolon)) {
+        advance();
+        skipNewlines();
+        return;
+    }
+    if (token.is(TokenType::RightBrace)) return;
+    error("E1002", "expected newline or semicolon at end of statement", token.location);
+}
+
+void Parser::synchronize() {
+    advance();
+    while (!isAtEnd()) {
+        TokenType before = previous().type;
+        if (before == TokenType::Newline || before == TokenType::Semicolon) return;
+        switch (peek().type) {
+        case TokenType::Let: case TokenType::Function: case TokenType::Class: case TokenType::If:
+        case TokenType::While: case TokenType::For: case TokenType::Foreach: case TokenType::Return:
+        case TokenType::Use:
+            return;
+        default:
+            advance();
+        }
+    }
+}
+
+std::shared_ptr<Program> Parser::parseProgram() {
+    SourceLocation location = peek().location;
+    skipNewlines();
+    StmtList statements;
+    while (!isAtEnd()) {
+        uint64_t before = current;
+        try {
+            if (StmtPtr statement = parseDeclaration()) statements.push_back(std::move(statement));
+        } catch (...) {
+            // Only the library fails this way (memory); skip to a likely statement start.
+            synchronize();
+        }
+        if (current == before) advance();
+        skipNewlines();
+    }
+    return std::make_shared<Program>(std::move(statements), location);
+}
+
+void Parser::error(const std::string& code, const std::string& message, const SourceLocation& location,
+                   const std::vector<DiagnosticNote>& notes) {
+    if (abandoned_) return;
+    diagnostics->error(code, message, location, notes);
+}
+
+std::string Parser::withoutQuotes(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+    return text;
+}
+
+void Parser::abandon(const SourceLocation& location) {
+    if (abandoned_) return;
+    error("E0006", "code nests too deeply (more than " + std::to_string(MaxNestingDepth) +
+                       " levels of brackets, blocks or operators)",
+          location);
+    abandoned_ = true;
+    current = tokens.size() - 1; // the rest of the input is not parsed
+}
+
+bool Parser::enterNesting() {
+    if (abandoned_) return false;
+    if (depth_ >= MaxNestingDepth) {
+        abandon(peek().location);
+        return false;
+    }
+    ++depth_;
+    return true;
+}
+
+} // namespace vesk
