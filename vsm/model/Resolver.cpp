@@ -19,6 +19,7 @@ const char* const kHelp = "check your dependency constraints in vesk.toml";
 struct WorkItem {
     const std::string* name;
     const DependencySpec* spec;
+    std::string requiredBy;  // whose dependency list holds this entry
 };
 
 std::string joinVersions(const std::vector<Version>& versions) {
@@ -55,7 +56,9 @@ public:
         onStack_.insert(rootName);
     }
 
-    void add(const std::string& name, const DependencySpec& spec) { queue_.push_back({&name, &spec}); }
+    void add(const std::string& name, const DependencySpec& spec, const std::string& requiredBy) {
+        queue_.push_back({&name, &spec, requiredBy});
+    }
     Selection& selected() { return selected_; }
 
     bool run(std::string& error) {
@@ -90,6 +93,7 @@ private:
     bool step(std::string& error) {
         const std::string& name = *queue_[cursor_].name;
         const DependencySpec& spec = *queue_[cursor_].spec;
+        const std::string& requiredBy = queue_[cursor_].requiredBy;
         refuseUnsupportedKind(name, spec);
 
         if (auto found = selected_.find(name); found != selected_.end()) {
@@ -100,7 +104,7 @@ private:
             }
             error = "dependency conflict for '" + name + "':\n  " + chosen.requiredBy + " requires: " + name +
                     " " + chosen.constraint.toString() + " (selected: " + chosen.version.toString() + ")\n  " +
-                    stack_.back() + " requires: " + name + " " + spec.constraint.toString() +
+                    requiredBy + " requires: " + name + " " + spec.constraint.toString() +
                     "\nNo compatible version was found.";
             return false;
         }
@@ -115,7 +119,7 @@ private:
             error = "package '" + name + "' was not found in registry or local sources";
             return false;
         }
-        ChoicePoint point{name, cursor_, queue_.size(), {}, 0, false, stack_.back(), spec.constraint, {}};
+        ChoicePoint point{name, cursor_, queue_.size(), {}, 0, false, requiredBy, spec.constraint, {}};
         for (const Version& version : versions)
             if (spec.constraint.matches(version)) point.candidates.push_back(&version);
         if (point.candidates.empty()) {
@@ -139,7 +143,7 @@ private:
                 candidate, release->source, release->checksum, release, point.requiredBy, point.constraint};
             stack_.push_back(point.name);
             onStack_.insert(point.name);
-            for (const auto& [depName, depSpec] : release->dependencies) add(depName, depSpec);
+            for (const auto& [depName, depSpec] : release->dependencies) add(depName, depSpec, point.name);
             cursor_ = point.cursor + 1;
             return true;
         }
@@ -189,7 +193,7 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
 
     PackageSourceMemo memo(source_);
     Search search(memo, rootName, stepBudget_);
-    for (const auto& [name, spec] : manifest.dependencies) search.add(name, spec);
+    for (const auto& [name, spec] : manifest.dependencies) search.add(name, spec, rootName);
 
     if (lockfile && useLock) {
         for (const LockedPackage& locked : lockfile->packages) {
@@ -214,7 +218,7 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
         // A locked package is never chosen by the search, so its own
         // dependencies join the work list here, once per package.
         for (const auto& [name, chosen] : search.selected())
-            for (const auto& [depName, depSpec] : chosen.release->dependencies) search.add(depName, depSpec);
+            for (const auto& [depName, depSpec] : chosen.release->dependencies) search.add(depName, depSpec, name);
     }
 
     std::string error;

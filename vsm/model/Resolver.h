@@ -21,7 +21,7 @@ public:
         std::string source;
         std::string checksum;
         const PackageReleaseInfo* release = nullptr;  // the chosen release, owned by the resolve's answer memo
-        std::string requiredBy;
+        std::string requiredBy;  // whose dependency list led to the choice
         Constraint constraint;
     };
 

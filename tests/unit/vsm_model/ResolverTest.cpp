@@ -1,0 +1,293 @@
+#include "vsm/model/Resolver.h"
+#include "vsm/model/VsmException.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using vsm::DependencyGraph;
+using vsm::DependencyResolver;
+using vsm::Lockfile;
+using vsm::Manifest;
+using vsm::PackageReleaseInfo;
+using vsm::Version;
+using vsm::VsmException;
+
+namespace {
+
+// An in-memory registry: "name" -> version text -> dependency constraints.
+class MemorySource : public vsm::IPackageSource {
+public:
+    void publish(const std::string& name, const std::string& version,
+                 std::map<std::string, std::string> deps = {}, bool withRecord = true) {
+        releases_[name][version] = {std::move(deps), withRecord};
+    }
+
+    std::vector<Version> getAvailableVersions(const std::string& name) const override {
+        ++versionCalls[name];
+        std::vector<Version> out;
+        auto found = releases_.find(name);
+        if (found == releases_.end()) return out;
+        for (const auto& entry : found->second) out.push_back(*Version::parse(entry.first));
+        return out;
+    }
+
+    std::optional<PackageReleaseInfo> getPackageInfo(const std::string& name, const Version& version) const override {
+        ++infoCalls[name + "@" + version.toString()];
+        auto found = releases_.find(name);
+        if (found == releases_.end()) return std::nullopt;
+        auto release = found->second.find(version.toString());
+        if (release == found->second.end() || !release->second.withRecord) return std::nullopt;
+        PackageReleaseInfo info;
+        info.name = name;
+        info.version = version;
+        info.source = "registry+https://test";
+        info.checksum = "sha256:" + name + version.toString();
+        for (const auto& [dep, constraint] : release->second.deps)
+            info.dependencies[dep] = *vsm::DependencySpec::parse(dep, vsm::TomlValue(constraint));
+        return info;
+    }
+
+    mutable std::map<std::string, int> versionCalls;
+    mutable std::map<std::string, int> infoCalls;
+
+private:
+    struct Release {
+        std::map<std::string, std::string> deps;
+        bool withRecord;
+    };
+    std::map<std::string, std::map<std::string, Release>> releases_;
+};
+
+Manifest manifest(const std::string& text) {
+    std::string error;
+    auto m = Manifest::fromString(text, &error);
+    EXPECT_TRUE(m) << error;
+    return *m;
+}
+
+Manifest app(const std::string& deps) { return manifest("[package]\nname = \"app\"\n[dependencies]\n" + deps); }
+
+std::string versionOf(const DependencyGraph& graph, const std::string& name) {
+    auto found = graph.nodes.find(name);
+    return found == graph.nodes.end() ? "-" : found->second.version.toString();
+}
+
+std::string failure(const MemorySource& source, const Manifest& m, const Lockfile* lock = nullptr) {
+    try {
+        DependencyResolver(source).resolve(m, lock, true);
+    } catch (const VsmException& e) {
+        EXPECT_EQ(e.code, vsm::ErrorCode::DependencyConflict);
+        EXPECT_EQ(e.exitCode, vsm::ExitCode::ResolutionFailure);
+        EXPECT_EQ(e.help, "check your dependency constraints in vesk.toml");
+        return e.message;
+    }
+    ADD_FAILURE() << "resolution succeeded";
+    return "";
+}
+
+}  // namespace
+
+TEST(Resolver, PicksHighestMatchingVersionsTransitively) {
+    MemorySource source;
+    source.publish("web", "2.0.0", {{"url", "^1.0"}});
+    source.publish("web", "2.1.0", {{"url", "^1.0"}, {"log", "~0.4"}});
+    source.publish("web", "3.0.0");
+    source.publish("url", "1.0.3");
+    source.publish("url", "1.1.0-beta");
+    source.publish("log", "0.4.1");
+    source.publish("log", "0.5.0");
+    DependencyGraph graph = DependencyResolver(source).resolve(app("web = \"^2\"\n"), nullptr, true);
+    EXPECT_EQ(graph.root, "app");
+    EXPECT_TRUE(graph.nodes.at("app").isRoot);
+    EXPECT_EQ(graph.nodes.at("app").dependencies, (std::vector<std::string>{"web"}));
+    EXPECT_EQ(versionOf(graph, "web"), "2.1.0");
+    EXPECT_EQ(versionOf(graph, "url"), "1.0.3");
+    EXPECT_EQ(versionOf(graph, "log"), "0.4.1");
+    EXPECT_EQ(graph.nodes.at("web").checksum, "sha256:web2.1.0");
+    EXPECT_EQ(graph.nodes.size(), 4u);
+}
+
+TEST(Resolver, ProjectWithoutDependenciesAsksNothing) {
+    MemorySource source;
+    Manifest m = manifest("[workspace]\nmembers = []\n[dev-dependencies]\nx = \"1\"\n");
+    DependencyGraph graph = DependencyResolver(source).resolve(m, nullptr, true);
+    EXPECT_EQ(graph.root, "project");
+    EXPECT_EQ(graph.nodes.size(), 1u);
+    EXPECT_TRUE(source.versionCalls.empty());
+}
+
+TEST(Resolver, BacktracksToAnEarlierChoice) {
+    MemorySource source;
+    source.publish("a", "1.0.0", {{"c", "^1"}});
+    source.publish("a", "2.0.0", {{"c", "^2"}});
+    source.publish("b", "1.0.0", {{"c", "^1"}});
+    source.publish("c", "1.5.0");
+    source.publish("c", "2.0.0");
+    // Whichever of a and b comes first, only a 1.0.0 with c 1.5.0 satisfies both.
+    DependencyGraph graph = DependencyResolver(source).resolve(app("a = \"*\"\nb = \"*\"\n"), nullptr, true);
+    EXPECT_EQ(versionOf(graph, "a"), "1.0.0");
+    EXPECT_EQ(versionOf(graph, "c"), "1.5.0");
+}
+
+TEST(Resolver, ConflictText) {
+    MemorySource source;
+    source.publish("web", "1.0.0", {{"util", "^1.2"}});
+    source.publish("db", "1.0.0", {{"util", "^2.0"}});
+    source.publish("util", "1.4.2");
+    source.publish("util", "2.1.0");
+    std::string message = failure(source, app("web = \"1\"\n"
+                                              "db = \"1\"\n"));
+    // Either order of the two direct dependencies ends in one of the two texts.
+    const std::string webFirst =
+        "dependency conflict for 'util':\n"
+        "  web requires: util ^1.2 (selected: 1.4.2)\n"
+        "  db requires: util ^2.0\n"
+        "No compatible version was found.";
+    const std::string dbFirst =
+        "dependency conflict for 'util':\n"
+        "  db requires: util ^2.0 (selected: 2.1.0)\n"
+        "  web requires: util ^1.2\n"
+        "No compatible version was found.";
+    EXPECT_TRUE(message == webFirst || message == dbFirst) << message;
+}
+
+TEST(Resolver, NotFoundAndNoMatchTexts) {
+    MemorySource source;
+    EXPECT_EQ(failure(source, app("ghost = \"1\"\n")), "package 'ghost' was not found in registry or local sources");
+    for (const char* v : {"1.0.0", "1.1.0", "1.2.0", "1.3.0", "1.4.0", "1.5.0", "0.9.0"}) source.publish("seven", v);
+    EXPECT_EQ(failure(source, app("seven = \"^2\"\n")),
+              "no available version of 'seven' matches constraint '^2'.\n"
+              "Available versions: 1.5.0, 1.4.0, 1.3.0, 1.2.0, 1.1.0, ...");
+    for (const char* v : {"1.0.0", "1.1.0", "1.2.0", "1.3.0", "1.4.0"}) source.publish("five", v);
+    EXPECT_EQ(failure(source, app("five = \"^2\"\n")),
+              "no available version of 'five' matches constraint '^2'.\n"
+              "Available versions: 1.4.0, 1.3.0, 1.2.0, 1.1.0, 1.0.0");
+}
+
+TEST(Resolver, CandidatesWithoutRecordsAreSkippedAndNamedWhenNoneIsLeft) {
+    MemorySource source;
+    source.publish("a", "1.1.0", {}, false);
+    source.publish("a", "1.0.0");
+    EXPECT_EQ(versionOf(DependencyResolver(source).resolve(app("a = \"^1\"\n"), nullptr, true), "a"), "1.0.0");
+    MemorySource broken;
+    broken.publish("b", "1.0.0", {}, false);
+    std::string message = failure(broken, app("b = \"^1\"\n"));
+    EXPECT_NE(message.find("'b'"), std::string::npos) << message;
+}
+
+TEST(Resolver, CyclesBetweenPackagesAreAcceptedButNotThroughTheRoot) {
+    MemorySource source;
+    source.publish("a", "1.0.0", {{"b", "1"}});
+    source.publish("b", "1.0.0", {{"a", "1"}});
+    DependencyGraph graph = DependencyResolver(source).resolve(app("a = \"1\"\n"), nullptr, true);
+    EXPECT_EQ(versionOf(graph, "b"), "1.0.0");
+
+    MemorySource rooted;
+    rooted.publish("a", "1.0.0", {{"b", "1"}});
+    rooted.publish("b", "1.0.0", {{"app", "1"}});
+    rooted.publish("app", "1.0.0");
+    EXPECT_EQ(failure(rooted, app("a = \"1\"\n")), "Cyclic dependency detected: app -> a -> b -> app");
+}
+
+TEST(Resolver, StarAdmitsPrereleases) {
+    MemorySource source;
+    source.publish("a", "1.0.0");
+    source.publish("a", "2.0.0-beta");
+    EXPECT_EQ(versionOf(DependencyResolver(source).resolve(app("a = \"*\"\n"), nullptr, true), "a"), "2.0.0-beta");
+}
+
+TEST(Resolver, AsksTheSourceOncePerAnswer) {
+    MemorySource source;
+    source.publish("a", "1.0.0", {{"c", "^1"}});
+    source.publish("a", "2.0.0", {{"c", "^2"}});
+    source.publish("a", "3.0.0", {{"c", "^3"}});
+    source.publish("b", "1.0.0", {{"c", "^1"}});
+    source.publish("c", "1.0.0");
+    source.publish("c", "2.0.0");
+    source.publish("c", "3.0.0");
+    DependencyResolver(source).resolve(app("a = \"*\"\nb = \"*\"\n"), nullptr, true);
+    for (const auto& [name, calls] : source.versionCalls) EXPECT_EQ(calls, 1) << name;
+    for (const auto& [release, calls] : source.infoCalls) EXPECT_EQ(calls, 1) << release;
+}
+
+TEST(Resolver, LockedPackagesKeepTheirVersionAndBringTheirDependencies) {
+    MemorySource source;
+    source.publish("web", "2.0.0", {{"url", "^1"}});
+    source.publish("web", "2.5.0", {{"url", "^1"}});
+    source.publish("url", "1.0.0", {{"log", "*"}});
+    source.publish("log", "0.1.0");
+    Lockfile lock;
+    lock.packages.push_back({"web", *Version::parse("2.0.0"), "local+/tmp/x", "sha256:mock", {"url"}});
+    lock.packages.push_back({"url", *Version::parse("1.0.0"), "", "", {}});  // not direct: not pre-selected
+    DependencyGraph graph = DependencyResolver(source).resolve(app("web = \"^2\"\n"), &lock, true);
+    EXPECT_EQ(versionOf(graph, "web"), "2.0.0");
+    EXPECT_EQ(graph.nodes.at("web").source, "registry+https://test");
+    EXPECT_EQ(graph.nodes.at("web").checksum, "sha256:web2.0.0");
+    // The locked package's own dependencies are resolved and reach the graph and the lockfile.
+    EXPECT_EQ(versionOf(graph, "url"), "1.0.0");
+    EXPECT_EQ(versionOf(graph, "log"), "0.1.0");
+    EXPECT_EQ(Lockfile::fromGraph(graph).packages.size(), 3u);
+
+    // Without the flag, or when the constraint moved on, the lock is ignored.
+    EXPECT_EQ(versionOf(DependencyResolver(source).resolve(app("web = \"^2\"\n"), &lock, false), "web"), "2.5.0");
+    EXPECT_EQ(versionOf(DependencyResolver(source).resolve(app("web = \">=2.1\"\n"), &lock, true), "web"), "2.5.0");
+}
+
+TEST(Resolver, LockedChecksumsAndSourcesStayUnlessStale) {
+    MemorySource source;
+    source.publish("a", "1.0.0");
+    Lockfile lock;
+    lock.packages.push_back({"a", *Version::parse("1.0.0"), "registry+https://old", "sha256:MOCK", {}});
+    DependencyGraph graph = DependencyResolver(source).resolve(app("a = \"1\"\n"), &lock, true);
+    EXPECT_EQ(graph.nodes.at("a").source, "registry+https://old");
+    EXPECT_EQ(graph.nodes.at("a").checksum, "sha256:MOCK");
+}
+
+TEST(Resolver, ConflictWithALockedVersionNamesThePackage) {
+    MemorySource source;
+    source.publish("a", "1.0.0");
+    source.publish("a", "1.5.0");
+    source.publish("b", "1.0.0", {{"a", ">=1.5"}});
+    Lockfile lock;
+    lock.packages.push_back({"a", *Version::parse("1.0.0"), "", "", {}});
+    std::string message = failure(source, app("a = \"^1\"\nb = \"1\"\n"), &lock);
+    EXPECT_NE(message.find("dependency conflict for 'a'"), std::string::npos) << message;
+    EXPECT_NE(message.find("app requires: a ^1 (selected: 1.0.0)"), std::string::npos) << message;
+}
+
+TEST(Resolver, PathAndGitDependenciesAreRefusedNotReplaced) {
+    MemorySource source;
+    source.publish("local", "1.0.0");
+    source.publish("repo", "1.0.0");
+    EXPECT_EQ(failure(source, app("local = { path = \"../local\" }\n")),
+              "dependency 'local' comes from the local path '../local', and path dependencies are not supported yet.");
+    EXPECT_EQ(failure(source, app("repo = { git = \"https://x/repo.git\" }\n")),
+              "dependency 'repo' comes from the git repository 'https://x/repo.git', and git dependencies are not "
+              "supported yet.");
+}
+
+TEST(Resolver, HopelessSearchesEndWithinTheBudget) {
+    // Each of the n packages has 20 versions that all need z ^1, while the
+    // project pins z ^2 before any of those entries is reached: an exhaustive
+    // search would try 20^n combinations.
+    MemorySource source;
+    const int n = 12;
+    std::string deps = "z = \"^2\"\n";
+    for (int i = 0; i < n; ++i) {
+        std::string name = "p" + std::to_string(i);
+        deps += name + " = \"*\"\n";
+        for (int v = 0; v < 20; ++v) source.publish(name, "1." + std::to_string(v) + ".0", {{"z", "^1"}});
+    }
+    source.publish("z", "1.0.0");
+    source.publish("z", "2.0.0");
+    Manifest m = app(deps);
+    try {
+        DependencyResolver(source, 20000).resolve(m, nullptr, true);
+        FAIL() << "resolution succeeded";
+    } catch (const VsmException& e) {
+        EXPECT_EQ(e.exitCode, vsm::ExitCode::ResolutionFailure);
+        EXPECT_EQ(e.message.rfind("resolution gave up after 20000 steps while resolving '", 0), 0u) << e.message;
+        EXPECT_NE(e.message.find("Last conflict: dependency conflict for 'z'"), std::string::npos) << e.message;
+    }
+}
