@@ -10,12 +10,20 @@ namespace vesk {
 class Type;
 class ASTVisitor;
 
+// What the interpreter remembers about a node between evaluations (interned names, parameter
+// lists, facts about a block); it subclasses this and fills the slot on first evaluation.
+struct RuntimeNodeCache {
+    virtual ~RuntimeNodeCache() = default;
+};
+
 // Root of every syntax-tree node. Nodes carry no kind tag: the dynamic class is the
 // kind, told apart by dynamic_cast or by visiting. Fields are public data; the checker
 // and the interpreter add their own cache slots to the node classes as they need.
 class ASTNode {
 public:
     SourceLocation location;
+    // The interpreter's cache slot; empty until the node first runs.
+    mutable std::unique_ptr<RuntimeNodeCache> runtimeCache;
 
     explicit ASTNode(SourceLocation location) : location(location) {}
     virtual ~ASTNode() = default;

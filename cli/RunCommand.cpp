@@ -1,0 +1,36 @@
+#include "cli/CLI.h"
+
+#include "frontend/DiagnosticEngine.h"
+#include "frontend/ast/Program.h"
+#include "runtime/interpreter/Interpreter.h"
+
+#include <cstdio>
+
+namespace vesk {
+
+// `vesk run FILE [args]`: read, lex, parse, check, then interpret. Exits 1 when any error was
+// recorded, and also when the script ended with an exception nobody caught: a failed script
+// must not report success to its caller.
+int CLI::runCommand(const std::string& path, const std::vector<std::string>& args) {
+    DiagnosticEngine engine;
+    std::shared_ptr<Program> program = parseFile(path, engine);
+    if (!program)
+        return 1;
+
+    bool uncaught = false;
+    {
+        Interpreter interpreter(engine);
+        interpreter.setSourcePath(path);
+        interpreter.scriptArguments = args;
+        interpreter.interpret(*program);
+        uncaught = interpreter.hadUncaughtException;
+        std::fflush(stdout);
+    }
+    if (engine.hasErrors) {
+        printDiagnostics(engine);
+        return 1;
+    }
+    return uncaught ? 1 : 0;
+}
+
+} // namespace vesk

@@ -1,0 +1,156 @@
+// The names every program finds in its global scope.
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeArgs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace vesk {
+
+namespace {
+
+using Args = std::vector<Value>;
+
+void writeOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void writeValues(const Args& args) {
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) text += ' ';
+        text += args[i].toString();
+    }
+    writeOut(text);
+}
+
+// Writes the prompt, then reads one line; false when nothing could be read.
+bool readLine(const Args& args, std::string& line) {
+    if (!args.empty()) {
+        writeOut(args[0].toString());
+        std::fflush(stdout);
+    }
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line += char(c);
+    }
+    return any;
+}
+
+std::string typeName(const Args& args) {
+    if (args.empty()) return "void";
+    const Value& v = args[0];
+    switch (v.tag) {
+    case ValueType::Null: return "null";
+    case ValueType::Bool: return "Boolean";
+    case ValueType::Int: return "int";
+    case ValueType::Float: return "float";
+    case ValueType::String: return "string";
+    case ValueType::Object:
+        if (!v.object) return "null";
+        switch (v.object->kind) {
+        case GcKind::Array: return "Array";
+        case GcKind::ClassInstance: return static_cast<ClassInstanceObject*>(v.object)->className.str();
+        case GcKind::Function:
+        case GcKind::NativeFunction: return "function";
+        case GcKind::NativeHolder: return "VeUIHandle";
+        default: return "Object";
+        }
+    }
+    return "unknown";
+}
+
+Value extreme(const Args& args, bool wantMax) {
+    if (args.size() < 2) return Value();
+    const Value &a = args[0], &b = args[1];
+    if (a.tag != ValueType::Float && b.tag != ValueType::Float) {
+        bool takeA = wantMax ? a.integer >= b.integer : a.integer <= b.integer;
+        return Value::fromInt(takeA ? a.integer : b.integer);
+    }
+    double x = a.toDouble(), y = b.toDouble();
+    bool takeB = wantMax ? y > x : y < x;
+    return Value::fromFloat(takeB ? y : x);
+}
+
+} // namespace
+
+void Interpreter::initGlobals() {
+    auto define = [this](Name name, NativeBody body) { defineGlobal(name, makeNative(name, std::move(body))); };
+    define("print", [](const Args& args) {
+        writeValues(args);
+        std::fflush(stdout);
+        return Value();
+    });
+    define("println", [](const Args& args) {
+        writeValues(args);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return Value();
+    });
+    define("input", [this](const Args& args) {
+        std::string line;
+        readLine(args, line);
+        return makeString(std::move(line));
+    });
+    define("input_int", [](const Args& args) {
+        std::string line;
+        if (!readLine(args, line)) return Value::fromInt(0);
+        errno = 0;
+        char* end = nullptr;
+        long long parsed = std::strtoll(line.c_str(), &end, 10);
+        if (end == line.c_str() || errno == ERANGE) return Value::fromInt(0);
+        return Value::fromInt(parsed);
+    });
+    define("input_float", [](const Args& args) {
+        std::string line;
+        if (!readLine(args, line)) return Value::fromFloat(0.0);
+        errno = 0;
+        char* end = nullptr;
+        double parsed = std::strtod(line.c_str(), &end);
+        if (end == line.c_str() || errno == ERANGE) return Value::fromFloat(0.0);
+        return Value::fromFloat(parsed);
+    });
+    define("typeof", [this](const Args& args) { return makeString(typeName(args)); });
+    define("sizeof", [](const Args& args) {
+        if (args.empty()) return Value::fromInt(0);
+        if (args[0].tag == ValueType::String) return Value::fromInt(int64_t(args[0].asString().size()));
+        if (auto* array = args[0].as<ArrayObject>()) return Value::fromInt(int64_t(array->elements.size()));
+        return Value::fromInt(8);
+    });
+    define("min", [](const Args& args) { return extreme(args, false); });
+    define("max", [](const Args& args) { return extreme(args, true); });
+    define("abs", [](const Args& args) {
+        if (args.empty()) return Value();
+        if (args[0].tag == ValueType::Float) return Value::fromFloat(std::abs(args[0].number));
+        int64_t v = args[0].integer;
+        return Value::fromInt(v < 0 ? int64_t(0 - uint64_t(v)) : v);
+    });
+    define("assert", [this](const Args& args) {
+        if (!args.empty() && args[0].isTruthy()) return Value();
+        std::string message = "Assertion failure: " + (args.size() >= 2 ? args[1].toString() : std::string("Assertion failed"));
+        diagnostics.error("E9001", message, SourceLocation());
+        throw std::runtime_error(message);
+    });
+    define("panic", [this](const Args& args) -> Value {
+        std::string message = "Panic: " + (args.empty() ? std::string("Panic encountered") : args[0].toString());
+        diagnostics.error("E9002", message, SourceLocation());
+        throw std::runtime_error(message);
+    });
+    define("List", [this](const Args&) { return makeArray(); });
+    define("Error", [this](const Args& args) {
+        std::string message = !args.empty() ? args[0].asString() : std::string();
+        std::string name = args.size() >= 2 ? args[1].asString() : std::string("Error");
+        return createError(message, name);
+    });
+    initMathModule();
+}
+
+} // namespace vesk

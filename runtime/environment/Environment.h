@@ -1,0 +1,90 @@
+#pragma once
+
+#include "runtime/gc/GcObject.h"
+#include "runtime/values/Name.h"
+#include "runtime/values/Value.h"
+
+#include <unordered_map>
+
+namespace vesk {
+
+class Environment;
+
+// Supplies bindings that a scope makes only when first looked up: a method call's scope binds
+// the class's other methods this way instead of allocating one native per method per call.
+class LazyBindings {
+public:
+    virtual ~LazyBindings() = default;
+    // Defines `name` in `scope` when it is one of the lazy names and returns its storage.
+    virtual Value* bind(Environment& scope, Name name) = 0;
+};
+
+// One lexical scope. Up to eight bindings live inline and are found by comparing interned name
+// pointers; the ninth distinct name moves them all into a hash map for good.
+class Environment final : public GcObject {
+public:
+    static constexpr GcKind KIND = GcKind::Environment;
+    static constexpr uint8_t SLOT_COUNT = 8;
+    static constexpr uint8_t MAP_MODE = 9;
+
+    explicit Environment(Environment* parent = nullptr) : GcObject(KIND), parent(parent) {}
+
+    void markChildren(GC& gc) override;
+    uint64_t getMemorySize() const override { return 480 + 48 * overflow.size(); }
+    std::string toString() const override { return "<environment>"; }
+
+    // Binds or rebinds in this scope only.
+    void define(Name name, Value value);
+    // Overwrites the nearest binding along the parent chain; false (and nothing stored) when
+    // no scope binds the name.
+    bool assign(Name name, Value value);
+    // The nearest binding's value; null when unbound.
+    Value get(Name name) const {
+        const Value* found = const_cast<Environment*>(this)->findPtr(name);
+        return found ? *found : Value();
+    }
+    // Storage of the nearest binding, valid until that scope defines another name or is released.
+    Value* findPtr(Name name) {
+        for (Environment* scope = this; scope; scope = scope->parent) {
+            if (Value* found = scope->findLocal(name)) return found;
+            if (scope->lazy)
+                if (Value* made = scope->lazy->bind(*scope, name)) return made;
+        }
+        return nullptr;
+    }
+    bool contains(Name name) const { return const_cast<Environment*>(this)->findPtr(name) != nullptr; }
+
+    // This scope alone.
+    Value* findLocal(Name name) {
+        if (count != MAP_MODE) {
+            for (uint8_t i = 0; i < count; ++i)
+                if (slots[i].name == name) return &slots[i].value;
+            return nullptr;
+        }
+        auto found = overflow.find(name);
+        return found == overflow.end() ? nullptr : &found->second;
+    }
+
+    // Back to a fresh scope: no bindings, not captured, no parent.
+    void reset() {
+        parent = nullptr;
+        count = 0;
+        captured = false;
+        lazy = nullptr;
+        if (!overflow.empty()) overflow.clear();
+    }
+
+    struct Slot {
+        Name name;
+        Value value;
+    };
+
+    Environment* parent;
+    Slot slots[SLOT_COUNT];
+    uint8_t count = 0;
+    bool captured = false;
+    std::unordered_map<Name, Value, Name::Hash> overflow;
+    LazyBindings* lazy = nullptr;
+};
+
+} // namespace vesk

@@ -1,0 +1,153 @@
+// Assignment to names, fields, tuple elements and array elements.
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/NodeCache.h"
+
+namespace vesk {
+
+namespace {
+
+double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.integer) : v.number; }
+
+} // namespace
+
+// The value a compound operator stores. A zero divisor in `/=` and `%=` is reported like the
+// operators `/` and `%` report it, and stores null.
+Value Interpreter::compound(TokenType op, Value current, Value operand, const SourceLocation& location) {
+    bool anyFloat = current.tag == ValueType::Float || operand.tag == ValueType::Float;
+    auto wrap = [](uint64_t v) { return Value::fromInt(int64_t(v)); };
+    switch (op) {
+    case TokenType::PlusAssign:
+        if (current.tag == ValueType::String || operand.tag == ValueType::String) {
+            std::string text = current.toString();
+            text += operand.toString();
+            return makeString(std::move(text));
+        }
+        if (anyFloat) return Value::fromFloat(asDouble(current) + asDouble(operand));
+        return wrap(uint64_t(current.integer) + uint64_t(operand.integer));
+    case TokenType::MinusAssign:
+        if (anyFloat) return Value::fromFloat(asDouble(current) - asDouble(operand));
+        return wrap(uint64_t(current.integer) - uint64_t(operand.integer));
+    case TokenType::StarAssign:
+        if (anyFloat) return Value::fromFloat(asDouble(current) * asDouble(operand));
+        return wrap(uint64_t(current.integer) * uint64_t(operand.integer));
+    case TokenType::SlashAssign:
+        if (anyFloat) return Value::fromFloat(asDouble(current) / asDouble(operand));
+        if (operand.integer == 0) {
+            runtimeError("E0026", "division by zero", location);
+            return Value();
+        }
+        if (operand.integer == -1) return wrap(0 - uint64_t(current.integer));
+        return Value::fromInt(current.integer / operand.integer);
+    case TokenType::PercentAssign:
+        if (operand.integer == 0) {
+            runtimeError("E0026", "modulo by zero", location);
+            return Value();
+        }
+        if (operand.integer == -1) return Value::fromInt(0);
+        return Value::fromInt(current.integer % operand.integer);
+    default: return operand;
+    }
+}
+
+void Interpreter::visit(AssignStmt& node) {
+    enum Kind : uint8_t { NameTarget, FieldTarget, IndexTarget, Other };
+    struct AssignCache : RuntimeNodeCache {
+        Kind kind = Other;
+        Name name;
+        MemberExpr* member = nullptr;
+        IndexExpr* index = nullptr;
+    };
+    auto& cache = nodeCache<AssignCache>(node, [&] {
+        auto made = std::make_unique<AssignCache>();
+        if (auto* identifier = dynamic_cast<IdentifierExpr*>(node.target.get())) {
+            made->kind = NameTarget;
+            made->name = Name(identifier->name);
+        } else if (auto* member = dynamic_cast<MemberExpr*>(node.target.get())) {
+            made->kind = FieldTarget;
+            made->member = member;
+            made->name = Name(member->member);
+        } else if (auto* index = dynamic_cast<IndexExpr*>(node.target.get())) {
+            made->kind = IndexTarget;
+            made->index = index;
+        }
+        return made;
+    });
+
+    Value value = evaluate(node.value);
+    if (!node.target) return;
+    size_t mark = tempRoots.size();
+    bool isCompound = node.op != TokenType::Assign;
+
+    switch (cache.kind) {
+    case NameTarget: {
+        Value* slot = currentEnv->findPtr(cache.name);
+        if (isCompound) {
+            if (value.isHeap()) tempRoots.push_back(value);
+            value = compound(node.op, slot ? *slot : Value(), value, node.location);
+            slot = currentEnv->findPtr(cache.name); // the compound may have allocated
+        }
+        if (slot) *slot = value;
+        break;
+    }
+    case FieldTarget: {
+        tempRoots.push_back(value);
+        if (controlSignal != ControlSignal::None) break;
+        Value object = evaluate(cache.member->object);
+        if (controlSignal != ControlSignal::None) break;
+        tempRoots.push_back(object);
+        const std::string& member = cache.member->member;
+        if (auto* tuple = object.as<TupleObject>()) {
+            if (member.empty() || member[0] < '0' || member[0] > '9') break;
+            size_t index = 0;
+            for (char c : member) {
+                if (c < '0' || c > '9') break;
+                index = index * 10 + size_t(c - '0');
+                if (index > tuple->elements.size()) break;
+            }
+            if (index < tuple->elements.size()) tuple->elements[index] = value;
+            break;
+        }
+        auto* instance = object.as<ClassInstanceObject>();
+        if (!instance) break;
+        if (isCompound) {
+            value = compound(node.op, instance->getField(cache.name), value, node.location);
+            tempRoots.push_back(value);
+        }
+        size_t before = instance->fields.size();
+        instance->setField(cache.name, value);
+        if (instance->fields.size() != before) collector.noteGrowth(48);
+        // Inside a method of this instance the field is also a variable: keep the two in step.
+        static const Name thisName("this");
+        Value self = currentEnv->get(thisName);
+        if (self.isObject() && self.object == instance) {
+            if (Value* variable = currentEnv->findPtr(cache.name)) *variable = value;
+        }
+        break;
+    }
+    case IndexTarget: {
+        tempRoots.push_back(value);
+        Value object = evaluate(cache.index->object);
+        tempRoots.push_back(object);
+        Value index = evaluate(cache.index->index);
+        auto* array = object.as<ArrayObject>();
+        if (!array || index.tag != ValueType::Int) break;
+        if (index.integer >= 0 && uint64_t(index.integer) < array->elements.size()) {
+            if (isCompound) {
+                value = compound(node.op, array->elements[size_t(index.integer)], value, node.location);
+                if (size_t(index.integer) >= array->elements.size()) break;
+            }
+            array->elements[size_t(index.integer)] = value;
+        } else {
+            runtimeError("E0027",
+                         "index out of bounds: cannot assign to index " + std::to_string(index.integer) +
+                             " in list of size " + std::to_string(array->elements.size()),
+                         cache.index->location);
+        }
+        break;
+    }
+    case Other: break;
+    }
+    tempRoots.resize(mark);
+}
+
+} // namespace vesk

@@ -1,0 +1,192 @@
+// Function declarations, lambdas, call expressions and the one entry for calling a value.
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/NodeCache.h"
+
+namespace vesk {
+
+namespace {
+
+std::unique_ptr<FunctionCache> functionCacheOf(const std::string& name, const std::vector<Parameter>& parameters) {
+    auto made = std::make_unique<FunctionCache>();
+    made->name = Name(name);
+    auto names = std::make_shared<std::vector<Name>>();
+    for (const Parameter& p : parameters) names->push_back(Name(p.name));
+    made->parameters = std::move(names);
+    return made;
+}
+
+} // namespace
+
+void Interpreter::visit(FunctionDeclStmt& node) {
+    auto& cache = nodeCache<FunctionCache>(node, [&] { return functionCacheOf(node.name, node.parameters); });
+    auto* function = collector.allocate<FunctionObject>(cache.name, cache.parameters, node.body, currentEnv, node.isAsync);
+    markEnclosingCaptured(currentEnv);
+    currentEnv->define(cache.name, Value(function));
+}
+
+void Interpreter::visit(LambdaExpr& node) {
+    auto& cache = nodeCache<FunctionCache>(node, [&] { return functionCacheOf(std::string(), node.parameters); });
+    auto* function = collector.allocate<FunctionObject>(cache.name, cache.parameters, node.body, currentEnv, node.isAsync);
+    markEnclosingCaptured(currentEnv);
+    lastValue = Value(function);
+}
+
+void Interpreter::visit(AwaitExpr& node) {
+    // Futures belong to the concurrency runtime; until it exists an awaited value is itself.
+    lastValue = evaluate(node.operand);
+}
+
+void Interpreter::visit(CallExpr& node) {
+    auto& cache = nodeCache<CallCache>(node, [&] {
+        auto made = std::make_unique<CallCache>();
+        made->member = dynamic_cast<MemberExpr*>(node.callee.get());
+        return made;
+    });
+    size_t mark = tempRoots.size();
+    Value callee;
+    if (MemberExpr* member = cache.member) {
+        MemberCache& memberCache = memberCacheOf(*member);
+        // The receiver is evaluated once, whatever it turns out to be.
+        Value receiver = evaluate(member->object);
+        if (receiver.tag == ValueType::String) {
+            if (callInlineStringMethod(node, memberCache.member, receiver)) return;
+        } else if (auto* array = receiver.as<ArrayObject>()) {
+            if (callInlineArrayMethod(node, memberCache.member, receiver)) return;
+            (void)array;
+        } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
+            if (!instance->hasField(memberCache.member)) {
+                auto cls = classes.find(instance->className);
+                int index = cls == classes.end() ? -1 : cls->second->findMethod(memberCache.member);
+                if (index >= 0) {
+                    std::shared_ptr<ClassDef> def = cls->second;
+                    tempRoots.push_back(receiver);
+                    std::vector<Value> args;
+                    args.reserve(node.arguments.size());
+                    for (const auto& argument : node.arguments) {
+                        args.push_back(evaluate(argument));
+                        tempRoots.push_back(args.back());
+                    }
+                    // The bound method's own frame, at the call; invokeMethod adds the declaration's.
+                    pushFrame(memberCache.member, node.location);
+                    Value result;
+                    try {
+                        result = invokeMethod(instance, def->methods[size_t(index)], args);
+                    } catch (...) {
+                        popFrame();
+                        tempRoots.resize(mark);
+                        throw;
+                    }
+                    popFrame();
+                    tempRoots.resize(mark);
+                    lastValue = result;
+                    return;
+                }
+            }
+        }
+        tempRoots.push_back(receiver);
+        callee = memberOf(receiver, *member);
+        tempRoots.pop_back();
+    } else {
+        callee = evaluate(node.callee);
+    }
+    tempRoots.push_back(callee);
+    for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+    size_t count = node.arguments.size();
+    Value result;
+    try {
+        result = callFunction(callee, count ? &tempRoots[mark + 1] : nullptr, count, node.location);
+    } catch (...) {
+        tempRoots.resize(mark);
+        throw;
+    }
+    tempRoots.resize(mark);
+    lastValue = result;
+}
+
+Value Interpreter::callFunction(const Value& callee, const Value* args, size_t count, const SourceLocation& location) {
+    if (callee.tag != ValueType::Object || !callee.object) {
+        runtimeError("E0024", "cannot call non-callable value", location);
+        return Value();
+    }
+    switch (callee.object->kind) {
+    case GcKind::Function: return callScript(static_cast<FunctionObject*>(callee.object), args, count, location);
+    case GcKind::NativeFunction:
+        return callNative(static_cast<NativeFunctionObject*>(callee.object), args, count, location);
+    default: runtimeError("E0024", "object is not callable", location); return Value();
+    }
+}
+
+Value Interpreter::callNative(NativeFunctionObject* native, const Value* args, size_t count,
+                              const SourceLocation& location) {
+    if (nativeDepth == nativeArgs.size()) nativeArgs.emplace_back();
+    std::vector<Value>& buffer = nativeArgs[nativeDepth];
+    buffer.assign(args, args + count);
+    ++nativeDepth;
+    pushFrame(native->name, location);
+    Value result;
+    try {
+        result = native->body(buffer);
+    } catch (...) {
+        popFrame();
+        --nativeDepth;
+        throw;
+    }
+    popFrame();
+    --nativeDepth;
+    return result;
+}
+
+Interpreter::CallerState Interpreter::enterScope(Environment* scope) {
+    CallerState caller{currentEnv, returnValue, controlSignal};
+    Value savedScope;
+    savedScope.tag = ValueType::Object;
+    savedScope.object = currentEnv;
+    tempRoots.push_back(savedScope); // the caller's scope is not on the callee's chain
+    tempRoots.push_back(returnValue);
+    currentEnv = scope;
+    returnValue = Value();
+    controlSignal = ControlSignal::None;
+    return caller;
+}
+
+void Interpreter::leaveScope(const CallerState& caller) {
+    controlSignal = caller.signal;
+    returnValue = caller.returnValue;
+    currentEnv = caller.env;
+}
+
+void Interpreter::runBody(BlockStmt& body) {
+    for (const auto& statement : body.statements) {
+        if (controlSignal != ControlSignal::None) break;
+        if (statement) statement->accept(*this);
+    }
+}
+
+Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
+                              const SourceLocation& location) {
+    checkCallDepth();
+    Environment* scope = acquireEnvironment(function->closure);
+    const std::vector<Name>& parameters = *function->parameters;
+    for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
+
+    size_t mark = tempRoots.size();
+    CallerState caller = enterScope(scope);
+    pushFrame(function->name, location);
+    try {
+        if (function->body) runBody(*function->body);
+    } catch (...) {
+        popFrame();
+        leaveScope(caller);
+        releaseEnvironment(scope);
+        tempRoots.resize(mark);
+        throw;
+    }
+    popFrame();
+    Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
+    leaveScope(caller);
+    releaseEnvironment(scope);
+    tempRoots.resize(mark);
+    return result;
+}
+
+} // namespace vesk

@@ -1,0 +1,260 @@
+// Literals, names, operators, indexing, array and tuple literals, ranges.
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ResolvedOp.h"
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+int64_t wrapAdd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+int64_t wrapSub(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
+int64_t wrapMul(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
+// Truncating division that wraps instead of trapping for the most negative value by -1.
+int64_t wrapDiv(int64_t a, int64_t b) { return b == -1 ? wrapSub(0, a) : a / b; }
+int64_t wrapMod(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
+
+double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.integer) : v.number; }
+
+} // namespace
+
+void Interpreter::visit(LiteralExpr& node) {
+    switch (node.kind) {
+    case LiteralExpr::Int: lastValue = Value::fromInt(node.intValue); return;
+    case LiteralExpr::Float: lastValue = Value::fromFloat(node.floatValue); return;
+    case LiteralExpr::Boolean: lastValue = Value::fromBool(node.text == "true"); return;
+    case LiteralExpr::Null: lastValue = Value(); return;
+    case LiteralExpr::String: {
+        auto& cache = nodeCache<LiteralCache>(node, [&] {
+            auto made = std::make_unique<LiteralCache>();
+            made->plain = node.text.find_first_of("{\\") == std::string::npos;
+            return made;
+        });
+        lastValue = makeString(cache.plain ? node.text : interpolateString(node.text));
+        return;
+    }
+    }
+    lastValue = Value();
+}
+
+void Interpreter::visit(IdentifierExpr& node) {
+    Name name = nodeCache<NameCache>(node, [&] { return std::make_unique<NameCache>(Name(node.name)); }).name;
+    const Value* found = currentEnv->findPtr(name);
+    lastValue = found ? *found : Value();
+}
+
+Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location) {
+    bool anyFloat = left.tag == ValueType::Float || right.tag == ValueType::Float;
+    switch (op) {
+    case TokenType::Plus:
+        if (left.tag == ValueType::String || right.tag == ValueType::String) {
+            std::string text = left.toString();
+            text += right.toString();
+            return makeString(std::move(text));
+        }
+        if (anyFloat) return Value::fromFloat(asDouble(left) + asDouble(right));
+        return Value::fromInt(wrapAdd(left.integer, right.integer));
+    case TokenType::Minus:
+        if (anyFloat) return Value::fromFloat(asDouble(left) - asDouble(right));
+        return Value::fromInt(wrapSub(left.integer, right.integer));
+    case TokenType::Star:
+        if (anyFloat) return Value::fromFloat(asDouble(left) * asDouble(right));
+        return Value::fromInt(wrapMul(left.integer, right.integer));
+    case TokenType::Slash:
+        if (anyFloat) return Value::fromFloat(asDouble(left) / asDouble(right));
+        if (right.integer == 0) {
+            runtimeError("E0026", "division by zero", location);
+            return Value();
+        }
+        return Value::fromInt(wrapDiv(left.integer, right.integer));
+    case TokenType::Percent:
+        if (right.integer == 0) {
+            runtimeError("E0026", "modulo by zero", location);
+            return Value();
+        }
+        return Value::fromInt(wrapMod(left.integer, right.integer));
+    case TokenType::EqualEqual: return Value::fromBool(left == right);
+    case TokenType::NotEqual: return Value::fromBool(!(left == right));
+    case TokenType::Less:
+        return Value::fromBool(anyFloat ? asDouble(left) < asDouble(right) : left.integer < right.integer);
+    case TokenType::Greater:
+        return Value::fromBool(anyFloat ? asDouble(left) > asDouble(right) : left.integer > right.integer);
+    case TokenType::LessEqual:
+        return Value::fromBool(anyFloat ? asDouble(left) <= asDouble(right) : left.integer <= right.integer);
+    case TokenType::GreaterEqual:
+        return Value::fromBool(anyFloat ? asDouble(left) >= asDouble(right) : left.integer >= right.integer);
+    case TokenType::AndAnd: return Value::fromBool(left.isTruthy() && right.isTruthy());
+    case TokenType::OrOr: return Value::fromBool(left.isTruthy() || right.isTruthy());
+    default: return Value();
+    }
+}
+
+void Interpreter::visit(BinaryExpr& node) {
+    Value left = evaluate(node.left);
+    Value right;
+    if (left.isHeap()) {
+        tempRoots.push_back(left);
+        right = evaluate(node.right);
+        tempRoots.pop_back();
+    } else {
+        right = evaluate(node.right);
+    }
+    // Typed fast paths chosen by the checker: no tag tests.
+    switch (ResolvedOp(node.resolvedOp)) {
+    case ResolvedOp::IntAdd: lastValue = Value::fromInt(wrapAdd(left.integer, right.integer)); return;
+    case ResolvedOp::IntSub: lastValue = Value::fromInt(wrapSub(left.integer, right.integer)); return;
+    case ResolvedOp::IntMul: lastValue = Value::fromInt(wrapMul(left.integer, right.integer)); return;
+    case ResolvedOp::IntDiv:
+        if (right.integer == 0) {
+            runtimeError("E0026", "division by zero", node.location);
+            lastValue = Value();
+        } else {
+            lastValue = Value::fromInt(wrapDiv(left.integer, right.integer));
+        }
+        return;
+    case ResolvedOp::IntMod:
+        if (right.integer == 0) {
+            runtimeError("E0026", "modulo by zero", node.location);
+            lastValue = Value();
+        } else {
+            lastValue = Value::fromInt(wrapMod(left.integer, right.integer));
+        }
+        return;
+    case ResolvedOp::IntLt: lastValue = Value::fromBool(left.integer < right.integer); return;
+    case ResolvedOp::IntLe: lastValue = Value::fromBool(left.integer <= right.integer); return;
+    case ResolvedOp::IntGt: lastValue = Value::fromBool(left.integer > right.integer); return;
+    case ResolvedOp::IntGe: lastValue = Value::fromBool(left.integer >= right.integer); return;
+    case ResolvedOp::IntEq: lastValue = Value::fromBool(left.integer == right.integer); return;
+    case ResolvedOp::IntNe: lastValue = Value::fromBool(left.integer != right.integer); return;
+    case ResolvedOp::FloatAdd: lastValue = Value::fromFloat(asDouble(left) + asDouble(right)); return;
+    case ResolvedOp::FloatSub: lastValue = Value::fromFloat(asDouble(left) - asDouble(right)); return;
+    case ResolvedOp::FloatMul: lastValue = Value::fromFloat(asDouble(left) * asDouble(right)); return;
+    case ResolvedOp::FloatDiv: lastValue = Value::fromFloat(asDouble(left) / asDouble(right)); return;
+    case ResolvedOp::FloatLt: lastValue = Value::fromBool(asDouble(left) < asDouble(right)); return;
+    case ResolvedOp::FloatLe: lastValue = Value::fromBool(asDouble(left) <= asDouble(right)); return;
+    case ResolvedOp::FloatGt: lastValue = Value::fromBool(asDouble(left) > asDouble(right)); return;
+    case ResolvedOp::FloatGe: lastValue = Value::fromBool(asDouble(left) >= asDouble(right)); return;
+    case ResolvedOp::StringConcat: {
+        if (left.isHeap()) tempRoots.push_back(left);
+        if (right.isHeap()) tempRoots.push_back(right);
+        std::string text = left.toString();
+        text += right.toString();
+        Value result = makeString(std::move(text));
+        if (right.isHeap()) tempRoots.pop_back();
+        if (left.isHeap()) tempRoots.pop_back();
+        lastValue = result;
+        return;
+    }
+    default: break;
+    }
+    if (left.isHeap()) tempRoots.push_back(left);
+    if (right.isHeap()) tempRoots.push_back(right);
+    Value result = binaryGeneric(node.op, left, right, node.location);
+    if (right.isHeap()) tempRoots.pop_back();
+    if (left.isHeap()) tempRoots.pop_back();
+    lastValue = result;
+}
+
+void Interpreter::visit(UnaryExpr& node) {
+    Value operand = evaluate(node.operand);
+    switch (node.op) {
+    case TokenType::Not: lastValue = Value::fromBool(!operand.isTruthy()); return;
+    case TokenType::Minus:
+        lastValue = operand.tag == ValueType::Float ? Value::fromFloat(-operand.number)
+                                                     : Value::fromInt(wrapSub(0, operand.integer));
+        return;
+    case TokenType::PlusPlus:
+    case TokenType::MinusMinus: {
+        auto& target = nodeCache<TargetCache>(node, [&] {
+            auto made = std::make_unique<TargetCache>();
+            if (auto* identifier = dynamic_cast<IdentifierExpr*>(node.operand.get())) {
+                made->isName = true;
+                made->name = Name(identifier->name);
+            }
+            return made;
+        });
+        if (!target.isName) {
+            lastValue = operand;
+            return;
+        }
+        int64_t updated = node.op == TokenType::PlusPlus ? wrapAdd(operand.integer, 1) : wrapSub(operand.integer, 1);
+        if (Value* slot = currentEnv->findPtr(target.name)) *slot = Value::fromInt(updated);
+        lastValue = node.isPrefix ? Value::fromInt(updated) : Value::fromInt(operand.integer);
+        return;
+    }
+    default: lastValue = operand; return;
+    }
+}
+
+void Interpreter::visit(IndexExpr& node) {
+    Value object = evaluate(node.object);
+    tempRoots.push_back(object);
+    if (!node.index || controlSignal != ControlSignal::None) {
+        tempRoots.pop_back();
+        lastValue = Value();
+        return;
+    }
+    Value index = evaluate(node.index);
+    tempRoots.pop_back();
+    auto* array = object.as<ArrayObject>();
+    if (!array || index.tag != ValueType::Int) {
+        lastValue = Value();
+        return;
+    }
+    if (index.integer >= 0 && uint64_t(index.integer) < array->elements.size()) {
+        lastValue = array->elements[size_t(index.integer)];
+        return;
+    }
+    runtimeError("E0027",
+                 "index out of bounds: index " + std::to_string(index.integer) + " is out of range for list of size " +
+                     std::to_string(array->elements.size()),
+                 node.index->location);
+    lastValue = Value();
+}
+
+namespace {
+
+// Evaluates `elements` onto the temporary roots and returns them as one vector, still rooted.
+template <typename Evaluate>
+std::vector<Value> evaluateElements(std::vector<Value>& roots, const ExprList& elements, Evaluate evaluate) {
+    size_t mark = roots.size();
+    for (const auto& element : elements) roots.push_back(evaluate(element));
+    std::vector<Value> values;
+    values.reserve(elements.size());
+    values.assign(roots.begin() + mark, roots.end());
+    return values;
+}
+
+} // namespace
+
+void Interpreter::visit(ArrayLiteralExpr& node) {
+    size_t mark = tempRoots.size();
+    std::vector<Value> values = evaluateElements(tempRoots, node.elements, [&](const ExprPtr& e) { return evaluate(e); });
+    Value array(collector.allocate<ArrayObject>(std::move(values)));
+    tempRoots.resize(mark);
+    lastValue = array;
+}
+
+void Interpreter::visit(TupleExpr& node) {
+    size_t mark = tempRoots.size();
+    std::vector<Value> values = evaluateElements(tempRoots, node.elements, [&](const ExprPtr& e) { return evaluate(e); });
+    Value tuple(collector.allocate<TupleObject>(std::move(values)));
+    tempRoots.resize(mark);
+    lastValue = tuple;
+}
+
+void Interpreter::visit(RangeExpr& node) {
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(evaluate(node.start));
+    tempRoots.push_back(evaluate(node.end));
+    std::vector<Value> bounds;
+    bounds.reserve(2);
+    bounds.assign(tempRoots.begin() + mark, tempRoots.end());
+    Value tuple(collector.allocate<TupleObject>(std::move(bounds)));
+    tempRoots.resize(mark);
+    lastValue = tuple;
+}
+
+} // namespace vesk

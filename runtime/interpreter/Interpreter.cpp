@@ -1,0 +1,160 @@
+#include "runtime/interpreter/Interpreter.h"
+
+#include "runtime/interpreter/StackGuard.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace vesk {
+
+namespace {
+
+// Room left on the native stack for unwinding and error reporting; sanitizer builds use
+// much larger frames.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned long STACK_RESERVE = 4ul << 20;
+#else
+constexpr unsigned long STACK_RESERVE = 1ul << 20;
+#endif
+
+} // namespace
+
+Interpreter::Interpreter(DiagnosticEngine& diagnostics) : diagnostics(diagnostics) {
+    stackLimit = stackLimitOfCurrentThread(STACK_RESERVE);
+    collector.markExtraRoots = [this](GC& gc) { markRoots(gc); };
+    globalEnv = collector.allocate<Environment>(nullptr);
+    currentEnv = globalEnv;
+    initGlobals();
+}
+
+Interpreter::~Interpreter() {
+    tempRoots.clear();
+    pinnedValues.clear();
+    envPool.clear();
+    globalEnv = currentEnv = nullptr;
+    collector.freeAll();
+}
+
+void Interpreter::markRoots(GC& gc) {
+    gc.markObject(globalEnv);
+    gc.markObject(currentEnv);
+    gc.markValue(lastValue);
+    gc.markValue(returnValue);
+    for (const Value& value : tempRoots) gc.markValue(value);
+    for (Environment* env : envPool) gc.markObject(env);
+    for (const Value& value : pinnedValues) gc.markValue(value);
+    for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
+        for (const Value& value : nativeArgs[depth]) gc.markValue(value);
+    for (const Value& value : fieldSnapshots) gc.markValue(value);
+}
+
+void Interpreter::setSourcePath(const std::string& path) {
+    sourcePath = FilePath(path);
+    if (path.empty()) return;
+    try {
+        currentDirectory = std::filesystem::path(path).parent_path().string();
+    } catch (...) {
+    }
+}
+
+void Interpreter::interpret(Program& program) {
+    size_t rootMark = tempRoots.size();
+    try {
+        for (const auto& statement : program.statements) {
+            if (controlSignal != ControlSignal::None) break;
+            if (!statement) continue;
+            std::shared_ptr<Statement> hold = statement;
+            hold->accept(*this);
+        }
+        Value main = globalEnv->get(Name("main"));
+        if (main.isObject() && main.object) callFunction(main, nullptr, 0, SourceLocation());
+    } catch (const VeskException& exception) {
+        tempRoots.resize(rootMark);
+        tempRoots.push_back(exception.value);
+        std::string text = exception.value.toString();
+        // An error object (or any instance with a toString method) is reported by its own text.
+        if (auto* instance = exception.value.as<ClassInstanceObject>()) {
+            Value method = instance->getField(Name("toString"));
+            bool callable = method.as<NativeFunctionObject>() || method.as<FunctionObject>();
+            auto cls = classes.find(instance->className);
+            try {
+                if (callable) {
+                    text = callFunction(method, nullptr, 0, SourceLocation()).toString();
+                } else if (cls != classes.end()) {
+                    int index = cls->second->findMethod(Name("toString"));
+                    if (index >= 0) text = invokeMethod(instance, cls->second->methods[index], {}).toString();
+                }
+            } catch (...) {
+            }
+        }
+        std::fflush(stdout);
+        std::string report = "Unhandled Exception: " + text + "\n";
+        std::string trace = formatStackTrace(exception.stackTrace.empty() ? callStack : exception.stackTrace);
+        if (!trace.empty()) report += trace + "\n";
+        std::fwrite(report.data(), 1, report.size(), stderr);
+        std::fflush(stderr);
+        hadUncaughtException = true;
+    } catch (const std::exception& failure) {
+        diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), SourceLocation());
+    }
+    tempRoots.resize(rootMark);
+}
+
+void Interpreter::visit(Program& node) {
+    for (const auto& statement : node.statements) {
+        if (controlSignal != ControlSignal::None) break;
+        if (statement) statement->accept(*this);
+    }
+}
+
+Value Interpreter::makeString(std::string text) {
+    return Value(collector.allocate<StringObject>(std::move(text)));
+}
+
+Value Interpreter::makeArray(std::vector<Value> elements) {
+    return Value(collector.allocate<ArrayObject>(std::move(elements)));
+}
+
+ClassInstanceObject* Interpreter::makeInstance(Name className) {
+    return collector.allocate<ClassInstanceObject>(className);
+}
+
+Value Interpreter::makeNative(Name name, NativeBody body, Value receiver) {
+    return Value(collector.allocate<NativeFunctionObject>(name, std::move(body), receiver));
+}
+
+void Interpreter::runtimeError(const std::string& code, const std::string& message, const SourceLocation& location) {
+    diagnostics.error(code, message, location);
+}
+
+Environment* Interpreter::acquireEnvironment(Environment* parent) {
+    if (!envPool.empty()) {
+        Environment* env = envPool.back();
+        envPool.pop_back();
+        env->reset();
+        env->parent = parent;
+        return env;
+    }
+    return collector.allocate<Environment>(parent);
+}
+
+void Interpreter::releaseEnvironment(Environment* env) {
+    if (!env || env->captured || envPool.size() >= ENV_POOL_LIMIT) return;
+    env->reset();
+    envPool.push_back(env);
+}
+
+void Interpreter::markEnclosingCaptured(Environment* env) {
+    for (; env && !env->captured; env = env->parent) env->captured = true;
+}
+
+void Interpreter::checkCallDepth() {
+    char marker;
+    if ((stackLimit && &marker < stackLimit) || callStack.size() >= maxCallDepth)
+        throw std::runtime_error("stack overflow: too many nested calls (" + std::to_string(callStack.size()) +
+                                 " calls deep)");
+}
+
+} // namespace vesk

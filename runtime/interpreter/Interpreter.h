@@ -1,0 +1,228 @@
+#pragma once
+
+#include "frontend/DiagnosticEngine.h"
+#include "frontend/ast/AST.h"
+#include "runtime/environment/Environment.h"
+#include "runtime/gc/GC.h"
+#include "runtime/interpreter/ClassDef.h"
+#include "runtime/interpreter/StackFrame.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ArrayObject.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/FunctionObject.h"
+#include "runtime/objects/NativeFunctionObject.h"
+#include "runtime/objects/StringObject.h"
+#include "runtime/objects/TupleObject.h"
+#include "runtime/values/Name.h"
+#include "runtime/values/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vesk {
+
+struct MemberCache;
+struct MethodCallState;
+
+enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3 };
+
+// The tree-walking evaluator. One instance runs one program: it owns the collector, holds the
+// global and current scope, and leaves every expression's result in `lastValue`.
+//
+// Library modules bind native code through the helpers in the "Native bindings" section below
+// (see runtime/native/NativeArgs.h and runtime/native/ModuleBuilder.h for the argument readers
+// and the module-object builder).
+class Interpreter : public ASTVisitor {
+public:
+    explicit Interpreter(DiagnosticEngine& diagnostics);
+    ~Interpreter() override;
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // ---- Running programs ----
+    void setSourcePath(const std::string& path);
+    // Runs the top-level statements, then `main`; reports an uncaught exception on standard
+    // error and records any other escaping failure as E9000. Returns normally in every case.
+    void interpret(Program& program);
+    // One statement in the current scope; nothing when null or a control signal is pending.
+    void execute(const std::shared_ptr<Statement>& statement) {
+        if (statement && controlSignal == ControlSignal::None) statement->accept(*this);
+    }
+    Value evaluate(const std::shared_ptr<Expression>& expression) {
+        if (!expression || controlSignal != ControlSignal::None) return Value();
+        expression->accept(*this);
+        return lastValue;
+    }
+    // True when the script thrown a value nobody caught during the last `interpret`.
+    bool hadUncaughtException = false;
+
+    // ---- Native bindings: the contract every library module is written against ----
+    // A new String value that takes over `text` (may collect first).
+    Value makeString(std::string text);
+    // A new array that takes over `elements`; the caller keeps heap elements rooted until then.
+    Value makeArray(std::vector<Value> elements = {});
+    // A new instance of the given class name, with no fields.
+    ClassInstanceObject* makeInstance(Name className);
+    // A new native function value. `receiver` is kept alive for as long as the function lives.
+    Value makeNative(Name name, NativeBody body, Value receiver = Value());
+    // Binds a name in the global scope, replacing an earlier binding.
+    void defineGlobal(Name name, Value value) { globalEnv->define(name, value); }
+    // Calls any callable script value; missing arguments read as null, extra ones are ignored.
+    Value callFunction(const Value& callee, const Value* args, size_t count, const SourceLocation& location);
+    // An error object of class `name` ("Error" when empty) with message, name, stack and methods.
+    Value createError(const std::string& message, const std::string& name);
+    // Throws a script exception carrying createError(message, name) and the current call stack.
+    [[noreturn]] void throwError(const std::string& message, const std::string& name = "Error");
+    // Records a runtime error diagnostic (the run goes on).
+    void runtimeError(const std::string& code, const std::string& message, const SourceLocation& location);
+    // Keeps a value reachable until the interpreter is destroyed.
+    void pin(Value value) { pinnedValues.push_back(value); }
+
+    // Keeps values reachable for the collector while native code holds them in locals:
+    //   TempRoots roots(interp); roots.push(value); ... (popped when `roots` goes out of scope)
+    class TempRoots {
+    public:
+        explicit TempRoots(Interpreter& interpreter) : stack(interpreter.tempRoots), mark(stack.size()) {}
+        ~TempRoots() { stack.resize(mark); }
+        TempRoots(const TempRoots&) = delete;
+        TempRoots& operator=(const TempRoots&) = delete;
+        Value push(Value value) {
+            stack.push_back(value);
+            return value;
+        }
+
+    private:
+        std::vector<Value>& stack;
+        size_t mark;
+    };
+
+    // ---- Calls, classes, errors ----
+    Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
+                       const std::vector<Value>& args);
+    static std::string formatStackTrace(const std::vector<StackFrame>& frames);
+    std::string interpolateString(const std::string& text);
+
+    // ---- Scopes ----
+    Environment* acquireEnvironment(Environment* parent);
+    void releaseEnvironment(Environment* env);
+    void markEnclosingCaptured(Environment* env);
+
+    // ---- Built-in globals and modules ----
+    void initGlobals();
+    void initMathModule();
+
+    // ---- Visitor ----
+    void visit(LiteralExpr& node) override;
+    void visit(IdentifierExpr& node) override;
+    void visit(BinaryExpr& node) override;
+    void visit(UnaryExpr& node) override;
+    void visit(CallExpr& node) override;
+    void visit(MemberExpr& node) override;
+    void visit(IndexExpr& node) override;
+    void visit(NewExpr& node) override;
+    void visit(ArrayLiteralExpr& node) override;
+    void visit(LambdaExpr& node) override;
+    void visit(AwaitExpr& node) override;
+    void visit(BlockStmt& node) override;
+    void visit(VarDeclStmt& node) override;
+    void visit(AssignStmt& node) override;
+    void visit(ExprStmt& node) override;
+    void visit(IfStmt& node) override;
+    void visit(WhileStmt& node) override;
+    void visit(DoWhileStmt& node) override;
+    void visit(ForStmt& node) override;
+    void visit(ForeachStmt& node) override;
+    void visit(SwitchStmt& node) override;
+    void visit(ReturnStmt& node) override;
+    void visit(BreakStmt& node) override;
+    void visit(ContinueStmt& node) override;
+    void visit(UseStmt& node) override;
+    void visit(ThrowStmt& node) override;
+    void visit(TryCatchStmt& node) override;
+    void visit(FunctionDeclStmt& node) override;
+    void visit(ClassDeclStmt& node) override;
+    void visit(Program& node) override;
+    void visit(TupleExpr& node) override;
+    void visit(RangeExpr& node) override;
+    void visit(MatchStmt& node) override;
+    void visit(DestructuringVarDeclStmt& node) override;
+
+    // ---- State ----
+    DiagnosticEngine& diagnostics;
+    GC collector;
+    Environment* globalEnv = nullptr;
+    Environment* currentEnv = nullptr;
+    Value lastValue;
+    std::vector<Value> tempRoots;
+    ControlSignal controlSignal = ControlSignal::None;
+    Value returnValue;
+    std::vector<Environment*> envPool;
+    std::vector<std::string> scriptArguments;
+    FilePath sourcePath;
+    std::string currentDirectory;
+    std::unordered_set<std::string> loadedModules;
+    std::vector<std::shared_ptr<Program>> modulePrograms;
+    std::unordered_map<Name, std::shared_ptr<ClassDef>, Name::Hash> classes;
+    std::vector<Value> pinnedValues;
+    std::vector<StackFrame> callStack;
+
+    static constexpr size_t ENV_POOL_LIMIT = 128;
+    // Script calls nested deeper than this end the run with a runtime error instead of
+    // exhausting the native stack (which is also watched directly).
+    size_t maxCallDepth = 1000000;
+
+private:
+    friend class MethodInvocation;
+
+    void markRoots(GC& gc);
+    void checkCallDepth();
+    Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
+    Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
+    void runBody(BlockStmt& body);
+    // What a call saves of its caller while the callee runs in `scope`.
+    struct CallerState {
+        Environment* env;
+        Value returnValue;
+        ControlSignal signal;
+    };
+    CallerState enterScope(Environment* scope);
+    void leaveScope(const CallerState& caller);
+    // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
+    bool loopEnds();
+    bool callInlineStringMethod(CallExpr& node, Name member, Value receiver);
+    bool callInlineArrayMethod(CallExpr& node, Name member, Value receiver);
+    MemberCache& memberCacheOf(MemberExpr& node);
+    Value memberOf(Value receiver, MemberExpr& node);
+    Value splitToArray(const std::string& text, const std::string& separator);
+    Value arrayPop(ArrayObject* array, const SourceLocation& location);
+    void arrayPush(ArrayObject* array, Value value);
+    Value stringMethod(Value receiver, Name member);
+    Value arrayMethod(ArrayObject* array, Name member);
+    Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
+    Value siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
+                        const std::shared_ptr<MethodCallState>& call);
+    Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
+    Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
+    bool tryCountedLoop(ForStmt& node);
+    bool expandPart(const std::string& part, std::string& out);
+    void pushFrame(Name name, const SourceLocation& location) {
+        callStack.push_back(StackFrame{name, sourcePath, location.line, location.column});
+    }
+    void popFrame() {
+        if (!callStack.empty()) callStack.pop_back();
+    }
+
+    // Argument vectors for native calls, reused by nesting depth so a call allocates none.
+    std::vector<std::vector<Value>> nativeArgs;
+    size_t nativeDepth = 0;
+    // Field values at the start of each method call in progress (compared at write-back).
+    std::vector<Value> fieldSnapshots;
+    // Lowest address the native stack may reach before calls are refused.
+    const char* stackLimit = nullptr;
+};
+
+} // namespace vesk

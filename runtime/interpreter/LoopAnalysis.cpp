@@ -1,0 +1,90 @@
+#include "runtime/interpreter/LoopAnalysis.h"
+
+namespace vesk {
+
+namespace {
+
+class ChangeScan final : public ASTVisitor {
+public:
+    explicit ChangeScan(const std::string& name) : name(name) {}
+    bool mayChange = false;
+
+    void expr(const ExprPtr& e) {
+        if (e && !mayChange) e->accept(*this);
+    }
+    void stmt(const StmtPtr& s) {
+        if (s && !mayChange) s->accept(*this);
+    }
+    void stmts(const StmtList& list) {
+        for (const auto& s : list) stmt(s);
+    }
+    void exprs(const ExprList& list) {
+        for (const auto& e : list) expr(e);
+    }
+    bool namesTarget(const ExprPtr& target) {
+        auto* identifier = dynamic_cast<IdentifierExpr*>(target.get());
+        return identifier && identifier->name == name;
+    }
+
+    void visit(LiteralExpr& n) override {
+        if (n.kind == LiteralExpr::String && n.text.find('{') != std::string::npos) mayChange = true;
+    }
+    void visit(IdentifierExpr&) override {}
+    void visit(BinaryExpr& n) override { expr(n.left), expr(n.right); }
+    void visit(UnaryExpr& n) override {
+        if ((n.op == TokenType::PlusPlus || n.op == TokenType::MinusMinus) && namesTarget(n.operand)) mayChange = true;
+        expr(n.operand);
+    }
+    void visit(CallExpr&) override { mayChange = true; }
+    void visit(MemberExpr& n) override { expr(n.object); }
+    void visit(IndexExpr& n) override { expr(n.object), expr(n.index); }
+    void visit(NewExpr&) override { mayChange = true; }
+    void visit(ArrayLiteralExpr& n) override { exprs(n.elements); }
+    void visit(LambdaExpr&) override {} // its body runs only when called, and calls are flagged
+    void visit(AwaitExpr&) override { mayChange = true; }
+    void visit(TupleExpr& n) override { exprs(n.elements); }
+    void visit(RangeExpr& n) override { expr(n.start), expr(n.end); }
+    void visit(BlockStmt& n) override { stmts(n.statements); }
+    void visit(VarDeclStmt& n) override { expr(n.initializer); }
+    void visit(DestructuringVarDeclStmt& n) override { expr(n.initializer); }
+    void visit(AssignStmt& n) override {
+        if (namesTarget(n.target)) mayChange = true;
+        expr(n.target), expr(n.value);
+    }
+    void visit(ExprStmt& n) override { expr(n.expression); }
+    void visit(IfStmt& n) override { expr(n.condition), stmt(n.thenBranch), stmt(n.elseBranch); }
+    void visit(WhileStmt& n) override { expr(n.condition), stmt(n.body); }
+    void visit(DoWhileStmt& n) override { stmt(n.body), expr(n.condition); }
+    void visit(ForStmt& n) override { stmt(n.initializer), expr(n.condition), stmt(n.increment), stmt(n.body); }
+    void visit(ForeachStmt& n) override { expr(n.iterable), stmt(n.body); }
+    void visit(SwitchStmt& n) override {
+        expr(n.discriminant);
+        for (auto& c : n.cases) expr(c.value), stmts(c.body);
+    }
+    void visit(MatchStmt& n) override {
+        expr(n.subject);
+        for (auto& c : n.cases) exprs(c.patterns), stmts(c.body);
+    }
+    void visit(ReturnStmt& n) override { expr(n.value); }
+    void visit(BreakStmt&) override {}
+    void visit(ContinueStmt&) override {}
+    void visit(UseStmt&) override { mayChange = true; }
+    void visit(ThrowStmt& n) override { expr(n.value); }
+    void visit(TryCatchStmt& n) override { stmt(n.tryBlock), stmt(n.catchBlock), stmt(n.finallyBlock); }
+    void visit(FunctionDeclStmt&) override {}
+    void visit(ClassDeclStmt&) override {}
+    void visit(Program& n) override { stmts(n.statements); }
+
+private:
+    const std::string& name;
+};
+
+} // namespace
+
+bool bodyMayChange(Statement& body, const std::string& name) {
+    ChangeScan scan(name);
+    body.accept(scan);
+    return scan.mayChange;
+}
+
+} // namespace vesk

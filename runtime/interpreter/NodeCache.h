@@ -1,0 +1,73 @@
+#pragma once
+
+#include "frontend/ast/ASTNode.h"
+#include "runtime/values/Name.h"
+
+#include <memory>
+#include <vector>
+
+namespace vesk {
+
+// What the interpreter keeps in a node's cache slot, filled on the node's first evaluation.
+
+struct NameCache : RuntimeNodeCache {
+    explicit NameCache(Name name) : name(name) {}
+    Name name;
+};
+
+struct LiteralCache : RuntimeNodeCache {
+    bool plain = false; // no brace and no backslash: interpolation would return the text unchanged
+};
+
+struct FunctionCache : RuntimeNodeCache {
+    Name name;
+    std::shared_ptr<const std::vector<Name>> parameters;
+};
+
+struct BlockCache : RuntimeNodeCache {
+    bool needsScope = true; // the block defines names of its own
+};
+
+struct VarDeclCache : RuntimeNodeCache {
+    enum Default : uint8_t { Null, Int, Float, String, Bool };
+    Name name;
+    Default fallback = Null;
+};
+
+struct NamesCache : RuntimeNodeCache {
+    std::vector<Name> names;
+};
+
+// The name an increment or assignment stores into, when its target is a bare name.
+struct TargetCache : RuntimeNodeCache {
+    bool isName = false;
+    Name name;
+};
+
+struct MemberCache : RuntimeNodeCache {
+    Name member;
+    bool isIndex = false; // all digits: a tuple element
+    size_t index = 0;
+};
+
+struct CallCache : RuntimeNodeCache {
+    class MemberExpr* member = nullptr; // the callee when it is a member access
+    MemberCache* memberCache = nullptr;
+};
+
+struct ForCache : RuntimeNodeCache {
+    bool counted = false;     // condition `N < limit`, increment `N++`, limit frozen safely
+    bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
+    Name counter, accumulator, addend;
+};
+
+// The node's cache of type C, made by `make` on first use.
+template <typename C, typename Make> C& nodeCache(const ASTNode& node, Make make) {
+    if (RuntimeNodeCache* cache = node.runtimeCache.get()) return *static_cast<C*>(cache);
+    std::unique_ptr<C> made = make();
+    C& result = *made;
+    node.runtimeCache = std::move(made);
+    return result;
+}
+
+} // namespace vesk

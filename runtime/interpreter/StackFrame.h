@@ -1,0 +1,18 @@
+#pragma once
+
+#include "frontend/SourceLocation.h"
+#include "runtime/values/Name.h"
+
+#include <cstdint>
+
+namespace vesk {
+
+// One call in progress. Names and paths are interned, so pushing a frame copies no text.
+struct StackFrame {
+    Name functionName;
+    FilePath fileName;
+    uint64_t line = 0;
+    uint64_t column = 0;
+};
+
+} // namespace vesk

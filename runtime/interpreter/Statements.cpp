@@ -1,0 +1,345 @@
+// Blocks, declarations, conditionals, loops, switch, match and control transfers.
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/LoopAnalysis.h"
+#include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ResolvedOp.h"
+
+namespace vesk {
+
+namespace {
+
+// A block needs a scope of its own only when one of its own statements defines a name there.
+bool definesNames(const BlockStmt& block) {
+    for (const auto& statement : block.statements) {
+        Statement* s = statement.get();
+        if (dynamic_cast<VarDeclStmt*>(s) || dynamic_cast<DestructuringVarDeclStmt*>(s) ||
+            dynamic_cast<FunctionDeclStmt*>(s) || dynamic_cast<UseStmt*>(s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Interpreter::visit(BlockStmt& node) {
+    auto& cache = nodeCache<BlockCache>(node, [&] {
+        auto made = std::make_unique<BlockCache>();
+        made->needsScope = definesNames(node);
+        return made;
+    });
+    if (!cache.needsScope) {
+        for (const auto& statement : node.statements) {
+            if (controlSignal != ControlSignal::None) break;
+            if (statement) statement->accept(*this);
+        }
+        return;
+    }
+    Environment* saved = currentEnv;
+    currentEnv = acquireEnvironment(saved);
+    for (const auto& statement : node.statements) {
+        if (controlSignal != ControlSignal::None) break;
+        if (statement) statement->accept(*this);
+    }
+    releaseEnvironment(currentEnv);
+    currentEnv = saved;
+}
+
+void Interpreter::visit(VarDeclStmt& node) {
+    auto& cache = nodeCache<VarDeclCache>(node, [&] {
+        auto made = std::make_unique<VarDeclCache>();
+        made->name = Name(node.name);
+        const std::string& type = node.typeName;
+        made->fallback = type == "int"                        ? VarDeclCache::Int
+                         : type == "float"                    ? VarDeclCache::Float
+                         : type == "string"                   ? VarDeclCache::String
+                         : type == "Boolean" || type == "bool" ? VarDeclCache::Bool
+                                                              : VarDeclCache::Null;
+        return made;
+    });
+    Value value;
+    if (node.initializer) {
+        value = evaluate(node.initializer);
+    } else {
+        switch (cache.fallback) {
+        case VarDeclCache::Int: value = Value::fromInt(0); break;
+        case VarDeclCache::Float: value = Value::fromFloat(0.0); break;
+        case VarDeclCache::String: value = makeString(std::string()); break;
+        case VarDeclCache::Bool: value = Value::fromBool(false); break;
+        case VarDeclCache::Null: break;
+        }
+    }
+    currentEnv->define(cache.name, value);
+}
+
+void Interpreter::visit(DestructuringVarDeclStmt& node) {
+    auto& cache = nodeCache<NamesCache>(node, [&] {
+        auto made = std::make_unique<NamesCache>();
+        for (const auto& binding : node.bindings) made->names.push_back(Name(binding.name));
+        return made;
+    });
+    Value value = evaluate(node.initializer);
+    const std::vector<Value>* elements = nullptr;
+    if (auto* tuple = value.as<TupleObject>()) elements = &tuple->elements;
+    if (auto* array = value.as<ArrayObject>()) elements = &array->elements;
+    for (size_t i = 0; i < cache.names.size(); ++i)
+        currentEnv->define(cache.names[i], elements && i < elements->size() ? (*elements)[i] : Value());
+}
+
+bool Interpreter::loopEnds() {
+    switch (controlSignal) {
+    case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
+    case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;
+    case ControlSignal::Return: return true;
+    default: return false;
+    }
+}
+
+void Interpreter::visit(ExprStmt& node) {
+    evaluate(node.expression);
+}
+
+void Interpreter::visit(IfStmt& node) {
+    if (evaluate(node.condition).isTruthy())
+        execute(node.thenBranch);
+    else if (node.elseBranch)
+        execute(node.elseBranch);
+}
+
+void Interpreter::visit(WhileStmt& node) {
+    while (evaluate(node.condition).isTruthy()) {
+        execute(node.body);
+        if (loopEnds()) break;
+    }
+}
+
+void Interpreter::visit(DoWhileStmt& node) {
+    do {
+        execute(node.body);
+        if (loopEnds()) break;
+    } while (evaluate(node.condition).isTruthy());
+}
+
+void Interpreter::visit(ForStmt& node) {
+    Environment* saved = currentEnv;
+    currentEnv = acquireEnvironment(saved);
+    execute(node.initializer);
+    if (!tryCountedLoop(node)) {
+        while (controlSignal == ControlSignal::None) {
+            if (node.condition) {
+                bool go = evaluate(node.condition).isTruthy();
+                if (!go || controlSignal != ControlSignal::None) break;
+            }
+            execute(node.body);
+            if (controlSignal == ControlSignal::Break) {
+                controlSignal = ControlSignal::None;
+                break;
+            }
+            if (controlSignal == ControlSignal::Continue) controlSignal = ControlSignal::None;
+            if (controlSignal == ControlSignal::Return) break;
+            execute(node.increment);
+        }
+    }
+    releaseEnvironment(currentEnv);
+    currentEnv = saved;
+}
+
+namespace {
+
+const IdentifierExpr* asIdentifier(const ExprPtr& e) {
+    return dynamic_cast<const IdentifierExpr*>(e.get());
+}
+
+// Recognises `N < limit` / `N++` with a limit that the body cannot change, and the sum form.
+std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
+    auto cache = std::make_unique<ForCache>();
+    auto* condition = dynamic_cast<BinaryExpr*>(node.condition.get());
+    if (!condition || !(condition->op == TokenType::Less || condition->resolvedOp == uint8_t(ResolvedOp::IntLt)))
+        return cache;
+    const IdentifierExpr* counter = asIdentifier(condition->left);
+    if (!counter || !condition->right) return cache;
+    auto* increment = dynamic_cast<ExprStmt*>(node.increment.get());
+    auto* step = increment ? dynamic_cast<UnaryExpr*>(increment->expression.get()) : nullptr;
+    const IdentifierExpr* stepped = step && step->op == TokenType::PlusPlus ? asIdentifier(step->operand) : nullptr;
+    if (!stepped || stepped->name != counter->name || !node.body) return cache;
+    // The limit is frozen for the whole loop, so it must be something the body cannot change.
+    bool frozen = false;
+    if (auto* literal = dynamic_cast<LiteralExpr*>(condition->right.get()))
+        frozen = literal->kind == LiteralExpr::Int;
+    else if (const IdentifierExpr* limit = asIdentifier(condition->right))
+        frozen = limit->name != counter->name && !bodyMayChange(*node.body, limit->name);
+    if (!frozen) return cache;
+    cache->counted = true;
+    cache->counter = Name(counter->name);
+    auto* block = dynamic_cast<BlockStmt*>(node.body.get());
+    if (!block || block->statements.size() != 1) return cache;
+    auto* assign = dynamic_cast<AssignStmt*>(block->statements[0].get());
+    if (!assign || assign->op != TokenType::PlusAssign) return cache;
+    const IdentifierExpr* accumulator = asIdentifier(assign->target);
+    auto* sum = dynamic_cast<BinaryExpr*>(assign->value.get());
+    if (!accumulator || !sum || !(sum->op == TokenType::Plus || sum->resolvedOp == uint8_t(ResolvedOp::IntAdd)))
+        return cache;
+    const IdentifierExpr* a = asIdentifier(sum->left);
+    const IdentifierExpr* b = asIdentifier(sum->right);
+    if (!a || !b) return cache;
+    const IdentifierExpr* addend = a->name == counter->name ? b : b->name == counter->name ? a : nullptr;
+    if (!addend) return cache;
+    const std::string &n = counter->name, &acc = accumulator->name, &k = addend->name;
+    if (n == acc || n == k || acc == k) return cache;
+    cache->sumForm = true;
+    cache->accumulator = Name(acc);
+    cache->addend = Name(k);
+    return cache;
+}
+
+} // namespace
+
+bool Interpreter::tryCountedLoop(ForStmt& node) {
+    auto& cache = nodeCache<ForCache>(node, [&] { return analyseFor(node); });
+    if (!cache.counted || controlSignal != ControlSignal::None) return false;
+    Value* counter = currentEnv->findPtr(cache.counter);
+    if (!counter || counter->tag != ValueType::Int) return false;
+    Value limitValue = evaluate(static_cast<BinaryExpr*>(node.condition.get())->right);
+    if (limitValue.tag != ValueType::Int) return false;
+    int64_t start = counter->integer, limit = limitValue.integer;
+
+    if (cache.sumForm) {
+        Value* accumulator = currentEnv->findPtr(cache.accumulator);
+        Value* addend = currentEnv->findPtr(cache.addend);
+        if (accumulator && addend && accumulator->tag == ValueType::Int && addend->tag == ValueType::Int) {
+            if (start < limit) {
+                // sum of (K + i) for i in [start, limit), modulo 2^64
+                uint64_t count = uint64_t(limit) - uint64_t(start);
+                unsigned __int128 triangle = (unsigned __int128)count * (count - 1) / 2;
+                uint64_t total = count * uint64_t(addend->integer) + count * uint64_t(start) + uint64_t(triangle);
+                accumulator->integer = int64_t(uint64_t(accumulator->integer) + total);
+                counter->integer = limit;
+            }
+            return true;
+        }
+    }
+
+    if (limit <= start) return true;
+    while (true) {
+        if (controlSignal != ControlSignal::None) break;
+        execute(node.body);
+        if (loopEnds()) break;
+        *counter = Value::fromInt(int64_t(uint64_t(counter->integer) + 1));
+        if (counter->integer >= limit) break;
+    }
+    return true;
+}
+
+void Interpreter::visit(ForeachStmt& node) {
+    Name variable = nodeCache<NameCache>(node, [&] { return std::make_unique<NameCache>(Name(node.variable)); }).name;
+    Value iterable = evaluate(node.iterable);
+    auto* array = iterable.as<ArrayObject>();
+    if (!array) return;
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(iterable);
+    Environment* saved = currentEnv;
+    currentEnv = acquireEnvironment(saved);
+    Environment* loopScope = currentEnv;
+    // Stops as soon as the next index is past the array's current end.
+    for (size_t i = 0; i < array->elements.size(); ++i) {
+        loopScope->define(variable, array->elements[i]);
+        execute(node.body);
+        if (loopEnds()) break;
+    }
+    releaseEnvironment(currentEnv);
+    currentEnv = saved;
+    tempRoots.resize(mark);
+}
+
+namespace {
+
+// Runs a case body; true when the enclosing switch or match must stop (a signal is pending
+// or a break was consumed).
+bool runCaseBody(Interpreter& interpreter, const StmtList& body, bool consumeBreak) {
+    for (const auto& statement : body) {
+        interpreter.execute(statement);
+        if (interpreter.controlSignal == ControlSignal::None) continue;
+        if (consumeBreak && interpreter.controlSignal == ControlSignal::Break)
+            interpreter.controlSignal = ControlSignal::None;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Interpreter::visit(SwitchStmt& node) {
+    Value subject = evaluate(node.discriminant);
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(subject);
+    bool matched = false;
+    const SwitchCase* fallback = nullptr;
+    bool stopped = false;
+    for (const SwitchCase& c : node.cases) {
+        if (!c.value) {
+            fallback = &c;
+            continue;
+        }
+        if (!matched) {
+            Value candidate = evaluate(c.value);
+            if (!(candidate == subject)) continue;
+            matched = true;
+        }
+        if (runCaseBody(*this, c.body, true)) {
+            stopped = true;
+            break;
+        }
+    }
+    if (!matched && !stopped && fallback) runCaseBody(*this, fallback->body, true);
+    tempRoots.resize(mark);
+}
+
+namespace {
+
+bool inRange(const Value& s, const Value& lo, const Value& hi) {
+    if (!s.isNumber() || !lo.isNumber() || !hi.isNumber()) return false;
+    if (s.isInt() && lo.isInt() && hi.isInt()) return lo.integer <= s.integer && s.integer <= hi.integer;
+    double v = s.toDouble();
+    return lo.toDouble() <= v && v <= hi.toDouble();
+}
+
+} // namespace
+
+void Interpreter::visit(MatchStmt& node) {
+    Value subject = evaluate(node.subject);
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(subject);
+    for (const MatchCase& c : node.cases) {
+        bool selected = c.isWildcard;
+        for (size_t i = 0; !selected && i < c.patterns.size(); ++i) {
+            if (auto* range = dynamic_cast<RangeExpr*>(c.patterns[i].get())) {
+                Value lo = evaluate(range->start);
+                Value hi = evaluate(range->end);
+                selected = inRange(subject, lo, hi);
+            } else {
+                selected = evaluate(c.patterns[i]) == subject;
+            }
+        }
+        if (!selected) continue;
+        for (const auto& statement : c.body) {
+            if (controlSignal != ControlSignal::None) break;
+            execute(statement);
+        }
+        break;
+    }
+    tempRoots.resize(mark);
+}
+
+void Interpreter::visit(ReturnStmt& node) {
+    returnValue = node.value ? evaluate(node.value) : Value();
+    controlSignal = ControlSignal::Return;
+}
+
+void Interpreter::visit(BreakStmt&) {
+    controlSignal = ControlSignal::Break;
+}
+
+void Interpreter::visit(ContinueStmt&) {
+    controlSignal = ControlSignal::Continue;
+}
+
+} // namespace vesk

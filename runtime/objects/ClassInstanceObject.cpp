@@ -1,0 +1,11 @@
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/gc/GC.h"
+
+namespace vesk {
+
+void ClassInstanceObject::markChildren(GC& gc) {
+    for (auto& field : fields) gc.markValue(field.second);
+}
+
+
+} // namespace vesk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "runtime/gc/GcObject.h"
+#include "runtime/values/Name.h"
+#include "runtime/values/Value.h"
+
+#include <unordered_map>
+
+namespace vesk {
+
+// An instance of a script class; also every module object and the script face of native
+// library objects. Fields are keyed by interned names; a string key interns on the way in.
+class ClassInstanceObject final : public GcObject {
+public:
+    static constexpr GcKind KIND = GcKind::ClassInstance;
+    explicit ClassInstanceObject(Name className) : GcObject(KIND), className(className) {}
+
+    void markChildren(GC& gc) override;
+    uint64_t getMemorySize() const override { return 112 + 48 * fields.size(); }
+    std::string toString() const override { return "<instance of " + className.str() + ">"; }
+
+    // The stored value, or null when there is no such field; never adds one.
+    Value getField(Name name) const {
+        auto found = fields.find(name);
+        return found == fields.end() ? Value() : found->second;
+    }
+    bool hasField(Name name) const { return fields.count(name) != 0; }
+    // Inserts or overwrites.
+    void setField(Name name, Value value) { fields[name] = value; }
+    Value* findField(Name name) {
+        auto found = fields.find(name);
+        return found == fields.end() ? nullptr : &found->second;
+    }
+
+    const Name className;
+    std::unordered_map<Name, Value, Name::Hash> fields;
+};
+
+} // namespace vesk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "runtime/gc/GcObject.h"
+#include "runtime/values/Name.h"
+
+#include <memory>
+#include <vector>
+
+namespace vesk {
+
+class BlockStmt;
+class Environment;
+
+// A script function or closure. The parameter list is shared with the declaration that made
+// it, so creating a closure copies no names.
+class FunctionObject final : public GcObject {
+public:
+    static constexpr GcKind KIND = GcKind::Function;
+    FunctionObject(Name name, std::shared_ptr<const std::vector<Name>> parameters, std::shared_ptr<BlockStmt> body,
+                   Environment* closure, bool isAsync)
+        : GcObject(KIND), name(name), parameters(std::move(parameters)), body(std::move(body)), closure(closure),
+          isAsync(isAsync) {}
+
+    void markChildren(GC& gc) override;
+    uint64_t getMemorySize() const override { return 112; }
+    std::string toString() const override { return "<function " + (name.empty() ? std::string("anonymous") : name.str()) + ">"; }
+
+    const Name name;
+    const std::shared_ptr<const std::vector<Name>> parameters;
+    const std::shared_ptr<BlockStmt> body;
+    Environment* const closure;
+    const bool isAsync;
+};
+
+} // namespace vesk

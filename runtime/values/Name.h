@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+// An interned name: equal texts share one entry for the life of the process, so names
+// compare by pointer and carry their hash. Scopes, fields, frames and natives use it.
+class Name {
+public:
+    struct Entry {
+        std::string text;
+        size_t hash;
+    };
+
+    Name() : entry_(emptyEntry()) {}
+    Name(std::string_view text) : entry_(intern(text)) {}
+    Name(const std::string& text) : entry_(intern(text)) {}
+    Name(const char* text) : entry_(intern(text)) {}
+    explicit Name(const Entry* entry) : entry_(entry) {}
+
+    const std::string& str() const { return entry_->text; }
+    operator const std::string&() const { return entry_->text; }
+    size_t hash() const { return entry_->hash; }
+    bool empty() const { return entry_->text.empty(); }
+    const Entry* entry() const { return entry_; }
+
+    bool operator==(const Name& other) const { return entry_ == other.entry_; }
+    bool operator!=(const Name& other) const { return entry_ != other.entry_; }
+
+    struct Hash {
+        size_t operator()(const Name& name) const { return name.hash(); }
+    };
+
+private:
+    static const Entry* intern(std::string_view text);
+    static const Entry* emptyEntry();
+    const Entry* entry_;
+};
+
+} // namespace vesk

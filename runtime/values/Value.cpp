@@ -1,0 +1,113 @@
+#include "runtime/values/Value.h"
+
+#include "runtime/objects/StringObject.h"
+#include "runtime/objects/TupleObject.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+const std::string emptyString;
+
+Value::Value(GcObject* obj) : integer(0) {
+    if (!obj) return;
+    tag = obj->kind == GcKind::String ? ValueType::String : ValueType::Object;
+    object = obj;
+}
+
+const std::string& Value::asString() const {
+    if (tag == ValueType::String && object) return static_cast<StringObject*>(object)->value;
+    return emptyString;
+}
+
+bool Value::isTruthy() const {
+    switch (tag) {
+    case ValueType::Null: return false;
+    case ValueType::Bool: return boolean;
+    case ValueType::Int: return integer != 0;
+    case ValueType::Float: return number != 0.0;
+    case ValueType::String: return object && !static_cast<StringObject*>(object)->value.empty();
+    case ValueType::Object: return object != nullptr;
+    }
+    return false;
+}
+
+namespace {
+
+bool sameScalar(const Value& a, const Value& b, bool& decided) {
+    decided = true;
+    if (a.tag != b.tag) {
+        if (a.tag == ValueType::Int && b.tag == ValueType::Float) return double(a.integer) == b.number;
+        if (a.tag == ValueType::Float && b.tag == ValueType::Int) return a.number == double(b.integer);
+        return false;
+    }
+    switch (a.tag) {
+    case ValueType::Null: return true;
+    case ValueType::Bool: return a.boolean == b.boolean;
+    case ValueType::Int: return a.integer == b.integer;
+    case ValueType::Float: return a.number == b.number;
+    case ValueType::String: return a.asString() == b.asString();
+    case ValueType::Object:
+        if (a.object == b.object) return true;
+        if (!a.object || !b.object) return false;
+        if (a.object->kind == GcKind::Tuple && b.object->kind == GcKind::Tuple) {
+            decided = false; // compared element by element by the caller
+            return false;
+        }
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+// Tuples compare by content; nested tuples are walked with an explicit list, not recursion.
+bool Value::operator==(const Value& other) const {
+    bool decided;
+    bool result = sameScalar(*this, other, decided);
+    if (decided) return result;
+    std::vector<std::pair<const TupleObject*, const TupleObject*>> pending;
+    pending.emplace_back(static_cast<const TupleObject*>(object), static_cast<const TupleObject*>(other.object));
+    while (!pending.empty()) {
+        auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a->elements.size() != b->elements.size()) return false;
+        for (size_t i = 0; i < a->elements.size(); ++i) {
+            bool elementDecided;
+            bool equal = sameScalar(a->elements[i], b->elements[i], elementDecided);
+            if (!elementDecided)
+                pending.emplace_back(static_cast<const TupleObject*>(a->elements[i].object),
+                                     static_cast<const TupleObject*>(b->elements[i].object));
+            else if (!equal)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string formatFloat(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[64];
+    int n = std::snprintf(buffer, sizeof buffer, "%g", value);
+    std::string text(buffer, n > 0 ? size_t(n) : 0);
+    if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string Value::toString() const {
+    switch (tag) {
+    case ValueType::Null: return "null";
+    case ValueType::Bool: return boolean ? "true" : "false";
+    case ValueType::Int: return std::to_string(integer);
+    case ValueType::Float: return formatFloat(number);
+    case ValueType::String: return asString();
+    case ValueType::Object: return object ? object->toString() : "null";
+    }
+    return "";
+}
+
+} // namespace vesk

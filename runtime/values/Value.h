@@ -1,0 +1,65 @@
+#pragma once
+
+#include "runtime/gc/GcObject.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vesk {
+
+enum class ValueType : uint8_t { Null = 0, Bool = 1, Int = 2, Float = 3, String = 4, Object = 5 };
+
+// The one unit of script data: a tag and an eight-byte payload. Trivially copyable; String and
+// Object payloads point at collector-owned objects and never own them.
+struct Value {
+    ValueType tag = ValueType::Null;
+    union {
+        bool boolean;
+        int64_t integer;
+        double number;
+        GcObject* object;
+    };
+
+    Value() : integer(0) {}
+    // Null for a null pointer, String for a StringObject, Object for any other kind.
+    Value(GcObject* object);
+
+    static Value null() { return Value(); }
+    static Value fromBool(bool b) { Value v; v.tag = ValueType::Bool; v.integer = 0; v.boolean = b; return v; }
+    static Value fromInt(int64_t i) { Value v; v.tag = ValueType::Int; v.integer = i; return v; }
+    static Value fromFloat(double d) { Value v; v.tag = ValueType::Float; v.number = d; return v; }
+
+    bool isNull() const { return tag == ValueType::Null; }
+    bool isBool() const { return tag == ValueType::Bool; }
+    bool isInt() const { return tag == ValueType::Int; }
+    bool isFloat() const { return tag == ValueType::Float; }
+    bool isNumber() const { return tag == ValueType::Int || tag == ValueType::Float; }
+    bool isString() const { return tag == ValueType::String; }
+    bool isObject() const { return tag == ValueType::Object; }
+    // Whether the collector has to see this value (String or Object with a pointer).
+    bool isHeap() const { return (tag == ValueType::String || tag == ValueType::Object) && object != nullptr; }
+
+    // Int converted, Float as is; anything else 0.0.
+    double toDouble() const { return tag == ValueType::Float ? number : tag == ValueType::Int ? double(integer) : 0.0; }
+
+    // The object as the given class when its kind matches, else null (see GcObject::as).
+    template <typename T> T* as() const;
+
+    // The text of a String value; the shared empty string for anything else. Never copies.
+    const std::string& asString() const;
+    bool isTruthy() const;
+    bool operator==(const Value& other) const;
+    bool operator!=(const Value& other) const { return !(*this == other); }
+    std::string toString() const;
+};
+
+template <typename T> T* Value::as() const {
+    return (tag == ValueType::Object || tag == ValueType::String) && object ? object->as<T>() : nullptr;
+}
+
+extern const std::string emptyString;
+
+// The float text rule: six significant digits, ".0" added when the text would read as an integer.
+std::string formatFloat(double value);
+
+} // namespace vesk

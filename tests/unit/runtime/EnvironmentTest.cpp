@@ -1,0 +1,77 @@
+#include "frontend/DiagnosticEngine.h"
+#include "runtime/environment/Environment.h"
+#include "runtime/interpreter/Interpreter.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+TEST(Environment, EightSlotsThenMapMode) {
+    Environment env;
+    for (int i = 0; i < 8; ++i) env.define(Name("v" + std::to_string(i)), Value::fromInt(i));
+    EXPECT_EQ(env.count, 8);
+    env.define(Name("v3"), Value::fromInt(33));
+    EXPECT_EQ(env.count, 8);
+    env.define(Name("v8"), Value::fromInt(8));
+    EXPECT_EQ(env.count, Environment::MAP_MODE);
+    EXPECT_EQ(env.overflow.size(), 9u);
+    EXPECT_EQ(env.get(Name("v3")).integer, 33);
+    EXPECT_EQ(env.get(Name("v0")).integer, 0);
+    EXPECT_EQ(env.getMemorySize(), 912u);
+    env.define(Name("v1"), Value::fromInt(11));
+    EXPECT_EQ(env.count, Environment::MAP_MODE);
+    EXPECT_EQ(env.get(Name("v1")).integer, 11);
+}
+
+TEST(Environment, LookupAssignShadowing) {
+    Environment outer;
+    Environment inner(&outer);
+    outer.define("x", Value::fromInt(1));
+    inner.define("x", Value::fromInt(2));
+    EXPECT_EQ(inner.get("x").integer, 2);
+    inner.assign("x", Value::fromInt(3));
+    EXPECT_EQ(outer.get("x").integer, 1);
+    EXPECT_FALSE(inner.assign("missing", Value::fromInt(1)));
+    EXPECT_FALSE(inner.contains("missing"));
+    inner.define("n", Value());
+    EXPECT_TRUE(inner.contains("n"));
+    EXPECT_TRUE(inner.get("n").isNull());
+    inner.define("", Value::fromInt(7));
+    EXPECT_EQ(inner.get("").integer, 7);
+    inner.define("X", Value::fromInt(9));
+    EXPECT_EQ(inner.get("x").integer, 3);
+}
+
+TEST(EnvironmentPool, KeepsAtMost128MostRecentFirst) {
+    DiagnosticEngine engine;
+    Interpreter interpreter(engine);
+    interpreter.envPool.clear();
+    std::vector<Environment*> scopes;
+    for (int i = 0; i < 130; ++i) scopes.push_back(interpreter.acquireEnvironment(interpreter.globalEnv));
+    Interpreter::TempRoots roots(interpreter);
+    for (Environment* env : scopes) roots.push(Value(env));
+    for (Environment* env : scopes) interpreter.releaseEnvironment(env);
+    EXPECT_EQ(interpreter.envPool.size(), 128u);
+    Environment* next = interpreter.acquireEnvironment(interpreter.globalEnv);
+    EXPECT_EQ(next, scopes[127]);
+    EXPECT_EQ(next->count, 0);
+    EXPECT_EQ(next->parent, interpreter.globalEnv);
+    interpreter.collector.collect();
+    EXPECT_EQ(interpreter.envPool.size(), 127u); // pooled scopes survive collections
+    Environment* captured = interpreter.acquireEnvironment(nullptr);
+    captured->captured = true;
+    size_t before = interpreter.envPool.size();
+    interpreter.releaseEnvironment(captured);
+    interpreter.releaseEnvironment(nullptr);
+    EXPECT_EQ(interpreter.envPool.size(), before);
+}
+
+TEST(EnvironmentPool, MarkEnclosingCapturedStopsAtCapturedScope) {
+    Environment global, middle(&global), inner(&middle);
+    DiagnosticEngine engine;
+    Interpreter interpreter(engine);
+    middle.captured = true;
+    interpreter.markEnclosingCaptured(&inner);
+    EXPECT_TRUE(inner.captured);
+    EXPECT_FALSE(global.captured);
+}
