@@ -1,0 +1,24 @@
+#pragma once
+
+#include <unordered_map>
+
+#include "checker/Type.h"
+
+namespace vesk {
+
+// A script class, a built-in class or a module object (whose functions are its methods).
+// Nominal: two class types with one name are the same type.
+class ClassType : public Type {
+public:
+    std::unordered_map<std::string, std::shared_ptr<Type>> fields;
+    std::unordered_map<std::string, std::shared_ptr<Type>> methods;
+
+    explicit ClassType(const std::string& name) : Type(TypeKind::Class, name) {}
+
+    void addField(const std::string& memberName, std::shared_ptr<Type> type) { fields[memberName] = std::move(type); }
+    void addMethod(const std::string& memberName, std::shared_ptr<Type> type) { methods[memberName] = std::move(type); }
+
+    bool isAssignableTo(const std::shared_ptr<Type>& target) const override;
+};
+
+} // namespace vesk

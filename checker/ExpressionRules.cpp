@@ -1,0 +1,205 @@
+#include "checker/ArrayType.h"
+#include "checker/ClassType.h"
+#include "checker/FunctionType.h"
+#include "checker/ResolvedOp.h"
+#include "checker/TupleType.h"
+#include "checker/TypeChecker.h"
+
+namespace vesk {
+
+namespace {
+
+bool isKind(const std::shared_ptr<Type>& type, TypeKind kind) { return type->kind == kind; }
+
+bool isDivisionByLiteralZero(const Expression* right) {
+    auto* literal = dynamic_cast<const LiteralExpr*>(right);
+    return literal && literal->kind == LiteralExpr::Int && literal->intValue == 0;
+}
+
+struct BinaryTyping {
+    const std::shared_ptr<Type>* type;
+    ResolvedOp op; // Generic: leave the node's code as it is
+};
+
+// The arithmetic rows: string wins for "+", then any (the sum of an unknown is unknown),
+// then float, then int.
+BinaryTyping arithmetic(const Type& l, const Type& r, bool plus, ResolvedOp intOp, ResolvedOp floatOp) {
+    if (plus && (l.kind == TypeKind::String || r.kind == TypeKind::String))
+        return {&Type::String(), ResolvedOp::StringConcat};
+    if (l.kind == TypeKind::Any || r.kind == TypeKind::Any) return {&Type::Any(), ResolvedOp::Generic};
+    if (l.kind == TypeKind::Float || r.kind == TypeKind::Float)
+        return {&Type::Float(), l.kind == r.kind ? floatOp : ResolvedOp::Generic};
+    return {&Type::Int(), l.kind == TypeKind::Int && r.kind == TypeKind::Int ? intOp : ResolvedOp::Generic};
+}
+
+BinaryTyping comparison(const Type& l, const Type& r, ResolvedOp intOp, ResolvedOp floatOp) {
+    ResolvedOp op = ResolvedOp::Generic;
+    if (l.kind == TypeKind::Int && r.kind == TypeKind::Int) op = intOp;
+    else if (l.kind == TypeKind::Float && r.kind == TypeKind::Float) op = floatOp;
+    return {&Type::Boolean(), op};
+}
+
+BinaryTyping typeBinary(TokenType op, const Type& l, const Type& r) {
+    const bool bothInt = l.kind == TypeKind::Int && r.kind == TypeKind::Int;
+    switch (op) {
+    case TokenType::Plus: return arithmetic(l, r, true, ResolvedOp::IntAdd, ResolvedOp::FloatAdd);
+    case TokenType::Minus: return arithmetic(l, r, false, ResolvedOp::IntSub, ResolvedOp::FloatSub);
+    case TokenType::Star: return arithmetic(l, r, false, ResolvedOp::IntMul, ResolvedOp::FloatMul);
+    case TokenType::Slash: return arithmetic(l, r, false, ResolvedOp::IntDiv, ResolvedOp::FloatDiv);
+    case TokenType::Percent: return {&Type::Int(), bothInt ? ResolvedOp::IntMod : ResolvedOp::Generic};
+    case TokenType::EqualEqual: return {&Type::Boolean(), bothInt ? ResolvedOp::IntEq : ResolvedOp::Generic};
+    case TokenType::NotEqual: return {&Type::Boolean(), bothInt ? ResolvedOp::IntNe : ResolvedOp::Generic};
+    case TokenType::Less: return comparison(l, r, ResolvedOp::IntLt, ResolvedOp::FloatLt);
+    case TokenType::LessEqual: return comparison(l, r, ResolvedOp::IntLe, ResolvedOp::FloatLe);
+    case TokenType::Greater: return comparison(l, r, ResolvedOp::IntGt, ResolvedOp::FloatGt);
+    case TokenType::GreaterEqual: return comparison(l, r, ResolvedOp::IntGe, ResolvedOp::FloatGe);
+    case TokenType::AndAnd:
+    case TokenType::OrOr: return {&Type::Boolean(), ResolvedOp::Generic};
+    default: return {&Type::Any(), ResolvedOp::Generic};
+    }
+}
+
+} // namespace
+
+void TypeChecker::visit(LiteralExpr& node) {
+    switch (node.kind) {
+    case LiteralExpr::Int: node.staticType = Type::Int(); break;
+    case LiteralExpr::Float: node.staticType = Type::Float(); break;
+    case LiteralExpr::String: node.staticType = Type::String(); break;
+    case LiteralExpr::Boolean: node.staticType = Type::Boolean(); break;
+    default: node.staticType = Type::Null(); break;
+    }
+}
+
+void TypeChecker::visit(IdentifierExpr& node) {
+    if (Symbol* symbol = currentScope->lookup(node.name)) {
+        node.staticType = symbol->type;
+        return;
+    }
+    diagnostics.error("E0017", "undefined variable or symbol '" + node.name + "'", node.location);
+    node.staticType = Type::Error();
+}
+
+// Left-leaning chains (operands, callees, member and index objects, postfix operands)
+// are collected on chainStack down to their innermost expression, which is visited
+// normally; then each link is typed from the inside out. This is the order a recursive
+// visit would take, without a native frame per link.
+void TypeChecker::visitChain(Expression& top, LinkKind kind) {
+    const size_t base = chainStack.size();
+    Expression* node = &top;
+    for (;;) {
+        chainStack.push_back({node, kind});
+        Expression* inner = nullptr;
+        switch (kind) {
+        case LinkKind::Binary: inner = static_cast<BinaryExpr*>(node)->left.get(); break;
+        case LinkKind::Unary: inner = static_cast<UnaryExpr*>(node)->operand.get(); break;
+        case LinkKind::Call: inner = static_cast<CallExpr*>(node)->callee.get(); break;
+        case LinkKind::Member: inner = static_cast<MemberExpr*>(node)->object.get(); break;
+        case LinkKind::Index: inner = static_cast<IndexExpr*>(node)->object.get(); break;
+        }
+        if (!inner) break;
+        if (dynamic_cast<BinaryExpr*>(inner)) kind = LinkKind::Binary;
+        else if (dynamic_cast<MemberExpr*>(inner)) kind = LinkKind::Member;
+        else if (dynamic_cast<CallExpr*>(inner)) kind = LinkKind::Call;
+        else if (dynamic_cast<IndexExpr*>(inner)) kind = LinkKind::Index;
+        else if (dynamic_cast<UnaryExpr*>(inner)) kind = LinkKind::Unary;
+        else {
+            inner->accept(*this);
+            break;
+        }
+        node = inner;
+    }
+    // Finishing a link may run nested chains above `i`; they leave the stack as they found it.
+    for (size_t i = chainStack.size(); i-- > base;) {
+        ChainLink link = chainStack[i];
+        switch (link.kind) {
+        case LinkKind::Binary: finishBinary(*static_cast<BinaryExpr*>(link.node)); break;
+        case LinkKind::Unary: finishUnary(*static_cast<UnaryExpr*>(link.node)); break;
+        case LinkKind::Call: finishCall(*static_cast<CallExpr*>(link.node)); break;
+        case LinkKind::Member: finishMember(*static_cast<MemberExpr*>(link.node)); break;
+        case LinkKind::Index: finishIndex(*static_cast<IndexExpr*>(link.node)); break;
+        }
+    }
+    chainStack.resize(base);
+}
+
+void TypeChecker::visit(BinaryExpr& node) { visitChain(node, LinkKind::Binary); }
+void TypeChecker::visit(UnaryExpr& node) { visitChain(node, LinkKind::Unary); }
+void TypeChecker::visit(CallExpr& node) { visitChain(node, LinkKind::Call); }
+void TypeChecker::visit(MemberExpr& node) { visitChain(node, LinkKind::Member); }
+void TypeChecker::visit(IndexExpr& node) { visitChain(node, LinkKind::Index); }
+
+void TypeChecker::finishBinary(BinaryExpr& node) {
+    visitExpression(node.right);
+    if (!node.left || !node.right || !node.left->staticType || !node.right->staticType) {
+        node.staticType = Type::Error();
+        return;
+    }
+    if ((node.op == TokenType::Slash || node.op == TokenType::Percent) && isDivisionByLiteralZero(node.right.get()))
+        diagnostics.error("E0026", node.op == TokenType::Slash ? "division by zero" : "modulo by zero",
+                          node.right->location);
+    BinaryTyping typing = typeBinary(node.op, *node.left->staticType, *node.right->staticType);
+    node.staticType = *typing.type;
+    if (typing.op != ResolvedOp::Generic) node.resolvedOp = resolvedOpValue(typing.op);
+}
+
+void TypeChecker::finishUnary(UnaryExpr& node) {
+    if (node.op == TokenType::Not) node.staticType = Type::Boolean();
+    else if (node.operand && node.operand->staticType) node.staticType = node.operand->staticType;
+    else node.staticType = Type::Int();
+}
+
+void TypeChecker::finishCall(CallExpr& node) {
+    for (const auto& argument : node.arguments) visitExpression(argument);
+    const std::shared_ptr<Type> callee = node.callee ? node.callee->staticType : nullptr;
+    if (!callee || isKind(callee, TypeKind::Any)) node.staticType = Type::Any();
+    else if (isKind(callee, TypeKind::Function)) node.staticType = static_cast<FunctionType&>(*callee).returnType;
+    else if (isKind(callee, TypeKind::Class)) node.staticType = callee;
+    else {
+        diagnostics.error("E0024", "cannot call non-function type '" + callee->toString() + "'", node.location);
+        node.staticType = Type::Error();
+    }
+}
+
+void TypeChecker::finishIndex(IndexExpr& node) {
+    visitExpression(node.index);
+    const auto& object = node.object ? node.object->staticType : nullptr;
+    if (object && isKind(object, TypeKind::Array)) node.staticType = static_cast<ArrayType&>(*object).element;
+    else node.staticType = Type::Any();
+}
+
+void TypeChecker::visit(NewExpr& node) {
+    for (const auto& argument : node.arguments) visitExpression(argument);
+    node.staticType = resolveType(node.className, node.location);
+}
+
+void TypeChecker::visit(ArrayLiteralExpr& node) {
+    for (const auto& element : node.elements) visitExpression(element);
+    std::shared_ptr<Type> element;
+    if (!node.elements.empty() && node.elements.front()) element = node.elements.front()->staticType;
+    node.staticType = Type::makeArray(element ? element : Type::Any());
+}
+
+void TypeChecker::visit(TupleExpr& node) {
+    std::vector<std::shared_ptr<Type>> elements;
+    elements.reserve(node.elements.size());
+    for (const auto& element : node.elements) {
+        visitExpression(element);
+        elements.push_back(element && element->staticType ? element->staticType : Type::Any());
+    }
+    node.staticType = Type::makeTuple(std::move(elements));
+}
+
+void TypeChecker::visit(RangeExpr& node) {
+    visitExpression(node.start);
+    visitExpression(node.end);
+    auto typeOf = [](const std::shared_ptr<Expression>& e) { return e && e->staticType ? e->staticType : Type::Any(); };
+    node.staticType = Type::makeTuple({typeOf(node.start), typeOf(node.end)});
+}
+
+void TypeChecker::visit(AwaitExpr& node) {
+    visitExpression(node.operand);
+    node.staticType = Type::Any();
+}
+
+} // namespace vesk

@@ -1,0 +1,81 @@
+#include <charconv>
+#include <unordered_map>
+
+#include "checker/ArrayType.h"
+#include "checker/ClassType.h"
+#include "checker/TupleType.h"
+#include "checker/TypeChecker.h"
+
+namespace vesk {
+
+namespace {
+
+// The string members never change, so their function types are made once and shared.
+const std::unordered_map<std::string_view, std::shared_ptr<Type>>& stringMembers() {
+    static const auto table = [] {
+        const auto& s = Type::String();
+        const auto& b = Type::Boolean();
+        auto stringFn = Type::makeFunction(s, {});
+        return std::unordered_map<std::string_view, std::shared_ptr<Type>>{
+            {"length", Type::makeFunction(Type::Int(), {})},
+            {"substring", Type::makeFunction(s, {Type::Int(), Type::Int()})},
+            {"contains", Type::makeFunction(b, {s})},
+            {"startsWith", Type::makeFunction(b, {s})},
+            {"endsWith", Type::makeFunction(b, {s})},
+            {"replace", Type::makeFunction(s, {s, s})},
+            {"split", Type::makeFunction(Type::makeArray(s), {s})},
+            {"trim", stringFn},
+            {"toUpper", stringFn},
+            {"toLower", stringFn},
+            {"toUpperCase", stringFn},
+            {"toLowerCase", stringFn},
+        };
+    }();
+    return table;
+}
+
+std::shared_ptr<Type> arrayMember(const std::string& member, const std::shared_ptr<Type>& element) {
+    if (member == "push" || member == "add") return Type::makeFunction(Type::Void(), {element});
+    if (member == "pop") return Type::makeFunction(element, {});
+    if (member == "length" || member == "size") return Type::makeFunction(Type::Int(), {});
+    if (member == "clear") return Type::makeFunction(Type::Void(), {});
+    return nullptr;
+}
+
+std::shared_ptr<Type> tupleElement(const TupleType& tuple, const std::string& member) {
+    uint64_t index = 0;
+    const char* end = member.data() + member.size();
+    auto [stop, error] = std::from_chars(member.data(), end, index);
+    if (member.empty() || error != std::errc() || stop != end) return nullptr;
+    return index < tuple.elements.size() ? tuple.elements[index] : nullptr;
+}
+
+std::shared_ptr<Type> memberType(const std::shared_ptr<Type>& object, const std::string& member) {
+    if (!object) return nullptr;
+    switch (object->kind) {
+    case TypeKind::Tuple: return tupleElement(static_cast<const TupleType&>(*object), member);
+    case TypeKind::Class: {
+        const auto& type = static_cast<const ClassType&>(*object);
+        auto field = type.fields.find(member);
+        if (field != type.fields.end() && field->second) return field->second;
+        auto method = type.methods.find(member);
+        return method != type.methods.end() ? method->second : nullptr;
+    }
+    case TypeKind::Array: return arrayMember(member, static_cast<const ArrayType&>(*object).element);
+    case TypeKind::String: {
+        auto it = stringMembers().find(member);
+        return it != stringMembers().end() ? it->second : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+// Member access is only typed, never rejected: what is not known is any.
+void TypeChecker::finishMember(MemberExpr& node) {
+    std::shared_ptr<Type> type = memberType(node.object ? node.object->staticType : nullptr, node.member);
+    node.staticType = type ? std::move(type) : Type::Any();
+}
+
+} // namespace vesk

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "checker/ClassType.h"
+#include "checker/Scope.h"
+#include "checker/Type.h"
+#include "frontend/DiagnosticEngine.h"
+#include "frontend/ast/AST.h"
+
+namespace vesk {
+
+// Hashes std::string and std::string_view alike, so maps keyed by std::string can be
+// searched with a view of an annotation without copying it.
+struct TransparentStringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+using NamedTypeMap = std::unordered_map<std::string, std::shared_ptr<Type>, TransparentStringHash, std::equal_to<>>;
+
+// Checks one program statically: declares the builtins, loads what `use` names, declares
+// classes and function signatures, then visits the tree. Findings go to the run's engine;
+// static types and resolved-operation codes go into the tree for the interpreter.
+//
+// Drive it in this order: construct, setSourcePath, check once, read the engine and the
+// tree, destroy. The global scope (getGlobalScope) may be kept after the checker is gone.
+class TypeChecker : public ASTVisitor {
+public:
+    DiagnosticEngine& diagnostics;
+    std::shared_ptr<Scope> currentScope;
+    NamedTypeMap namedTypes;
+    std::shared_ptr<Type> currentReturnType;
+    bool inLoop = false;
+    bool inSwitch = false;
+    bool hasReturn = false;
+    std::string sourcePath;
+    std::string sourceDir;
+    std::unordered_set<std::string> loadedModuleNames;
+    std::unordered_set<std::string> loadedModulePaths;
+    std::vector<std::shared_ptr<Program>> modulePrograms;
+
+    explicit TypeChecker(DiagnosticEngine& diagnostics);
+    ~TypeChecker() override;
+    TypeChecker(const TypeChecker&) = delete;
+    TypeChecker& operator=(const TypeChecker&) = delete;
+
+    void setSourcePath(const std::string& path);
+    void check(Program& program);
+    std::shared_ptr<Scope> getGlobalScope() const;
+
+    void enterScope();
+    void exitScope();
+    std::shared_ptr<Type> resolveType(const std::string& text, const SourceLocation& location);
+    void initBuiltins();
+    void loadModule(const std::string& name, const SourceLocation& location);
+
+    // A new, empty class type whose member tables live as long as the global scope.
+    std::shared_ptr<ClassType> makeClassType(const std::string& name);
+
+    void visit(LiteralExpr& node) override;
+    void visit(IdentifierExpr& node) override;
+    void visit(BinaryExpr& node) override;
+    void visit(UnaryExpr& node) override;
+    void visit(CallExpr& node) override;
+    void visit(MemberExpr& node) override;
+    void visit(IndexExpr& node) override;
+    void visit(NewExpr& node) override;
+    void visit(ArrayLiteralExpr& node) override;
+    void visit(LambdaExpr& node) override;
+    void visit(AwaitExpr& node) override;
+    void visit(TupleExpr& node) override;
+    void visit(RangeExpr& node) override;
+
+    void visit(BlockStmt& node) override;
+    void visit(VarDeclStmt& node) override;
+    void visit(DestructuringVarDeclStmt& node) override;
+    void visit(AssignStmt& node) override;
+    void visit(ExprStmt& node) override;
+    void visit(IfStmt& node) override;
+    void visit(WhileStmt& node) override;
+    void visit(DoWhileStmt& node) override;
+    void visit(ForStmt& node) override;
+    void visit(ForeachStmt& node) override;
+    void visit(SwitchStmt& node) override;
+    void visit(MatchStmt& node) override;
+    void visit(ReturnStmt& node) override;
+    void visit(BreakStmt& node) override;
+    void visit(ContinueStmt& node) override;
+    void visit(UseStmt& node) override;
+    void visit(ThrowStmt& node) override;
+    void visit(TryCatchStmt& node) override;
+    void visit(FunctionDeclStmt& node) override;
+    void visit(ClassDeclStmt& node) override;
+    void visit(Program& node) override;
+
+private:
+    // One link of a left-leaning chain (a + b + c, a.b().c[0]) waiting for its own typing
+    // after the innermost operand has been visited. Chains are walked with this explicit
+    // stack so that their length never costs native stack.
+    enum class LinkKind : uint8_t { Binary, Unary, Call, Member, Index };
+    struct ChainLink {
+        Expression* node;
+        LinkKind kind;
+    };
+    std::vector<ChainLink> chainStack;
+
+    void visitChain(Expression& top, LinkKind kind);
+    void finishBinary(BinaryExpr& node);
+    void finishUnary(UnaryExpr& node);
+    void finishCall(CallExpr& node);
+    void finishMember(MemberExpr& node);
+    void finishIndex(IndexExpr& node);
+
+    std::shared_ptr<Type> resolveText(std::string_view text, const SourceLocation& location);
+    std::shared_ptr<Type> resolveNamed(std::string_view text, const SourceLocation& location);
+
+    // The class pass and the signature pass for one class or function; also used for
+    // classes and functions declared inside function bodies.
+    void declareClass(ClassDeclStmt& node);
+    void declareClassMembers(ClassDeclStmt& node);
+    std::shared_ptr<Type> declareSignature(FunctionDeclStmt& node);
+
+    void checkFunction(FunctionDeclStmt& node);
+    void visitLoopBody(Statement* body);
+    void visitStatements(const std::vector<std::shared_ptr<Statement>>& statements);
+    void visitExpression(const std::shared_ptr<Expression>& expression) {
+        if (expression) expression->accept(*this);
+    }
+    void visitStatement(const std::shared_ptr<Statement>& statement) {
+        if (statement) statement->accept(*this);
+    }
+
+    void loadModuleFile(const std::string& name, const SourceLocation& location);
+};
+
+} // namespace vesk

@@ -1,0 +1,29 @@
+#include "checker/signatures/BuiltinModules.h"
+
+#include <array>
+
+#include "checker/signatures/MathDeclarations.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr std::array<std::string_view, 25> BuiltinNames = {
+    "math",     "veui",      "encoding",   "crypto", "regex",  "web",    "Web",    "filesystem", "thread",
+    "time",     "datetime",  "random",     "gc",     "os",     "process", "url",   "net",        "http",
+    "database", "dataframe", "csv",        "statistics", "tensor", "algebra", "vector",
+};
+
+} // namespace
+
+bool isBuiltinModuleName(std::string_view name) {
+    for (auto builtin : BuiltinNames)
+        if (builtin == name) return true;
+    return false;
+}
+
+void declareBuiltinModule(TypeChecker& checker, std::string_view name, const SourceLocation& location) {
+    if (name == "math") declareMathModule(checker, location);
+}
+
+} // namespace vesk

@@ -1,0 +1,78 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "checker/TypeChecker.h"
+#include "checker/signatures/BuiltinModules.h"
+#include "frontend/Lexer.h"
+#include "frontend/Parser.h"
+#include "runtime/modules/ModuleResolver.h"
+
+namespace vesk {
+
+// Each name is taken up once per checker, even when it fails, so a failing name is
+// reported once and a module that uses itself, directly or not, does not load again.
+void TypeChecker::loadModule(const std::string& name, const SourceLocation& location) {
+    if (!loadedModuleNames.insert(name).second) return;
+    if (isBuiltinModuleName(name)) {
+        declareBuiltinModule(*this, name, location);
+        return;
+    }
+    loadModuleFile(name, location);
+}
+
+namespace {
+
+std::string findModuleFile(const std::string& name, const std::string& fromDir) {
+    try {
+        return ModuleResolver::resolveModulePath(name, fromDir);
+    } catch (const std::filesystem::filesystem_error&) {
+        // The working folder vanished or a listing broke off: nothing can be found.
+        return {};
+    }
+}
+
+// Restores the folder that module names are resolved from, however the load ends.
+class SourceDirScope {
+public:
+    SourceDirScope(std::string& dir, std::string moduleDir) : dir_(dir), saved_(std::move(dir)) {
+        dir_ = std::move(moduleDir);
+    }
+    ~SourceDirScope() { dir_ = std::move(saved_); }
+    SourceDirScope(const SourceDirScope&) = delete;
+    SourceDirScope& operator=(const SourceDirScope&) = delete;
+
+private:
+    std::string& dir_;
+    std::string saved_;
+};
+
+} // namespace
+
+void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& location) {
+    std::string path = findModuleFile(name, sourceDir);
+    if (path.empty()) {
+        diagnostics.error("E0051", "module '" + name + "' does not exist", location,
+                          {{"help", "no built-in module or file '" + name + ".vesk' found"}});
+        return;
+    }
+    if (!loadedModulePaths.insert(path).second) return;
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        diagnostics.error("E0051", "could not read module file '" + path + "'", location);
+        return;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+
+    SourceDirScope moduleDir(sourceDir, std::filesystem::path(path).parent_path().string());
+    std::vector<Token> tokens = Lexer(std::move(text), FilePath(path), diagnostics).tokenize();
+    if (diagnostics.hasErrors) return;
+    std::shared_ptr<Program> program = Parser(std::move(tokens), diagnostics).parseProgram();
+    if (!program || diagnostics.hasErrors) return;
+    modulePrograms.push_back(program);
+    check(*program);
+}
+
+} // namespace vesk
