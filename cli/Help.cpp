@@ -1,0 +1,56 @@
+#include "cli/CLI.h"
+
+#include <iostream>
+
+namespace vesk {
+
+void CLI::printHelp() {
+    std::cout << "Usage: vesk <command> [arguments]\n"
+                 "\n"
+                 "Commands:\n"
+                 "  run <file.vesk>      Compile, type-check, and execute a Vesk source file\n"
+                 "  check <file.vesk>    Perform static type analysis and diagnostics without running\n"
+                 "  build <file.vesk>    Compile and verify program for production readiness\n"
+                 "  test [file/dir]      Run automated tests\n"
+                 "  fmt <file> [--write] Format a Vesk source file (alias: format)\n"
+                 "  lsp                  Start Language Server Protocol (LSP) server over stdio\n"
+                 "  dap                  Start Debug Adapter Protocol (DAP) server over stdio\n"
+                 "  web <subcommand>     Build, dev, and manage Vesk Web applications\n"
+                 "  ai <subcommand>      VeskAI engineering assistant (chat, fix, explain, doctor)\n"
+                 "  update [comp]        Check and install updates for Vesk toolchain / VSM\n"
+                 "  rollback [comp]      Roll back to previous backup\n"
+                 "  version              Display toolchain version and features\n"
+                 "  help                 Display this help menu\n"
+                 "\n"
+                 "Examples:\n"
+                 "  vesk run examples/hello.vesk\n"
+                 "  vesk run examples/counter_app.vesk\n"
+                 "  vesk check main.vesk\n"
+                 "  vesk fmt main.vesk --write\n"
+                 "  vesk lsp\n"
+                 "  vesk dap\n"
+                 "  vesk test tests/\n"
+              << std::flush;
+}
+
+void CLI::printVersion() {
+    std::cout << "Vesk Compiler & Runtime Toolchain v1.2.0\n"
+                 "Language: Vesk (Explicitly Typed General-Purpose Language)\n"
+              << std::flush;
+}
+
+void CLI::printWebUsage() {
+    std::cout << "Vesk Web CLI\n"
+                 "Usage: vesk web <subcommand> [args]\n"
+                 "\n"
+                 "Subcommands:\n"
+                 "  create <name>   Create a new Vesk Web project\n"
+                 "  dev [dir]       Start the development server with hot-reload\n"
+                 "  build [dir]     Compile to production React/Vite bundle\n"
+                 "  preview [dir]   Preview the production build locally\n"
+                 "  check [dir]     Perform static validation without generating bundle\n"
+                 "  clean [dir]     Remove generated build artifacts\n"
+              << std::flush;
+}
+
+} // namespace vesk

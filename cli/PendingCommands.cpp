@@ -1,0 +1,24 @@
+#include "cli/CLI.h"
+
+#include <iostream>
+
+// Commands whose subsystems are not part of this build yet. Each keeps its place in the
+// dispatcher and says so clearly; the subsystem replaces its function here when it lands.
+
+namespace vesk {
+
+int CLI::unavailable(const std::string& command) {
+    std::cerr << "Error: '" << command << "' is not available in this build" << std::endl;
+    return 1;
+}
+
+int CLI::formatCommand(const std::string&, bool) { return unavailable("fmt"); }
+int CLI::testCommand(const std::string&) { return unavailable("test"); }
+int CLI::lspCommand() { return unavailable("lsp"); }
+int CLI::dapCommand() { return unavailable("dap"); }
+int CLI::webCommand(const std::string& subcommand, const std::string&) { return unavailable("web " + subcommand); }
+int CLI::aiCommand(const std::vector<std::string>&) { return unavailable("ai"); }
+int CLI::updateCommand(const std::vector<std::string>&) { return unavailable("update"); }
+int CLI::rollbackCommand(const std::vector<std::string>&) { return unavailable("rollback"); }
+
+} // namespace vesk

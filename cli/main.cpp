@@ -1,0 +1,38 @@
+#include "cli/CLI.h"
+
+#include <pthread.h>
+
+namespace {
+
+// Deep but legal programs recurse deeply in the parser, the checker and the interpreter, so
+// the whole command runs on a thread whose stack is far larger than the usual 8 MiB. The
+// memory is only reserved; pages are committed as the stack actually grows.
+constexpr size_t CommandStackSize = size_t(1) << 30;
+
+struct Command {
+    int argc;
+    char** argv;
+    int status = 1;
+};
+
+void* runCommand(void* data) {
+    auto* command = static_cast<Command*>(data);
+    command->status = vesk::CLI::run(command->argc, command->argv);
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Command command{argc, argv};
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attributes) == 0 &&
+                   pthread_attr_setstacksize(&attributes, CommandStackSize) == 0 &&
+                   pthread_create(&thread, &attributes, runCommand, &command) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started)
+        return vesk::CLI::run(argc, argv); // no room for the big stack: run with the usual one
+    pthread_join(thread, nullptr);
+    return command.status;
+}
