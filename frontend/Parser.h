@@ -83,7 +83,10 @@ public:
     StmtPtr parseReturnStatement();
     StmtPtr parseThrowStatement();
 
-    // Web-component declarations.
+    // Web-component declarations. atWebDeclaration: the current token starts one of them
+    // (component, state, effect, style, global style, route, js); parseWebDeclaration reads it.
+    bool atWebDeclaration() const;
+    StmtPtr parseWebDeclaration();
     StmtPtr parseComponentDecl();
     StmtPtr parseWebState();
     StmtPtr parseWebEffect();

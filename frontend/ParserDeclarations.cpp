@@ -33,17 +33,9 @@ StmtPtr Parser::parseDeclaration() {
     case TokenType::Async: return parseFunctionDecl();
     case TokenType::Class: return parseClassDecl();
     case TokenType::Use: return parseUseStatement();
-    case TokenType::Component: return parseComponentDecl();
-    case TokenType::State: return parseWebState();
-    case TokenType::Effect: return parseWebEffect();
-    case TokenType::Style: return parseStyleDecl();
-    case TokenType::Route: return parseRouteDecl();
-    case TokenType::Js: return parseJsBlock();
-    case TokenType::Global:
-        if (peek(1).is(TokenType::Style)) return parseStyleDecl();
-        break;
     default: break;
     }
+    if (atWebDeclaration()) return parseWebDeclaration();
     if (webMode && isWebElementStart()) return parseWebElement(0);
     return parseStatement();
 }

@@ -52,6 +52,27 @@ std::string javaScriptString(const std::string& value) {
 
 } // namespace
 
+bool Parser::atWebDeclaration() const {
+    switch (peek().type) {
+    case TokenType::Component: case TokenType::State: case TokenType::Effect: case TokenType::Style:
+    case TokenType::Route: case TokenType::Js:
+        return true;
+    case TokenType::Global: return peek(1).is(TokenType::Style);
+    default: return false;
+    }
+}
+
+StmtPtr Parser::parseWebDeclaration() {
+    switch (peek().type) {
+    case TokenType::Component: return parseComponentDecl();
+    case TokenType::State: return parseWebState();
+    case TokenType::Effect: return parseWebEffect();
+    case TokenType::Route: return parseRouteDecl();
+    case TokenType::Js: return parseJsBlock();
+    default: return parseStyleDecl(); // "style" or "global style"
+    }
+}
+
 StmtPtr Parser::parseComponentDecl() {
     const Token& keyword = advance();
     webMode = true;

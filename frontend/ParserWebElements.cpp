@@ -137,17 +137,9 @@ StmtPtr Parser::parseWebBlockStatement(unsigned long column) {
     case TokenType::If: return parseIfStatement();
     case TokenType::For: return parseForStatement();
     case TokenType::Foreach: return parseForeachStatement();
-    case TokenType::Component: return parseComponentDecl();
-    case TokenType::State: return parseWebState();
-    case TokenType::Effect: return parseWebEffect();
-    case TokenType::Style: return parseStyleDecl();
-    case TokenType::Route: return parseRouteDecl();
-    case TokenType::Js: return parseJsBlock();
-    case TokenType::Global:
-        if (peek(1).is(TokenType::Style)) return parseStyleDecl();
-        break;
     default: break;
     }
+    if (atWebDeclaration()) return parseWebDeclaration();
     if (isWebElementStart()) return parseWebElement(column);
     return parseDeclaration();
 }

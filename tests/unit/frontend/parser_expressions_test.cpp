@@ -10,6 +10,8 @@ struct ShapeCase {
     const char* tree;
 };
 
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << '"' << row.source << '"'; }
+
 class ExpressionShape : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ExpressionShape, ParsesToTree) {
@@ -137,50 +139,40 @@ TEST(ExpressionParsing, LiteralValues) {
     EXPECT_EQ(LiteralExpr(LiteralExpr::Float, "1" + std::string(309, '0') + ".0", SourceLocation()).floatValue, 0.0);
 }
 
-struct ErrorCase {
-    const char* source;
-    const char* errors;
-    const char* tree;
-};
+class ExpressionErrors : public ::testing::TestWithParam<ParseCase> {};
 
-class ExpressionErrors : public ::testing::TestWithParam<ErrorCase> {};
-
-TEST_P(ExpressionErrors, ReportsAndRecovers) {
-    Parsed parsed(GetParam().source);
-    EXPECT_EQ(parsed.errors(), GetParam().errors) << GetParam().source << "\n" << parsed.messages();
-    EXPECT_EQ(parsed.tree(), GetParam().tree) << GetParam().source;
-}
+TEST_P(ExpressionErrors, ReportsAndRecovers) { expectParse(GetParam()); }
 
 // Whole statements, so each row also shows how the statement recovers after the error.
 INSTANTIATE_TEST_SUITE_P(Table, ExpressionErrors, ::testing::Values(
-    ErrorCase{"t.0.1", "E0060@1:3 E1002@1:3", "t; 0.1"},
-    ErrorCase{"a.+", "E0060@1:3 E0005@1:4 E1002@1:4", "(+ a <null>)"},
-    ErrorCase{"a.;", "E0060@1:3", "a"},
-    ErrorCase{"(1, 2, )", "E0005@1:8 E1001@1:9 E1002@1:9", "(tuple 1 2 <null>)"},
-    ErrorCase{"[1, ]", "E0005@1:5 E1001@1:6 E1002@1:6", "(array 1 <null>)"},
-    ErrorCase{"f(1, )", "E0005@1:6 E1001@1:7 E1002@1:7", "(call f 1 <null>)"},
-    ErrorCase{"f(x = 1)", "E1001@1:5 E1002@1:8 E0005@1:8", "(= (call f x) 1)"},
-    ErrorCase{"a >\nb", "E0005@1:4 E1002@2:1", "(> a <null>); b"},
-    ErrorCase{"a <\nb", "", "(< a b)"},
-    ErrorCase{"a < b\n(c)", "", "(< a b); c"},
-    ErrorCase{"int", "E0005@1:1", ""},
-    ErrorCase{"x +", "E0005@1:4 E1002@1:4", "(+ x <null>)"},
-    ErrorCase{"new 5", "E0061@1:5 E1002@1:5", "5"},
-    ErrorCase{"new Map<string, List<int>>()", "E1001@1:26 E0005@1:26 E1001@1:29 E1002@1:29",
+    ParseCase{"t.0.1", "E0060@1:3 E1002@1:3", "t; 0.1"},
+    ParseCase{"a.+", "E0060@1:3 E0005@1:4 E1002@1:4", "(+ a <null>)"},
+    ParseCase{"a.;", "E0060@1:3", "a"},
+    ParseCase{"(1, 2, )", "E0005@1:8 E1001@1:9 E1002@1:9", "(tuple 1 2 <null>)"},
+    ParseCase{"[1, ]", "E0005@1:5 E1001@1:6 E1002@1:6", "(array 1 <null>)"},
+    ParseCase{"f(1, )", "E0005@1:6 E1001@1:7 E1002@1:7", "(call f 1 <null>)"},
+    ParseCase{"f(x = 1)", "E1001@1:5 E1002@1:8 E0005@1:8", "(= (call f x) 1)"},
+    ParseCase{"a >\nb", "E0005@1:4 E1002@2:1", "(> a <null>); b"},
+    ParseCase{"a <\nb", "", "(< a b)"},
+    ParseCase{"a < b\n(c)", "", "(< a b); c"},
+    ParseCase{"int", "E0005@1:1", ""},
+    ParseCase{"x +", "E0005@1:4 E1002@1:4", "(+ x <null>)"},
+    ParseCase{"new 5", "E0061@1:5 E1002@1:5", "5"},
+    ParseCase{"new Map<string, List<int>>()", "E1001@1:26 E0005@1:26 E1001@1:29 E1002@1:29",
               "(new Map (call <null>))"},
-    ErrorCase{"new X", "E1001@1:6 E0005@1:6 E1001@1:6 E1002@1:6", "(new X <null>)"},
-    ErrorCase{"new X(1", "E1001@1:8 E1002@1:8", "(new X 1)"},
-    ErrorCase{"let v: any = async (x: int) {}", "E1001@1:20", "(let v any (async-fn [x:int] void {}))"},
-    ErrorCase{"let v: any = fn name(x: int) { }",
+    ParseCase{"new X", "E1001@1:6 E0005@1:6 E1001@1:6 E1002@1:6", "(new X <null>)"},
+    ParseCase{"new X(1", "E1001@1:8 E1002@1:8", "(new X 1)"},
+    ParseCase{"let v: any = async (x: int) {}", "E1001@1:20", "(let v any (async-fn [x:int] void {}))"},
+    ParseCase{"let v: any = fn name(x: int) { }",
               "E1001@1:17 E1001@1:21 E1001@1:23 E1001@1:23 E1001@1:28 E0005@1:28 E1002@1:30 E1001@1:33 E1002@1:33",
               "(let v any (fn [name:(x)] int {{}}))"},
-    ErrorCase{"a[1", "E1001@1:4", "([] a 1)"},
-    ErrorCase{"print { x", "E1001@1:10 E1002@1:10", "(call print x)"},
-    ErrorCase{"(a", "E1001@1:3 E1002@1:3", "a"},
-    ErrorCase{"(a, b", "E1001@1:6 E1002@1:6", "(tuple a b)"},
-    ErrorCase{"[a", "E1001@1:3 E1002@1:3", "(array a)"},
+    ParseCase{"a[1", "E1001@1:4", "([] a 1)"},
+    ParseCase{"print { x", "E1001@1:10 E1002@1:10", "(call print x)"},
+    ParseCase{"(a", "E1001@1:3 E1002@1:3", "a"},
+    ParseCase{"(a, b", "E1001@1:6 E1002@1:6", "(tuple a b)"},
+    ParseCase{"[a", "E1001@1:3 E1002@1:3", "(array a)"},
     // a keyword member ends its line like a name does
-    ErrorCase{"x = p.finally\ny = 2", "", "(= x (. p finally)); (= y 2)"}));
+    ParseCase{"x = p.finally\ny = 2", "", "(= x (. p finally)); (= y 2)"}));
 
 TEST(ExpressionParsing, MessagesQuoteTheToken) {
     Parsed parsed("int\n");

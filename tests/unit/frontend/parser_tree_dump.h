@@ -6,7 +6,10 @@
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -382,5 +385,21 @@ struct Parsed {
 
     StmtPtr first() const { return program->statements.empty() ? nullptr : program->statements.front(); }
 };
+
+// One row of a parser table: the source, its diagnostics as errors() prints them, and the tree.
+struct ParseCase {
+    const char* source;
+    const char* errors;
+    const char* tree;
+};
+
+inline void PrintTo(const ParseCase& row, std::ostream* out) { *out << '"' << row.source << '"'; }
+
+// Checks one row; `webMode` as the web project compiler sets it.
+inline void expectParse(const ParseCase& row, bool webMode = false) {
+    Parsed parsed(row.source, webMode);
+    EXPECT_EQ(parsed.errors(), row.errors) << row.source << "\n" << parsed.messages();
+    EXPECT_EQ(parsed.tree(), row.tree) << row.source;
+}
 
 } // namespace vesk::testing
