@@ -121,6 +121,9 @@ StmtList Parser::parseWebBlock(unsigned long parentColumn) {
             if (isAtEnd()) break;
             unsigned long column = peek().location.column;
             if (parentColumn != 0 && column <= parentColumn) break;
+            // A "}" closes an enclosing braced block ({ p: "x" } on one line); it never
+            // starts an item.
+            if (check(TokenType::RightBrace)) break;
             uint64_t before = current;
             if (StmtPtr item = parseWebBlockStatement(column)) items.push_back(std::move(item));
             if (current == before) advance();
