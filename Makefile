@@ -37,7 +37,8 @@ test: deps
 # Fuzzing is not part of the tests: make fuzz FUZZ_SECONDS=600 [FUZZ_TARGET=frontend_fuzzer]
 FUZZ_TARGET ?= frontend_fuzzer
 fuzz: deps
-	@command -v clang++-14 >/dev/null 2>&1 || { [ "$$(id -u)" = 0 ] && apt-get install -y -qq clang-14 libclang-rt-14-dev >/dev/null; }
+	@{ command -v clang++-14 && ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a; } >/dev/null 2>&1 || \
+	  { [ "$$(id -u)" = 0 ] && apt-get update -qq && apt-get install -y -qq clang-14 libclang-rt-14-dev >/dev/null; }
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGET)
 	mkdir -p $(FUZZ_DIR)/corpus-$(FUZZ_TARGET)
