@@ -150,7 +150,7 @@ Interpreter::CallerState Interpreter::enterScope(Environment* scope) {
 }
 
 void Interpreter::leaveScope(const CallerState& caller) {
-    controlSignal = caller.signal;
+    if (controlSignal != ControlSignal::Halt) controlSignal = caller.signal;
     returnValue = caller.returnValue;
     currentEnv = caller.env;
 }
@@ -164,7 +164,7 @@ void Interpreter::runBody(BlockStmt& body) {
 
 Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
                               const SourceLocation& location) {
-    checkCallDepth();
+    if (!enterCall(location)) return Value();
     Environment* scope = acquireEnvironment(function->closure);
     const std::vector<Name>& parameters = *function->parameters;
     for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());

@@ -103,7 +103,7 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
 
 Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                                 const std::vector<Value>& args) {
-    checkCallDepth();
+    if (!enterCall(method->location)) return Value();
     auto& cache = nodeCache<FunctionCache>(*method, [&] {
         auto made = std::make_unique<FunctionCache>();
         made->name = Name(method->name);

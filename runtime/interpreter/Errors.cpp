@@ -94,7 +94,7 @@ void Interpreter::visit(TryCatchStmt& node) {
             currentEnv = scope;
         }
     }
-    if (node.finallyBlock) {
+    if (node.finallyBlock && controlSignal != ControlSignal::Halt) {
         ControlSignal savedSignal = controlSignal;
         Value savedReturn = returnValue;
         tempRoots.push_back(savedReturn);

@@ -69,7 +69,7 @@ void Interpreter::interpret(Program& program) {
             hold->accept(*this);
         }
         Value main = globalEnv->get(Name("main"));
-        if (main.isObject() && main.object) callFunction(main, nullptr, 0, SourceLocation());
+        if (main.isObject() && main.object && controlSignal != ControlSignal::Halt) callFunction(main, nullptr, 0, SourceLocation());
     } catch (const VeskException& exception) {
         tempRoots.resize(rootMark);
         tempRoots.push_back(exception.value);
@@ -150,11 +150,17 @@ void Interpreter::markEnclosingCaptured(Environment* env) {
     for (; env && !env->captured; env = env->parent) env->captured = true;
 }
 
-void Interpreter::checkCallDepth() {
+bool Interpreter::enterCall(const SourceLocation& location) {
     char marker;
-    if ((stackLimit && &marker < stackLimit) || callStack.size() >= maxCallDepth)
-        throw std::runtime_error("stack overflow: too many nested calls (" + std::to_string(callStack.size()) +
-                                 " calls deep)");
+    if (!(stackLimit && &marker < stackLimit) && callStack.size() < maxCallDepth && controlSignal != ControlSignal::Halt)
+        return true;
+    if (controlSignal != ControlSignal::Halt)
+        diagnostics.error("E9000",
+                          "Runtime error: stack overflow: more than " + std::to_string(callStack.size()) +
+                              " nested calls",
+                          location);
+    controlSignal = ControlSignal::Halt;
+    return false;
 }
 
 } // namespace vesk

@@ -28,7 +28,10 @@ namespace vesk {
 struct MemberCache;
 struct MethodCallState;
 
-enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3 };
+// Halt is the interpreter's own: a fatal error (runaway recursion) unwinds the whole run
+// without a native exception, since throwing from a very deep native stack is not safe
+// everywhere; nothing clears it.
+enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3, Halt = 4 };
 
 // The tree-walking evaluator. One instance runs one program: it owns the collector, holds the
 // global and current scope, and leaves every expression's result in `lastValue`.
@@ -173,13 +176,14 @@ public:
     static constexpr size_t ENV_POOL_LIMIT = 128;
     // Script calls nested deeper than this end the run with a runtime error instead of
     // exhausting the native stack (which is also watched directly).
-    size_t maxCallDepth = 1000000;
+    size_t maxCallDepth = 200000;
 
 private:
     friend class MethodInvocation;
 
     void markRoots(GC& gc);
-    void checkCallDepth();
+    // False (and the run halted with an error at `location`) when a call would nest too deeply.
+    bool enterCall(const SourceLocation& location);
     Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
     void runBody(BlockStmt& body);

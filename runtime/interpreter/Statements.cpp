@@ -89,7 +89,8 @@ bool Interpreter::loopEnds() {
     switch (controlSignal) {
     case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
     case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;
-    case ControlSignal::Return: return true;
+    case ControlSignal::Return:
+    case ControlSignal::Halt: return true;
     default: return false;
     }
 }
@@ -330,7 +331,9 @@ void Interpreter::visit(MatchStmt& node) {
 }
 
 void Interpreter::visit(ReturnStmt& node) {
-    returnValue = node.value ? evaluate(node.value) : Value();
+    Value value = node.value ? evaluate(node.value) : Value();
+    if (controlSignal == ControlSignal::Halt) return;
+    returnValue = value;
     controlSignal = ControlSignal::Return;
 }
 

@@ -5,7 +5,8 @@ Each .vesk file is one behaviour. Its expectations sit in comments:
 
     // expect: TEXT              next line of standard output ("// expect:" alone is an empty line)
     // expect-error: CODE [FILE:]LINE:COL [MESSAGE]
-                                 next diagnostic; FILE defaults to the script itself,
+                                 next diagnostic; FILE defaults to the script itself
+                                 ("-" for a diagnostic without a file),
                                  MESSAGE, when given, must match exactly
     // expect-stderr: TEXT       next line of standard error (without any, stderr must be empty)
     // exit: N                   exit status (default 1 when errors are expected, else 0)
@@ -61,7 +62,9 @@ class Spec:
                 if not e:
                     raise ValueError(f"{path}:{lineno}: bad expect-error '{value}'")
                 code, file, ln, col, msg = e.groups()
-                self.errors.append((code, file or name, int(ln), int(col), msg))
+                if file == "-":
+                    file = ""
+                self.errors.append((code, name if file is None else file, int(ln), int(col), msg))
             elif kind == "expect-stderr":
                 self.stderr.append(value)
             elif kind == "exit":
@@ -135,7 +138,7 @@ def run_one(vesk, path, timeout):
         want = []
         got = [diag_text(d) for d in diags]
         for (code, file, ln, col, msg), actual in zip(spec.errors, diags):
-            file = actual[1] if actual[1].endswith(file) else file
+            file = actual[1] if file and actual[1].endswith(file) else file
             want.append(diag_text((code, file, ln, col, msg if msg is not None else actual[4])))
         want += [diag_text((c, f, l, k, m)) for (c, f, l, k, m) in spec.errors[len(diags):]]
         if want != got:
