@@ -1,5 +1,6 @@
 #include "cli/CLI.h"
 
+#include "checker/TypeChecker.h"
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
@@ -37,8 +38,13 @@ int CLI::checkCommand(const std::string& path) {
     if (!program)
         return 1;
 
-    // The type checker joins here: check `program` with `engine` (source path `path`), and on
-    // errors print the diagnostics and return 1.
+    TypeChecker checker(engine);
+    checker.setSourcePath(path);
+    checker.check(*program);
+    if (engine.hasErrors) {
+        printDiagnostics(engine);
+        return 1;
+    }
 
     std::cout << "\u2713 Static check passed: 0 errors in '" << path << "'" << std::endl;
     return 0;

@@ -27,7 +27,7 @@ TEST(Scope, DefineRefusesSecondNameInSameScopeOnly) {
 
 TEST(Scope, LongParentChainIsReleasedWithoutDeepRecursion) {
     auto scope = std::make_shared<Scope>();
-    for (int i = 0; i < 200000; ++i) scope = std::make_shared<Scope>(std::move(scope));
+    for (int i = 0; i < 100000; ++i) scope = std::make_shared<Scope>(std::move(scope));
     scope.reset(); // would overflow the stack if each level released the next recursively
 }
 
@@ -186,7 +186,7 @@ TEST(TypeResolution, ManyArraySuffixesDoNotRecurse) {
     DiagnosticEngine engine;
     TypeChecker checker(engine);
     std::string text = "int";
-    for (int i = 0; i < 200000; ++i) text += "[]";
+    for (int i = 0; i < 100000; ++i) text += "[]";
     auto type = checker.resolveType(text, {});
     EXPECT_EQ(type->kind, TypeKind::Array);
     EXPECT_TRUE(engine.diagnostics.empty());

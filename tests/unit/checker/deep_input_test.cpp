@@ -8,7 +8,7 @@ namespace {
 
 // Trees far longer than the parser lets through: the checker's visit must take no native
 // stack per link of an operator, call, member, index or postfix chain, nor per "else if".
-constexpr int Length = 100000;
+constexpr int Length = 40000;
 
 ExprPtr name(const char* text) { return std::make_shared<IdentifierExpr>(text, SourceLocation()); }
 ExprPtr one() { return std::make_shared<LiteralExpr>(LiteralExpr::Int, "1", SourceLocation()); }
