@@ -1,5 +1,7 @@
 #include "cli/CLI.h"
 
+#include "cli/Version.h"
+
 #include <iostream>
 
 namespace vesk {
@@ -34,7 +36,7 @@ void CLI::printHelp() {
 }
 
 void CLI::printVersion() {
-    std::cout << "Vesk Compiler & Runtime Toolchain v1.2.0\n"
+    std::cout << "Vesk Compiler & Runtime Toolchain " << kToolchainVersion << "\n"
                  "Language: Vesk (Explicitly Typed General-Purpose Language)\n"
               << std::flush;
 }

@@ -17,8 +17,5 @@ int CLI::testCommand(const std::string&) { return unavailable("test"); }
 int CLI::lspCommand() { return unavailable("lsp"); }
 int CLI::dapCommand() { return unavailable("dap"); }
 int CLI::webCommand(const std::string& subcommand, const std::string&) { return unavailable("web " + subcommand); }
-int CLI::aiCommand(const std::vector<std::string>&) { return unavailable("ai"); }
-int CLI::updateCommand(const std::vector<std::string>&) { return unavailable("update"); }
-int CLI::rollbackCommand(const std::vector<std::string>&) { return unavailable("rollback"); }
 
 } // namespace vesk
