@@ -27,9 +27,10 @@ std::vector<std::string> stringElements(const TomlValue* value) {
 // Copies every entry of `table` whose key is not in `known`.
 TomlTable unknownEntries(const TomlValue& table, std::initializer_list<const char*> known) {
     TomlTable out;
-    for (const auto& [key, value] : table.asTable()) {
-        bool isKnown = std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
-        if (!isKnown) out.emplace(key, value);
+    for (const auto& entry : table.asTable()) {
+        const std::string& key = entry.first;
+        bool isKnown = std::any_of(known.begin(), known.end(), [&key](const char* k) { return key == k; });
+        if (!isKnown) out.emplace(key, entry.second);
     }
     return out;
 }

@@ -31,13 +31,16 @@ bool isArrayOfTables(const TomlValue& value) {
 
 // A key that can stand in a dotted header and come back as the same key.
 bool isHeaderKey(const std::string& key) {
-    if (key.empty() || key != trim(key)) return false;
-    return key.find_first_of(".[]#\"=") == std::string::npos;
+    return isWritableKey(key) && key.find_first_of(".\"") == std::string::npos;
+}
+
+void keyLine(std::string& out, const std::string& key, const TomlValue& value) {
+    if (isWritableKey(key)) out += key + " = " + writableValue(value).serializeInline() + "\n";
 }
 
 // Key lines for every entry; nested tables inline.
 void inlineLines(std::string& out, const TomlTable& table) {
-    for (const std::string& key : sortedKeys(table)) out += key + " = " + table.at(key).serializeInline() + "\n";
+    for (const std::string& key : sortedKeys(table)) keyLine(out, key, table.at(key));
 }
 
 // An unknown table as a section under `header`, its own sub-tables as further
@@ -48,17 +51,18 @@ void tableSection(std::string& out, const std::string& header, const TomlValue& 
     for (const std::string& key : sortedKeys(table.asTable())) {
         const TomlValue& value = table.asTable().at(key);
         if (value.isTable() && isHeaderKey(key)) sections.push_back(key);
-        else out += key + " = " + value.serializeInline() + "\n";
+        else keyLine(out, key, value);
     }
     for (const std::string& key : sections) tableSection(out, header + "." + key, table.asTable().at(key));
 }
 
 void dependencyBlock(std::string& out, const char* header, const DependencyMap& dependencies) {
-    if (dependencies.empty()) return;
-    out += std::string("[") + header + "]\n";
     std::vector<std::string> names;
-    for (const auto& entry : dependencies) names.push_back(entry.first);
+    for (const auto& entry : dependencies)
+        if (isWritableKey(entry.first)) names.push_back(entry.first);
+    if (names.empty()) return;
     std::sort(names.begin(), names.end());
+    out += std::string("[") + header + "]\n";
     for (const std::string& name : names) out += name + " = " + dependencies.at(name).toManifestValue() + "\n";
     out += "\n";
 }
@@ -72,8 +76,9 @@ std::string Manifest::toString() const {
     bool wroteTopLevelKeys = false;
     for (const std::string& key : sortedKeys(extraTopLevel)) {
         const TomlValue& value = extraTopLevel.at(key);
-        if ((value.isTable() && isHeaderKey(key)) || (isArrayOfTables(value) && isHeaderKey(key))) continue;
-        out += key + " = " + value.serializeInline() + "\n";
+        if ((value.isTable() || isArrayOfTables(value)) && isHeaderKey(key)) continue;
+        if (!isWritableKey(key)) continue;
+        keyLine(out, key, value);
         wroteTopLevelKeys = true;
     }
     if (wroteTopLevelKeys) out += "\n";
@@ -106,8 +111,11 @@ std::string Manifest::toString() const {
     dependencyBlock(out, "dev-dependencies", devDependencies);
     dependencyBlock(out, "build-dependencies", buildDependencies);
 
-    bool hasRelease = optimize || !extraBuildRelease.empty();
-    if (entry != "src/main.vesk" || hasRelease || !extraBuild.empty()) {
+    auto anyWritable = [](const TomlTable& table) {
+        return std::any_of(table.begin(), table.end(), [](const auto& entry) { return isWritableKey(entry.first); });
+    };
+    bool hasRelease = optimize || anyWritable(extraBuildRelease);
+    if (entry != "src/main.vesk" || hasRelease || anyWritable(extraBuild)) {
         out += "[build]\n";
         stringLine(out, "entry", entry);
         inlineLines(out, extraBuild);

@@ -1,6 +1,7 @@
 #include "vsm/model/Toml.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vsm {
 
@@ -35,6 +36,29 @@ std::vector<std::string> sortedKeys(const TomlTable& table) {
     for (const auto& entry : table) keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
     return keys;
+}
+
+bool isWritableKey(const std::string& key) {
+    if (key.empty() || key != trim(key)) return false;
+    size_t quotes = 0;
+    for (char c : key) {
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("=#,{}[]\\", c)) return false;
+        quotes += c == '"';
+    }
+    return quotes % 2 == 0;
+}
+
+TomlValue writableValue(const TomlValue& value) {
+    if (value.isArray()) {
+        TomlArray array;
+        for (const TomlValue& element : value.asArray()) array.push_back(writableValue(element));
+        return array;
+    }
+    if (!value.isTable()) return value;
+    TomlTable table;
+    for (const auto& [key, entry] : value.asTable())
+        if (isWritableKey(key)) table.emplace(key, writableValue(entry));
+    return table;
 }
 
 const TomlValue* TomlValue::get(const std::string& key) const {

@@ -74,6 +74,12 @@ std::string quoteTomlString(const std::string& text);
 // The keys of a table in byte order, for writers that want stable text.
 std::vector<std::string> sortedKeys(const TomlTable& table);
 
+// Keys that a key line or an inline table can carry and read back unchanged
+// (the reader takes keys as written, so odd ones from headers may not be).
+bool isWritableKey(const std::string& key);
+// The value without table entries whose keys are not writable, at every depth.
+TomlValue writableValue(const TomlValue& value);
+
 // Value text to value, as used by the document reader. Empty when the text is
 // not a value (or nests deeper than TomlValue::kMaxDepth).
 std::optional<TomlValue> parseValue(const std::string& text, int depth = 0);

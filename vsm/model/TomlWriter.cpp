@@ -66,11 +66,11 @@ void writeInline(const TomlValue& value, std::string& out) {
     } else if (value.isTable()) {
         out += '{';
         bool first = true;
-        for (const auto& [key, entry] : value.asTable()) {
+        for (const std::string& key : sortedKeys(value.asTable())) {
             out += first ? " " : ", ";
             first = false;
             out += key + " = ";
-            writeInline(entry, out);
+            writeInline(value.asTable().at(key), out);
         }
         out += first ? "}" : " }";
     } else {

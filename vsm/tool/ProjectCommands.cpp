@@ -54,12 +54,19 @@ int CommandDispatcher::cmdNew(const Args& args) {
         throw VsmException(ErrorCode::ManifestParseError, "Directory '" + name + "' already exists.", "",
                            ExitCode::GeneralFailure);
 
-    fs::create_directories(project / "src");
-    writeProjectFile(project / "vesk.toml", projectManifest(name).toString(), "vesk.toml");
-    writeProjectFile(project / "src" / "main.vesk", entrySource(name), "src/main.vesk");
-    writeProjectFile(project / ".gitignore", "packages/\n*.vsm\nbuild/\ntarget/\n", ".gitignore");
-    writeProjectFile(project / "README.md", "# " + name + "\n\nA new Vesk programming language project.\n",
-                     "README.md");
+    // The folder did not exist, so a failed write takes the whole half-made project away again.
+    try {
+        fs::create_directories(project / "src");
+        writeProjectFile(project / "vesk.toml", projectManifest(name).toString(), "vesk.toml");
+        writeProjectFile(project / "src" / "main.vesk", entrySource(name), "src/main.vesk");
+        writeProjectFile(project / ".gitignore", "packages/\n*.vsm\nbuild/\ntarget/\n", ".gitignore");
+        writeProjectFile(project / "README.md", "# " + name + "\n\nA new Vesk programming language project.\n",
+                         "README.md");
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(project, ec);
+        throw;
+    }
     Logger::instance().info("Created", "binary (application) `" + name + "` package");
     return 0;
 }
