@@ -1,5 +1,6 @@
 #include "cli/CLI.h"
 
+#include "checker/TypeChecker.h"
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/ast/Program.h"
 #include "runtime/interpreter/Interpreter.h"
@@ -17,8 +18,17 @@ int CLI::runCommand(const std::string& path, const std::vector<std::string>& arg
     if (!program)
         return 1;
 
+    TypeChecker checker(engine);
+    checker.setSourcePath(path);
+    checker.check(*program);
+    if (engine.hasErrors) {
+        printDiagnostics(engine);
+        return 1;
+    }
+
     bool uncaught = false;
     {
+        // Released before the checker, which stays alive for the run.
         Interpreter interpreter(engine);
         interpreter.setSourcePath(path);
         interpreter.scriptArguments = args;
