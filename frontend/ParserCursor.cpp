@@ -10,7 +10,7 @@ namespace {
 void addNewlinesAfterKeywordMembers(std::vector<Token>& tokens) {
     auto needsNewline = [&tokens](size_t i) {
         return i > 0 && i + 1 < tokens.size() && isKeyword(tokens[i].type) && tokens[i - 1].is(TokenType::Dot) &&
-               !tokens[i + 1].is(TokenType::Newline) &&
+               tokens[i - 1].location.line == tokens[i].location.line && !tokens[i + 1].is(TokenType::Newline) &&
                (tokens[i + 1].is(TokenType::EndOfFile) || tokens[i + 1].location.line > tokens[i].location.line);
     };
     std::vector<size_t> after;

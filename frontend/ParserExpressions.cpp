@@ -120,9 +120,11 @@ ExprPtr Parser::parsePostfix() {
             consume(TokenType::RightParen, "expected ')' after arguments", "E1001");
             expression = std::make_shared<CallExpr>(std::move(expression), std::move(arguments), location);
         } else if (type == TokenType::Dot) {
-            // Keywords are member names too: a future's finally, regex match, a server's route.
+            // Keywords are member names too (a future's finally, regex match, a server's route),
+            // when they follow the "." on its line.
             const Token& member = peek();
-            if (!member.is(TokenType::Identifier) && !member.is(TokenType::IntegerLiteral) && !isKeyword(member.type)) {
+            bool keywordMember = isKeyword(member.type) && member.location.line == op.location.line;
+            if (!member.is(TokenType::Identifier) && !member.is(TokenType::IntegerLiteral) && !keywordMember) {
                 error("E0060", "expected member name or index after '.'", member.location);
                 break;
             }
