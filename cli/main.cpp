@@ -1,5 +1,8 @@
 #include "cli/CLI.h"
 
+#include <exception>
+#include <iostream>
+#include <new>
 #include <pthread.h>
 
 namespace {
@@ -15,9 +18,24 @@ struct Command {
     int status = 1;
 };
 
+// Last resort for what no command handles, such as a source too large for memory:
+// a clear message and a failed status instead of an abort.
+int runGuarded(int argc, char** argv) {
+    try {
+        return vesk::CLI::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "Error: out of memory" << std::endl;
+    } catch (const std::exception& failure) {
+        std::cout.flush();
+        std::cerr << "Error: " << failure.what() << std::endl;
+    }
+    return 1;
+}
+
 void* runCommand(void* data) {
     auto* command = static_cast<Command*>(data);
-    command->status = vesk::CLI::run(command->argc, command->argv);
+    command->status = runGuarded(command->argc, command->argv);
     return nullptr;
 }
 
@@ -32,7 +50,7 @@ int main(int argc, char** argv) {
                    pthread_create(&thread, &attributes, runCommand, &command) == 0;
     pthread_attr_destroy(&attributes);
     if (!started)
-        return vesk::CLI::run(argc, argv); // no room for the big stack: run with the usual one
+        return runGuarded(argc, argv); // no room for the big stack: run with the usual one
     pthread_join(thread, nullptr);
     return command.status;
 }
