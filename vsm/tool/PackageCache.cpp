@@ -1,0 +1,139 @@
+#include "vsm/tool/PackageCache.h"
+
+#include "vsm/model/AtomicFile.h"
+#include "vsm/model/VsmException.h"
+#include "vsm/tool/PackageArchive.h"
+#include "vsm/tool/PathSecurity.h"
+#include "vsm/tool/Sha256.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace vsm {
+
+namespace {
+
+void requirePlainComponents(const std::string& name, const Version& version) {
+    if (!PathSecurity::isPlainComponent(name))
+        throw VsmException(ErrorCode::InvalidPackageName,
+                           "Package name '" + name + "' cannot be used as a folder name in the package cache.", "",
+                           ExitCode::GeneralFailure);
+    std::string text = version.toString();
+    if (!PathSecurity::isPlainComponent(text))
+        throw VsmException(ErrorCode::InvalidVersion,
+                           "Version '" + text + "' of package '" + name +
+                               "' cannot be used as a folder name in the package cache.",
+                           "", ExitCode::GeneralFailure);
+}
+
+[[noreturn]] void checksumMismatch(const std::string& name, const Version& version, const std::string& expected,
+                                   const std::string& actual) {
+    throw VsmException(ErrorCode::ChecksumMismatch,
+                       "Checksum verification failed for package '" + name + " " + version.toString() +
+                           "'.\nExpected: " + expected + "\nActual:   " + actual,
+                       "The downloaded package may be corrupted or compromised.", ExitCode::ChecksumFailure);
+}
+
+}  // namespace
+
+PackageCache& PackageCache::instance() {
+    static PackageCache* cache = new PackageCache();
+    return *cache;
+}
+
+fs::path PackageCache::getRootDir() const {
+    const char* veskHome = std::getenv("VESK_HOME");
+    if (veskHome && *veskHome) return fs::path(veskHome);
+    if (const char* home = std::getenv("HOME")) return fs::path(home) / ".vesk";
+    return fs::current_path() / ".vesk";
+}
+
+fs::path PackageCache::getPackagesDir() const { return getRootDir() / "cache" / "packages"; }
+
+fs::path PackageCache::getGitDir() const { return getRootDir() / "git"; }
+
+fs::path PackageCache::getPackageDir(const std::string& name, const Version& version) const {
+    return getPackagesDir() / name / version.toString();
+}
+
+fs::path PackageCache::getPackageArchivePath(const std::string& name, const Version& version) const {
+    return getPackageDir(name, version) / (name + "-" + version.toString() + ".vsm");
+}
+
+bool PackageCache::isCached(const std::string& name, const Version& version) const {
+    if (!PathSecurity::isPlainComponent(name) || !PathSecurity::isPlainComponent(version.toString())) return false;
+    std::error_code ec;
+    return fs::exists(getPackageArchivePath(name, version), ec);
+}
+
+std::string PackageCache::checksumOf(const fs::path& file) { return "sha256:" + Sha256::hashFile(file.string()); }
+
+bool PackageCache::checksumMatches(const std::string& actual, const std::string& expected) {
+    return actual == expected || actual == "sha256:" + expected;
+}
+
+bool PackageCache::storeArchive(const std::string& name, const Version& version, const fs::path& source,
+                                const std::string& expectedChecksum, std::string* error) {
+    requirePlainComponents(name, version);
+    if (expectedChecksum.empty())
+        throw VsmException(ErrorCode::ChecksumMismatch,
+                           "Package '" + name + " " + version.toString() +
+                               "' has no checksum, so the download cannot be verified.",
+                           "Ask the registry to publish a checksum for this release; unverified packages are "
+                           "never installed.",
+                           ExitCode::ChecksumFailure);
+    std::string actual = checksumOf(source);
+    if (!checksumMatches(actual, expectedChecksum)) checksumMismatch(name, version, expectedChecksum, actual);
+
+    fs::create_directories(getPackageDir(name, version));
+    std::string bytes;
+    if (!readWholeFile(source.string(), bytes)) {
+        if (error) *error = "cannot read " + source.string();
+        return false;
+    }
+    // The bytes just read must still be the ones that were verified.
+    if (!checksumMatches("sha256:" + Sha256::hash(bytes), expectedChecksum))
+        checksumMismatch(name, version, expectedChecksum, "sha256:" + Sha256::hash(bytes));
+    return writeFileAtomically(getPackageArchivePath(name, version).string(), bytes, error);
+}
+
+bool PackageCache::unpackTo(const std::string& name, const Version& version, const fs::path& target,
+                            const std::string& expectedChecksum) {
+    requirePlainComponents(name, version);
+    fs::path archive = getPackageArchivePath(name, version);
+    std::error_code ec;
+    if (!fs::exists(archive, ec)) return false;
+    if (!expectedChecksum.empty()) {
+        std::string actual = checksumOf(archive);
+        if (!checksumMatches(actual, expectedChecksum)) checksumMismatch(name, version, expectedChecksum, actual);
+    }
+    std::string error;
+    if (!PackageArchive::extractArchive(archive, target, &error))
+        throw VsmException(ErrorCode::InvalidArchive, "Failed to unpack package '" + name + "': " + error, "",
+                           ExitCode::GeneralFailure);
+    return true;
+}
+
+std::vector<std::pair<std::string, Version>> PackageCache::listCached() const {
+    std::vector<std::pair<std::string, Version>> cached;
+    fs::path packages = getPackagesDir();
+    if (!fs::exists(packages)) return cached;
+    for (const fs::directory_entry& package : fs::directory_iterator(packages)) {
+        if (!package.is_directory()) continue;
+        std::string name = package.path().filename().string();
+        for (const fs::directory_entry& release : fs::directory_iterator(package.path())) {
+            if (!release.is_directory()) continue;
+            if (auto version = Version::parse(release.path().filename().string()))
+                cached.emplace_back(name, std::move(*version));
+        }
+    }
+    return cached;
+}
+
+void PackageCache::clean() {
+    std::error_code ec;
+    fs::remove_all(getPackagesDir(), ec);
+}
+
+}  // namespace vsm

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "vsm/model/Version.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vsm {
+
+// The per-user store of verified .vsm archives:
+// root/cache/packages/<name>/<version>/<name>-<version>.vsm.
+class PackageCache {
+public:
+    static PackageCache& instance();
+
+    // VESK_HOME, else HOME/.vesk, else ./.vesk; chosen afresh on every call.
+    std::filesystem::path getRootDir() const;
+    std::filesystem::path getPackagesDir() const;
+    std::filesystem::path getGitDir() const;
+    std::filesystem::path getPackageDir(const std::string& name, const Version& version) const;
+    std::filesystem::path getPackageArchivePath(const std::string& name, const Version& version) const;
+
+    bool isCached(const std::string& name, const Version& version) const;
+    // Verifies the file against the checksum (with or without its "sha256:"
+    // prefix) and copies it in through a temporary file. An empty checksum is
+    // refused: nothing unverified enters the cache. Throws VsmException on a
+    // mismatch (exit 7); false with `error` when the copy fails.
+    bool storeArchive(const std::string& name, const Version& version, const std::filesystem::path& source,
+                      const std::string& expectedChecksum, std::string* error = nullptr);
+    // Verifies the cached archive against the checksum again when one is
+    // given, then unpacks it. False when the release is not cached.
+    bool unpackTo(const std::string& name, const Version& version, const std::filesystem::path& target,
+                  const std::string& expectedChecksum = "");
+    std::vector<std::pair<std::string, Version>> listCached() const;
+    void clean();
+
+    // "sha256:" and the digest of the file; "sha256:" alone when it cannot be read.
+    static std::string checksumOf(const std::filesystem::path& file);
+    static bool checksumMatches(const std::string& actual, const std::string& expected);
+
+private:
+    PackageCache() = default;
+};
+
+}  // namespace vsm
