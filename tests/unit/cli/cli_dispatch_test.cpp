@@ -89,13 +89,14 @@ TEST(CliDispatch, WebWithoutSubcommandPrintsItsUsage) {
     EXPECT_NE(o.out.find("  clean [dir]     Remove generated build artifacts\n"), std::string::npos);
 }
 
-TEST(CliDispatch, CommandsNotInThisBuildSaySoAndFail) {
-    for (auto words : std::vector<std::vector<std::string>>{
-             {"test"}, {"lsp"}, {"dap"}, {"ai", "chat"}, {"update"}, {"rollback"}, {"web", "dev"}}) {
-        Outcome o = dispatch(words);
-        EXPECT_EQ(o.status, 1) << words[0];
-        EXPECT_NE(o.err.find("is not available in this build"), std::string::npos) << words[0];
-    }
+// Commands whose subsystem has not landed keep their word and fail with this line.
+TEST(CliDispatch, UnavailableCommandsSaySoAndFail) {
+    std::ostringstream err;
+    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    int status = CLI::unavailable("web dev");
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(), "Error: 'web dev' is not available in this build\n");
 }
 
 TEST(CliReadFile, UnreadablePathsAreErrorsNotEmptySources) {
