@@ -58,8 +58,11 @@ void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& 
     }
     if (!loadedModulePaths.insert(path).second) return;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only regular files are read: a device or a pipe named by `use` would never end.
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         diagnostics.error("E0051", "could not read module file '" + path + "'", location);
         return;
     }
