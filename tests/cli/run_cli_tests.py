@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Golden tests of the `vesk` command line: texts, streams and exit statuses of every command.
+
+    run_cli_tests.py --vesk PATH/TO/vesk [unittest arguments]
+
+Each test runs vesk in a fresh temporary folder. The updater and assistant hooks are tested
+against recording fake children placed beside a copy of vesk, so the arguments they receive
+can be compared byte for byte.
+"""
+import argparse
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+VESK = None
+
+HELP = (
+    "Usage: vesk <command> [arguments]\n"
+    "\n"
+    "Commands:\n"
+    "  run <file.vesk>      Compile, type-check, and execute a Vesk source file\n"
+    "  check <file.vesk>    Perform static type analysis and diagnostics without running\n"
+    "  build <file.vesk>    Compile and verify program for production readiness\n"
+    "  test [file/dir]      Run automated tests\n"
+    "  fmt <file> [--write] Format a Vesk source file (alias: format)\n"
+    "  lsp                  Start Language Server Protocol (LSP) server over stdio\n"
+    "  dap                  Start Debug Adapter Protocol (DAP) server over stdio\n"
+    "  web <subcommand>     Build, dev, and manage Vesk Web applications\n"
+    "  ai <subcommand>      VeskAI engineering assistant (chat, fix, explain, doctor)\n"
+    "  update [comp]        Check and install updates for Vesk toolchain / VSM\n"
+    "  rollback [comp]      Roll back to previous backup\n"
+    "  version              Display toolchain version and features\n"
+    "  help                 Display this help menu\n"
+    "\n"
+    "Examples:\n"
+    "  vesk run examples/hello.vesk\n"
+    "  vesk run examples/counter_app.vesk\n"
+    "  vesk check main.vesk\n"
+    "  vesk fmt main.vesk --write\n"
+    "  vesk lsp\n"
+    "  vesk dap\n"
+    "  vesk test tests/\n"
+)
+
+VERSION = (
+    "Vesk Compiler & Runtime Toolchain v1.2.0\n"
+    "Language: Vesk (Explicitly Typed General-Purpose Language)\n"
+)
+
+UNFORMATTED = "fn main(): void {\nlet x:int=1+2\nif(x==3){\nprintln(\"a=b,c\")\n}\n}\n"
+FORMATTED = "fn main(): void {\n    let x: int = 1 + 2\n    if (x == 3) {\n        println(\"a=b,c\")\n    }\n}\n"
+
+# A fake child: records its argument vector (NUL-separated, $0 first) in $VESK_TEST_RECORD and
+# exits with $VESK_TEST_EXIT; with $VESK_TEST_SIGNAL it kills itself with that signal.
+FAKE_CHILD = """#!/bin/sh
+printf '%s\\0' "$0" "$@" > "$VESK_TEST_RECORD"
+if [ -n "$VESK_TEST_SIGNAL" ]; then kill -s "$VESK_TEST_SIGNAL" $$; fi
+exit "${VESK_TEST_EXIT:-0}"
+"""
+
+# Arguments that a shell would split, expand or run; they must arrive untouched.
+TRICKY_ARGUMENTS = ["a b", "", "\"quoted\"", "'single'", "$HOME", "$(touch pwned)", "x; touch pwned",
+                    "back\\slash", "*", "line\nbreak", "--write", "ü"]
+
+
+def is_root():
+    return hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+class CliTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vesk-cli-")
+
+    def tearDown(self):
+        for root, dirs, _ in os.walk(self.folder):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o700)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def write(self, name, text, mode=None):
+        full = self.path(name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(text.encode() if isinstance(text, str) else text)
+        if mode is not None:
+            os.chmod(full, mode)
+        return full
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read().decode()
+
+    def vesk(self, *args, program=None, env=None, cwd=None, stdin=None):
+        full_env = dict(os.environ)
+        full_env.update(env or {})
+        result = subprocess.run([program or VESK, *args], cwd=cwd or self.folder, env=full_env,
+                                input=(stdin or "").encode(), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=120)
+        return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+
+    def assertRun(self, args, code, stdout="", stderr="", **kwargs):
+        result = self.vesk(*args, **kwargs)
+        self.assertEqual(result, (code, stdout, stderr), f"vesk {args!r}")
+        return result
+
+
+class Dispatcher(CliTest):
+    def test_help(self):
+        for args in ([], ["help"], ["-h"], ["--help"]):
+            self.assertRun(args, 0, HELP)
+
+    def test_version(self):
+        for args in (["version"], ["-v"], ["--version"], ["version", "extra"]):
+            self.assertRun(args, 0, VERSION)
+
+    def test_unknown_words(self):
+        for word in ("RUN", "-V", ".vesk", "", "x.vesk.txt", "Help"):
+            self.assertRun([word], 1, "", f"Error: unknown command '{word}'. Run 'vesk help' for available commands.\n")
+
+    def test_missing_file_arguments(self):
+        for command in ("run", "check", "build"):
+            self.assertRun([command], 1, "",
+                           f"Error: missing file argument for '{command}'. Usage: vesk {command} <file.vesk>\n")
+        message = "Error: missing file argument for 'fmt'. Usage: vesk fmt <file.vesk> [--write]\n"
+        for args in (["fmt"], ["format"], ["fmt", "-w"], ["fmt", "--write"], ["fmt", "", "-w"]):
+            self.assertRun(args, 1, "", message)
+
+    def test_commands_of_later_builds(self):
+        for args in (["lsp"], ["dap"], ["web", "build"]):
+            code, out, err = self.vesk(*args)
+            self.assertEqual((code, out), (1, ""), args)
+            self.assertTrue(err.startswith("Error: ") and "not available in this build" in err, err)
+
+    def test_web_usage_and_subcommand_errors(self):
+        code, out, err = self.vesk("web")
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(out.startswith("Vesk Web CLI\nUsage: vesk web <subcommand> [args]\n\nSubcommands:\n"), out)
+        self.assertRun(["web", "create"], 1, "", "Error: missing project name. Usage: vesk web create <name>\n")
+        self.assertRun(["web", "deploy"], 1, "",
+                       "Error: unknown web subcommand 'deploy'. Run 'vesk web' for available subcommands.\n")
+
+
+class SourceCommands(CliTest):
+    def test_missing_and_unreadable_paths_fail_every_command(self):
+        os.mkdir(self.path("folder.vesk"))
+        for name in ("missing.vesk", "folder.vesk"):
+            for command in ("check", "build"):
+                self.assertRun([command, name], 1, "", f"Error: could not open file '{name}'\n")
+        if not is_root():
+            self.write("secret.vesk", "let x: int = 1\n", mode=0)
+            self.assertRun(["check", "secret.vesk"], 1, "", "Error: could not open file 'secret.vesk'\n")
+
+    def test_check_and_build(self):
+        self.write("ok.vesk", "let x: int = 1\n")
+        self.write("empty.vesk", "")
+        for name in ("ok.vesk", "empty.vesk"):
+            checked = f"\u2713 Static check passed: 0 errors in '{name}'\n"
+            self.assertRun(["check", name], 0, checked)
+            self.assertRun(["build", name], 0, checked + f"\u2713 Build complete: '{name}' verified successfully.\n")
+
+    def test_errors_print_diagnostics_on_standard_output(self):
+        self.write("bad.vesk", "let s: string = \"open\n")
+        for command in ("check", "build"):
+            code, out, err = self.vesk(command, "bad.vesk")
+            self.assertEqual((code, err), (1, ""))
+            self.assertIn("error[E0003]: unterminated string literal", out)
+            self.assertNotIn("\u2713", out)
+
+
+class FormatCommand(CliTest):
+    def test_prints_without_touching_the_file(self):
+        self.write("a.vesk", UNFORMATTED)
+        self.assertRun(["fmt", "a.vesk"], 0, FORMATTED)
+        self.assertRun(["format", "a.vesk"], 0, FORMATTED)
+        self.assertEqual(self.read("a.vesk"), UNFORMATTED)
+
+    def test_write_rewrites_the_first_file_only(self):
+        for args in (["fmt", "a.vesk", "--write"], ["fmt", "--write", "a.vesk"], ["fmt", "-w", "a.vesk", "b.vesk"]):
+            self.write("a.vesk", UNFORMATTED)
+            self.write("b.vesk", UNFORMATTED)
+            self.assertRun(args, 0, "\u2713 File formatted: a.vesk\n")
+            self.assertEqual(self.read("a.vesk"), FORMATTED)
+            self.assertEqual(self.read("b.vesk"), UNFORMATTED)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["a.vesk", "b.vesk"])
+
+    def test_empty_file_becomes_one_line_feed(self):
+        self.write("empty.vesk", "")
+        self.assertRun(["fmt", "empty.vesk"], 0, "\n")
+
+    def test_missing_file_and_folder(self):
+        self.assertRun(["fmt", "missing.vesk", "--write"], 1, "",
+                       "Error: could not open file 'missing.vesk'\nError: file not found 'missing.vesk'\n")
+        self.assertFalse(os.path.exists(self.path("missing.vesk")))
+        os.mkdir(self.path("dir.vesk"))
+        self.assertRun(["fmt", "dir.vesk", "-w"], 1, "", "Error: could not open file 'dir.vesk'\n")
+        self.assertTrue(os.path.isdir(self.path("dir.vesk")))
+
+    def test_unwritable_folder_leaves_the_file_whole(self):
+        if is_root():
+            self.skipTest("root writes into read-only folders")
+        self.write("ro/a.vesk", UNFORMATTED)
+        os.chmod(self.path("ro"), 0o500)
+        self.assertRun(["fmt", "ro/a.vesk", "--write"], 1, "", "Error: could not open file 'ro/a.vesk' for writing.\n")
+        self.assertEqual(self.read("ro/a.vesk"), UNFORMATTED)
+
+    def test_unreadable_file_is_never_written(self):
+        if is_root():
+            self.skipTest("root reads every file")
+        self.write("secret.vesk", UNFORMATTED, mode=0o200)
+        self.assertRun(["fmt", "secret.vesk", "--write"], 1, "", "Error: could not open file 'secret.vesk'\n")
+        os.chmod(self.path("secret.vesk"), 0o600)
+        self.assertEqual(self.read("secret.vesk"), UNFORMATTED)
+
+
+class Hooks(CliTest):
+    """update, rollback and ai start programs found beside the vesk program, never in the current folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        # A copy, not a symbolic link: /proc/self/exe sees through links to the real program.
+        cls.copy_folder = tempfile.mkdtemp(prefix="vesk-cli-program-")
+        cls.copy = os.path.join(cls.copy_folder, "vesk")
+        shutil.copy2(VESK, cls.copy)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.copy_folder, ignore_errors=True)
+
+    def setUp(self):
+        super().setUp()
+        self.install = self.path("install")
+        os.makedirs(self.install)
+        self.program = os.path.join(self.install, "vesk")
+        try:
+            os.link(self.copy, self.program)  # a hard link names this folder as the program's own
+        except OSError:
+            shutil.copy2(self.copy, self.program)
+        self.record = self.path("record")
+        self.project = self.path("project")
+        os.makedirs(self.project)
+
+    def fake(self, relative, root=None):
+        full = os.path.join(root or self.install, relative)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(FAKE_CHILD)
+        os.chmod(full, 0o755)
+        return full
+
+    def run_hook(self, *args, env=None, code=0, stderr=""):
+        full_env = {"VESK_TEST_RECORD": self.record}
+        full_env.update(env or {})
+        if os.path.exists(self.record):
+            os.remove(self.record)
+        result = self.vesk(*args, program=self.program, env=full_env, cwd=self.project)
+        self.assertEqual((result[0], result[2]), (code, stderr), f"vesk {args!r}")
+        if not os.path.exists(self.record):
+            return None
+        with open(self.record, "rb") as f:
+            return f.read().decode().split("\0")[:-1]
+
+    def test_updater_gets_the_command_word_and_every_argument_unchanged(self):
+        updater = self.fake("VeskUpdater.exe")
+        self.assertEqual(self.run_hook("update"), [updater, "update"])
+        self.assertEqual(self.run_hook("update", "core"), [updater, "update", "core"])
+        self.assertEqual(self.run_hook("rollback"), [updater, "rollback"])
+        self.assertEqual(self.run_hook("rollback", *TRICKY_ARGUMENTS), [updater, "rollback", *TRICKY_ARGUMENTS])
+        self.assertFalse(os.path.exists(os.path.join(self.project, "pwned")))
+
+    def test_updater_candidates_in_order(self):
+        candidates = ["VeskUpdater.exe", "build/VeskUpdater/Release/VeskUpdater.exe",
+                      "build/VeskUpdater/Debug/VeskUpdater.exe", "VeskUpdater/VeskUpdater.exe"]
+        made = [self.fake(c) for c in candidates]
+        for expected in made:
+            self.assertEqual(self.run_hook("update")[0], expected)
+            os.remove(expected)
+
+    def test_updater_in_the_current_folder_is_never_started(self):
+        for relative in ("VeskUpdater.exe", "VeskUpdater/VeskUpdater.exe"):
+            self.fake(relative, root=self.project)
+        message = ("Error: VeskUpdater.exe not found. Please ensure VeskUpdater is compiled and in the same "
+                   "directory as vesk.exe.\n")
+        self.assertIsNone(self.run_hook("update", code=1, stderr=message))
+        self.assertIsNone(self.run_hook("rollback", "x", code=1, stderr=message))
+
+    def test_child_exit_status_and_signals(self):
+        updater = self.fake("VeskUpdater.exe")
+        self.run_hook("update", env={"VESK_TEST_EXIT": "3"}, code=3)
+        self.run_hook("rollback", env={"VESK_TEST_SIGNAL": "TERM"}, code=128 + signal.SIGTERM,
+                      stderr=f"Error: '{updater}' was ended by signal {int(signal.SIGTERM)} (SIGTERM)\n")
+
+    def test_assistant_runs_node_with_the_script_beside_vesk(self):
+        bin_folder = self.path("bin")
+        self.fake("node", root=bin_folder)
+        self.fake("node", root=self.project)  # a project's own "node" is not on the search path
+        env = {"PATH": bin_folder + os.pathsep + "/usr/bin:/bin"}
+        script = os.path.join(self.install, "VeskAI/bin/veskai.js")
+        recorded = self.run_hook("ai", env=env)
+        self.assertEqual(recorded[1:], [script])
+        recorded = self.run_hook("ai", "explain", "a b", *TRICKY_ARGUMENTS, env=env)
+        self.assertEqual(recorded[1:], [script, "explain", "a b", *TRICKY_ARGUMENTS])
+        self.run_hook("ai", "chat", env={**env, "VESK_TEST_EXIT": "3"}, code=3)
+
+    def test_assistant_without_node(self):
+        empty = self.path("empty-bin")
+        os.makedirs(empty)
+        self.assertIsNone(self.run_hook("ai", "doctor", env={"PATH": empty}, code=127,
+                                        stderr="Error: could not start 'node': No such file or directory\n"))
+
+
+class ShippedHookPrograms(CliTest):
+    """The updater and the assistant script that the build puts beside vesk."""
+
+    def test_updater(self):
+        code, out, err = self.vesk("update")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("installed version v1.2.0", out)
+        self.assertIn("no update source is configured", out)
+        code, out, err = self.vesk("rollback", "vsm")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("nothing of vsm was rolled back", out)
+        code, out, err = self.vesk("update", "compiler")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("unknown component 'compiler'", err)
+
+    def needs_node(self):
+        if shutil.which("node") is None:
+            self.skipTest("Node.js is not installed")
+
+    def test_assistant_doctor_and_unconfigured_service(self):
+        self.needs_node()
+        code, out, err = self.vesk("ai", "doctor")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertIn("Node.js: v", out)
+        self.assertIn("vesk: Vesk Compiler & Runtime Toolchain v1.2.0", out)
+        for subcommand in ("chat", "fix"):
+            code, out, err = self.vesk("ai", subcommand)
+            self.assertEqual((code, out), (1, ""))
+            self.assertIn("no assistant service is configured", err)
+
+    def test_assistant_explains_each_diagnostic(self):
+        self.needs_node()
+        self.write("bad.vesk", "let x: int = \"a\"\nlet s: string = \"open\n")
+        code, out, err = self.vesk("ai", "explain", "bad.vesk")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertIn("E0003 at bad.vesk:2:17: unterminated string literal", out)
+        self.assertIn("closing double quote", out)
+        self.write("good.vesk", "let x: int = 1\n")
+        self.assertRun(["ai", "explain", "good.vesk"], 0, "No diagnostics: 'good.vesk' passed the static check.\n")
+        code, out, err = self.vesk("ai", "explain", "missing.vesk")
+        self.assertEqual(code, 1)
+        self.assertIn("Error: could not open file 'missing.vesk'", err)
+
+
+def main():
+    global VESK
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", required=True)
+    options, rest = parser.parse_known_args()
+    VESK = os.path.abspath(options.vesk)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=1)
+
+
+if __name__ == "__main__":
+    main()
