@@ -172,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpressionErrors, ::testing::Values(
     ParseCase{"(a, b", "E1001@1:6 E1002@1:6", "(tuple a b)"},
     ParseCase{"[a", "E1001@1:3 E1002@1:3", "(array a)"},
     // a keyword member ends its line like a name does
-    ParseCase{"x = p.finally\ny = 2", "", "(= x (. p finally)); (= y 2)"}));
+    ParseCase{"x = p.finally\ny = 2", "", "(= x (. p finally)); (= y 2)"},
+    ParseCase{"p.match", "", "(. p match)"},
+    // but only on the line of its dot: a statement keyword on the next line stays one
+    ParseCase{"x = t.\nlet y: int = 1", "E0060@2:1 E1002@2:1", "(= x t); (let y int 1)"}));
 
 TEST(ExpressionParsing, MessagesQuoteTheToken) {
     Parsed parsed("int\n");
