@@ -69,11 +69,6 @@ class HelpAndVersion(Workspace):
         self.expect(run(["frobnicate", "--json"], self.dir), 2,
                     stderr=f"{RED}error{RESET}: Unknown command 'frobnicate'. Run 'vsm help' for usage.\n".encode())
 
-    def test_commands_still_to_come_fail_plainly(self):
-        self.expect(run(["install"], self.dir), 1,
-                    stderr=f"{RED}error{RESET}: The 'install' command is not available yet in this build of vsm.\n"
-                    .encode())
-
 
 MANIFEST = b'[package]\nname = "demo"\nversion = "0.1.0"\nedition = "1"\nlicense = "MIT"\nreadme = "README.md"\n\n'
 

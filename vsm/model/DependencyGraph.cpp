@@ -1,38 +1,11 @@
 #include "vsm/model/DependencyGraph.h"
 
+#include "vsm/model/JsonText.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <unordered_set>
 
 namespace vsm {
-
-namespace {
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
-}  // namespace
 
 void DependencyGraph::addNode(DependencyNode node) {
     DependencyNode& stored = nodes[node.name];
@@ -92,18 +65,18 @@ std::string DependencyGraph::toJson() const {
     for (const auto& entry : nodes) names.push_back(entry.first);
     std::sort(names.begin(), names.end());
 
-    std::string out = "{\n  \"root\": " + jsonString(root) + ",\n  \"packages\": [\n";
+    std::string out = "{\n  \"root\": " + jsonQuote(root) + ",\n  \"packages\": [\n";
     for (size_t i = 0; i < names.size(); ++i) {
         const DependencyNode& node = nodes.at(names[i]);
         out += "    {\n";
-        out += "      \"name\": " + jsonString(node.name) + ",\n";
-        out += "      \"version\": " + jsonString(node.version.toString()) + ",\n";
-        out += "      \"source\": " + jsonString(node.source) + ",\n";
-        out += "      \"checksum\": " + jsonString(node.checksum) + ",\n";
+        out += "      \"name\": " + jsonQuote(node.name) + ",\n";
+        out += "      \"version\": " + jsonQuote(node.version.toString()) + ",\n";
+        out += "      \"source\": " + jsonQuote(node.source) + ",\n";
+        out += "      \"checksum\": " + jsonQuote(node.checksum) + ",\n";
         out += "      \"dependencies\": [";
         for (size_t d = 0; d < node.dependencies.size(); ++d) {
             if (d) out += ", ";
-            out += jsonString(node.dependencies[d]);
+            out += jsonQuote(node.dependencies[d]);
         }
         out += "]\n";
         out += i + 1 < names.size() ? "    },\n" : "    }\n";

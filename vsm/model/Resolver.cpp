@@ -50,8 +50,9 @@ class Search {
 public:
     using Selection = std::unordered_map<std::string, DependencyResolver::SelectedPackage>;
 
-    Search(PackageSourceMemo& memo, const std::string& rootName, size_t stepBudget)
-        : memo_(memo), stepBudget_(stepBudget) {
+    Search(PackageSourceMemo& memo, const std::string& rootName, size_t stepBudget,
+           std::unordered_map<std::string, Version> locked)
+        : memo_(memo), stepBudget_(stepBudget), locked_(std::move(locked)) {
         stack_.push_back(rootName);
         onStack_.insert(rootName);
     }
@@ -84,6 +85,7 @@ private:
         std::vector<const Version*> candidates;
         size_t next = 0;
         bool anyRelease = false;
+        bool listPending = false;  // only the locked version is a candidate so far
         std::string requiredBy;
         Constraint constraint;
         std::string error;
@@ -114,27 +116,54 @@ private:
             error += name;
             return false;
         }
-        const std::vector<Version>& versions = memo_.versions(name);
-        if (versions.empty()) {
-            error = "package '" + name + "' was not found in registry or local sources";
-            return false;
-        }
-        ChoicePoint point{name, cursor_, queue_.size(), {}, 0, false, requiredBy, spec.constraint, {}};
-        for (const Version& version : versions)
-            if (spec.constraint.matches(version)) point.candidates.push_back(&version);
-        if (point.candidates.empty()) {
-            error = "no available version of '" + name + "' matches constraint '" + spec.constraint.toString() +
-                    "'.\nAvailable versions: " + joinVersions(versions);
+        ChoicePoint point{name, cursor_, queue_.size(), {}, 0, false, false, requiredBy, spec.constraint, {}};
+        // A version the lockfile holds is tried first, and the version list
+        // is asked for only when it does not do.
+        auto locked = locked_.find(name);
+        if (locked != locked_.end() && spec.constraint.matches(locked->second)) {
+            point.candidates.push_back(&locked->second);
+            point.listPending = true;
+        } else if (!addListedCandidates(point, error)) {
             return false;
         }
         choices_.push_back(std::move(point));
         return tryNextCandidate(error);
     }
 
+    // Adds the listed versions that the point's constraint admits, highest
+    // first, leaving out the locked one already tried. False with `error` when
+    // none is added.
+    bool addListedCandidates(ChoicePoint& point, std::string& error) {
+        point.listPending = false;
+        const Version* tried = point.candidates.empty() ? nullptr : point.candidates.front();
+        const std::vector<Version>& versions = memo_.versions(point.name);
+        if (versions.empty()) {
+            error = "package '" + point.name + "' was not found in registry or local sources";
+            return false;
+        }
+        size_t before = point.candidates.size();
+        for (const Version& version : versions)
+            if (point.constraint.matches(version) && !(tried && version == *tried && version.build == tried->build))
+                point.candidates.push_back(&version);
+        if (point.candidates.size() > before) return true;
+        error = "no available version of '" + point.name + "' matches constraint '" + point.constraint.toString() +
+                "'.\nAvailable versions: " + joinVersions(versions);
+        return false;
+    }
+
     // Chooses the next candidate of the newest choice point that has a release record.
     bool tryNextCandidate(std::string& error) {
         ChoicePoint& point = choices_.back();
-        while (point.next < point.candidates.size()) {
+        for (;;) {
+            if (point.next == point.candidates.size() && point.listPending) {
+                std::string listError;
+                if (!addListedCandidates(point, listError) && !point.anyRelease) {
+                    error = listError;
+                    choices_.pop_back();
+                    return false;
+                }
+            }
+            if (point.next >= point.candidates.size()) break;
             const Version& candidate = *point.candidates[point.next++];
             const PackageReleaseInfo* release = memo_.release(point.name, candidate);
             if (!release) continue;
@@ -182,6 +211,7 @@ private:
     std::vector<std::string> stack_;
     std::unordered_set<std::string> onStack_;
     std::string lastError_;
+    std::unordered_map<std::string, Version> locked_;
 };
 
 }  // namespace
@@ -191,8 +221,11 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
     DependencyGraph graph;
     graph.root = rootName;
 
+    std::unordered_map<std::string, Version> locked;
+    if (lockfile && useLock)
+        for (const LockedPackage& package : lockfile->packages) locked.emplace(package.name, package.version);
     PackageSourceMemo memo(source_);
-    Search search(memo, rootName, stepBudget_);
+    Search search(memo, rootName, stepBudget_, std::move(locked));
     for (const auto& [name, spec] : manifest.dependencies) search.add(name, spec, rootName);
 
     if (lockfile && useLock) {

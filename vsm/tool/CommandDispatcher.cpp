@@ -2,6 +2,9 @@
 
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/RemoteRegistry.h"
+
+#include <cstdlib>
 
 #include <iostream>
 
@@ -13,31 +16,31 @@ using Handler = int (*)(const Args&);
 
 struct CommandEntry {
     const char* word;
-    Handler handler;  // null: not built yet
+    Handler handler;
 };
 
 const CommandEntry kCommands[] = {
     {"init", &CommandDispatcher::cmdInit},
     {"new", &CommandDispatcher::cmdNew},
-    {"add", nullptr},
-    {"remove", nullptr},
-    {"install", nullptr},
-    {"update", nullptr},
-    {"list", nullptr},
-    {"tree", nullptr},
-    {"build", nullptr},
-    {"run", nullptr},
-    {"clean", nullptr},
-    {"check", nullptr},
-    {"test", nullptr},
-    {"package", nullptr},
-    {"publish", nullptr},
-    {"login", nullptr},
-    {"logout", nullptr},
-    {"whoami", nullptr},
-    {"search", nullptr},
-    {"info", nullptr},
-    {"cache", nullptr},
+    {"add", &CommandDispatcher::cmdAdd},
+    {"remove", &CommandDispatcher::cmdRemove},
+    {"install", &CommandDispatcher::cmdInstall},
+    {"update", &CommandDispatcher::cmdUpdate},
+    {"list", &CommandDispatcher::cmdList},
+    {"tree", &CommandDispatcher::cmdTree},
+    {"build", &CommandDispatcher::cmdBuild},
+    {"run", &CommandDispatcher::cmdRun},
+    {"clean", &CommandDispatcher::cmdClean},
+    {"check", &CommandDispatcher::cmdCheck},
+    {"test", &CommandDispatcher::cmdTest},
+    {"package", &CommandDispatcher::cmdPackage},
+    {"publish", &CommandDispatcher::cmdPublish},
+    {"login", &CommandDispatcher::cmdLogin},
+    {"logout", &CommandDispatcher::cmdLogout},
+    {"whoami", &CommandDispatcher::cmdWhoami},
+    {"search", &CommandDispatcher::cmdSearch},
+    {"info", &CommandDispatcher::cmdInfo},
+    {"cache", &CommandDispatcher::cmdCache},
 };
 
 const char* const kHelpText =
@@ -96,6 +99,11 @@ int runHandler(Handler handler, const Args& args) {
 
 }  // namespace
 
+std::shared_ptr<IRegistry> CommandDispatcher::getDefaultRegistry() {
+    const char* url = std::getenv("VSM_REGISTRY");
+    return std::make_shared<RemoteRegistry>(url && *url ? url : RemoteRegistry::defaultRegistryUrl());
+}
+
 int CommandDispatcher::cmdHelp(const Args&) {
     std::cout << kHelpText;
     return 0;
@@ -119,10 +127,6 @@ int CommandDispatcher::dispatch(const Args& args) {
 
     for (const CommandEntry& entry : kCommands) {
         if (args.command != entry.word) continue;
-        if (!entry.handler) {
-            logger.error("The '" + args.command + "' command is not available yet in this build of vsm.");
-            return 1;
-        }
         return runHandler(entry.handler, args);
     }
     logger.error("Unknown command '" + args.command + "'. Run 'vsm help' for usage.");

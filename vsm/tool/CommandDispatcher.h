@@ -1,6 +1,9 @@
 #pragma once
 
 #include "vsm/tool/Args.h"
+#include "vsm/tool/IRegistry.h"
+
+#include <memory>
 
 namespace vsm {
 
@@ -12,8 +15,29 @@ public:
 
     static int cmdHelp(const Args& args);
     static int cmdVersion(const Args& args);
+    static std::shared_ptr<IRegistry> getDefaultRegistry();
+
     static int cmdNew(const Args& args);
     static int cmdInit(const Args& args);
+    static int cmdAdd(const Args& args);
+    static int cmdRemove(const Args& args);
+    static int cmdInstall(const Args& args);
+    static int cmdUpdate(const Args& args);
+    static int cmdList(const Args& args);
+    static int cmdTree(const Args& args);
+    static int cmdBuild(const Args& args);
+    static int cmdRun(const Args& args);
+    static int cmdClean(const Args& args);
+    static int cmdCheck(const Args& args);
+    static int cmdTest(const Args& args);
+    static int cmdPackage(const Args& args);
+    static int cmdPublish(const Args& args);
+    static int cmdLogin(const Args& args);
+    static int cmdLogout(const Args& args);
+    static int cmdWhoami(const Args& args);
+    static int cmdSearch(const Args& args);
+    static int cmdInfo(const Args& args);
+    static int cmdCache(const Args& args);
 };
 
 }  // namespace vsm

@@ -1,0 +1,48 @@
+// vsm build, run, check, test and clean: thin handlers over the project builder.
+#include "vsm/model/VsmException.h"
+#include "vsm/tool/CommandDispatcher.h"
+#include "vsm/tool/ProjectBuilder.h"
+
+#include <filesystem>
+
+namespace vsm {
+
+namespace {
+
+int finish(bool ok, const std::string& error) {
+    if (!ok) throw VsmException(ErrorCode::BuildFailed, error, "", ExitCode::GeneralFailure);
+    return 0;
+}
+
+}  // namespace
+
+int CommandDispatcher::cmdBuild(const Args& args) {
+    std::string error;
+    ProjectBuilder builder(std::filesystem::current_path());
+    return finish(builder.build(args.hasFlag("workspace"), &error), error);
+}
+
+int CommandDispatcher::cmdRun(const Args& args) {
+    std::string error;
+    ProjectBuilder builder(std::filesystem::current_path());
+    return finish(builder.run(args.passthrough, &error), error);
+}
+
+int CommandDispatcher::cmdCheck(const Args&) {
+    std::string error;
+    ProjectBuilder builder(std::filesystem::current_path());
+    return finish(builder.check(&error), error);
+}
+
+int CommandDispatcher::cmdTest(const Args& args) {
+    std::string error;
+    ProjectBuilder builder(std::filesystem::current_path());
+    return finish(builder.test(args.passthrough, &error), error);
+}
+
+int CommandDispatcher::cmdClean(const Args&) {
+    ProjectBuilder(std::filesystem::current_path()).clean(nullptr);
+    return 0;
+}
+
+}  // namespace vsm

@@ -1,0 +1,84 @@
+// vsm package, publish and cache.
+#include "vsm/model/VsmException.h"
+#include "vsm/tool/CommandDispatcher.h"
+#include "vsm/tool/CredentialsManager.h"
+#include "vsm/tool/Logger.h"
+#include "vsm/tool/PackageArchive.h"
+#include "vsm/tool/PackageCache.h"
+#include "vsm/tool/ProjectFiles.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace vsm {
+
+namespace {
+
+std::string archiveName(const Manifest& manifest) {
+    return manifest.package.name + "-" + manifest.package.version.toString() + ".vsm";
+}
+
+}  // namespace
+
+int CommandDispatcher::cmdPackage(const Args&) {
+    Manifest manifest = ProjectFiles::readManifest();
+    std::string name = archiveName(manifest);
+    fs::path project = fs::current_path();
+    Logger::instance().info("Packaging", manifest.package.name + " " + manifest.package.version.toString() + "...");
+    std::string checksum, error;
+    std::vector<std::string> files;
+    if (!PackageArchive::createArchive(project, project / name, &checksum, &files, &error))
+        throw VsmException(ErrorCode::InvalidArchive, "Failed to package project: " + error, "",
+                           ExitCode::GeneralFailure);
+    std::string out = "\nFiles:\n";
+    for (const std::string& file : files) out += "  " + file + "\n";
+    out += "\nCreated:\n  " + name + "\n\nSHA-256:\n  " + checksum + "\n";
+    std::cout << out;
+    return 0;
+}
+
+int CommandDispatcher::cmdPublish(const Args& args) {
+    Manifest manifest = ProjectFiles::readManifest();
+    fs::path project = fs::current_path();
+    fs::path archive = project / archiveName(manifest);
+    std::string error;
+    if (!PackageArchive::createArchive(project, archive, nullptr, nullptr, &error))
+        throw VsmException(ErrorCode::InvalidArchive, "Packaging failed before publish: " + error, "",
+                           ExitCode::GeneralFailure);
+    std::shared_ptr<IRegistry> registry = getDefaultRegistry();
+    std::string url = registry->getRegistryUrl();
+    std::string token = CredentialsManager::resolveToken(args.getOption("token"), url);
+    if (token.empty())
+        throw VsmException(ErrorCode::AuthenticationError, "Authentication required to publish packages.",
+                           "Run 'vsm login' to authenticate with " + url +
+                               ", or supply '--token <token>' / set VSM_TOKEN.",
+                           ExitCode::AuthenticationFailure);
+    const std::string version = manifest.package.version.toString();
+    Logger::instance().info("Uploading", manifest.package.name + " " + version + " to " + url);
+    if (!registry->publishPackage(archive.string(), token, &error))
+        throw VsmException(ErrorCode::RegistryError, "Failed to publish package: " + error, "",
+                           ExitCode::GeneralFailure);
+    Logger::instance().info("Published", manifest.package.name + " v" + version + " successfully!");
+    return 0;
+}
+
+int CommandDispatcher::cmdCache(const Args& args) {
+    std::string action = args.positionals.empty() ? "list" : args.positionals.front();
+    PackageCache& cache = PackageCache::instance();
+    if (action == "clean") {
+        cache.clean();
+        Logger::instance().info("Cleaned", "global package cache.");
+    } else if (action == "path") {
+        std::cout << cache.getRootDir().string() << "\n";
+    } else {
+        auto cached = cache.listCached();
+        std::string out = "Cached Packages (" + std::to_string(cached.size()) + ")\n\n";
+        for (const auto& [name, version] : cached) out += name + " " + version.toString() + "\n";
+        std::cout << out;
+    }
+    return 0;
+}
+
+}  // namespace vsm

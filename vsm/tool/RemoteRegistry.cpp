@@ -1,0 +1,267 @@
+// The transport of the registry client, and login, download and publish.
+#include "vsm/tool/RemoteRegistry.h"
+
+#include "vsm/model/JsonText.h"
+#include "vsm/tool/RegistryText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <curl/curl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#ifndef VSM_DEFAULT_REGISTRY
+#define VSM_DEFAULT_REGISTRY "https://registry.vesk-lang.org"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace vsm {
+
+namespace {
+
+constexpr const char* kUserAgent = "vsm-client/1.0";
+// A registry answer is small; anything past this is not one.
+constexpr size_t kMaxBodyBytes = 64u << 20;
+// Archives are limited to 4 GiB by their format.
+constexpr curl_off_t kMaxDownloadBytes = 0xFFFFFFFFll;
+
+long stallSeconds() {
+    const char* text = std::getenv("VSM_NETWORK_TIMEOUT");
+    long seconds = text ? std::atol(text) : 0;
+    return seconds > 0 ? seconds : 30;
+}
+
+// Connection limits shared by every request: a registry that never answers
+// ends the request instead of hanging vsm.
+void limitConnection(CURL* curl, bool followRedirects) {
+    long stall = stallSeconds();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stall < 15 ? stall : 15L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<std::string*>(user);
+    size_t bytes = size * count;
+    if (body->size() + bytes > kMaxBodyBytes) return 0;  // ends the transfer
+    body->append(data, bytes);
+    return bytes;
+}
+
+size_t writeFile(char* data, size_t size, size_t count, void* user) {
+    auto* out = static_cast<std::ofstream*>(user);
+    out->write(data, static_cast<std::streamsize>(size * count));
+    return *out ? size * count : 0;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+}  // namespace
+
+std::string RemoteRegistry::defaultRegistryUrl() { return VSM_DEFAULT_REGISTRY; }
+
+RemoteRegistry::RemoteRegistry(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
+    size_t hash = baseUrl_.find('#');
+    if (hash != std::string::npos) baseUrl_.resize(hash);
+    while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
+    if (baseUrl_.empty()) baseUrl_ = defaultRegistryUrl();
+    const char* offline = std::getenv("VSM_OFFLINE");
+    offline_ = offline && (std::string(offline) == "1" || std::string(offline) == "true");
+}
+
+std::string RemoteRegistry::requestUrl(const std::string& path) const {
+    if (path.empty()) return baseUrl_;
+    return baseUrl_ + (path[0] == '/' ? "" : "/") + path;
+}
+
+RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& method, const std::string& path,
+                                                         const std::vector<uint8_t>& body,
+                                                         const std::string& contentType, const std::string& token,
+                                                         bool followRedirects) const {
+    HttpResponse response;
+    if (offline_) {
+        response.error = "Cannot access registry in offline mode.";
+        return response;
+    }
+    std::string url = requestUrl(path);
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        response.error = "Failed to initialize libcurl networking.";
+        return response;
+    }
+    curl_slist* headers = nullptr;
+    if (!token.empty()) {
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
+        headers = curl_slist_append(headers, ("X-Vesk-Token: " + token).c_str());
+        headers = curl_slist_append(headers, ("X-VSM-Token: " + token).c_str());
+    }
+    if (!contentType.empty()) headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+    headers = curl_slist_append(headers, "Accept: application/json, text/plain, */*");
+    headers = curl_slist_append(headers, (std::string("User-Agent: ") + kUserAgent).c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (!body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    limitConnection(curl, followRedirects);
+
+    CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK) {
+        response.error = std::string("Network transmission failed: ") + curl_easy_strerror(result);
+    } else {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        response.status = static_cast<int32_t>(status);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return response;
+}
+
+std::string RemoteRegistry::httpGet(const std::string& path, int32_t* statusOut) const {
+    HttpResponse response = executeHttp("GET", path, {}, "", "");
+    if (statusOut) *statusOut = response.status;
+    return response.body;
+}
+
+std::optional<std::string> RemoteRegistry::fetch(const std::string& path) const {
+    int32_t status = 0;
+    std::string body = httpGet(path, &status);
+    if (status != 200 || body.empty()) return std::nullopt;
+    return body;
+}
+
+bool RemoteRegistry::httpPost(const std::string& path, const std::vector<uint8_t>& body, const std::string& token,
+                              std::string* errorOut) const {
+    if (offline_) {
+        if (errorOut) *errorOut = "Cannot publish package in offline mode.";
+        return false;
+    }
+    if (token.empty()) {
+        if (errorOut) *errorOut = "Authentication token missing. Please run 'vsm login' or pass '--token <token>'.";
+        return false;
+    }
+    // The token must not travel on to wherever a redirect points.
+    HttpResponse response = executeHttp("POST", path, body, "application/octet-stream", token, false);
+    if (response.status == 200 || response.status == 201) return true;
+    if (errorOut) {
+        if (!response.error.empty()) *errorOut = response.error;
+        else if (response.status >= 300 && response.status < 400)
+            *errorOut = "Registry answered with a redirect (HTTP " + std::to_string(response.status) +
+                        "); authenticated requests are not redirected.";
+        else *errorOut = extractErrorMessage(response.body, response.status);
+    }
+    return false;
+}
+
+bool RemoteRegistry::httpDownload(const std::string& path, const std::string& destPath, std::string* errorOut) const {
+    if (offline_) {
+        if (errorOut) *errorOut = "Cannot download package in offline mode.";
+        return false;
+    }
+    std::string url = requestUrl(path);
+    fs::path dest(destPath);
+    if (!dest.parent_path().empty()) fs::create_directories(dest.parent_path());
+    std::ofstream out(dest, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        if (errorOut) *errorOut = "Could not open destination file: " + destPath;
+        return false;
+    }
+    auto failed = [&](const std::string& message) {
+        out.close();
+        std::error_code ec;
+        fs::remove(dest, ec);
+        if (errorOut) *errorOut = message;
+        return false;
+    };
+    CURL* curl = curl_easy_init();
+    if (!curl) return failed("Failed to initialize libcurl for download.");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxDownloadBytes);
+    limitConnection(curl, true);
+    CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) return failed(std::string("Download failed: ") + curl_easy_strerror(result));
+    if (status != 200) return failed("Registry returned HTTP " + std::to_string(status) + " on download.");
+    out.close();
+    if (!out) return failed("Download failed: cannot write " + destPath);
+    return true;
+}
+
+LoginResult RemoteRegistry::login(const std::string& usernameOrEmail, const std::string& password) const {
+    LoginResult result;
+    if (usernameOrEmail.empty() || password.empty()) {
+        result.error = "Username and password cannot be empty.";
+        return result;
+    }
+    std::string body = "{\"usernameOrEmail\":" + jsonQuote(usernameOrEmail) + ",\"password\":" + jsonQuote(password) + "}";
+    // The password must not travel on to wherever a redirect points.
+    HttpResponse response = executeHttp("POST", "/api/v1/auth/login", bytesOf(body), "application/json", "", false);
+    if (!response.error.empty()) {
+        result.error = response.error;
+    } else if (response.status == 200) {
+        std::string token = extractJsonString(response.body, "cliToken");
+        if (token.empty()) token = extractJsonString(response.body, "token");
+        std::string username = extractJsonString(response.body, "username");
+        if (token.empty()) {
+            result.error = "Invalid login response: authentication token missing.";
+        } else {
+            result.success = true;
+            result.token = token;
+            result.username = username.empty() ? usernameOrEmail : username;
+            result.email = extractJsonString(response.body, "email");
+        }
+    } else if (response.status >= 300 && response.status < 400) {
+        result.error = "Registry answered with a redirect (HTTP " + std::to_string(response.status) +
+                       "); authenticated requests are not redirected.";
+    } else {
+        result.error = extractErrorMessage(response.body, response.status);
+    }
+    return result;
+}
+
+bool RemoteRegistry::downloadPackage(const std::string& name, const Version& version, const std::string& destPath,
+                                     std::string* errorOut) {
+    std::string path = "/api/v1/packages/" + encodePathSegment(name) + "/" + encodePathSegment(version.toString()) +
+                       "/download";
+    return httpDownload(path, destPath, errorOut);
+}
+
+bool RemoteRegistry::publishPackage(const std::string& archivePath, const std::string& token, std::string* errorOut) {
+    if (token.empty()) {
+        if (errorOut)
+            *errorOut =
+                "Authentication token missing. Please run 'vsm login' or supply '--token <token>' / set VSM_TOKEN.";
+        return false;
+    }
+    std::ifstream in(archivePath, std::ios::binary);
+    if (!in) {
+        if (errorOut) *errorOut = "Could not open archive to publish: " + archivePath;
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        if (errorOut) *errorOut = "Package archive is empty: " + archivePath;
+        return false;
+    }
+    return httpPost("/api/v1/packages/publish", bytes, token, errorOut);
+}
+
+}  // namespace vsm
