@@ -1,5 +1,6 @@
 #include "frontend/DiagnosticEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -79,8 +80,11 @@ std::string render(const Diagnostic& d, std::optional<std::string_view> excerpt)
         out += *excerpt;
         out += "\n   | ";
         // Keep tabs so the caret lines up under the character however tabs are shown.
-        for (uint64_t i = 0; d.location.column > 1 && i < d.location.column - 1; ++i)
-            out += i < excerpt->size() && (*excerpt)[i] == '\t' ? '\t' : ' ';
+        uint64_t indent = d.location.column > 1 ? d.location.column - 1 : 0;
+        uint64_t underExcerpt = std::min<uint64_t>(indent, excerpt->size());
+        for (uint64_t i = 0; i < underExcerpt; ++i)
+            out += (*excerpt)[i] == '\t' ? '\t' : ' ';
+        out.append(indent - underExcerpt, ' ');
         out.append(d.location.length == 0 ? 1 : d.location.length, '^');
         out += '\n';
     }
