@@ -3,6 +3,7 @@
 #include "vsm/model/AtomicFile.h"
 #include "vsm/model/JsonText.h"
 #include "vsm/tool/PackageCache.h"
+#include "vsm/tool/RegistryText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,14 +32,10 @@ void appendUtf8(std::string& out, unsigned code) {
 
 // The decoded string value of the first quoted `key` in the text.
 std::string extractJsonField(const std::string& text, const std::string& key) {
-    size_t at = text.find("\"" + key + "\"");
-    if (at == std::string::npos) return "";
-    size_t colon = text.find(':', at + key.size() + 2);
-    if (colon == std::string::npos) return "";
-    size_t open = text.find('"', colon + 1);
-    if (open == std::string::npos) return "";
+    size_t start = findJsonValueStart(text, key);
+    if (start == std::string::npos) return "";
     std::string value;
-    for (size_t i = open + 1; i < text.size(); ++i) {
+    for (size_t i = start; i < text.size(); ++i) {
         char c = text[i];
         if (c == '"') return value;
         if (c != '\\' || i + 1 == text.size()) {

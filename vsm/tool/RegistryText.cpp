@@ -25,16 +25,21 @@ std::string percentEncode(const std::string& text, const char* alsoKept) {
 
 }  // namespace
 
-std::string extractJsonString(const std::string& json, const std::string& key) {
+size_t findJsonValueStart(const std::string& json, const std::string& key) {
     size_t at = json.find("\"" + key + "\"");
-    if (at == std::string::npos) return "";
+    if (at == std::string::npos) return std::string::npos;
     size_t colon = json.find(':', at + key.size() + 2);
-    if (colon == std::string::npos) return "";
+    if (colon == std::string::npos) return std::string::npos;
     size_t open = json.find('"', colon + 1);
-    if (open == std::string::npos) return "";
-    size_t close = json.find('"', open + 1);
+    return open == std::string::npos ? std::string::npos : open + 1;
+}
+
+std::string extractJsonString(const std::string& json, const std::string& key) {
+    size_t start = findJsonValueStart(json, key);
+    if (start == std::string::npos) return "";
+    size_t close = json.find('"', start);
     if (close == std::string::npos) return "";
-    return json.substr(open + 1, close - open - 1);
+    return json.substr(start, close - start);
 }
 
 std::string extractErrorMessage(const std::string& body, int status) {

@@ -291,3 +291,27 @@ TEST(Resolver, HopelessSearchesEndWithinTheBudget) {
         EXPECT_NE(e.message.find("Last conflict: dependency conflict for 'z'"), std::string::npos) << e.message;
     }
 }
+
+TEST(Resolver, LockedTransitivePackagesStayPinnedAndCostOneQuestion) {
+    MemorySource source;
+    source.publish("web", "2.0.0", {{"url", "^1"}});
+    source.publish("url", "1.0.0", {{"log", "*"}});
+    source.publish("url", "1.5.0", {{"log", "*"}});
+    source.publish("log", "0.1.0");
+    source.publish("log", "0.2.0");
+    Lockfile lock;
+    lock.packages.push_back({"log", *Version::parse("0.1.0"), "", "sha256:l", {}});
+    lock.packages.push_back({"url", *Version::parse("1.0.0"), "", "sha256:u", {"log"}});
+    lock.packages.push_back({"web", *Version::parse("2.0.0"), "", "sha256:w", {"url"}});
+    DependencyGraph graph = DependencyResolver(source).resolve(app("web = \"^2\"\n"), &lock, true);
+    EXPECT_EQ(versionOf(graph, "url"), "1.0.0");
+    EXPECT_EQ(versionOf(graph, "log"), "0.1.0");
+    EXPECT_TRUE(source.versionCalls.empty());
+    EXPECT_EQ(source.infoCalls.size(), 3u);
+
+    // When the locked version no longer satisfies, the list is asked for.
+    source.publish("web", "2.1.0", {{"url", ">=1.2"}});
+    graph = DependencyResolver(source).resolve(app("web = \"^2.1\"\n"), &lock, true);
+    EXPECT_EQ(versionOf(graph, "url"), "1.5.0");
+    EXPECT_EQ(versionOf(graph, "log"), "0.1.0");
+}

@@ -1,0 +1,69 @@
+#include "vsm/tool/RegistryText.h"
+#include "vsm/tool/RemoteRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace vsm;
+
+TEST(RegistryText, ExtractsByTextSearch) {
+    EXPECT_EQ(extractJsonString(R"({"a": "x", "token": "t1"})", "token"), "t1");
+    EXPECT_EQ(extractJsonString(R"({"token":"t1","token":"t2"})", "token"), "t1");
+    EXPECT_EQ(extractJsonString(R"({"n": 5, "next": "v"})", "n"), "next");
+    EXPECT_EQ(extractJsonString(R"({"s": "a\"b"})", "s"), "a\\");
+    EXPECT_EQ(extractJsonString(R"({"s": "a\nb"})", "s"), "a\\nb");
+    EXPECT_EQ(extractJsonString(R"({"x": "the key", "note": "is "key": here", "key": "real"})", "key"), ", ");
+    EXPECT_EQ(extractJsonString(R"({"key": )", "key"), "");
+    EXPECT_EQ(extractJsonString("", "key"), "");
+}
+
+TEST(RegistryText, ErrorMessages) {
+    EXPECT_EQ(extractErrorMessage(R"({"error": "nope"})", 400), "nope");
+    EXPECT_EQ(extractErrorMessage(R"({"error": ""})", 400), R"({"error": ""})");
+    EXPECT_EQ(extractErrorMessage(std::string(299, 'x'), 500), std::string(299, 'x'));
+    EXPECT_EQ(extractErrorMessage(std::string(300, 'x'), 500), "HTTP 500");
+    EXPECT_EQ(extractErrorMessage("", 404), "HTTP 404");
+}
+
+TEST(RegistryText, PercentEncoding) {
+    EXPECT_EQ(encodePathSegment("json-utils"), "json-utils");
+    EXPECT_EQ(encodePathSegment("1.2.0-beta.1+b"), "1.2.0-beta.1+b");
+    EXPECT_EQ(encodePathSegment("a/b?c d%"), "a%2Fb%3Fc%20d%25");
+    EXPECT_EQ(encodeQueryValue("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
+    EXPECT_EQ(encodeQueryValue(""), "");
+}
+
+TEST(RemoteRegistry, NormalisesTheBaseUrl) {
+    unsetenv("VSM_OFFLINE");
+    EXPECT_EQ(RemoteRegistry("http://h:1/api///").getRegistryUrl(), "http://h:1/api");
+    EXPECT_EQ(RemoteRegistry("http://h/x/#frag/").getRegistryUrl(), "http://h/x");
+    for (const char* empty : {"", "/", "#x", "///"})
+        EXPECT_EQ(RemoteRegistry(empty).getRegistryUrl(), RemoteRegistry::defaultRegistryUrl()) << empty;
+    EXPECT_EQ(RemoteRegistry::defaultRegistryUrl().rfind("https://", 0), 0u);
+    EXPECT_EQ(RemoteRegistry("http://h").getWebUrl(), "http://h/#packages");
+}
+
+TEST(RemoteRegistry, OfflineSendsNothing) {
+    for (const char* value : {"1", "true"}) {
+        setenv("VSM_OFFLINE", value, 1);
+        RemoteRegistry registry("http://127.0.0.1:1");
+        int32_t status = -1;
+        EXPECT_EQ(registry.httpGet("/x", &status), "");
+        EXPECT_EQ(status, 0);
+        std::string error;
+        EXPECT_FALSE(registry.downloadPackage("a", Version(1, 0, 0), "/nonexistent/dir/a.vsm", &error));
+        EXPECT_EQ(error, "Cannot download package in offline mode.");
+        EXPECT_EQ(registry.login("u", "p").error, "Cannot access registry in offline mode.");
+        EXPECT_FALSE(registry.publishPackage("/nonexistent.vsm", "", &error));
+        EXPECT_EQ(error, "Authentication token missing. Please run 'vsm login' or supply '--token <token>' / set "
+                         "VSM_TOKEN.");
+    }
+    setenv("VSM_OFFLINE", "TRUE", 1);
+    std::string error;
+    RemoteRegistry online("http://127.0.0.1:1");
+    EXPECT_FALSE(online.downloadPackage("a", Version(1, 0, 0), "/tmp/vsm-never-written.vsm", &error));
+    EXPECT_EQ(error.rfind("Download failed: ", 0), 0u) << error;
+    unsetenv("VSM_OFFLINE");
+    EXPECT_EQ(online.login("", "p").error, "Username and password cannot be empty.");
+}
