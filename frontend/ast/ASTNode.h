@@ -2,6 +2,7 @@
 
 #include "frontend/SourceLocation.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace vesk {
@@ -14,6 +15,7 @@ class ASTVisitor;
 // lists, facts about a block); it subclasses this and fills the slot on first evaluation.
 struct RuntimeNodeCache {
     virtual ~RuntimeNodeCache() = default;
+    uint8_t shortcut = 0; // the interpreter's tag for caches it reads without visiting the node
 };
 
 // Root of every syntax-tree node. Nodes carry no kind tag: the dynamic class is the

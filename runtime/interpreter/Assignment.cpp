@@ -54,6 +54,7 @@ void Interpreter::visit(AssignStmt& node) {
     struct AssignCache : RuntimeNodeCache {
         Kind kind = Other;
         Name name;
+        std::unique_ptr<VariableCache> variable;
         MemberExpr* member = nullptr;
         IndexExpr* index = nullptr;
     };
@@ -62,6 +63,7 @@ void Interpreter::visit(AssignStmt& node) {
         if (auto* identifier = dynamic_cast<IdentifierExpr*>(node.target.get())) {
             made->kind = NameTarget;
             made->name = Name(identifier->name);
+            made->variable = std::make_unique<VariableCache>(made->name);
         } else if (auto* member = dynamic_cast<MemberExpr*>(node.target.get())) {
             made->kind = FieldTarget;
             made->member = member;
@@ -80,11 +82,11 @@ void Interpreter::visit(AssignStmt& node) {
 
     switch (cache.kind) {
     case NameTarget: {
-        Value* slot = currentEnv->findPtr(cache.name);
+        Value* slot = resolve(*cache.variable);
         if (isCompound) {
             if (value.isHeap()) tempRoots.push_back(value);
             value = compound(node.op, slot ? *slot : Value(), value, node.location);
-            slot = currentEnv->findPtr(cache.name); // the compound may have allocated
+            slot = resolve(*cache.variable); // the compound may have allocated
         }
         if (slot) *slot = value;
         break;
@@ -147,7 +149,7 @@ void Interpreter::visit(AssignStmt& node) {
     }
     case Other: break;
     }
-    tempRoots.resize(mark);
+    truncateRoots(mark);
 }
 
 } // namespace vesk

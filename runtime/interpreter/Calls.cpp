@@ -54,33 +54,29 @@ void Interpreter::visit(CallExpr& node) {
             if (callInlineArrayMethod(node, memberCache.member, receiver)) return;
             (void)array;
         } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
-            if (!instance->hasField(memberCache.member)) {
-                auto cls = classes.find(instance->className);
-                int index = cls == classes.end() ? -1 : cls->second->findMethod(memberCache.member);
-                if (index >= 0) {
-                    std::shared_ptr<ClassDef> def = cls->second;
-                    tempRoots.push_back(receiver);
-                    std::vector<Value> args;
-                    args.reserve(node.arguments.size());
-                    for (const auto& argument : node.arguments) {
-                        args.push_back(evaluate(argument));
-                        tempRoots.push_back(args.back());
-                    }
-                    // The bound method's own frame, at the call; invokeMethod adds the declaration's.
-                    pushFrame(memberCache.member, node.location);
-                    Value result;
-                    try {
-                        result = invokeMethod(instance, def->methods[size_t(index)], args);
-                    } catch (...) {
-                        popFrame();
-                        tempRoots.resize(mark);
-                        throw;
-                    }
+            const ClassDef* def = instance->hasField(memberCache.member) ? nullptr : classOf(instance);
+            int index = def ? def->findMethod(memberCache.member) : -1;
+            if (index >= 0) {
+                tempRoots.push_back(receiver);
+                for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+                std::vector<Value>& args = argumentBuffer();
+                args.assign(tempRoots.begin() + std::ptrdiff_t(mark + 1), tempRoots.end());
+                // The bound method's own frame, at the call; invokeMethod adds the declaration's.
+                pushFrame(memberCache.member, node.location);
+                Value result;
+                try {
+                    result = invokeMethod(instance, def->methods[size_t(index)], args);
+                } catch (...) {
                     popFrame();
-                    tempRoots.resize(mark);
-                    lastValue = result;
-                    return;
+                    --nativeDepth;
+                    truncateRoots(mark);
+                    throw;
                 }
+                popFrame();
+                --nativeDepth;
+                truncateRoots(mark);
+                lastValue = result;
+                return;
             }
         }
         tempRoots.push_back(receiver);
@@ -96,10 +92,10 @@ void Interpreter::visit(CallExpr& node) {
     try {
         result = callFunction(callee, count ? &tempRoots[mark + 1] : nullptr, count, node.location);
     } catch (...) {
-        tempRoots.resize(mark);
+        truncateRoots(mark);
         throw;
     }
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     lastValue = result;
 }
 
@@ -118,10 +114,8 @@ Value Interpreter::callFunction(const Value& callee, const Value* args, size_t c
 
 Value Interpreter::callNative(NativeFunctionObject* native, const Value* args, size_t count,
                               const SourceLocation& location) {
-    if (nativeDepth == nativeArgs.size()) nativeArgs.emplace_back();
-    std::vector<Value>& buffer = nativeArgs[nativeDepth];
+    std::vector<Value>& buffer = argumentBuffer();
     buffer.assign(args, args + count);
-    ++nativeDepth;
     pushFrame(native->name, location);
     Value result;
     try {
@@ -134,6 +128,26 @@ Value Interpreter::callNative(NativeFunctionObject* native, const Value* args, s
     popFrame();
     --nativeDepth;
     return result;
+}
+
+void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args,
+                                 size_t count) {
+    size_t n = parameters.size();
+    if (scope->count == 0 && n <= Environment::SLOT_COUNT) {
+        bool distinct = true;
+        for (size_t i = 1; i < n && distinct; ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (parameters[i] == parameters[j]) distinct = false;
+        if (distinct) {
+            for (size_t i = 0; i < n; ++i) {
+                scope->slots[i].name = parameters[i];
+                scope->slots[i].value = i < count ? args[i] : Value();
+            }
+            scope->count = uint8_t(n);
+            return;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) scope->define(parameters[i], i < count ? args[i] : Value()); // later names win
 }
 
 Interpreter::CallerState Interpreter::enterScope(Environment* scope) {
@@ -166,8 +180,7 @@ Value Interpreter::callScript(FunctionObject* function, const Value* args, size_
                               const SourceLocation& location) {
     if (!enterCall(location)) return Value();
     Environment* scope = acquireEnvironment(function->closure);
-    const std::vector<Name>& parameters = *function->parameters;
-    for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
+    bindParameters(scope, *function->parameters, args, count);
 
     size_t mark = tempRoots.size();
     CallerState caller = enterScope(scope);
@@ -178,14 +191,14 @@ Value Interpreter::callScript(FunctionObject* function, const Value* args, size_
         popFrame();
         leaveScope(caller);
         releaseEnvironment(scope);
-        tempRoots.resize(mark);
+        truncateRoots(mark);
         throw;
     }
     popFrame();
     Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
     leaveScope(caller);
     releaseEnvironment(scope);
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     return result;
 }
 

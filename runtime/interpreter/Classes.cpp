@@ -59,7 +59,10 @@ void Interpreter::visit(ClassDeclStmt& node) {
     def->fields = node.fields;
     def->methods = node.methods;
     for (const auto& method : node.methods) def->methodNames.push_back(Name(method ? method->name : std::string()));
-    classes[def->name] = std::move(def);
+    auto& slot = classes[def->name];
+    if (slot) retiredClasses.push_back(std::move(slot));
+    slot = std::move(def);
+    ++classGeneration;
 }
 
 void Interpreter::visit(NewExpr& node) {
@@ -78,8 +81,17 @@ void Interpreter::visit(NewExpr& node) {
         Value value = field->initializer && controlSignal == ControlSignal::None ? evaluate(field->initializer) : Value();
         instance->setField(Name(field->name), value);
     }
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     lastValue = Value(instance);
+}
+
+const ClassDef* Interpreter::classOf(ClassInstanceObject* instance) {
+    if (instance->className == lastClassName && lastClassGeneration == classGeneration) return lastClass;
+    auto found = classes.find(instance->className);
+    lastClassName = instance->className;
+    lastClassGeneration = classGeneration;
+    lastClass = found == classes.end() ? nullptr : found->second.get();
+    return lastClass;
 }
 
 Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
@@ -124,20 +136,16 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     tempRoots.push_back(scopeValue);
 
     size_t snapshotMark = fieldSnapshots.size();
-    std::vector<Name> snapshotNames;
-    snapshotNames.reserve(instance->fields.size());
     for (auto& field : instance->fields) {
         scope->define(field.first, field.second);
-        snapshotNames.push_back(field.first);
-        fieldSnapshots.push_back(field.second);
+        fieldSnapshots.emplace_back(field.first, field.second);
     }
     scope->define(names.self, Value(instance));
     const std::vector<Name>& parameters = *cache.parameters;
     for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < args.size() ? args[i] : Value());
 
-    auto found = classes.find(instance->className);
-    std::shared_ptr<ClassDef> cls = found == classes.end() ? nullptr : found->second;
-    MethodInvocation lazy(*this, instance, cls.get(), scope);
+    const ClassDef* cls = classOf(instance);
+    MethodInvocation lazy(*this, instance, cls, scope);
     if (cls) {
         // A method name hides a field or parameter of the same name.
         for (size_t i = 0; i < cls->methodNames.size(); ++i)
@@ -154,8 +162,8 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
         leaveScope(caller);
         lazy.finish();
         releaseEnvironment(scope);
-        fieldSnapshots.resize(snapshotMark);
-        tempRoots.resize(mark);
+        fieldSnapshots.erase(fieldSnapshots.begin() + std::ptrdiff_t(snapshotMark), fieldSnapshots.end());
+        truncateRoots(mark);
         throw;
     }
     popFrame();
@@ -168,9 +176,9 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
         Value* variable = scope->findPtr(field.first);
         if (!variable) continue;
         bool changed = true;
-        for (size_t i = 0; i < snapshotNames.size(); ++i)
-            if (snapshotNames[i] == field.first) {
-                changed = !(fieldSnapshots[snapshotMark + i] == *variable);
+        for (size_t i = snapshotMark; i < fieldSnapshots.size(); ++i)
+            if (fieldSnapshots[i].first == field.first) {
+                changed = !(fieldSnapshots[i].second == *variable);
                 break;
             }
         if (changed) field.second = *variable;
@@ -178,8 +186,8 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
 
     lazy.finish();
     releaseEnvironment(scope);
-    fieldSnapshots.resize(snapshotMark);
-    tempRoots.resize(mark);
+    fieldSnapshots.erase(fieldSnapshots.begin() + std::ptrdiff_t(snapshotMark), fieldSnapshots.end());
+    truncateRoots(mark);
     return result;
 }
 

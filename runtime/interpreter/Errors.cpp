@@ -72,7 +72,7 @@ void Interpreter::visit(TryCatchStmt& node) {
         execute(node.tryBlock);
     } catch (const VeskException& caught) {
         currentEnv = scope;
-        tempRoots.resize(mark);
+        truncateRoots(mark);
         if (!node.catchBlock) {
             pending = caught;
         } else {
@@ -88,7 +88,7 @@ void Interpreter::visit(TryCatchStmt& node) {
                 execute(node.catchBlock);
             } catch (const VeskException& again) {
                 pending = again;
-                tempRoots.resize(mark);
+                truncateRoots(mark);
             }
             releaseEnvironment(catchScope);
             currentEnv = scope;
@@ -106,7 +106,7 @@ void Interpreter::visit(TryCatchStmt& node) {
             controlSignal = savedSignal;
             returnValue = savedReturn;
         }
-        tempRoots.resize(mark);
+        truncateRoots(mark);
     }
     if (pending) throw VeskException(*pending);
 }

@@ -20,12 +20,30 @@ double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.inte
 
 } // namespace
 
+Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
+    if (!expression || controlSignal != ControlSignal::None) return Value();
+    // Names and constant literals are read straight from their cache: no visit.
+    if (RuntimeNodeCache* cache = expression->runtimeCache.get()) {
+        if (cache->shortcut == VariableShortcut) {
+            const Value* found = resolve(*static_cast<VariableCache*>(cache));
+            return lastValue = found ? *found : Value();
+        }
+        if (cache->shortcut == ConstantShortcut) return lastValue = static_cast<ConstantCache*>(cache)->value;
+    }
+    expression->accept(*this);
+    return lastValue;
+}
+
 void Interpreter::visit(LiteralExpr& node) {
+    auto constant = [&](Value value) {
+        if (!node.runtimeCache) node.runtimeCache = std::make_unique<ConstantCache>(value);
+        lastValue = value;
+    };
     switch (node.kind) {
-    case LiteralExpr::Int: lastValue = Value::fromInt(node.intValue); return;
-    case LiteralExpr::Float: lastValue = Value::fromFloat(node.floatValue); return;
-    case LiteralExpr::Boolean: lastValue = Value::fromBool(node.text == "true"); return;
-    case LiteralExpr::Null: lastValue = Value(); return;
+    case LiteralExpr::Int: constant(Value::fromInt(node.intValue)); return;
+    case LiteralExpr::Float: constant(Value::fromFloat(node.floatValue)); return;
+    case LiteralExpr::Boolean: constant(Value::fromBool(node.text == "true")); return;
+    case LiteralExpr::Null: constant(Value()); return;
     case LiteralExpr::String: {
         auto& cache = nodeCache<LiteralCache>(node, [&] {
             auto made = std::make_unique<LiteralCache>();
@@ -39,9 +57,27 @@ void Interpreter::visit(LiteralExpr& node) {
     lastValue = Value();
 }
 
+Value* Interpreter::resolve(VariableCache& variable) {
+    for (Environment* scope = currentEnv; scope; scope = scope->parent) {
+        if (scope == globalEnv) {
+            if (variable.run == runId) return variable.global;
+            Value* found = scope->findLocal(variable.name);
+            if (found && scope->count == Environment::MAP_MODE) {
+                variable.run = runId;
+                variable.global = found;
+            }
+            return found;
+        }
+        if (Value* found = scope->findLocal(variable.name)) return found;
+        if (scope->lazy)
+            if (Value* made = scope->lazy->bind(*scope, variable.name)) return made;
+    }
+    return nullptr;
+}
+
 void Interpreter::visit(IdentifierExpr& node) {
-    Name name = nodeCache<NameCache>(node, [&] { return std::make_unique<NameCache>(Name(node.name)); }).name;
-    const Value* found = currentEnv->findPtr(name);
+    auto& variable = nodeCache<VariableCache>(node, [&] { return std::make_unique<VariableCache>(Name(node.name)); });
+    const Value* found = resolve(variable);
     lastValue = found ? *found : Value();
 }
 
@@ -169,18 +205,16 @@ void Interpreter::visit(UnaryExpr& node) {
     case TokenType::MinusMinus: {
         auto& target = nodeCache<TargetCache>(node, [&] {
             auto made = std::make_unique<TargetCache>();
-            if (auto* identifier = dynamic_cast<IdentifierExpr*>(node.operand.get())) {
-                made->isName = true;
-                made->name = Name(identifier->name);
-            }
+            if (auto* identifier = dynamic_cast<IdentifierExpr*>(node.operand.get()))
+                made->variable = std::make_unique<VariableCache>(Name(identifier->name));
             return made;
         });
-        if (!target.isName) {
+        if (!target.variable) {
             lastValue = operand;
             return;
         }
         int64_t updated = node.op == TokenType::PlusPlus ? wrapAdd(operand.integer, 1) : wrapSub(operand.integer, 1);
-        if (Value* slot = currentEnv->findPtr(target.name)) *slot = Value::fromInt(updated);
+        if (Value* slot = resolve(*target.variable)) *slot = Value::fromInt(updated);
         lastValue = node.isPrefix ? Value::fromInt(updated) : Value::fromInt(operand.integer);
         return;
     }
@@ -233,7 +267,7 @@ void Interpreter::visit(ArrayLiteralExpr& node) {
     size_t mark = tempRoots.size();
     std::vector<Value> values = evaluateElements(tempRoots, node.elements, [&](const ExprPtr& e) { return evaluate(e); });
     Value array(collector.allocate<ArrayObject>(std::move(values)));
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     lastValue = array;
 }
 
@@ -241,7 +275,7 @@ void Interpreter::visit(TupleExpr& node) {
     size_t mark = tempRoots.size();
     std::vector<Value> values = evaluateElements(tempRoots, node.elements, [&](const ExprPtr& e) { return evaluate(e); });
     Value tuple(collector.allocate<TupleObject>(std::move(values)));
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     lastValue = tuple;
 }
 
@@ -253,7 +287,7 @@ void Interpreter::visit(RangeExpr& node) {
     bounds.reserve(2);
     bounds.assign(tempRoots.begin() + mark, tempRoots.end());
     Value tuple(collector.allocate<TupleObject>(std::move(bounds)));
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     lastValue = tuple;
 }
 

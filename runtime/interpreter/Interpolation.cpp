@@ -81,7 +81,7 @@ bool Interpreter::expandPart(const std::string& part, std::string& out) {
         return true;
     } catch (...) {
         currentEnv = scope;
-        tempRoots.resize(rootMark);
+        truncateRoots(rootMark);
         return false;
     }
 }

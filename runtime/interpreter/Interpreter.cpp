@@ -2,6 +2,7 @@
 
 #include "runtime/interpreter/StackGuard.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -21,7 +22,11 @@ constexpr unsigned long STACK_RESERVE = 1ul << 20;
 
 } // namespace
 
-Interpreter::Interpreter(DiagnosticEngine& diagnostics) : diagnostics(diagnostics) {
+namespace {
+std::atomic<uint64_t> nextRunId{1};
+}
+
+Interpreter::Interpreter(DiagnosticEngine& diagnostics) : diagnostics(diagnostics), runId(nextRunId++) {
     stackLimit = stackLimitOfCurrentThread(STACK_RESERVE);
     collector.markExtraRoots = [this](GC& gc) { markRoots(gc); };
     globalEnv = collector.allocate<Environment>(nullptr);
@@ -47,7 +52,7 @@ void Interpreter::markRoots(GC& gc) {
     for (const Value& value : pinnedValues) gc.markValue(value);
     for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
         for (const Value& value : nativeArgs[depth]) gc.markValue(value);
-    for (const Value& value : fieldSnapshots) gc.markValue(value);
+    for (const auto& snapshot : fieldSnapshots) gc.markValue(snapshot.second);
 }
 
 void Interpreter::setSourcePath(const std::string& path) {
@@ -71,7 +76,7 @@ void Interpreter::interpret(Program& program) {
         Value main = globalEnv->get(Name("main"));
         if (main.isObject() && main.object && controlSignal != ControlSignal::Halt) callFunction(main, nullptr, 0, SourceLocation());
     } catch (const VeskException& exception) {
-        tempRoots.resize(rootMark);
+        truncateRoots(rootMark);
         tempRoots.push_back(exception.value);
         std::string text = exception.value.toString();
         // An error object (or any instance with a toString method) is reported by its own text.
@@ -99,7 +104,7 @@ void Interpreter::interpret(Program& program) {
     } catch (const std::exception& failure) {
         diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), SourceLocation());
     }
-    tempRoots.resize(rootMark);
+    truncateRoots(rootMark);
 }
 
 void Interpreter::visit(Program& node) {
@@ -127,23 +132,6 @@ Value Interpreter::makeNative(Name name, NativeBody body, Value receiver) {
 
 void Interpreter::runtimeError(const std::string& code, const std::string& message, const SourceLocation& location) {
     diagnostics.error(code, message, location);
-}
-
-Environment* Interpreter::acquireEnvironment(Environment* parent) {
-    if (!envPool.empty()) {
-        Environment* env = envPool.back();
-        envPool.pop_back();
-        env->reset();
-        env->parent = parent;
-        return env;
-    }
-    return collector.allocate<Environment>(parent);
-}
-
-void Interpreter::releaseEnvironment(Environment* env) {
-    if (!env || env->captured || envPool.size() >= ENV_POOL_LIMIT) return;
-    env->reset();
-    envPool.push_back(env);
 }
 
 void Interpreter::markEnclosingCaptured(Environment* env) {

@@ -17,6 +17,7 @@
 #include "runtime/values/Value.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -55,11 +56,7 @@ public:
     void execute(const std::shared_ptr<Statement>& statement) {
         if (statement && controlSignal == ControlSignal::None) statement->accept(*this);
     }
-    Value evaluate(const std::shared_ptr<Expression>& expression) {
-        if (!expression || controlSignal != ControlSignal::None) return Value();
-        expression->accept(*this);
-        return lastValue;
-    }
+    Value evaluate(const std::shared_ptr<Expression>& expression);
     // True when the script thrown a value nobody caught during the last `interpret`.
     bool hadUncaughtException = false;
 
@@ -90,7 +87,7 @@ public:
     class TempRoots {
     public:
         explicit TempRoots(Interpreter& interpreter) : stack(interpreter.tempRoots), mark(stack.size()) {}
-        ~TempRoots() { stack.resize(mark); }
+        ~TempRoots() { stack.erase(stack.begin() + std::ptrdiff_t(mark), stack.end()); }
         TempRoots(const TempRoots&) = delete;
         TempRoots& operator=(const TempRoots&) = delete;
         Value push(Value value) {
@@ -110,8 +107,18 @@ public:
     std::string interpolateString(const std::string& text);
 
     // ---- Scopes ----
-    Environment* acquireEnvironment(Environment* parent);
-    void releaseEnvironment(Environment* env);
+    Environment* acquireEnvironment(Environment* parent) {
+        if (envPool.empty()) return collector.allocate<Environment>(parent);
+        Environment* env = envPool.back();
+        envPool.pop_back(); // reset when it was released
+        env->parent = parent;
+        return env;
+    }
+    void releaseEnvironment(Environment* env) {
+        if (!env || env->captured || envPool.size() >= ENV_POOL_LIMIT) return;
+        env->reset();
+        envPool.push_back(env);
+    }
     void markEnclosingCaptured(Environment* env);
 
     // ---- Built-in globals and modules ----
@@ -194,6 +201,7 @@ private:
         ControlSignal signal;
     };
     CallerState enterScope(Environment* scope);
+    void bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args, size_t count);
     void leaveScope(const CallerState& caller);
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
     bool loopEnds();
@@ -212,7 +220,10 @@ private:
     Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
     bool tryCountedLoop(ForStmt& node);
+    // The storage of a variable along the current scope chain, or null.
+    Value* resolve(struct VariableCache& variable);
     bool expandPart(const std::string& part, std::string& out);
+    void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
     void pushFrame(Name name, const SourceLocation& location) {
         callStack.push_back(StackFrame{name, sourcePath, location.line, location.column});
     }
@@ -221,10 +232,25 @@ private:
     }
 
     // Argument vectors for native calls, reused by nesting depth so a call allocates none.
-    std::vector<std::vector<Value>> nativeArgs;
+    std::deque<std::vector<Value>> nativeArgs;
+    // The next free argument vector; the caller lowers nativeDepth when the call ends.
+    std::vector<Value>& argumentBuffer() {
+        if (nativeDepth == nativeArgs.size()) nativeArgs.emplace_back();
+        return nativeArgs[nativeDepth++];
+    }
     size_t nativeDepth = 0;
     // Field values at the start of each method call in progress (compared at write-back).
-    std::vector<Value> fieldSnapshots;
+    std::vector<std::pair<Name, Value>> fieldSnapshots;
+    // Replaced class definitions stay alive, so a definition pointer stays valid for the run.
+    std::vector<std::shared_ptr<ClassDef>> retiredClasses;
+    uint64_t classGeneration = 0;
+    // The registered class of an instance, or null; remembers the last class asked for.
+    const ClassDef* classOf(ClassInstanceObject* instance);
+    Name lastClassName;
+    uint64_t lastClassGeneration = ~uint64_t(0);
+    const ClassDef* lastClass = nullptr;
+    // Tells this interpreter's global storage apart from any earlier one in variable caches.
+    uint64_t runId;
     // Lowest address the native stack may reach before calls are refused.
     const char* stackLimit = nullptr;
 };

@@ -205,7 +205,7 @@ bool Interpreter::callInlineStringMethod(CallExpr& node, Name member, Value rece
     } else {
         handled = false;
     }
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     if (handled) lastValue = result;
     return handled;
 }
@@ -229,7 +229,7 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, Name member, Value recei
     } else {
         handled = false;
     }
-    tempRoots.resize(mark);
+    truncateRoots(mark);
     if (handled) lastValue = result;
     return handled;
 }

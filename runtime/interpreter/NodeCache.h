@@ -2,6 +2,7 @@
 
 #include "frontend/ast/ASTNode.h"
 #include "runtime/values/Name.h"
+#include "runtime/values/Value.h"
 
 #include <memory>
 #include <vector>
@@ -15,8 +16,26 @@ struct NameCache : RuntimeNodeCache {
     Name name;
 };
 
+// A name read or written by the evaluator. Once it is found in the global scope (which never
+// moves or drops a binding) the storage is remembered for that interpreter's run.
+// Tags of the caches that `Interpreter::evaluate` reads directly, without visiting the node.
+enum Shortcut : uint8_t { NoShortcut = 0, VariableShortcut = 1, ConstantShortcut = 2 };
+
+struct VariableCache : RuntimeNodeCache {
+    explicit VariableCache(Name name) : name(name) { shortcut = VariableShortcut; }
+    Name name;
+    uint64_t run = 0; // the interpreter whose global storage `global` points into
+    Value* global = nullptr;
+};
+
 struct LiteralCache : RuntimeNodeCache {
     bool plain = false; // no brace and no backslash: interpolation would return the text unchanged
+};
+
+// The value of a number, Boolean or null literal.
+struct ConstantCache : RuntimeNodeCache {
+    explicit ConstantCache(Value value) : value(value) { shortcut = ConstantShortcut; }
+    Value value;
 };
 
 struct FunctionCache : RuntimeNodeCache {
@@ -38,10 +57,9 @@ struct NamesCache : RuntimeNodeCache {
     std::vector<Name> names;
 };
 
-// The name an increment or assignment stores into, when its target is a bare name.
+// The variable an increment stores into, when its target is a bare name.
 struct TargetCache : RuntimeNodeCache {
-    bool isName = false;
-    Name name;
+    std::unique_ptr<VariableCache> variable;
 };
 
 struct MemberCache : RuntimeNodeCache {

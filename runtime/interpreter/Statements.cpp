@@ -248,7 +248,7 @@ void Interpreter::visit(ForeachStmt& node) {
     }
     releaseEnvironment(currentEnv);
     currentEnv = saved;
-    tempRoots.resize(mark);
+    truncateRoots(mark);
 }
 
 namespace {
@@ -291,7 +291,7 @@ void Interpreter::visit(SwitchStmt& node) {
         }
     }
     if (!matched && !stopped && fallback) runCaseBody(*this, fallback->body, true);
-    tempRoots.resize(mark);
+    truncateRoots(mark);
 }
 
 namespace {
@@ -327,7 +327,7 @@ void Interpreter::visit(MatchStmt& node) {
         }
         break;
     }
-    tempRoots.resize(mark);
+    truncateRoots(mark);
 }
 
 void Interpreter::visit(ReturnStmt& node) {
