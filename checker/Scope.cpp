@@ -21,23 +21,18 @@ Scope::~Scope() {
 
 Symbol* Scope::lookup(const std::string& name) {
     for (Scope* scope = this; scope; scope = scope->parent.get()) {
+        if (scope->symbols.empty()) continue; // most block scopes declare nothing
         auto it = scope->symbols.find(name);
         if (it != scope->symbols.end()) return &it->second;
     }
     return nullptr;
 }
 
-bool Scope::define(const Symbol& symbol) {
-    if (symbols.count(symbol.name)) return false;
-    symbols.emplace(symbol.name, symbol);
-    return true;
-}
+bool Scope::define(const Symbol& symbol) { return symbols.try_emplace(symbol.name, symbol).second; }
 
 bool Scope::define(Symbol&& symbol) {
-    if (symbols.count(symbol.name)) return false;
-    std::string key = symbol.name;
-    symbols.emplace(std::move(key), std::move(symbol));
-    return true;
+    // The key is copied from the name before the symbol is moved into the entry.
+    return symbols.try_emplace(symbol.name, std::move(symbol)).second;
 }
 
 } // namespace vesk

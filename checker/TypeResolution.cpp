@@ -24,6 +24,11 @@ std::shared_ptr<Type> TypeChecker::resolveType(const std::string& text, const So
 
 std::shared_ptr<Type> TypeChecker::resolveText(std::string_view text, const SourceLocation& location) {
     if (text.empty()) return Type::Void();
+    // Keyword type names can never be redefined by a class: no map lookup needed.
+    if (text == "int") return Type::Int();
+    if (text == "string") return Type::String();
+    if (text == "float") return Type::Float();
+    if (text == "void") return Type::Void();
 
     if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
         std::vector<std::shared_ptr<Type>> elements;
