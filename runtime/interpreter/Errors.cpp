@@ -59,7 +59,8 @@ void Interpreter::visit(ThrowStmt& node) {
     if (value.tag == ValueType::String) value = roots.push(createError(value.asString(), "Error"));
     if (auto* instance = value.as<ClassInstanceObject>()) {
         const Name stack = CommonNames::get().stack;
-        if (instance->getField(stack).toString().empty()) instance->setField(stack, makeString(formatStackTrace(callStack)));
+        const Value* existing = instance->findField(stack);
+        if (!existing || existing->toString().empty()) instance->setField(stack, makeString(formatStackTrace(callStack)));
     }
     throw VeskException(value, callStack);
 }

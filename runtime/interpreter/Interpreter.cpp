@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -28,6 +29,10 @@ std::atomic<uint64_t> nextRunId{1};
 
 Interpreter::Interpreter(DiagnosticEngine& diagnostics) : diagnostics(diagnostics), runId(nextRunId++) {
     stackLimit = stackLimitOfCurrentThread(STACK_RESERVE);
+    if (const char* depth = std::getenv("VESK_MAX_CALL_DEPTH")) {
+        long long limit = std::atoll(depth);
+        if (limit > 0) maxCallDepth = size_t(limit);
+    }
     collector.markExtraRoots = [this](GC& gc) { markRoots(gc); };
     globalEnv = collector.allocate<Environment>(nullptr);
     currentEnv = globalEnv;

@@ -182,7 +182,7 @@ public:
 
     static constexpr size_t ENV_POOL_LIMIT = 128;
     // Script calls nested deeper than this end the run with a runtime error instead of
-    // exhausting the native stack (which is also watched directly).
+    // exhausting the native stack (which is also watched directly). VESK_MAX_CALL_DEPTH sets it.
     size_t maxCallDepth = 200000;
 
 private:
