@@ -1,6 +1,39 @@
 #!/bin/sh
-# Usage: bench/vsm/run.sh <release build folder> [packages] [versions]
+# Usage: bench/vsm/run.sh <release build folder>
+# Resolver, SHA-256, packing and unpacking, and a warm-cache install of vsm.
 set -e
 build=${1:-build/release}
-cmake --build "$build" --target vsm_resolve_bench >/dev/null
-"$build/vsm/vsm_resolve_bench" "${2:-1000}" "${3:-20}"
+cmake --build "$build" --target vsm vsm_resolve_bench vsm_archive_bench >/dev/null
+vsm="$(cd "$build" && pwd)/vsm/vsm"
+work=$(mktemp -d /tmp/vsm-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+echo "-- resolving 1,000 packages x 20 versions"
+"$build/vsm/vsm_resolve_bench" 1000 20
+
+echo "-- SHA-256 of a 1 GiB file"
+head -c 1073741824 /dev/urandom > "$work/big.bin"
+"$build/vsm/vsm_archive_bench" sha256 "$work/big.bin" | tail -1
+start=$(date +%s.%N); sha256sum "$work/big.bin" >/dev/null; end=$(date +%s.%N)
+echo "sha256sum:  $(echo "$end - $start" | bc) s"
+rm "$work/big.bin"
+
+echo "-- packing 10,000 small files"
+(cd "$work" && "$vsm" new proj >/dev/null)
+i=0
+mkdir -p "$work/proj/src/many"
+while [ $i -lt 10000 ]; do echo "// file $i" > "$work/proj/src/many/f$i.vesk"; i=$((i + 1)); done
+start=$(date +%s.%N); (cd "$work/proj" && "$vsm" package >/dev/null); end=$(date +%s.%N)
+echo "vsm package: $(echo "$end - $start" | bc) s"
+if command -v zip >/dev/null; then
+  start=$(date +%s.%N); (cd "$work/proj" && zip -q -0 -r -X "$work/zip.zip" vesk.toml src); end=$(date +%s.%N)
+  echo "zip -0 -r -X: $(echo "$end - $start" | bc) s"
+fi
+"$build/vsm/vsm_archive_bench" unpack "$work/proj/proj-0.1.0.vsm" "$work/unpacked"
+if command -v unzip >/dev/null; then
+  start=$(date +%s.%N); unzip -q "$work/proj/proj-0.1.0.vsm" -d "$work/unzipped"; end=$(date +%s.%N)
+  echo "unzip -q:   $(echo "$end - $start" | bc) s"
+fi
+
+echo "-- warm-cache install of 100 packages"
+python3 "$(dirname "$0")/install_bench.py" "$vsm"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cpuid.h>
+#include <immintrin.h>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +23,52 @@ const uint32_t kRoundConstants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+bool cpuHasShaInstructions() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return ssse3 && sse41 && (b & (1u << 29));
+}
+
+// Four rounds at a time with the SHA extensions; the state is kept as the
+// ABEF and CDGH halves that the instructions work on.
+__attribute__((target("sha,sse4.1,ssse3"))) void shaNiBlocks(uint32_t* state, const uint8_t* data,
+                                                             uint64_t blocks) {
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
+    __m128i state1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
+    __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);
+    state1 = _mm_blend_epi16(state1, tmp, 0xF0);
+    for (; blocks > 0; --blocks, data += 64) {
+        __m128i savedAbef = state0, savedCdgh = state1;
+        __m128i words[4];
+        for (int i = 0; i < 4; ++i)
+            words[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteSwap);
+        for (int group = 0; group < 16; ++group) {
+            __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * group]));
+            __m128i wk = _mm_add_epi32(words[group % 4], k);
+            state1 = _mm_sha256rnds2_epu32(state1, state0, wk);
+            state0 = _mm_sha256rnds2_epu32(state0, state1, _mm_shuffle_epi32(wk, 0x0E));
+            if (group < 12) {
+                __m128i next = _mm_sha256msg1_epu32(words[group % 4], words[(group + 1) % 4]);
+                next = _mm_add_epi32(next, _mm_alignr_epi8(words[(group + 3) % 4], words[(group + 2) % 4], 4));
+                words[group % 4] = _mm_sha256msg2_epu32(next, words[(group + 3) % 4]);
+            }
+        }
+        state0 = _mm_add_epi32(state0, savedAbef);
+        state1 = _mm_add_epi32(state1, savedCdgh);
+    }
+    tmp = _mm_shuffle_epi32(state0, 0x1B);
+    state1 = _mm_shuffle_epi32(state1, 0xB1);
+    state0 = _mm_blend_epi16(tmp, state1, 0xF0);
+    state1 = _mm_alignr_epi8(state1, tmp, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), state0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), state1);
+}
+
+const bool kUseShaInstructions = cpuHasShaInstructions();
 
 }  // namespace
 
@@ -61,6 +109,14 @@ void Sha256::transform(const uint8_t* block) {
     state[7] += h;
 }
 
+void Sha256::transformBlocks(const uint8_t* data, uint64_t blocks) {
+    if (kUseShaInstructions) {
+        shaNiBlocks(state, data, blocks);
+        return;
+    }
+    for (uint64_t i = 0; i < blocks; ++i) transform(data + 64 * i);
+}
+
 void Sha256::update(const uint8_t* data, uint64_t length) {
     if (length == 0) return;
     // Fill a partial block first, then compress whole blocks straight from the input.
@@ -71,17 +127,16 @@ void Sha256::update(const uint8_t* data, uint64_t length) {
         data += take;
         length -= take;
         if (bufferLength < 64) return;
-        transform(buffer);
+        transformBlocks(buffer, 1);
         bitCount += 512;
         bufferLength = 0;
     }
-    while (length >= 64) {
-        transform(data);
-        bitCount += 512;
-        data += 64;
-        length -= 64;
-    }
-    std::memcpy(buffer, data, length);
+    uint64_t blocks = length / 64;
+    transformBlocks(data, blocks);
+    bitCount += 512 * blocks;
+    data += 64 * blocks;
+    length -= 64 * blocks;
+    if (length > 0) std::memcpy(buffer, data, length);
     bufferLength = length;
 }
 
@@ -94,12 +149,12 @@ std::string Sha256::finalize() {
     buffer[bufferLength++] = 0x80;
     if (bufferLength > 56) {
         std::memset(buffer + bufferLength, 0, 64 - bufferLength);
-        transform(buffer);
+        transformBlocks(buffer, 1);
         bufferLength = 0;
     }
     std::memset(buffer + bufferLength, 0, 56 - bufferLength);
     for (int i = 0; i < 8; ++i) buffer[56 + i] = static_cast<uint8_t>(bitCount >> (56 - 8 * i));
-    transform(buffer);
+    transformBlocks(buffer, 1);
     static const char digits[] = "0123456789abcdef";
     std::string text;
     text.reserve(64);

@@ -23,6 +23,8 @@ public:
 
 private:
     void transform(const uint8_t* block);
+    // Compresses whole blocks, with the CPU's SHA instructions when it has them.
+    void transformBlocks(const uint8_t* data, uint64_t blocks);
 
     uint32_t state[8];
     uint64_t bitCount = 0;
