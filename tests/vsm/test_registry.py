@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tomllib
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -92,6 +93,12 @@ class InstallFlow(RegistryTest):
                 f'\n[[package]]\nname = "util"\nversion = "1.2.0"\nsource = "{source}"\nchecksum = "sha256:{util.checksum}"\n'
                 'dependencies = [\n    "log"\n]\n')
         self.assertEqual(self.read(self.project, "vesk.lock").decode(), lock)
+        # What vsm wrote reads the same in Python's TOML reader.
+        self.assertEqual(tomllib.loads(self.read(self.project, "vesk.lock").decode())["package"][1],
+                         {"name": "util", "version": "1.2.0", "source": source, "checksum": f"sha256:{util.checksum}",
+                          "dependencies": ["log"]})
+        self.assertEqual(tomllib.loads(self.read(self.project, "vesk.toml").decode())["dependencies"],
+                         {"util": "^1.2.0"})
         # The cached archive is the registry's, as sha256sum sees it.
         digest = subprocess.run(["sha256sum", self.cached("util", "1.2.0")], capture_output=True, check=True)
         self.assertEqual(digest.stdout.split()[0].decode(), util.checksum)
@@ -210,6 +217,43 @@ class Failures(RegistryTest):
         self.fails(1, "error[VSM006]: package not found\n  Package 'util' was not found in the registry.\n",
                    "add", "util")
         self.assertLess(time.monotonic() - started, 30)
+
+
+class SmallCommands(RegistryTest):
+    def test_usage_errors_and_simple_answers(self):
+        self.new_project()
+        self.fails(2, "error[VSM002]: invalid package name\n  Missing package name. Usage: vsm add <package>[@version]\n",
+                   "add")
+        self.fails(2, "error[VSM002]: invalid package name\n  Missing package name to remove. Usage: vsm remove "
+                      "<package>\n", "remove")
+        self.fails(1, "error[VSM004]: dependency not found\n  Dependency 'util' is not listed in vesk.toml.\n",
+                   "remove", "util")
+        self.fails(2, "error[VSM002]: invalid package name\n  Missing package name. Usage: vsm info <package>\n",
+                   "info")
+        self.fails(1, "error[VSM006]: package not found\n  Package 'ghost' not found.\n", "info", "ghost")
+        before = len(self.registry.requests)
+        self.assertEqual(self.ok("update", "--dry-run"), info(
+            "Dry-run", "Would check registry and update dependencies to latest compatible versions."))
+        self.assertEqual(len(self.registry.requests), before)
+        self.assertEqual(self.ok("cache", "path"), self.home + "\n")
+        self.assertEqual(self.ok("cache", "clean"), info("Cleaned", "global package cache."))
+        self.assertEqual(self.ok("cache", "anything"), "Cached Packages (0)\n\n")
+        self.assertEqual(self.ok("clean"), info("Cleaned", "project packages and build cache."))
+        os.remove(os.path.join(self.project, "vesk.toml"))
+        self.fails(1, "error[VSM001]: manifest parse error\n  Failed to read vesk.toml: Could not open manifest "
+                      "file: vesk.toml\n", "install")
+        self.fails(1, "error[VSM012]: build failed\n  No vesk.toml manifest found in " + self.project + "\n", "build")
+
+    def test_path_dependencies_are_refused_not_replaced(self):
+        self.registry.add("local", "1.0.0")
+        self.new_project()
+        out = self.ok("add", "local", "--path", "../local", "--dry-run")
+        self.assertEqual(out, info("Dry-run", "Would add dependency 'local' with constraint '*'"))
+        result = self.vsm("add", "local", "--path", "../local")
+        self.assertEqual(result.returncode, 4)
+        self.assertIn(b"dependency 'local' comes from the local path '../local', and path dependencies are not "
+                      b"supported yet.", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "local")))
 
 
 class Offline(RegistryTest):
