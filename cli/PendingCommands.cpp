@@ -12,7 +12,6 @@ int CLI::unavailable(const std::string& command) {
     return 1;
 }
 
-int CLI::testCommand(const std::string&) { return unavailable("test"); }
 int CLI::lspCommand() { return unavailable("lsp"); }
 int CLI::dapCommand() { return unavailable("dap"); }
 int CLI::webCommand(const std::string& subcommand, const std::string&) { return unavailable("web " + subcommand); }

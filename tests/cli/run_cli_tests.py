@@ -9,6 +9,7 @@ can be compared byte for byte.
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import stat
@@ -19,33 +20,8 @@ import unittest
 
 VESK = None
 
-HELP = (
-    "Usage: vesk <command> [arguments]\n"
-    "\n"
-    "Commands:\n"
-    "  run <file.vesk>      Compile, type-check, and execute a Vesk source file\n"
-    "  check <file.vesk>    Perform static type analysis and diagnostics without running\n"
-    "  build <file.vesk>    Compile and verify program for production readiness\n"
-    "  test [file/dir]      Run automated tests\n"
-    "  fmt <file> [--write] Format a Vesk source file (alias: format)\n"
-    "  lsp                  Start Language Server Protocol (LSP) server over stdio\n"
-    "  dap                  Start Debug Adapter Protocol (DAP) server over stdio\n"
-    "  web <subcommand>     Build, dev, and manage Vesk Web applications\n"
-    "  ai <subcommand>      VeskAI engineering assistant (chat, fix, explain, doctor)\n"
-    "  update [comp]        Check and install updates for Vesk toolchain / VSM\n"
-    "  rollback [comp]      Roll back to previous backup\n"
-    "  version              Display toolchain version and features\n"
-    "  help                 Display this help menu\n"
-    "\n"
-    "Examples:\n"
-    "  vesk run examples/hello.vesk\n"
-    "  vesk run examples/counter_app.vesk\n"
-    "  vesk check main.vesk\n"
-    "  vesk fmt main.vesk --write\n"
-    "  vesk lsp\n"
-    "  vesk dap\n"
-    "  vesk test tests/\n"
-)
+# The help text's golden copy is shared with the language tests.
+HELP_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lang", "cli", "help.stdout")
 
 VERSION = (
     "Vesk Compiler & Runtime Toolchain v1.2.0\n"
@@ -114,8 +90,10 @@ class CliTest(unittest.TestCase):
 
 class Dispatcher(CliTest):
     def test_help(self):
-        for args in ([], ["help"], ["-h"], ["--help"]):
-            self.assertRun(args, 0, HELP)
+        with open(HELP_FILE, encoding="utf-8") as f:
+            help_text = f.read()
+        for args in ([], ["help"], ["-h"], ["--help"], ["help", "extra"]):
+            self.assertRun(args, 0, help_text)
 
     def test_version(self):
         for args in (["version"], ["-v"], ["--version"], ["version", "extra"]):
@@ -219,6 +197,147 @@ class FormatCommand(CliTest):
         os.chmod(self.path("secret.vesk"), 0o600)
         self.assertEqual(self.read("secret.vesk"), UNFORMATTED)
 
+
+class RunCommand(CliTest):
+    def test_script_arguments_in_both_forms(self):
+        self.write("prog.vesk", "println(\"hello\")\n")
+        for args in (["run", "prog.vesk", "a", "b c"], ["prog.vesk", "a", "b c"], ["run", "prog.vesk"]):
+            self.assertRun(args, 0, "hello\n")
+        self.write("prog.txt", "println(\"any name\")\n")
+        self.assertRun(["run", "prog.txt"], 0, "any name\n")
+
+    def test_missing_file(self):
+        self.assertRun(["run", "missing.vesk"], 1, "", "Error: could not open file 'missing.vesk'\n")
+        self.assertRun(["missing.vesk", "x"], 1, "", "Error: could not open file 'missing.vesk'\n")
+
+    def test_runtime_error_prints_diagnostics_after_the_output(self):
+        self.write("err.vesk", "println(\"before\")\nlet a: int[] = [1]\nprintln(a[3])\nprintln(\"after\")\n")
+        code, out, err = self.vesk("run", "err.vesk")
+        self.assertEqual((code, err), (1, ""))
+        self.assertTrue(out.startswith("before\nnull\nafter\nerror[E0027]: index out of bounds"), out)
+
+    def test_uncaught_exception_fails_the_run(self):
+        self.write("throw.vesk", "throw \"died\"\n")
+        code, out, err = self.vesk("run", "throw.vesk")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("died", err)
+
+
+def normalise_durations(text):
+    return re.sub(r"\((\d+\.\d)ms\)", "(Xms)", re.sub(r" in \d+ms$", " in Nms", text, flags=re.M))
+
+
+class TestCommand(CliTest):
+    PASSING = ("let base: int = 10\nlet counter: int = 0\n\n"
+               "@test\nfn adds(): void {\n    assert(base + 1 == 11, \"adds\")\n}\n\n"
+               "@test\nfn returns_early(): void {\n    counter = counter + 1\n    return\n}\n\n"
+               "@test\nfn runs_after_a_return(): void {\n    counter = counter + 1\n    assert(counter == 2, \"both ran\")\n}\n")
+    FAILING = ("@test\nfn fails(): void {\n    assert(1 == 2, \"one is not two\")\n}\n\n"
+               "@test\nfn index_error(): void {\n    let a: int[] = [1]\n    println(a[5])\n}\n\n"
+               "@test\nfn throws(): void {\n    throw \"boom\"\n}\n\n"
+               "@test\nfn passes_after_failures(): void {\n    println(\"ok\")\n}\n")
+
+    def run_tests(self, *args):
+        code, out, err = self.vesk("test", *args)
+        return code, normalise_durations(out), err
+
+    def test_passing_file(self):
+        self.write("pass.vesk", self.PASSING)
+        self.assertEqual(self.run_tests("pass.vesk"), (0, (
+            "Running 1 test suite (3 tests)...\n"
+            "[PASS] pass.vesk::adds (Xms)\n"
+            "[PASS] pass.vesk::returns_early (Xms)\n"
+            "[PASS] pass.vesk::runs_after_a_return (Xms)\n"
+            "Result: 3 passed, 0 failed in Nms\n"), ""))
+
+    def test_each_test_is_judged_by_what_happened_during_it(self):
+        self.write("fail.vesk", self.FAILING)
+        code, out, err = self.run_tests("fail.vesk")
+        self.assertEqual((code, err), (1, ""))
+        lines = out.split("\n")
+        self.assertEqual(lines[0], "Running 1 test suite (4 tests)...")
+        self.assertEqual(lines[1], "[FAIL] fail.vesk::fails (Xms) - Assertion failure: one is not two")
+        self.assertEqual(lines[2], "error[E9001]: Assertion failure: one is not two")
+        at = lines.index("[FAIL] fail.vesk::index_error (Xms)")
+        self.assertEqual(lines[at - 1], "null")  # what the test printed comes before its line
+        self.assertEqual(lines[at + 1], "error[E0027]: index out of bounds: index 5 is out of range for list of size 1")
+        self.assertIn("[FAIL] fail.vesk::throws (Xms) - Error: boom", lines)
+        self.assertIn("ok\n[PASS] fail.vesk::passes_after_failures (Xms)\n", out)
+        self.assertTrue(out.endswith("Result: 1 passed, 3 failed in Nms\n"))
+
+    def test_type_errors_and_failed_setup_fail_every_test_of_the_file(self):
+        self.write("typed.vesk", "@test\nfn a(): void {\n    let x: int = \"s\"\n}\n\n@test\nfn b(): void {\n}\n")
+        code, out, err = self.run_tests("typed.vesk")
+        self.assertEqual((code, err), (1, ""))
+        self.assertTrue(out.startswith("Running 1 test suite (2 tests)...\n"
+                                       "[FAIL] typed.vesk::a (Xms) - not run: the file has type errors\n"
+                                       "error[E0012]: type mismatch"), out)
+        self.assertIn("\n[FAIL] typed.vesk::b (Xms) - not run: the file has type errors\nResult: 0 passed, 2 failed", out)
+        self.write("setup.vesk", "throw \"setup exploded\"\n\n@test\nfn t(): void {\n    println(\"never\")\n}\n")
+        self.assertEqual(self.run_tests("setup.vesk"), (1, (
+            "Running 1 test suite (1 test)...\n"
+            "[FAIL] setup.vesk::t (Xms) - setup failed: Error: setup exploded\n"
+            "Result: 0 passed, 1 failed in Nms\n"), ""))
+
+    def test_files_without_tests_run_as_programs(self):
+        self.write("plain.vesk", "println(\"plain\")\n")
+        self.assertEqual(self.run_tests("plain.vesk"), (0, (
+            "Running 1 test suite (1 test)...\nplain\n[PASS] plain.vesk (Xms)\nResult: 1 passed, 0 failed in Nms\n"), ""))
+        self.write("dies.vesk", "throw \"died\"\n")
+        code, out, err = self.run_tests("dies.vesk")
+        self.assertEqual((code, out), (1, "Running 1 test suite (1 test)...\n[FAIL] dies.vesk (Xms)\n"
+                                          "Result: 0 passed, 1 failed in Nms\n"))
+        self.assertIn("died", err)
+
+    def test_broken_file_is_a_failed_suite_with_its_diagnostics(self):
+        self.write("broken.vesk", "let s: string = \"open\n")
+        code, out, err = self.run_tests("broken.vesk")
+        self.assertEqual((code, err), (1, ""))
+        self.assertTrue(out.startswith("Running 1 test suite (1 test)...\n"
+                                       "[FAIL] broken.vesk (Xms) - file could not be parsed\n"
+                                       "error[E0003]: unterminated string literal\n"), out)
+        self.assertTrue(out.endswith("Result: 0 passed, 1 failed in Nms\n"))
+
+    def test_folder_with_passing_failing_and_broken_files(self):
+        self.write("suite/pass.vesk", self.PASSING)
+        self.write("suite/deep/fail.vesk", self.FAILING)
+        self.write("suite/deep/plain.vesk", "println(\"plain\")\n")
+        self.write("suite/broken.vesk", "fn (\n")
+        self.write("suite/empty.vesk", "")
+        self.write("suite/notes.txt", "not a test")
+        self.write("suite/.vesk", "println(\"no name, no extension\")\n")
+        code, out, err = self.run_tests("suite")
+        self.assertEqual((code, err), (1, ""))
+        lines = out.split("\n")
+        self.assertEqual(lines[0], "Running 4 test suites (9 tests)...")
+        results = sorted(line for line in lines if line.startswith("["))
+        self.assertEqual(results, sorted([
+            "[PASS] suite/pass.vesk::adds (Xms)", "[PASS] suite/pass.vesk::returns_early (Xms)",
+            "[PASS] suite/pass.vesk::runs_after_a_return (Xms)",
+            "[FAIL] suite/deep/fail.vesk::fails (Xms) - Assertion failure: one is not two",
+            "[FAIL] suite/deep/fail.vesk::index_error (Xms)", "[FAIL] suite/deep/fail.vesk::throws (Xms) - Error: boom",
+            "[PASS] suite/deep/fail.vesk::passes_after_failures (Xms)", "[PASS] suite/deep/plain.vesk (Xms)",
+            "[FAIL] suite/broken.vesk (Xms) - file could not be parsed"]))
+        self.assertEqual(lines[-2], "Result: 5 passed, 4 failed in Nms")
+
+    def test_empty_and_missing_paths(self):
+        os.mkdir(self.path("nothing"))
+        self.assertEqual(self.run_tests("nothing"),
+                         (0, "Running 0 test suites (0 tests)...\nResult: 0 passed, 0 failed in Nms\n", ""))
+        self.assertRun(["test", "missing"], 1, "", "Error: path 'missing' not found.\n")
+        self.assertRun(["test"], 1, "", "Error: path 'tests' not found.\n")
+        self.write("tests/a.vesk", "println(\"default folder\")\n")
+        code, out, err = self.run_tests()
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("[PASS] tests/a.vesk (Xms)", out)
+
+    def test_unreadable_file_fails(self):
+        if is_root():
+            self.skipTest("root reads every file")
+        self.write("suite/secret.vesk", "println(1)\n", mode=0)
+        code, out, err = self.run_tests("suite")
+        self.assertEqual((code, err), (1, "Error: could not open file 'suite/secret.vesk'\n"))
+        self.assertIn("[FAIL] suite/secret.vesk (Xms) - file could not be read", out)
 
 class Hooks(CliTest):
     """update, rollback and ai start programs found beside the vesk program, never in the current folder."""

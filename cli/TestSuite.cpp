@@ -1,0 +1,215 @@
+#include "cli/TestSuite.h"
+
+#include "checker/TypeChecker.h"
+#include "cli/CLI.h"
+#include "frontend/DiagnosticEngine.h"
+#include "frontend/Lexer.h"
+#include "frontend/Parser.h"
+#include "frontend/ast/Program.h"
+#include "runtime/interpreter/Interpreter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace vesk {
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+std::string milliseconds(Clock::duration elapsed)
+{
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << static_cast<double>(nanoseconds) / 1000000.0;
+    return text.str();
+}
+
+void printResult(bool passed, const std::string& name, Clock::duration elapsed, const std::string& message)
+{
+    std::fflush(stdout);
+    std::cout << (passed ? "[PASS] " : "[FAIL] ") << name << " (" << milliseconds(elapsed) << "ms)";
+    if (!passed && !message.empty())
+        std::cout << " - " << message;
+    std::cout << std::endl;
+}
+
+// The errors recorded since `first`, in the printed format, each followed by an empty line.
+std::string diagnosticsSince(const DiagnosticEngine& engine, size_t first)
+{
+    std::string text;
+    for (size_t i = first; i < engine.diagnostics.size(); ++i)
+        text += engine.formatDiagnostic(engine.diagnostics[i]) + "\n";
+    return text;
+}
+
+size_t errorCount(const DiagnosticEngine& engine) { return engine.diagnostics.size(); }
+
+// What a test's failure line says about a value thrown by the script: an error object by its
+// name and message, anything else by its printed form.
+std::string thrownText(const Value& value)
+{
+    if (auto* instance = value.as<ClassInstanceObject>()) {
+        Value message = instance->getField(Name("message"));
+        Value name = instance->getField(Name("name"));
+        if (message.isString()) {
+            std::string kind = name.isString() ? name.toString() : std::string(instance->className.str());
+            return kind + ": " + message.toString();
+        }
+    }
+    return value.toString();
+}
+
+// Runs body, turning every exception that escapes it into its message.
+template <typename Body>
+std::optional<std::string> guarded(Interpreter& interpreter, Body body)
+{
+    const size_t rootMark = interpreter.tempRoots.size();
+    const size_t frameMark = interpreter.callStack.size();
+    std::optional<std::string> failure;
+    try {
+        body();
+    } catch (const VeskException& exception) {
+        failure = thrownText(exception.value);
+    } catch (const std::exception& exception) {
+        failure = exception.what();
+    } catch (...) {
+        failure = "Unknown error";
+    }
+    if (failure) {
+        // Unwinding skipped the interpreter's own clean-up: back to the global scope.
+        interpreter.tempRoots.resize(rootMark);
+        interpreter.callStack.resize(frameMark);
+        interpreter.currentEnv = interpreter.globalEnv;
+    }
+    // A return, break or continue at the top level ends this step only, not the later tests.
+    interpreter.controlSignal = ControlSignal::None;
+    return failure;
+}
+
+} // namespace
+
+std::optional<TestSuite> TestSuite::load(const std::string& path)
+{
+    TestSuite suite;
+    suite.path_ = path;
+    std::optional<std::string> text = CLI::tryReadFile(path);
+    if (!text) {
+        suite.loadFailure_ = "could not be read";
+        return suite;
+    }
+    if (text->empty())
+        return std::nullopt;
+    suite.source_ = std::move(*text);
+
+    DiagnosticEngine engine;
+    std::vector<Token> tokens = Lexer(suite.source_, FilePath(path), engine).tokenize();
+    std::shared_ptr<Program> program;
+    if (!engine.hasErrors)
+        program = Parser(std::move(tokens), engine).parseProgram();
+    if (engine.hasErrors || !program) {
+        suite.loadFailure_ = "could not be parsed";
+        std::ostringstream printed;
+        engine.printAll(printed);
+        suite.loadDiagnostics_ = printed.str();
+        return suite;
+    }
+    for (const auto& statement : program->statements) {
+        auto function = std::dynamic_pointer_cast<FunctionDeclStmt>(statement);
+        if (function && function->isTest)
+            suite.tests_.push_back(std::move(function));
+    }
+    suite.program_ = std::move(program);
+    return suite;
+}
+
+void TestSuite::run(Tally& tally) const
+{
+    if (!loadFailure_.empty()) {
+        printResult(false, path_, Clock::duration::zero(), "file " + loadFailure_);
+        std::cout << loadDiagnostics_ << std::flush;
+        ++tally.failed;
+    } else if (tests_.empty()) {
+        runProgram(tally);
+    } else {
+        runTests(tally);
+    }
+}
+
+// A file without test functions is one test: it passes when it runs as `vesk run` would.
+void TestSuite::runProgram(Tally& tally) const
+{
+    const auto start = Clock::now();
+    const int status = CLI::runCommand(path_, {});
+    const auto elapsed = Clock::now() - start;
+    printResult(status == 0, path_, elapsed, "");
+    ++(status == 0 ? tally.passed : tally.failed);
+}
+
+void TestSuite::runTests(Tally& tally) const
+{
+    DiagnosticEngine engine;
+    engine.sources[path_] = source_;
+    TypeChecker checker(engine);
+    checker.setSourcePath(path_);
+    checker.check(*program_);
+
+    // A file that does not check, or whose setup fails, runs none of its tests: each fails
+    // with the reason, and the errors are printed once, under the first.
+    std::optional<std::string> notRun;
+    std::string errors;
+    std::unique_ptr<Interpreter> interpreter;
+    if (engine.hasErrors) {
+        notRun = "not run: the file has type errors";
+        errors = diagnosticsSince(engine, 0);
+    } else {
+        interpreter = std::make_unique<Interpreter>(engine);
+        interpreter->setSourcePath(path_);
+        std::optional<std::string> failure = guarded(*interpreter, [&] {
+            for (const auto& statement : program_->statements) {
+                auto function = std::dynamic_pointer_cast<FunctionDeclStmt>(statement);
+                if (!function || !function->isTest)
+                    interpreter->execute(statement);
+            }
+        });
+        if (failure || engine.hasErrors) {
+            notRun = "setup failed: " + (failure ? *failure : std::string("errors were recorded"));
+            errors = diagnosticsSince(engine, 0);
+        }
+    }
+    if (notRun) {
+        for (const auto& test : tests_) {
+            printResult(false, path_ + "::" + test->name, Clock::duration::zero(), *notRun);
+            std::cout << errors << std::flush;
+            errors.clear();
+            ++tally.failed;
+        }
+        return;
+    }
+
+    for (const auto& test : tests_) {
+        const size_t firstError = errorCount(engine);
+        const auto start = Clock::now();
+        std::optional<std::string> failure = guarded(*interpreter, [&] {
+            if (!test->body)
+                return;
+            for (const auto& statement : test->body->statements) {
+                interpreter->execute(statement);
+                if (interpreter->controlSignal != ControlSignal::None)
+                    break;
+            }
+        });
+        const auto elapsed = Clock::now() - start;
+        // A test is judged by what happened while it ran, not by the errors of earlier tests.
+        const bool passed = !failure && errorCount(engine) == firstError;
+        printResult(passed, path_ + "::" + test->name, elapsed, failure.value_or(""));
+        if (!passed)
+            std::cout << diagnosticsSince(engine, firstError) << std::flush;
+        ++(passed ? tally.passed : tally.failed);
+    }
+}
+
+} // namespace vesk
