@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@ std::optional<std::string> CLI::tryReadFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::string text;
     bool ok = fd >= 0;
+    struct stat info;
+    if (ok && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        text.reserve(static_cast<size_t>(info.st_size)); // one allocation for the usual case
     while (ok) {
         char buffer[1 << 16];
         ssize_t n = ::read(fd, buffer, sizeof buffer);
