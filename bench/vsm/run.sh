@@ -6,6 +6,8 @@ build=${1:-build/release}
 cmake --build "$build" --target vsm vsm_resolve_bench vsm_archive_bench >/dev/null
 vsm="$(cd "$build" && pwd)/vsm/vsm"
 work=$(mktemp -d /tmp/vsm-bench-XXXXXX)
+now() { python3 -c 'import time; print(time.monotonic())'; }
+elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 trap 'rm -rf "$work"' EXIT
 
 echo "-- resolving 1,000 packages x 20 versions"
@@ -14,8 +16,8 @@ echo "-- resolving 1,000 packages x 20 versions"
 echo "-- SHA-256 of a 1 GiB file"
 head -c 1073741824 /dev/urandom > "$work/big.bin"
 "$build/vsm/vsm_archive_bench" sha256 "$work/big.bin" | tail -1
-start=$(date +%s.%N); sha256sum "$work/big.bin" >/dev/null; end=$(date +%s.%N)
-echo "sha256sum:  $(echo "$end - $start" | bc) s"
+start=$(now); sha256sum "$work/big.bin" >/dev/null; end=$(now)
+echo "sha256sum:  $(elapsed "$start" "$end") s"
 rm "$work/big.bin"
 
 echo "-- packing 10,000 small files"
@@ -23,16 +25,16 @@ echo "-- packing 10,000 small files"
 i=0
 mkdir -p "$work/proj/src/many"
 while [ $i -lt 10000 ]; do echo "// file $i" > "$work/proj/src/many/f$i.vesk"; i=$((i + 1)); done
-start=$(date +%s.%N); (cd "$work/proj" && "$vsm" package >/dev/null); end=$(date +%s.%N)
-echo "vsm package: $(echo "$end - $start" | bc) s"
+start=$(now); (cd "$work/proj" && "$vsm" package >/dev/null); end=$(now)
+echo "vsm package: $(elapsed "$start" "$end") s"
 if command -v zip >/dev/null; then
-  start=$(date +%s.%N); (cd "$work/proj" && zip -q -0 -r -X "$work/zip.zip" vesk.toml src); end=$(date +%s.%N)
-  echo "zip -0 -r -X: $(echo "$end - $start" | bc) s"
+  start=$(now); (cd "$work/proj" && zip -q -0 -r -X "$work/zip.zip" vesk.toml src); end=$(now)
+  echo "zip -0 -r -X: $(elapsed "$start" "$end") s"
 fi
 "$build/vsm/vsm_archive_bench" unpack "$work/proj/proj-0.1.0.vsm" "$work/unpacked"
 if command -v unzip >/dev/null; then
-  start=$(date +%s.%N); unzip -q "$work/proj/proj-0.1.0.vsm" -d "$work/unzipped"; end=$(date +%s.%N)
-  echo "unzip -q:   $(echo "$end - $start" | bc) s"
+  start=$(now); unzip -q "$work/proj/proj-0.1.0.vsm" -d "$work/unzipped"; end=$(now)
+  echo "unzip -q:   $(elapsed "$start" "$end") s"
 fi
 
 echo "-- warm-cache install of 100 packages"
