@@ -203,6 +203,16 @@ class Failures(RegistryTest):
         self.assertFalse(os.path.exists(os.path.join(self.project, "evil.vesk")))
         self.assertEqual(os.listdir(os.path.join(self.project, "packages")), [])
 
+    def test_lockfile_that_cannot_be_written_is_reported(self):
+        self.new_project()
+        os.mkdir(os.path.join(self.project, "vesk.lock"))
+        result = self.vsm("add", "log")
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.startswith(b"error[VSM001]: manifest parse error\n  Failed to write vesk.lock: "),
+                        result.stderr)
+        self.assertNotIn(b"Finished", result.stdout)
+        self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "log")))
+
     def test_download_refused(self):
         self.registry.status_override["/api/v1/packages/log/0.3.1/download"] = 404
         self.new_project()

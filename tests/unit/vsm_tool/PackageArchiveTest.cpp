@@ -106,6 +106,15 @@ TEST(PackageArchive, ReaderRefusesWhatTheWriterNeverMakes) {
     EXPECT_EQ(error, "Could not open archive: " + (dir / "missing.vsm").string());
 }
 
+TEST(PackageArchive, RefusesMoreEntriesThanTheFormatHolds) {
+    TempFolder dir;
+    std::vector<ArchiveEntry> entries(PackageArchive::kMaxEntries + 1, entry("src/x", ""));
+    std::string error;
+    EXPECT_FALSE(PackageArchive::writeEntries(dir / "many.vsm", entries, &error));
+    EXPECT_EQ(error, "Too many files for one package archive: 65536 (at most 65535)");
+    EXPECT_FALSE(fs::exists(dir / "many.vsm"));
+}
+
 TEST(PackageArchive, ExtractsWholeOrNotAtAll) {
     TempFolder dir;
     ASSERT_TRUE(PackageArchive::writeEntries(
