@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     bool check(TokenType type) const;
     bool match(TokenType type);
     void skipNewlines();
-    const Token& consume(TokenType type, const std::string& message, const std::string& code);
+    const Token& consume(TokenType type, std::string_view message, std::string_view code);
     void consumeStatementEnd();
     void synchronize();
 
@@ -111,7 +112,7 @@ private:
 
     // Every diagnostic goes through here; after the nesting limit the rest are dropped,
     // since they would only echo the unwinding of the abandoned construct.
-    void error(const std::string& code, const std::string& message, const SourceLocation& location,
+    void error(std::string_view code, std::string_view message, const SourceLocation& location,
                const std::vector<DiagnosticNote>& notes = {});
     // Enters one level of nesting; false (after reporting) when the limit is passed.
     bool enterNesting();
@@ -119,6 +120,16 @@ private:
 
     enum class BinaryLevel { LogicalOr, LogicalAnd, Equality, Relational, Additive, Multiplicative };
     ExprPtr parseBinary(BinaryLevel level);
+    ExprPtr parseArrowLambda();
+    ExprPtr parsePrefixOperator();
+    bool finishMember(ExprPtr& expression, const Token& dot);
+    ExprPtr finishPostfix(ExprPtr expression, const Token& open);
+    ExprPtr parseLiteral();
+    ExprPtr parseNewExpression();
+    ExprPtr parseFunctionExpression();
+    ExprPtr parseArrayLiteral();
+    ExprPtr parseParenthesized();
+    ExprPtr parseBracedExpression();
     bool genericCallFollows(uint64_t lessIndex);
     StmtPtr parseClause();
     StmtPtr parseColumnBlock(const SourceLocation& keyword, uint64_t keywordColumn, std::initializer_list<TokenType> stops);

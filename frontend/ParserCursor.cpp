@@ -78,7 +78,8 @@ void Parser::skipNewlines() {
     while (peek().is(TokenType::Newline)) advance();
 }
 
-const Token& Parser::consume(TokenType type, const std::string& message, const std::string& code) {
+// Messages and codes arrive as views of literals: no string is built unless one is reported.
+const Token& Parser::consume(TokenType type, std::string_view message, std::string_view code) {
     if (check(type)) return advance();
     error(code, message, peek().location);
     return peek();
@@ -129,10 +130,10 @@ std::shared_ptr<Program> Parser::parseProgram() {
     return std::make_shared<Program>(std::move(statements), location);
 }
 
-void Parser::error(const std::string& code, const std::string& message, const SourceLocation& location,
+void Parser::error(std::string_view code, std::string_view message, const SourceLocation& location,
                    const std::vector<DiagnosticNote>& notes) {
     if (abandoned_) return;
-    diagnostics->error(code, message, location, notes);
+    diagnostics->error(std::string(code), std::string(message), location, notes);
 }
 
 std::string Parser::withoutQuotes(const std::string& text) {

@@ -36,21 +36,24 @@ bool isBraceCallee(const ExprPtr& expression) {
 ExprPtr Parser::parseExpression() { return parseAssignment(); }
 
 ExprPtr Parser::parseAssignment() {
-    if (check(TokenType::Identifier) && peek(1).is(TokenType::Arrow)) {
-        NestingGuard guard(*this);
-        if (!guard.ok()) return nullptr;
-        const Token& name = advance();
-        advance(); // "->"
-        SourceLocation location = name.location;
-        std::vector<Parameter> parameters;
-        parameters.emplace_back(name.lexeme, "any", location);
-        ExprPtr body = parseAssignment();
-        StmtList statements;
-        statements.push_back(std::make_shared<ReturnStmt>(std::move(body), location));
-        auto block = std::make_shared<BlockStmt>(std::move(statements), location);
-        return std::make_shared<LambdaExpr>(std::move(parameters), "any", std::move(block), location);
-    }
+    if (check(TokenType::Identifier) && peek(1).is(TokenType::Arrow)) return parseArrowLambda();
     return parseLogicalOr();
+}
+
+// x -> body: one parameter of type "any", returning the body expression.
+ExprPtr Parser::parseArrowLambda() {
+    NestingGuard guard(*this);
+    if (!guard.ok()) return nullptr;
+    const Token& name = advance();
+    advance(); // "->"
+    SourceLocation location = name.location;
+    std::vector<Parameter> parameters;
+    parameters.emplace_back(name.lexeme, "any", location);
+    ExprPtr body = parseAssignment();
+    StmtList statements;
+    statements.push_back(std::make_shared<ReturnStmt>(std::move(body), location));
+    auto block = std::make_shared<BlockStmt>(std::move(statements), location);
+    return std::make_shared<LambdaExpr>(std::move(parameters), "any", std::move(block), location);
 }
 
 ExprPtr Parser::parseLogicalOr() { return parseBinary(BinaryLevel::LogicalOr); }
@@ -83,19 +86,26 @@ ExprPtr Parser::parseBinary(BinaryLevel level) {
 ExprPtr Parser::parseUnary() {
     NestingGuard guard(*this);
     if (!guard.ok()) return nullptr;
-    if (match(TokenType::Await)) {
-        SourceLocation location = previous().location;
-        return std::make_shared<AwaitExpr>(parseUnary(), location);
+    switch (peek().type) {
+    case TokenType::Await: case TokenType::Not: case TokenType::Minus: case TokenType::Plus:
+    case TokenType::PlusPlus: case TokenType::MinusMinus:
+        return parsePrefixOperator();
+    default:
+        return parsePostfix();
     }
-    for (TokenType op : {TokenType::Not, TokenType::Minus, TokenType::Plus, TokenType::PlusPlus, TokenType::MinusMinus}) {
-        if (match(op)) {
-            SourceLocation location = previous().location;
-            return std::make_shared<UnaryExpr>(op, parseUnary(), true, location);
-        }
-    }
-    return parsePostfix();
 }
 
+// "await" or a prefix operator, over another unary expression.
+ExprPtr Parser::parsePrefixOperator() {
+    const Token& op = advance();
+    ExprPtr operand = parseUnary();
+    if (op.is(TokenType::Await)) return std::make_shared<AwaitExpr>(std::move(operand), op.location);
+    return std::make_shared<UnaryExpr>(op.type, std::move(operand), true, op.location);
+}
+
+// The recursive path through the expression grammar keeps small frames: each form with
+// locals of its own (argument lists, nodes under construction) has a function of its own,
+// so nesting a thousand levels deep fits the stack even in sanitizer builds.
 ExprPtr Parser::parsePostfix() {
     ExprPtr expression = parsePrimary();
     uint32_t chain = 0;
@@ -107,49 +117,32 @@ ExprPtr Parser::parsePostfix() {
         if (!postfix || !enterNesting()) break;
         ++chain;
         const Token& op = advance();
-        SourceLocation location = locationOf(expression, op.location);
-        if (type == TokenType::LeftParen) {
-            ExprList arguments;
-            if (!check(TokenType::RightParen)) {
-                do {
-                    skipNewlines();
-                    arguments.push_back(parseAssignment());
-                    skipNewlines();
-                } while (match(TokenType::Comma));
-            }
-            consume(TokenType::RightParen, "expected ')' after arguments", "E1001");
-            expression = std::make_shared<CallExpr>(std::move(expression), std::move(arguments), location);
-        } else if (type == TokenType::Dot) {
-            // Keywords are member names too (a future's finally, regex match, a server's route),
-            // when they follow the "." on its line.
-            const Token& member = peek();
-            bool keywordMember = isKeyword(member.type) && member.location.line == op.location.line;
-            if (!member.is(TokenType::Identifier) && !member.is(TokenType::IntegerLiteral) && !keywordMember) {
-                error("E0060", "expected member name or index after '.'", member.location);
-                break;
-            }
-            advance();
-            expression = std::make_shared<MemberExpr>(std::move(expression), member.lexeme, location);
-        } else if (type == TokenType::LeftBracket) {
-            ExprPtr index = parseAssignment();
-            consume(TokenType::RightBracket, "expected ']' after index", "E1001");
-            expression = std::make_shared<IndexExpr>(std::move(expression), std::move(index), location);
+        if (type == TokenType::Dot) {
+            if (!finishMember(expression, op)) break;
         } else if (type == TokenType::PlusPlus || type == TokenType::MinusMinus) {
+            SourceLocation location = locationOf(expression, op.location);
             expression = std::make_shared<UnaryExpr>(type, std::move(expression), false, location);
-        } else { // print { x }
-            skipNewlines();
-            ExprList arguments;
-            if (!match(TokenType::RightBrace)) {
-                ExprPtr argument = parseAssignment();
-                skipNewlines();
-                consume(TokenType::RightBrace, "expected '}' after braced expression", "E1001");
-                if (argument) arguments.push_back(std::move(argument));
-            }
-            expression = std::make_shared<CallExpr>(std::move(expression), std::move(arguments), location);
+        } else {
+            expression = finishPostfix(std::move(expression), op);
         }
     }
     leaveNesting(chain);
     return expression;
+}
+
+// Keywords are member names too (a future's finally, regex match, a server's route), when
+// they follow the "." on its line. False after E0060, with the expression left as it was.
+bool Parser::finishMember(ExprPtr& expression, const Token& dot) {
+    const Token& member = peek();
+    bool keywordMember = isKeyword(member.type) && member.location.line == dot.location.line;
+    if (!member.is(TokenType::Identifier) && !member.is(TokenType::IntegerLiteral) && !keywordMember) {
+        error("E0060", "expected member name or index after '.'", member.location);
+        return false;
+    }
+    advance();
+    SourceLocation location = locationOf(expression, dot.location);
+    expression = std::make_shared<MemberExpr>(std::move(expression), member.lexeme, location);
+    return true;
 }
 
 namespace {
@@ -165,107 +158,136 @@ void readListRest(Parser& parser, ExprList& elements) {
 
 } // namespace
 
+// A call "(...)", an index "[...]" or the brace call "print { x }", after its opening token.
+ExprPtr Parser::finishPostfix(ExprPtr expression, const Token& open) {
+    SourceLocation location = locationOf(expression, open.location);
+    if (open.is(TokenType::LeftBracket)) {
+        ExprPtr index = parseAssignment();
+        consume(TokenType::RightBracket, "expected ']' after index", "E1001");
+        return std::make_shared<IndexExpr>(std::move(expression), std::move(index), location);
+    }
+    ExprList arguments;
+    if (open.is(TokenType::LeftParen)) {
+        if (!check(TokenType::RightParen)) readListRest(*this, arguments);
+        consume(TokenType::RightParen, "expected ')' after arguments", "E1001");
+    } else {
+        skipNewlines();
+        if (!match(TokenType::RightBrace)) {
+            ExprPtr argument = parseAssignment();
+            skipNewlines();
+            consume(TokenType::RightBrace, "expected '}' after braced expression", "E1001");
+            if (argument) arguments.push_back(std::move(argument));
+        }
+    }
+    return std::make_shared<CallExpr>(std::move(expression), std::move(arguments), location);
+}
+
 ExprPtr Parser::parsePrimary() {
     const Token& token = peek();
     switch (token.type) {
     case TokenType::IntegerLiteral:
-        advance();
-        return std::make_shared<LiteralExpr>(LiteralExpr::Int, token.lexeme, token.location);
     case TokenType::FloatLiteral:
-        advance();
-        return std::make_shared<LiteralExpr>(LiteralExpr::Float, token.lexeme, token.location);
     case TokenType::StringLiteral:
-        advance();
-        return std::make_shared<LiteralExpr>(LiteralExpr::String, token.lexeme, token.location);
     case TokenType::True:
-        advance();
-        return std::make_shared<LiteralExpr>(LiteralExpr::Boolean, "true", token.location);
     case TokenType::False:
-        advance();
-        return std::make_shared<LiteralExpr>(LiteralExpr::Boolean, "false", token.location);
-    case TokenType::Null:
-        advance();
-        return std::make_shared<LiteralExpr>(LiteralExpr::Null, "null", token.location);
-
-    case TokenType::New: {
-        advance();
-        if (!check(TokenType::Identifier)) {
-            error("E0061", "expected class name after 'new'", peek().location);
-            return nullptr;
-        }
-        const Token& name = advance();
-        if (match(TokenType::Less)) {
-            while (!check(TokenType::Greater) && !isAtEnd()) advance();
-            consume(TokenType::Greater, "expected '>' after generic type in 'new'", "E1001");
-        }
-        consume(TokenType::LeftParen, "expected '(' after class name in 'new'", "E1001");
-        ExprList arguments;
-        if (!check(TokenType::RightParen)) readListRest(*this, arguments);
-        consume(TokenType::RightParen, "expected ')' after constructor arguments", "E1001");
-        return std::make_shared<NewExpr>(name.lexeme, std::move(arguments), token.location);
-    }
-
+    case TokenType::Null: return parseLiteral();
+    case TokenType::New: return parseNewExpression();
     case TokenType::Async:
-    case TokenType::Function: {
-        advance();
-        bool isAsync = token.is(TokenType::Async);
-        if (isAsync) consume(TokenType::Function, "expected 'function' after 'async'", "E1001");
-        std::vector<Parameter> parameters = parseParameters();
-        std::string returnType = "void";
-        if (match(TokenType::Colon)) returnType = parseTypeAnnotation();
-        skipNewlines();
-        std::shared_ptr<BlockStmt> body = parseBlock();
-        return std::make_shared<LambdaExpr>(std::move(parameters), std::move(returnType), std::move(body),
-                                            token.location, isAsync);
-    }
-
-    case TokenType::LeftBracket: {
-        advance();
-        ExprList elements;
-        if (!check(TokenType::RightBracket)) readListRest(*this, elements);
-        consume(TokenType::RightBracket, "expected ']' closing array literal", "E1001");
-        return std::make_shared<ArrayLiteralExpr>(std::move(elements), token.location);
-    }
-
-    case TokenType::Identifier: {
+    case TokenType::Function: return parseFunctionExpression();
+    case TokenType::LeftBracket: return parseArrayLiteral();
+    case TokenType::Identifier:
         advance();
         if (check(TokenType::Less)) genericCallFollows(current); // else "<" stays a comparison
         return std::make_shared<IdentifierExpr>(token.lexeme, token.location);
-    }
-
-    case TokenType::LeftParen: {
-        advance();
-        skipNewlines();
-        if (match(TokenType::RightParen)) return std::make_shared<TupleExpr>(ExprList(), token.location);
-        ExprPtr first = parseAssignment();
-        skipNewlines();
-        if (match(TokenType::Comma)) {
-            ExprList elements;
-            elements.push_back(std::move(first));
-            if (!check(TokenType::RightParen)) readListRest(*this, elements);
-            consume(TokenType::RightParen, "expected ')' after tuple elements", "E1001");
-            return std::make_shared<TupleExpr>(std::move(elements), token.location);
-        }
-        consume(TokenType::RightParen, "expected ')' after expression", "E1001");
-        return first;
-    }
-
-    case TokenType::LeftBrace: {
-        advance();
-        skipNewlines();
-        if (match(TokenType::RightBrace))
-            return std::make_shared<LiteralExpr>(LiteralExpr::Null, "null", previous().location);
-        ExprPtr inner = parseAssignment();
-        skipNewlines();
-        consume(TokenType::RightBrace, "expected '}' after braced expression", "E1001");
-        return inner;
-    }
-
+    case TokenType::LeftParen: return parseParenthesized();
+    case TokenType::LeftBrace: return parseBracedExpression();
     default:
         error("E0005", "unexpected token in expression: '" + token.lexeme + "'", token.location);
         advance();
         return nullptr;
     }
+}
+
+ExprPtr Parser::parseLiteral() {
+    const Token& token = advance();
+    switch (token.type) {
+    case TokenType::IntegerLiteral: return std::make_shared<LiteralExpr>(LiteralExpr::Int, token.lexeme, token.location);
+    case TokenType::FloatLiteral: return std::make_shared<LiteralExpr>(LiteralExpr::Float, token.lexeme, token.location);
+    case TokenType::StringLiteral:
+        return std::make_shared<LiteralExpr>(LiteralExpr::String, token.lexeme, token.location);
+    case TokenType::True: return std::make_shared<LiteralExpr>(LiteralExpr::Boolean, "true", token.location);
+    case TokenType::False: return std::make_shared<LiteralExpr>(LiteralExpr::Boolean, "false", token.location);
+    default: return std::make_shared<LiteralExpr>(LiteralExpr::Null, "null", token.location);
+    }
+}
+
+ExprPtr Parser::parseNewExpression() {
+    SourceLocation location = advance().location;
+    if (!check(TokenType::Identifier)) {
+        error("E0061", "expected class name after 'new'", peek().location);
+        return nullptr;
+    }
+    const Token& name = advance();
+    if (match(TokenType::Less)) { // generic arguments are skipped up to the first ">"
+        while (!check(TokenType::Greater) && !isAtEnd()) advance();
+        consume(TokenType::Greater, "expected '>' after generic type in 'new'", "E1001");
+    }
+    consume(TokenType::LeftParen, "expected '(' after class name in 'new'", "E1001");
+    ExprList arguments;
+    if (!check(TokenType::RightParen)) readListRest(*this, arguments);
+    consume(TokenType::RightParen, "expected ')' after constructor arguments", "E1001");
+    return std::make_shared<NewExpr>(name.lexeme, std::move(arguments), location);
+}
+
+ExprPtr Parser::parseFunctionExpression() {
+    const Token& keyword = advance();
+    bool isAsync = keyword.is(TokenType::Async);
+    if (isAsync) consume(TokenType::Function, "expected 'function' after 'async'", "E1001");
+    std::vector<Parameter> parameters = parseParameters();
+    std::string returnType = "void";
+    if (match(TokenType::Colon)) returnType = parseTypeAnnotation();
+    skipNewlines();
+    std::shared_ptr<BlockStmt> body = parseBlock();
+    return std::make_shared<LambdaExpr>(std::move(parameters), std::move(returnType), std::move(body),
+                                        keyword.location, isAsync);
+}
+
+ExprPtr Parser::parseArrayLiteral() {
+    SourceLocation location = advance().location;
+    ExprList elements;
+    if (!check(TokenType::RightBracket)) readListRest(*this, elements);
+    consume(TokenType::RightBracket, "expected ']' closing array literal", "E1001");
+    return std::make_shared<ArrayLiteralExpr>(std::move(elements), location);
+}
+
+// "()" is the empty tuple, "(e)" is e itself, "(e,)" and "(a, b)" are tuples.
+ExprPtr Parser::parseParenthesized() {
+    SourceLocation location = advance().location;
+    skipNewlines();
+    if (match(TokenType::RightParen)) return std::make_shared<TupleExpr>(ExprList(), location);
+    ExprPtr first = parseAssignment();
+    skipNewlines();
+    if (!match(TokenType::Comma)) {
+        consume(TokenType::RightParen, "expected ')' after expression", "E1001");
+        return first;
+    }
+    ExprList elements;
+    elements.push_back(std::move(first));
+    if (!check(TokenType::RightParen)) readListRest(*this, elements);
+    consume(TokenType::RightParen, "expected ')' after tuple elements", "E1001");
+    return std::make_shared<TupleExpr>(std::move(elements), location);
+}
+
+// "{}" is null, "{ e }" is e itself.
+ExprPtr Parser::parseBracedExpression() {
+    advance();
+    skipNewlines();
+    if (match(TokenType::RightBrace))
+        return std::make_shared<LiteralExpr>(LiteralExpr::Null, "null", previous().location);
+    ExprPtr inner = parseAssignment();
+    skipNewlines();
+    consume(TokenType::RightBrace, "expected '}' after braced expression", "E1001");
+    return inner;
 }
 
 // After a name, "<" opens either generic arguments of a call (make<int>(3)) or a comparison.

@@ -71,7 +71,19 @@ INSTANTIATE_TEST_SUITE_P(Inputs, TooDeep, ::testing::Values(
     DeepCase{"web blocks", staircase("div:", 1500), true},
     DeepCase{"colon ifs", staircase("if x:", 1500)},
     DeepCase{"interpolated text", "div: \"" + repeat("{", 100000) + "\"", true},
-    DeepCase{"braced attribute", "div onClick={" + repeat("f({", 100000), true}));
+    DeepCase{"braced attribute", "div onClick={" + repeat("f({", 100000), true},
+    DeepCase{"for loops", repeat("for (;;) {", 100000)},
+    DeepCase{"while loops", repeat("while x {", 100000)},
+    DeepCase{"braced try", repeat("try {", 100000)},
+    DeepCase{"match arms", repeat("match x { case 1: ", 100000)},
+    DeepCase{"functions", repeat("function f(): void {", 100000)},
+    DeepCase{"classes and methods", repeat("class A { function f(): void {", 100000)},
+    DeepCase{"lambda initializers", repeat("let f: any = fn(): void {", 100000)},
+    DeepCase{"components", repeat("component A {", 100000)},
+    DeepCase{"braced elements", repeat("div {", 100000), true},
+    DeepCase{"effects and routes", repeat("effect { route \"/\": {", 100000), true},
+    DeepCase{"new arguments", "x = " + repeat("new A(", 100000)},
+    DeepCase{"parenthesised prefix", "x = " + repeat("-(", 100000)}));
 
 TEST(NestingLimit, NestingJustBelowTheLimitParses) {
     // Each level of parentheses is one level of nesting; the statement adds one more.
