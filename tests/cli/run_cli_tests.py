@@ -339,6 +339,18 @@ class TestCommand(CliTest):
         self.assertEqual((code, err), (1, "Error: could not open file 'suite/secret.vesk'\n"))
         self.assertIn("[FAIL] suite/secret.vesk (Xms) - file could not be read", out)
 
+    def test_unreadable_folder_is_reported_and_fails(self):
+        if is_root():
+            self.skipTest("root reads every folder")
+        self.write("suite/ok.vesk", "println(\"ok\")\n")
+        self.write("suite/locked/hidden.vesk", "println(1)\n")
+        os.chmod(self.path("suite/locked"), 0)
+        code, out, err = self.run_tests("suite")
+        self.assertEqual(code, 1)
+        self.assertTrue(err.startswith("Error: could not read folder 'suite/locked': "), err)
+        self.assertIn("[PASS] suite/ok.vesk (Xms)", out)
+        self.assertTrue(out.endswith("Result: 1 passed, 0 failed in Nms\n"), out)
+
 class Hooks(CliTest):
     """update, rollback and ai start programs found beside the vesk program, never in the current folder."""
 
