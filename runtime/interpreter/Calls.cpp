@@ -136,8 +136,7 @@ void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& pa
     if (scope->count == 0 && n <= Environment::SLOT_COUNT) {
         bool distinct = true;
         for (size_t i = 1; i < n && distinct; ++i)
-            for (size_t j = 0; j < i; ++j)
-                if (parameters[i] == parameters[j]) distinct = false;
+            for (size_t j = 0; j < i && distinct; ++j) distinct = parameters[i] != parameters[j];
         if (distinct) {
             for (size_t i = 0; i < n; ++i) {
                 scope->slots[i].name = parameters[i];

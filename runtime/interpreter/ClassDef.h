@@ -16,6 +16,7 @@ struct ClassDef {
     Name name;
     std::vector<std::shared_ptr<VarDeclStmt>> fields;
     std::vector<std::shared_ptr<FunctionDeclStmt>> methods;
+    std::vector<Name> fieldNames;  // parallel to `fields`
     std::vector<Name> methodNames; // parallel to `methods`
 
     // The first method of that name, or -1.

@@ -58,6 +58,7 @@ void Interpreter::visit(ClassDeclStmt& node) {
     def->name = Name(node.name);
     def->fields = node.fields;
     def->methods = node.methods;
+    for (const auto& field : node.fields) def->fieldNames.push_back(Name(field ? field->name : std::string()));
     for (const auto& method : node.methods) def->methodNames.push_back(Name(method ? method->name : std::string()));
     auto& slot = classes[def->name];
     if (slot) retiredClasses.push_back(std::move(slot));
@@ -76,10 +77,12 @@ void Interpreter::visit(NewExpr& node) {
     std::shared_ptr<ClassDef> def = cls->second;
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
-    for (const auto& field : def->fields) {
+    instance->fields.reserve(def->fields.size());
+    for (size_t i = 0; i < def->fields.size(); ++i) {
+        const auto& field = def->fields[i];
         if (!field) continue;
         Value value = field->initializer && controlSignal == ControlSignal::None ? evaluate(field->initializer) : Value();
-        instance->setField(Name(field->name), value);
+        instance->setField(def->fieldNames[i], value);
     }
     truncateRoots(mark);
     lastValue = Value(instance);

@@ -20,20 +20,6 @@ double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.inte
 
 } // namespace
 
-Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
-    if (!expression || controlSignal != ControlSignal::None) return Value();
-    // Names and constant literals are read straight from their cache: no visit.
-    if (RuntimeNodeCache* cache = expression->runtimeCache.get()) {
-        if (cache->shortcut == VariableShortcut) {
-            const Value* found = resolve(*static_cast<VariableCache*>(cache));
-            return lastValue = found ? *found : Value();
-        }
-        if (cache->shortcut == ConstantShortcut) return lastValue = static_cast<ConstantCache*>(cache)->value;
-    }
-    expression->accept(*this);
-    return lastValue;
-}
-
 void Interpreter::visit(LiteralExpr& node) {
     auto constant = [&](Value value) {
         if (!node.runtimeCache) node.runtimeCache = std::make_unique<ConstantCache>(value);
@@ -55,24 +41,6 @@ void Interpreter::visit(LiteralExpr& node) {
     }
     }
     lastValue = Value();
-}
-
-Value* Interpreter::resolve(VariableCache& variable) {
-    for (Environment* scope = currentEnv; scope; scope = scope->parent) {
-        if (scope == globalEnv) {
-            if (variable.run == runId) return variable.global;
-            Value* found = scope->findLocal(variable.name);
-            if (found && scope->count == Environment::MAP_MODE) {
-                variable.run = runId;
-                variable.global = found;
-            }
-            return found;
-        }
-        if (Value* found = scope->findLocal(variable.name)) return found;
-        if (scope->lazy)
-            if (Value* made = scope->lazy->bind(*scope, variable.name)) return made;
-    }
-    return nullptr;
 }
 
 void Interpreter::visit(IdentifierExpr& node) {

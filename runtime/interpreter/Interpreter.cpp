@@ -143,10 +143,7 @@ void Interpreter::markEnclosingCaptured(Environment* env) {
     for (; env && !env->captured; env = env->parent) env->captured = true;
 }
 
-bool Interpreter::enterCall(const SourceLocation& location) {
-    char marker;
-    if (!(stackLimit && &marker < stackLimit) && callStack.size() < maxCallDepth && controlSignal != ControlSignal::Halt)
-        return true;
+bool Interpreter::refuseCall(const SourceLocation& location) {
     if (controlSignal != ControlSignal::Halt)
         diagnostics.error("E9000",
                           "Runtime error: stack overflow: more than " + std::to_string(callStack.size()) +

@@ -5,6 +5,7 @@
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
 #include "runtime/interpreter/ClassDef.h"
+#include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StackFrame.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/objects/ArrayObject.h"
@@ -190,7 +191,13 @@ private:
 
     void markRoots(GC& gc);
     // False (and the run halted with an error at `location`) when a call would nest too deeply.
-    bool enterCall(const SourceLocation& location);
+    bool enterCall(const SourceLocation& location) {
+        char marker;
+        if (&marker >= stackLimit && callStack.size() < maxCallDepth && controlSignal != ControlSignal::Halt)
+            [[likely]] return true;
+        return refuseCall(location);
+    }
+    bool refuseCall(const SourceLocation& location);
     Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
     void runBody(BlockStmt& body);
@@ -221,7 +228,7 @@ private:
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
     bool tryCountedLoop(ForStmt& node);
     // The storage of a variable along the current scope chain, or null.
-    Value* resolve(struct VariableCache& variable);
+    Value* resolve(VariableCache& variable);
     bool expandPart(const std::string& part, std::string& out);
     void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
     void pushFrame(Name name, const SourceLocation& location) {
@@ -254,5 +261,37 @@ private:
     // Lowest address the native stack may reach before calls are refused.
     const char* stackLimit = nullptr;
 };
+
+inline Value* Interpreter::resolve(VariableCache& variable) {
+    for (Environment* scope = currentEnv; scope; scope = scope->parent) {
+        if (scope == globalEnv) {
+            if (variable.run == runId) return variable.global;
+            Value* found = scope->findLocal(variable.name);
+            if (found && scope->count == Environment::MAP_MODE) {
+                variable.run = runId;
+                variable.global = found;
+            }
+            return found;
+        }
+        if (Value* found = scope->findLocal(variable.name)) return found;
+        if (scope->lazy)
+            if (Value* made = scope->lazy->bind(*scope, variable.name)) return made;
+    }
+    return nullptr;
+}
+
+inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
+    if (!expression || controlSignal != ControlSignal::None) return Value();
+    // Names and constant literals are read straight from their cache: no visit.
+    if (RuntimeNodeCache* cache = expression->runtimeCache.get()) {
+        if (cache->shortcut == VariableShortcut) {
+            const Value* found = resolve(*static_cast<VariableCache*>(cache));
+            return lastValue = found ? *found : Value();
+        }
+        if (cache->shortcut == ConstantShortcut) return lastValue = static_cast<ConstantCache*>(cache)->value;
+    }
+    expression->accept(*this);
+    return lastValue;
+}
 
 } // namespace vesk

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "runtime/gc/GcObject.h"
+#include "runtime/objects/FieldMap.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
-#include <unordered_map>
 
 namespace vesk {
 
 // An instance of a script class; also every module object and the script face of native
-// library objects. Fields are keyed by interned names; a string key interns on the way in.
+// library objects. Fields are keyed by interned names (a string key interns on the way in) and
+// keep their insertion order.
 class ClassInstanceObject final : public GcObject {
 public:
     static constexpr GcKind KIND = GcKind::ClassInstance;
@@ -33,7 +34,7 @@ public:
     }
 
     const Name className;
-    std::unordered_map<Name, Value, Name::Hash> fields;
+    FieldMap fields;
 };
 
 } // namespace vesk
