@@ -5,6 +5,7 @@
 #include "frontend/ast/AST.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
