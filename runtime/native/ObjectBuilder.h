@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/NativeHolder.h"
 
 #include <memory>
 #include <string>
