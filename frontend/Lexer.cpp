@@ -1,5 +1,8 @@
 #include "frontend/Lexer.h"
 
+#include <cstdint>
+#include <sys/mman.h>
+
 namespace vesk {
 
 namespace {
@@ -22,6 +25,17 @@ bool endsStatement(TokenType type) {
 
 const char* const NewlineLexeme = "\\n";
 
+// The token vector of a big file is tens of megabytes written once from start to end; in
+// 2 MiB pages it takes a few dozen page faults instead of thousands. Only whole large pages
+// inside the buffer are advised, and a kernel without them simply declines.
+void adviseLargePages(void* data, size_t bytes) {
+    constexpr uintptr_t LargePage = uintptr_t(2) << 20;
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + LargePage - 1) & ~(LargePage - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(LargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 Lexer::Lexer(std::string source, FilePath fileName, DiagnosticEngine& engine)
@@ -34,6 +48,7 @@ std::vector<Token> Lexer::tokenize() {
     // Real code has about one token per three or four bytes; capacity that stays unused
     // is never touched, so it costs address space only.
     tokens.reserve(source.size() / 2 + 2);
+    adviseLargePages(tokens.data(), tokens.capacity() * sizeof(Token));
     while (!isAtEnd()) {
         char c = source[pos];
         switch (c) {
