@@ -10,14 +10,14 @@ namespace vesk::stdlib {
 
 namespace {
 
-// Blanks for one indentation level; the product is taken in 32 bits like the pads it sizes.
-std::string pad(int indent, int level) {
+// Appends the blanks of one indentation level; a width past 32 bits is refused.
+void pad(std::string& out, int indent, int level) {
     if (indent <= 0)
-        return {};
+        return;
     int64_t width = static_cast<int64_t>(indent) * level;
     if (width > INT32_MAX)
         throw std::length_error("JSON indentation too large");
-    return std::string(static_cast<size_t>(width), ' ');
+    out.append(static_cast<size_t>(width), ' ');
 }
 
 struct Frame {
@@ -108,14 +108,14 @@ std::string JsonWriter::write(const JsonValue& root, int indent) {
             out += lineEnd;
         }
         if (frame.next == count) {
-            out += pad(indent, frame.level);
+            pad(out, indent, frame.level);
             out += isArray ? ']' : '}';
             stack.pop_back();
             continue;
         }
         size_t index = frame.next++;
         int level = frame.level;
-        out += pad(indent, level + 1);
+        pad(out, indent, level + 1);
         if (isArray) {
             writeScalarOrOpen(container.arrayValue[index], level + 1, stack);
         } else {
