@@ -2,6 +2,36 @@
 
 namespace vesk::stdlib {
 
+JsonValue::JsonValue(const JsonValue& other) {
+    // Each destination container is sized once before its children are queued, so the
+    // queued pointers stay valid.
+    std::vector<std::pair<JsonValue*, const JsonValue*>> work{{this, &other}};
+    while (!work.empty()) {
+        auto [target, source] = work.back();
+        work.pop_back();
+        target->type = source->type;
+        target->boolValue = source->boolValue;
+        target->numberValue = source->numberValue;
+        target->stringValue = source->stringValue;
+        target->arrayValue.resize(source->arrayValue.size());
+        for (size_t i = 0; i < source->arrayValue.size(); ++i)
+            work.emplace_back(&target->arrayValue[i], &source->arrayValue[i]);
+        target->objectValue.resize(source->objectValue.size());
+        for (size_t i = 0; i < source->objectValue.size(); ++i) {
+            target->objectValue[i].first = source->objectValue[i].first;
+            work.emplace_back(&target->objectValue[i].second, &source->objectValue[i].second);
+        }
+    }
+}
+
+JsonValue& JsonValue::operator=(const JsonValue& other) {
+    if (this != &other) {
+        JsonValue copy(other); // first, since `other` may lie inside this tree
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 JsonValue::~JsonValue() {
     if (arrayValue.empty() && objectValue.empty())
         return;

@@ -22,11 +22,12 @@ public:
     std::vector<std::pair<std::string, JsonValue>> objectValue;
 
     JsonValue() = default;
-    JsonValue(const JsonValue&) = default;
+    // Deep copies and teardown walk the tree with a work list, never recursing once per
+    // level, so trees of any depth are safe.
+    JsonValue(const JsonValue& other);
     JsonValue(JsonValue&&) noexcept = default;
-    JsonValue& operator=(const JsonValue&) = default;
+    JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&&) noexcept = default;
-    // Tears deep trees down without recursing once per level.
     ~JsonValue();
 
     static JsonValue makeBool(bool value);

@@ -57,6 +57,13 @@ TEST(JsonValue, VeryDeepTreesAreDestroyedAndWrittenWithoutRecursion) {
     std::string text = Encoding::jsonStringify(root, 0);
     EXPECT_EQ(text.size(), size_t(2 * (depth + 1)));
     EXPECT_EQ(text.substr(0, 3), "[[[");
+
+    JsonValue copy = root;
+    JsonValue assigned;
+    assigned = copy;
+    EXPECT_EQ(Encoding::jsonStringify(assigned, 0), text);
+    assigned = assigned.arrayValue[0]; // a part of itself
+    EXPECT_EQ(Encoding::jsonStringify(assigned, 0).size(), size_t(2 * depth));
 }
 
 TEST(JsonParse, Values) {
