@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "checker/signatures/ConcurrencyDeclarations.h"
 #include "checker/signatures/MathDeclarations.h"
 
 namespace vesk {
@@ -24,6 +25,8 @@ bool isBuiltinModuleName(std::string_view name) {
 
 void declareBuiltinModule(TypeChecker& checker, std::string_view name, const SourceLocation& location) {
     if (name == "math") declareMathModule(checker, location);
+    else if (name == "thread") declareThreadModule(checker, location);
+    else if (name == "gc") declareGCModule(checker, location);
 }
 
 } // namespace vesk

@@ -32,8 +32,19 @@ void Interpreter::visit(LambdaExpr& node) {
 }
 
 void Interpreter::visit(AwaitExpr& node) {
-    // Futures belong to the concurrency runtime; until it exists an awaited value is itself.
-    lastValue = evaluate(node.operand);
+    if (!node.operand || controlSignal != ControlSignal::None) {
+        lastValue = Value();
+        return;
+    }
+    Value value = evaluate(node.operand);
+    FutureObject* future = futureOf(value);
+    if (!future) {
+        lastValue = value;
+        return;
+    }
+    TempRoots roots(*this);
+    roots.push(value);
+    lastValue = awaitFuture(future);
 }
 
 void Interpreter::visit(CallExpr& node) {
@@ -105,7 +116,11 @@ Value Interpreter::callFunction(const Value& callee, const Value* args, size_t c
         return Value();
     }
     switch (callee.object->kind) {
-    case GcKind::Function: return callScript(static_cast<FunctionObject*>(callee.object), args, count, location);
+    case GcKind::Function: {
+        auto* function = static_cast<FunctionObject*>(callee.object);
+        if (function->isAsync) [[unlikely]] return callAsync(function, args, count, location);
+        return callScript(function, args, count, location);
+    }
     case GcKind::NativeFunction:
         return callNative(static_cast<NativeFunctionObject*>(callee.object), args, count, location);
     default: runtimeError("E0024", "object is not callable", location); return Value();

@@ -117,7 +117,8 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
 }
 
 Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                                const std::vector<Value>& args) {
+                                const std::vector<Value>& args, bool synchronously) {
+    if (method->isAsync && !synchronously) return callAsyncMethod(instance, method, args);
     if (!enterCall(method->location)) return Value();
     auto& cache = nodeCache<FunctionCache>(*method, [&] {
         auto made = std::make_unique<FunctionCache>();

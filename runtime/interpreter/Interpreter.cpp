@@ -1,5 +1,6 @@
 #include "runtime/interpreter/Interpreter.h"
 
+#include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/StackGuard.h"
 
 #include <atomic>
@@ -37,9 +38,16 @@ Interpreter::Interpreter(DiagnosticEngine& diagnostics) : diagnostics(diagnostic
     globalEnv = collector.allocate<Environment>(nullptr);
     currentEnv = globalEnv;
     initGlobals();
+    initFutureGlobals();
+}
+
+const char* Interpreter::threadStackLimit() {
+    return stackLimitOfCurrentThread(STACK_RESERVE);
 }
 
 Interpreter::~Interpreter() {
+    // Script threads still running or waiting must be gone before anything is freed.
+    if (turns) turns->stopAll();
     tempRoots.clear();
     pinnedValues.clear();
     envPool.clear();
@@ -58,6 +66,31 @@ void Interpreter::markRoots(GC& gc) {
     for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
         for (const Value& value : nativeArgs[depth]) gc.markValue(value);
     for (const auto& snapshot : fieldSnapshots) gc.markValue(snapshot.second);
+    heldList->mark(gc);
+    if (turns) turns->mark(gc);
+}
+
+void Interpreter::swapEvaluationState(EvaluationState& other) {
+    std::swap(currentEnv, other.currentEnv);
+    std::swap(lastValue, other.lastValue);
+    std::swap(returnValue, other.returnValue);
+    std::swap(controlSignal, other.controlSignal);
+    tempRoots.swap(other.tempRoots);
+    callStack.swap(other.callStack);
+    nativeArgs.swap(other.nativeArgs);
+    std::swap(nativeDepth, other.nativeDepth);
+    fieldSnapshots.swap(other.fieldSnapshots);
+    std::swap(stackLimit, other.stackLimit);
+}
+
+void Interpreter::markEvaluationState(GC& gc, const EvaluationState& state) {
+    if (state.currentEnv) gc.markObject(state.currentEnv);
+    gc.markValue(state.lastValue);
+    gc.markValue(state.returnValue);
+    for (const Value& value : state.tempRoots) gc.markValue(value);
+    for (size_t depth = 0; depth < state.nativeDepth && depth < state.nativeArgs.size(); ++depth)
+        for (const Value& value : state.nativeArgs[depth]) gc.markValue(value);
+    for (const auto& snapshot : state.fieldSnapshots) gc.markValue(snapshot.second);
 }
 
 void Interpreter::setSourcePath(const std::string& path) {
@@ -79,32 +112,19 @@ void Interpreter::interpret(Program& program) {
             hold->accept(*this);
         }
         Value main = globalEnv->get(Name("main"));
-        if (main.isObject() && main.object && controlSignal != ControlSignal::Halt) callFunction(main, nullptr, 0, SourceLocation());
-    } catch (const VeskException& exception) {
-        truncateRoots(rootMark);
-        tempRoots.push_back(exception.value);
-        std::string text = exception.value.toString();
-        // An error object (or any instance with a toString method) is reported by its own text.
-        if (auto* instance = exception.value.as<ClassInstanceObject>()) {
-            Value method = instance->getField(Name("toString"));
-            bool callable = method.as<NativeFunctionObject>() || method.as<FunctionObject>();
-            auto cls = classes.find(instance->className);
-            try {
-                if (callable) {
-                    text = callFunction(method, nullptr, 0, SourceLocation()).toString();
-                } else if (cls != classes.end()) {
-                    int index = cls->second->findMethod(Name("toString"));
-                    if (index >= 0) text = invokeMethod(instance, cls->second->methods[index], {}).toString();
-                }
-            } catch (...) {
+        if (main.isObject() && main.object && controlSignal != ControlSignal::Halt) {
+            Value result = callFunction(main, nullptr, 0, SourceLocation());
+            tempRoots.push_back(result);
+            if (FutureObject* future = futureOf(result)) {
+                eventLoop.runUntil([future] { return future->state != FutureState::Pending; });
+                if (future->state == FutureState::Rejected)
+                    throw VeskException(future->error, future->errorTrace);
             }
         }
-        std::fflush(stdout);
-        std::string report = "Unhandled Exception: " + text + "\n";
-        std::string trace = formatStackTrace(exception.stackTrace.empty() ? callStack : exception.stackTrace);
-        if (!trace.empty()) report += trace + "\n";
-        std::fwrite(report.data(), 1, report.size(), stderr);
-        std::fflush(stderr);
+        if (controlSignal != ControlSignal::Halt) eventLoop.runAll();
+    } catch (const VeskException& exception) {
+        truncateRoots(rootMark);
+        reportUncaught(exception);
         hadUncaughtException = true;
     } catch (const std::exception& failure) {
         diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), SourceLocation());

@@ -2,6 +2,9 @@
 
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/ast/AST.h"
+#include "runtime/async/EventLoop.h"
+#include "runtime/async/FutureObject.h"
+#include "runtime/async/HeldValues.h"
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
 #include "runtime/interpreter/ClassDef.h"
@@ -17,6 +20,7 @@
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,6 +33,7 @@ namespace vesk {
 
 struct MemberCache;
 struct MethodCallState;
+class ThreadTurns;
 
 // Halt is the interpreter's own: a fatal error (runaway recursion) unwinds the whole run
 // without a native exception, since throwing from a very deep native stack is not safe
@@ -82,6 +87,26 @@ public:
     void runtimeError(const std::string& code, const std::string& message, const SourceLocation& location);
     // Keeps a value reachable until the interpreter is destroyed.
     void pin(Value value) { pinnedValues.push_back(value); }
+    // Keeps a value reachable for as long as the returned handle (or a copy) lives: what tasks,
+    // timers and future callbacks capture.
+    Held hold(Value value) { return std::make_shared<HeldValue>(heldList, value); }
+
+    // ---- Futures and the event loop ----
+    FutureObject* newFuture() { return collector.allocate<FutureObject>(); }
+    // The script face of a future: a "Future" object with its eight methods.
+    Value makeFuture(FutureObject* future);
+    // The future a value denotes (a future, or an instance whose "__future__" holds one), or null.
+    static FutureObject* futureOf(const Value& value);
+    // Runs the loop until the future settles; a rejection or cancellation is thrown.
+    Value awaitFuture(FutureObject* future);
+    // Prints an uncaught script exception on standard error.
+    void reportUncaught(const VeskException& exception);
+
+    // ---- Modules ----
+    void loadModule(const std::string& name, const SourceLocation& location);
+    void executeScriptFile(const std::string& path);
+    // Runs the statements of a loaded file in the current scope; keeps its tree for the run.
+    void runLoadedProgram(const std::shared_ptr<Program>& program);
 
     // Keeps values reachable for the collector while native code holds them in locals:
     //   TempRoots roots(interp); roots.push(value); ... (popped when `roots` goes out of scope)
@@ -102,8 +127,9 @@ public:
     };
 
     // ---- Calls, classes, errors ----
+    // An async method returns a future and runs later unless `synchronously` (its own task).
     Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                       const std::vector<Value>& args);
+                       const std::vector<Value>& args, bool synchronously = false);
     static std::string formatStackTrace(const std::vector<StackFrame>& frames);
     std::string interpolateString(const std::string& text);
 
@@ -125,6 +151,35 @@ public:
     // ---- Built-in globals and modules ----
     void initGlobals();
     void initMathModule();
+    void initFutureGlobals();
+    void initThreadModule();
+    void initGCModule();
+
+    // ---- Threads ----
+    // The evaluation state of one script thread, kept aside while another thread has its turn.
+    struct EvaluationState {
+        Environment* currentEnv = nullptr;
+        Value lastValue;
+        Value returnValue;
+        ControlSignal controlSignal = ControlSignal::None;
+        std::vector<Value> tempRoots;
+        std::vector<StackFrame> callStack;
+        std::deque<std::vector<Value>> nativeArgs;
+        size_t nativeDepth = 0;
+        std::vector<std::pair<Name, Value>> fieldSnapshots;
+        const char* stackLimit = nullptr;
+    };
+    void swapEvaluationState(EvaluationState& other);
+    // Where deep recursion must stop on the calling thread's stack.
+    static const char* threadStackLimit();
+    static void markEvaluationState(GC& gc, const EvaluationState& state);
+    // Lets a waiting script thread evaluate; cheap when no thread waits.
+    void takeTurns() {
+        if (turnWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]] passTurn();
+    }
+    void passTurn();
+    std::atomic<int> turnWaiters{0};
+    std::unique_ptr<ThreadTurns> turns;
 
     // ---- Visitor ----
     void visit(LiteralExpr& node) override;
@@ -180,6 +235,9 @@ public:
     std::unordered_map<Name, std::shared_ptr<ClassDef>, Name::Hash> classes;
     std::vector<Value> pinnedValues;
     std::vector<StackFrame> callStack;
+    // Declared before the loop: queued callbacks unlink their held values when the loop dies.
+    std::shared_ptr<HeldList> heldList = std::make_shared<HeldList>();
+    EventLoop eventLoop;
 
     static constexpr size_t ENV_POOL_LIMIT = 128;
     // Script calls nested deeper than this end the run with a runtime error instead of
@@ -198,6 +256,10 @@ private:
         return refuseCall(location);
     }
     bool refuseCall(const SourceLocation& location);
+    Value callAsync(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
+    Value callAsyncMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
+                          const std::vector<Value>& args);
+    void settleFromTask(FutureObject* future, const std::function<Value()>& body);
     Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
     void runBody(BlockStmt& body);

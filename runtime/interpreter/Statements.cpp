@@ -2,7 +2,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
-#include "runtime/interpreter/ResolvedOp.h"
+#include "checker/ResolvedOp.h"
 
 namespace vesk {
 
@@ -86,6 +86,7 @@ void Interpreter::visit(DestructuringVarDeclStmt& node) {
 }
 
 bool Interpreter::loopEnds() {
+    takeTurns();
     switch (controlSignal) {
     case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
     case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vesk {
+
+// The interpreter's scheduler of deferred work: tasks, timers and background jobs. It never
+// turns by itself; the interpreter thread runs it on demand. Other threads only add work.
+class EventLoop {
+public:
+    using Task = std::function<void()>;
+
+    struct Timer {
+        uint64_t id;
+        int64_t deadline; // steady clock, nanoseconds
+        Task callback;
+        bool cancelled;
+    };
+
+    EventLoop();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    uint64_t scheduleTimer(int64_t delayMs, Task callback);
+    void cancelTimer(uint64_t id);
+    void post(Task task);
+    void postBackground(Task work, Task completion);
+    bool hasPendingWork() const;
+
+    bool runNext();
+    void runAll();
+    void runUntil(const std::function<bool()>& predicate);
+
+    // Called instead of the 1 ms idle sleep when set (lets other script threads take a turn).
+    std::function<void()> idle;
+
+private:
+    // What background jobs share with the loop, so a job that outlives the loop touches
+    // nothing destroyed.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::deque<Task> tasks;
+        std::vector<Timer> timers;
+        std::atomic<int64_t> pendingBackground{0};
+        bool alive = true; // under mutex
+    };
+
+    bool hasWorkLocked() const;
+    void idleWait();
+
+    std::shared_ptr<Shared> shared;
+    std::atomic<uint64_t> nextTimerId{1};
+    std::atomic<bool> running{true};
+};
+
+} // namespace vesk

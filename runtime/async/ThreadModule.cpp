@@ -1,0 +1,132 @@
+// The thread module (`spawn`) and channels between script threads.
+#include "runtime/async/ThreadTurns.h"
+#include "runtime/interpreter/StackGuard.h"
+#include "runtime/native/NativeArgs.h"
+#include "runtime/native/ObjectBuilder.h"
+#include "runtime/objects/ChannelObject.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace vesk {
+
+namespace {
+
+thread_local bool scriptWorker = false;
+
+// How often a blocked receive looks whether the interpreter is shutting down.
+constexpr auto STOP_POLL = std::chrono::milliseconds(20);
+
+// Waits without the turn until the channel holds a value or the deadline passes; the value
+// is taken only after the turn is back, so no collection can miss it in between.
+Value receiveFrom(Interpreter& interp, ChannelObject* channel, bool timed, std::chrono::steady_clock::time_point deadline) {
+    ThreadTurns& turns = *interp.turns;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(channel->mutex);
+            if (!channel->buffer.empty()) {
+                Value value = channel->buffer.front();
+                channel->buffer.pop_front();
+                return value;
+            }
+        }
+        if (timed && std::chrono::steady_clock::now() >= deadline) return Value();
+        turns.without([&] {
+            std::unique_lock<std::mutex> lock(channel->mutex);
+            while (channel->buffer.empty() && !turns.stopping()) {
+                auto until = std::chrono::steady_clock::now() + STOP_POLL;
+                if (timed && deadline < until) until = deadline;
+                channel->condition.wait_until(lock, until);
+                if (timed && std::chrono::steady_clock::now() >= deadline) break;
+            }
+        });
+        if (turns.stopping() && scriptWorker) throw ThreadStopped{};
+    }
+}
+
+Value makeChannel(Interpreter& interp) {
+    auto* channel = interp.collector.allocate<ChannelObject>();
+    Interpreter::TempRoots roots(interp);
+    Value channelValue = roots.push(Value(channel));
+    ClassInstanceObject* object = interp.makeInstance(Name("Channel"));
+    Value self = roots.push(Value(object));
+    object->setField(Name("send"), interp.makeNative(Name("send"), [channel](const std::vector<Value>& args) {
+        if (args.empty()) return Value();
+        {
+            std::lock_guard<std::mutex> lock(channel->mutex);
+            channel->buffer.push_back(args[0]);
+        }
+        channel->condition.notify_one();
+        return Value();
+    }, channelValue));
+    object->setField(Name("receive"), interp.makeNative(Name("receive"), [&interp, channel](const std::vector<Value>&) {
+        return receiveFrom(interp, channel, false, {});
+    }, channelValue));
+    object->setField(Name("receiveTimeout"), interp.makeNative(Name("receiveTimeout"), [&interp, channel](const std::vector<Value>& args) {
+        int64_t ms = NativeArgs::integer(args, 0);
+        auto now = std::chrono::steady_clock::now();
+        auto deadline = ms <= 0 ? now : now + std::chrono::milliseconds(std::min<int64_t>(ms, int64_t(1) << 40));
+        return receiveFrom(interp, channel, true, deadline);
+    }, channelValue));
+    return self;
+}
+
+} // namespace
+
+void Interpreter::passTurn() {
+    if (!turns) return;
+    if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+    turns->pass();
+    if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+}
+
+void Interpreter::initThreadModule() {
+    if (!turns) {
+        turns = std::make_unique<ThreadTurns>(*this);
+        // The loop's idle sleep lets the other script threads evaluate.
+        eventLoop.idle = [this] {
+            turns->without([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+            if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+        };
+    }
+    ObjectBuilder(*this, Name("thread"))
+        .function(Name("spawn"), [this](const std::vector<Value>& args) {
+            if (args.empty()) return Value();
+            Held function = hold(args[0]);
+            turns->threadStarted();
+            try {
+                std::thread([this, function]() mutable {
+                    scriptWorker = true;
+                    EvaluationState state;
+                    state.currentEnv = globalEnv;
+                    state.stackLimit = threadStackLimit();
+                    turns->acquire(state);
+                    SourceLocation location;
+                    location.line = 1;
+                    location.column = 1;
+                    try {
+                        callFunction(function->get(), nullptr, 0, location);
+                    } catch (const VeskException& exception) {
+                        // Reported like an uncaught exception of the main program.
+                        if (!turns->stopping()) reportUncaught(exception);
+                    } catch (...) {
+                        // assert and panic recorded their diagnostics already; the run goes on.
+                    }
+                    function.reset();
+                    turns->leave();
+                    turns->threadEnded();
+                }).detach();
+            } catch (const std::system_error&) {
+                turns->threadEnded();
+                throw;
+            }
+            return Value();
+        })
+        .publish();
+    defineGlobal(Name("Channel"), makeNative(Name("Channel"), [this](const std::vector<Value>&) {
+        return makeChannel(*this);
+    }));
+}
+
+} // namespace vesk

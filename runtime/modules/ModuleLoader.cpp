@@ -1,0 +1,140 @@
+// `use` of module files and packages, and running script files on request.
+#include "frontend/Lexer.h"
+#include "frontend/Parser.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/modules/BuiltinModules.h"
+#include "runtime/modules/ModuleResolver.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vesk {
+
+namespace {
+
+bool readWhole(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+std::string parentOf(const std::string& path) {
+    try {
+        return std::filesystem::path(path).parent_path().string();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+bool pathExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// Restores the interpreter's current directory however the loading ends.
+struct DirectorySwitch {
+    std::string& current;
+    std::string saved;
+    DirectorySwitch(std::string& current, const std::string& next) : current(current), saved(current) {
+        current = next;
+    }
+    ~DirectorySwitch() { current = std::move(saved); }
+};
+
+// Lexes and parses a file with the run's engine; null when the engine holds an error.
+std::shared_ptr<Program> parseFile(const std::string& text, const std::string& path, DiagnosticEngine& diagnostics) {
+    Lexer lexer(text, FilePath(path), diagnostics);
+    std::vector<Token> tokens = lexer.tokenize();
+    if (diagnostics.hasErrors) return nullptr;
+    Parser parser(std::move(tokens), diagnostics);
+    std::shared_ptr<Program> program = parser.parseProgram();
+    if (!program || diagnostics.hasErrors) return nullptr;
+    return program;
+}
+
+} // namespace
+
+void Interpreter::visit(UseStmt& node) {
+    for (const std::string& module : node.modules) loadModule(module, node.location);
+}
+
+void Interpreter::runLoadedProgram(const std::shared_ptr<Program>& program) {
+    modulePrograms.push_back(program);
+    for (const auto& statement : program->statements) {
+        if (controlSignal != ControlSignal::None) break;
+        if (!statement) continue;
+        std::shared_ptr<Statement> hold = statement;
+        hold->accept(*this);
+    }
+}
+
+void Interpreter::loadModule(const std::string& name, const SourceLocation& location) {
+    if (buildBuiltinModule(*this, name)) return;
+    std::string path = ModuleResolver::resolveModulePath(name, currentDirectory);
+    if (path.empty()) {
+        runtimeError("E0051", "module '" + name + "' does not exist", location);
+        return;
+    }
+    // Entered before reading, so a module that uses itself is not entered twice.
+    if (!loadedModules.insert(path).second) return;
+    std::string text;
+    if (!readWhole(path, text)) {
+        runtimeError("E0051", "could not read module file '" + path + "'", location);
+        return;
+    }
+    DirectorySwitch directory(currentDirectory, parentOf(path));
+    std::shared_ptr<Program> program = parseFile(text, path, diagnostics);
+    if (program) runLoadedProgram(program);
+}
+
+void Interpreter::executeScriptFile(const std::string& path) {
+    SourceLocation location;
+    location.line = 1;
+    location.column = 1;
+    std::filesystem::path given(path);
+    std::string resolved;
+    std::filesystem::path withExtension(path + ".vesk");
+    if (!given.has_root_directory() && !currentDirectory.empty() && pathExists(std::filesystem::path(currentDirectory) / given))
+        resolved = (std::filesystem::path(currentDirectory) / given).string();
+    else if (pathExists(given))
+        resolved = path;
+    else if (!withExtension.has_root_directory() && !currentDirectory.empty() &&
+             pathExists(std::filesystem::path(currentDirectory) / withExtension))
+        resolved = (std::filesystem::path(currentDirectory) / withExtension).string();
+    else if (pathExists(withExtension))
+        resolved = withExtension.string();
+    if (resolved.empty()) {
+        runtimeError("E0051", "script file '" + path + "' not found", location);
+        return;
+    }
+    std::string text;
+    if (!readWhole(resolved, text)) {
+        runtimeError("E0051", "could not read script file '" + resolved + "'", location);
+        return;
+    }
+    DirectorySwitch directory(currentDirectory, parentOf(resolved));
+    std::shared_ptr<Program> program = parseFile(text, resolved, diagnostics);
+    if (!program) return;
+    try {
+        runLoadedProgram(program);
+        Value main = globalEnv->get(Name("main"));
+        if (main.isObject() && controlSignal != ControlSignal::Halt) {
+            TempRoots roots(*this);
+            Value result = roots.push(callFunction(main, nullptr, 0, location));
+            if (FutureObject* future = futureOf(result)) {
+                eventLoop.runUntil([future] { return future->state != FutureState::Pending; });
+                if (future->state == FutureState::Rejected) throw VeskException(future->error, future->errorTrace);
+            }
+        }
+        eventLoop.runAll();
+    } catch (const VeskException& exception) {
+        reportUncaught(exception);
+    }
+}
+
+} // namespace vesk
