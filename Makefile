@@ -27,7 +27,7 @@ release: deps
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: release
-	$(RELEASE_DIR)/vesk check examples/hello.vesk
+	$(RELEASE_DIR)/vesk run examples/hello.vesk
 
 test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON >/dev/null
