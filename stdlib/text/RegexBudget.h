@@ -17,16 +17,17 @@ public:
 // of the text iterator below counts a step and checks how much stack is left.
 class RegexBudget {
 public:
-    static thread_local uint64_t stepsLeft;
-    static thread_local const char* stackFloor; // lowest stack address a match may reach
+    static inline thread_local uint64_t stepsLeft = UINT64_MAX;
+    static inline thread_local const char* stackFloor = nullptr; // lowest address a match may reach
 
+    // On every step of the matcher: kept small so that it inlines.
     static void charge() {
-        if (stepsLeft == 0)
-            throw RegexBudgetExceeded{false};
+        if (__builtin_expect(stepsLeft == 0 || static_cast<const char*>(__builtin_frame_address(0)) < stackFloor, 0))
+            exceeded();
         --stepsLeft;
-        if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor)
-            throw RegexBudgetExceeded{true};
     }
+
+    [[noreturn]] static void exceeded();
 };
 
 // A read-only bidirectional iterator over bytes that charges the budget on every move,

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <pthread.h>
 #include <unistd.h>
@@ -11,8 +10,9 @@
 
 namespace vesk::stdlib {
 
-thread_local uint64_t RegexBudget::stepsLeft = std::numeric_limits<uint64_t>::max();
-thread_local const char* RegexBudget::stackFloor = nullptr;
+void RegexBudget::exceeded() {
+    throw RegexBudgetExceeded{stepsLeft != 0};
+}
 
 namespace {
 
