@@ -18,9 +18,7 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
     switch (op) {
     case TokenType::PlusAssign:
         if (current.tag == ValueType::String || operand.tag == ValueType::String) {
-            std::string text = current.toString();
-            text += operand.toString();
-            return makeString(std::move(text));
+            return makeString(concatenate(current, operand));
         }
         if (anyFloat) return Value::fromFloat(asDouble(current) + asDouble(operand));
         return wrap(uint64_t(current.integer) + uint64_t(operand.integer));

@@ -1,7 +1,7 @@
 // Literals, names, operators, indexing, array and tuple literals, ranges.
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
-#include "runtime/interpreter/ResolvedOp.h"
+#include "checker/ResolvedOp.h"
 
 #include <cmath>
 
@@ -36,7 +36,15 @@ void Interpreter::visit(LiteralExpr& node) {
             made->plain = node.text.find_first_of("{\\") == std::string::npos;
             return made;
         });
-        lastValue = makeString(cache.plain ? node.text : interpolateString(node.text));
+        if (cache.plain) {
+            lastValue = makeString(node.text);
+            return;
+        }
+        if (!cache.plan) {
+            cache.plan = std::make_unique<InterpolationPlan>();
+            cache.plan->build(node.text, 0);
+        }
+        lastValue = makeString(runInterpolation(node.text, *cache.plan));
         return;
     }
     }
@@ -54,9 +62,7 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     switch (op) {
     case TokenType::Plus:
         if (left.tag == ValueType::String || right.tag == ValueType::String) {
-            std::string text = left.toString();
-            text += right.toString();
-            return makeString(std::move(text));
+            return makeString(concatenate(left, right));
         }
         if (anyFloat) return Value::fromFloat(asDouble(left) + asDouble(right));
         return Value::fromInt(wrapAdd(left.integer, right.integer));
@@ -143,9 +149,7 @@ void Interpreter::visit(BinaryExpr& node) {
     case ResolvedOp::StringConcat: {
         if (left.isHeap()) tempRoots.push_back(left);
         if (right.isHeap()) tempRoots.push_back(right);
-        std::string text = left.toString();
-        text += right.toString();
-        Value result = makeString(std::move(text));
+        Value result = makeString(concatenate(left, right));
         if (right.isHeap()) tempRoots.pop_back();
         if (left.isHeap()) tempRoots.pop_back();
         lastValue = result;

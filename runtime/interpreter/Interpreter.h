@@ -286,12 +286,26 @@ private:
     Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
     Value siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                         const std::shared_ptr<MethodCallState>& call);
+    // The texts of both values joined, copying each text once.
+    static std::string concatenate(const Value& left, const Value& right) {
+        std::string text;
+        if (left.tag == ValueType::String && right.tag == ValueType::String) {
+            text.reserve(left.asString().size() + right.asString().size());
+            text += left.asString();
+            text += right.asString();
+            return text;
+        }
+        text = left.toString();
+        text += right.toString();
+        return text;
+    }
     Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
     bool tryCountedLoop(ForStmt& node);
     // The storage of a variable along the current scope chain, or null.
     Value* resolve(VariableCache& variable);
-    bool expandPart(const std::string& part, std::string& out);
+    bool expandPart(const ExprPtr& expression, std::string& out);
+    std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
     void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
     void pushFrame(Name name, const SourceLocation& location) {
         callStack.push_back(StackFrame{name, sourcePath, location.line, location.column});

@@ -5,6 +5,7 @@
 #include "runtime/values/Value.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vesk {
@@ -28,8 +29,20 @@ struct VariableCache : RuntimeNodeCache {
     Value* global = nullptr;
 };
 
+// A string literal's text split into literal runs and parsed "{...}" parts.
+struct InterpolationPlan {
+    struct Piece {
+        std::string text;      // a literal run, when `expression` is null
+        std::shared_ptr<Expression> expression;
+        size_t open = 0;       // where the part's "{" stands in the literal
+    };
+    std::vector<Piece> pieces;
+    void build(const std::string& text, size_t start);
+};
+
 struct LiteralCache : RuntimeNodeCache {
     bool plain = false; // no brace and no backslash: interpolation would return the text unchanged
+    std::unique_ptr<InterpolationPlan> plan;
 };
 
 // The value of a number, Boolean or null literal.
