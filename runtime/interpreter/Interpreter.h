@@ -24,12 +24,19 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace vesk {
+
+namespace stdlib {
+class JsonValue;
+class Regex;
+class RegexMatch;
+} // namespace stdlib
 
 struct MemberCache;
 struct MethodCallState;
@@ -154,6 +161,13 @@ public:
     void initFutureGlobals();
     void initThreadModule();
     void initGCModule();
+    // The text library's modules and script objects (built in stdlib/text/bindings/).
+    void initEncodingModule();
+    void initCryptoModule();
+    void initRegexModule();
+    Value makeJsonValue(const stdlib::JsonValue& json);
+    Value makeRegex(std::shared_ptr<stdlib::Regex> regex);
+    Value makeRegexMatch(const std::optional<stdlib::RegexMatch>& match);
 
     // ---- Threads ----
     // The evaluation state of one script thread, kept aside while another thread has its turn.
