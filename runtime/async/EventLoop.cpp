@@ -27,7 +27,7 @@ EventLoop::EventLoop() : shared(std::make_shared<Shared>()) {}
 EventLoop::~EventLoop() {
     running = false;
     std::deque<Task> tasks;
-    std::vector<Timer> timers;
+    std::deque<Timer> timers;
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->alive = false;
@@ -57,6 +57,7 @@ void EventLoop::cancelTimer(uint64_t id) {
     std::lock_guard<std::mutex> lock(shared->mutex);
     for (Timer& timer : shared->timers)
         if (timer.id == id) {
+            if (!timer.cancelled) ++shared->cancelledTimers;
             timer.cancelled = true;
             break;
         }
@@ -122,7 +123,10 @@ bool EventLoop::runNext() {
                     break;
                 }
         }
-        std::erase_if(timers, [](const Timer& timer) { return timer.cancelled; });
+        if (shared->cancelledTimers != 0) {
+            std::erase_if(timers, [](const Timer& timer) { return timer.cancelled; });
+            shared->cancelledTimers = 0;
+        }
     }
     if (!taken) return false;
     taken();

@@ -49,7 +49,9 @@ private:
         std::mutex mutex;
         std::condition_variable condition;
         std::deque<Task> tasks;
-        std::vector<Timer> timers;
+        // A deque: due timers are mostly taken from the front.
+        std::deque<Timer> timers;
+        size_t cancelledTimers = 0;
         std::atomic<int64_t> pendingBackground{0};
         bool alive = true; // under mutex
     };
