@@ -61,10 +61,9 @@ void ThreadTurns::threadStarted() {
 }
 
 void ThreadTurns::threadEnded() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        --liveThreads;
-    }
+    // Notified under the lock: once it is released the interpreter may destroy this object.
+    std::lock_guard<std::mutex> lock(mutex);
+    --liveThreads;
     changed.notify_all();
 }
 
