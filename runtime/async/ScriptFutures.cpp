@@ -114,7 +114,8 @@ Value Interpreter::makeFuture(FutureObject* future) {
             if (callback->get().isObject()) {
                 try {
                     callFunction(callback->get(), nullptr, 0, callbackLocation());
-                } catch (...) {
+                } catch (const std::exception&) {
+                    // The callback's failure changes nothing: the source's outcome goes on.
                 }
             }
             auto* from = source->get().as<FutureObject>();
