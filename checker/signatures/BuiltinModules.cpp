@@ -4,6 +4,7 @@
 
 #include "checker/signatures/ConcurrencyDeclarations.h"
 #include "checker/signatures/MathDeclarations.h"
+#include "checker/signatures/TextDeclarations.h"
 
 namespace vesk {
 
@@ -27,6 +28,9 @@ void declareBuiltinModule(TypeChecker& checker, std::string_view name, const Sou
     if (name == "math") declareMathModule(checker, location);
     else if (name == "thread") declareThreadModule(checker, location);
     else if (name == "gc") declareGCModule(checker, location);
+    else if (name == "encoding") declareEncodingModule(checker, location);
+    else if (name == "crypto") declareCryptoModule(checker, location);
+    else if (name == "regex") declareRegexModule(checker, location);
 }
 
 } // namespace vesk

@@ -32,10 +32,10 @@ const BuiltinModule MODULES[] = {
     {"statistics", nullptr},
     {"algebra", nullptr},
     {"vector", nullptr},
-    {"crypto", nullptr},
-    {"regex", nullptr},
+    {"crypto", &Interpreter::initCryptoModule},
+    {"regex", &Interpreter::initRegexModule},
     {"datetime", nullptr},
-    {"encoding", nullptr},
+    {"encoding", &Interpreter::initEncodingModule},
     {"thread", &Interpreter::initThreadModule},
 };
 

@@ -1,0 +1,138 @@
+#include "runtime/native/NativeArgs.h"
+#include "runtime/native/ObjectBuilder.h"
+#include "stdlib/text/Regex.h"
+#include "stdlib/text/bindings/ScriptArrays.h"
+
+namespace vesk {
+
+using stdlib::Regex;
+
+namespace {
+
+int32_t splitLimit(const std::vector<Value>& args, size_t i) {
+    return int32_t(uint32_t(NativeArgs::integer(args, i, -1)));
+}
+
+} // namespace
+
+void Interpreter::initRegexModule() {
+    Interpreter& interp = *this;
+    ObjectBuilder module(interp, "regex");
+    module
+        .function("compile",
+                  [&interp](const std::vector<Value>& args) {
+                      auto regex = std::make_shared<Regex>(NativeArgs::text(args, 0), NativeArgs::text(args, 1));
+                      return interp.makeRegex(std::move(regex));
+                  })
+        .function("test",
+                  [](const std::vector<Value>& args) {
+                      return Value::fromBool(args.size() >= 2 &&
+                                             Regex::test(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
+                  })
+        .function("match",
+                  [&interp](const std::vector<Value>& args) {
+                      if (args.size() < 2) return interp.makeRegexMatch(std::nullopt);
+                      return interp.makeRegexMatch(
+                          Regex::match(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
+                  })
+        .function("search",
+                  [&interp](const std::vector<Value>& args) {
+                      if (args.size() < 2) return interp.makeRegexMatch(std::nullopt);
+                      return interp.makeRegexMatch(
+                          Regex::search(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
+                  })
+        .function("findAll",
+                  [&interp](const std::vector<Value>& args) {
+                      if (args.size() < 2) return interp.makeArray();
+                      return ScriptArrays::fromTexts(
+                          interp, Regex::findAll(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
+                  })
+        // The module's replace forms take the replacement before the text.
+        .function("replace",
+                  [&interp](const std::vector<Value>& args) {
+                      if (args.size() < 3) return interp.makeString(std::string());
+                      return interp.makeString(Regex::replace(args[0].asString(), args[2].asString(),
+                                                              args[1].asString(), NativeArgs::text(args, 3)));
+                  })
+        .function("replaceAll",
+                  [&interp](const std::vector<Value>& args) {
+                      if (args.size() < 3) return interp.makeString(std::string());
+                      return interp.makeString(Regex::replaceAll(args[0].asString(), args[2].asString(),
+                                                                 args[1].asString(), NativeArgs::text(args, 3)));
+                  })
+        .function("split",
+                  [&interp](const std::vector<Value>& args) {
+                      if (args.size() < 2) return interp.makeArray();
+                      return ScriptArrays::fromTexts(
+                          interp, Regex::split(args[0].asString(), args[1].asString(), splitLimit(args, 2), ""));
+                  })
+        .function("escape", [&interp](const std::vector<Value>& args) {
+            return interp.makeString(args.empty() ? std::string() : Regex::escape(args[0].asString()));
+        });
+    module.publish();
+}
+
+Value Interpreter::makeRegex(std::shared_ptr<Regex> regex) {
+    Interpreter& interp = *this;
+    return ObjectBuilder(interp, "Regex")
+        .function("test",
+                  [regex](const std::vector<Value>& args) {
+                      return Value::fromBool(!args.empty() && regex->test(args[0].asString()));
+                  })
+        .function("match",
+                  [regex, &interp](const std::vector<Value>& args) {
+                      return interp.makeRegexMatch(args.empty() ? std::nullopt : regex->match(args[0].asString()));
+                  })
+        .function("search",
+                  [regex, &interp](const std::vector<Value>& args) {
+                      return interp.makeRegexMatch(args.empty() ? std::nullopt : regex->search(args[0].asString()));
+                  })
+        .function("findAll",
+                  [regex, &interp](const std::vector<Value>& args) {
+                      if (args.empty()) return interp.makeArray();
+                      return ScriptArrays::fromTexts(interp, regex->findAll(args[0].asString()));
+                  })
+        .function("replace",
+                  [regex, &interp](const std::vector<Value>& args) {
+                      if (args.size() < 2) return interp.makeString(std::string());
+                      return interp.makeString(regex->replace(args[0].asString(), args[1].asString()));
+                  })
+        .function("replaceAll",
+                  [regex, &interp](const std::vector<Value>& args) {
+                      if (args.size() < 2) return interp.makeString(std::string());
+                      return interp.makeString(regex->replaceAll(args[0].asString(), args[1].asString()));
+                  })
+        .function("split",
+                  [regex, &interp](const std::vector<Value>& args) {
+                      if (args.empty()) return interp.makeArray();
+                      return ScriptArrays::fromTexts(interp, regex->split(args[0].asString(), splitLimit(args, 1)));
+                  })
+        .function("pattern",
+                  [regex, &interp](const std::vector<Value>&) { return interp.makeString(regex->pattern); })
+        .value();
+}
+
+Value Interpreter::makeRegexMatch(const std::optional<stdlib::RegexMatch>& match) {
+    Interpreter& interp = *this;
+    bool matched = match.has_value() && match->matched;
+    std::string value = matched ? match->value : std::string();
+    std::vector<std::string> groups = matched ? match->groups : std::vector<std::string>();
+    int64_t start = matched ? match->start : -1;
+    int64_t end = matched ? match->end : -1;
+    int64_t length = matched ? match->length : 0;
+    return ObjectBuilder(interp, "RegexMatch")
+        .function("matched", [matched](const std::vector<Value>&) { return Value::fromBool(matched); })
+        .function("value", [value, &interp](const std::vector<Value>&) { return interp.makeString(value); })
+        .function("group",
+                  [groups, &interp](const std::vector<Value>& args) {
+                      auto index = uint64_t(NativeArgs::integer(args, 0, -1));
+                      return interp.makeString(index < groups.size() ? groups[index] : std::string());
+                  })
+        .function("groups", [groups, &interp](const std::vector<Value>&) { return ScriptArrays::fromTexts(interp, groups); })
+        .function("start", [start](const std::vector<Value>&) { return Value::fromInt(start); })
+        .function("end", [end](const std::vector<Value>&) { return Value::fromInt(end); })
+        .function("length", [length](const std::vector<Value>&) { return Value::fromInt(length); })
+        .value();
+}
+
+} // namespace vesk
