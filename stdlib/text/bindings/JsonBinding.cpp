@@ -1,6 +1,7 @@
 #include "stdlib/text/bindings/JsonBinding.h"
 
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/NativeHolder.h"
 #include "stdlib/text/JsonParser.h"
 
 #include <cmath>
@@ -37,7 +38,8 @@ public:
         } else {
             std::vector<std::pair<std::string, stdlib::JsonValue>> members;
             for (const auto& [name, field] : instance->fields) {
-                if (name.str() == "get" || field.as<NativeFunctionObject>()) continue;
+                // Methods and the native state of library objects are not data.
+                if (name.str() == "get" || field.as<NativeFunctionObject>() || field.as<NativeHolderBase>()) continue;
                 members.emplace_back(name.str(), convert(field, depth + 1));
             }
             result = stdlib::JsonValue::makeObject(std::move(members));

@@ -5,8 +5,9 @@
 
 namespace vesk {
 
-// A script value as JSON. Library objects' native methods are left out; an array or
-// instance met again inside itself (or nested deeper than JSON text may be) is written as null.
+// A script value as JSON. Native methods and the native state of library objects are left out;
+// an array or instance met again inside itself (or nested deeper than the JSON reader accepts)
+// is written as null.
 stdlib::JsonValue veskValueToJson(const Value& value);
 
 } // namespace vesk

@@ -1,0 +1,63 @@
+#include "frontend/DiagnosticEngine.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/ObjectBuilder.h"
+#include "stdlib/text/Encoding.h"
+#include "stdlib/text/bindings/JsonBinding.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+stdlib::JsonValue parse(const std::string& text) {
+    std::string error;
+    return stdlib::Encoding::jsonParse(text, &error);
+}
+
+} // namespace
+
+TEST(JsonBinding, NumbersBecomeIntsOnlyWhenIntegralAndInRange) {
+    DiagnosticEngine engine;
+    Interpreter interpreter(engine);
+    struct Case {
+        const char* text;
+        ValueType tag;
+    };
+    for (auto [text, tag] : {Case{"3", ValueType::Int}, Case{"-0", ValueType::Int}, Case{"3.5", ValueType::Float},
+                             Case{"-9223372036854775808", ValueType::Int}, Case{"9223372036854775808", ValueType::Float},
+                             Case{"1e300", ValueType::Float}}) {
+        Value value = interpreter.makeJsonValue(parse(text));
+        EXPECT_EQ(value.tag, tag) << text;
+    }
+    EXPECT_EQ(interpreter.makeJsonValue(parse("-9223372036854775808")).integer, INT64_MIN);
+}
+
+TEST(JsonBinding, ConversionKeepsItsPartsAliveWhenEveryAllocationCollects) {
+    DiagnosticEngine engine;
+    Interpreter interpreter(engine);
+    interpreter.collector.stressMode = true;
+    Value value = interpreter.makeJsonValue(parse(R"({"a": [1, "two", {"b": "three"}], "a2": "x", "a2": "y"})"));
+    Interpreter::TempRoots roots(interpreter);
+    roots.push(value);
+    interpreter.collector.collect();
+    EXPECT_EQ(stdlib::Encoding::jsonStringify(veskValueToJson(value), 0).size(),
+              std::string(R"({"a":[1,"two",{"b":"three"}],"a2":"y"})").size());
+    auto* object = value.as<ClassInstanceObject>();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getField("a2").asString(), "y");
+    auto* array = object->getField("a").as<ArrayObject>();
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->elements[1].asString(), "two");
+    EXPECT_EQ(array->elements[2].as<ClassInstanceObject>()->getField("b").asString(), "three");
+}
+
+TEST(JsonBinding, MethodsAndNativeStateAreNotWritten) {
+    DiagnosticEngine engine;
+    Interpreter interpreter(engine);
+    ObjectBuilder builder(interpreter, "Thing");
+    builder.field("n", Value::fromInt(1))
+        .function("close", [](const std::vector<Value>&) { return Value(); })
+        .holder(std::make_shared<int>(5), "int");
+    EXPECT_EQ(stdlib::Encoding::jsonStringify(veskValueToJson(builder.value()), 0), R"({"n":1})");
+}
