@@ -1,11 +1,10 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "checker/TypeChecker.h"
 #include "checker/signatures/BuiltinModules.h"
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
+#include "frontend/SourceFile.h"
 #include "runtime/modules/ModuleResolver.h"
 
 namespace vesk {
@@ -60,14 +59,11 @@ void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& 
 
     // Only regular files are read: a device or a pipe named by `use` would never end.
     std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text, error;
+    if (!std::filesystem::is_regular_file(path, ec) || !readSourceFile(path, text, error)) {
         diagnostics.error("E0051", "could not read module file '" + path + "'", location);
         return;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
 
     SourceDirScope moduleDir(sourceDir, std::filesystem::path(path).parent_path().string());
     std::vector<Token> tokens = Lexer(std::move(text), FilePath(path), diagnostics).tokenize();

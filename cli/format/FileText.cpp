@@ -63,42 +63,6 @@ std::string replacementTarget(const std::string& path)
 
 } // namespace
 
-bool readFileText(const std::string& path, std::string& text, std::string& error)
-{
-    text.clear();
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        error = systemError();
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        error = systemError();
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        error = "is a directory";
-        return false;
-    }
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        text.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = systemError();
-            text.clear();
-            return false;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-}
-
 bool replaceFileText(const std::string& path, const std::string& text, std::string& error)
 {
     const std::string target = replacementTarget(path);

@@ -4,10 +4,6 @@
 
 namespace vesk::fmt {
 
-// Reads the whole file as bytes into text. False, with the reason in error, when the path
-// is missing, is a directory or cannot be read; text is then left empty.
-bool readFileText(const std::string& path, std::string& text, std::string& error);
-
 // Replaces the file's contents with text without ever leaving it truncated or half written:
 // the text goes to a temporary file in the same folder, which is then renamed over the
 // file (over the target of a symbolic link, keeping the link), with the old permissions.

@@ -3,6 +3,7 @@
 #include "cli/format/FileText.h"
 #include "cli/format/LineScanner.h"
 #include "cli/format/LineSpacing.h"
+#include "frontend/SourceFile.h"
 
 #include <algorithm>
 #include <string_view>
@@ -193,7 +194,7 @@ bool Formatter::formatFile(const std::string& path, bool write, const FormatOpti
 {
     std::string source;
     std::string error;
-    if (!readFileText(path, source, error))
+    if (!readSourceFile(path, source, error))
         return false;
     const std::string formatted = format(source, options);
     if (!write)

@@ -1,27 +1,17 @@
 // `use` of module files and packages, and running script files on request.
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
+#include "frontend/SourceFile.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/modules/BuiltinModules.h"
 #include "runtime/modules/ModuleResolver.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace vesk {
 
 namespace {
-
-bool readWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
 
 std::string parentOf(const std::string& path) {
     try {
@@ -82,8 +72,8 @@ void Interpreter::loadModule(const std::string& name, const SourceLocation& loca
     }
     // Entered before reading, so a module that uses itself is not entered twice.
     if (!loadedModules.insert(path).second) return;
-    std::string text;
-    if (!readWhole(path, text)) {
+    std::string text, error;
+    if (!readSourceFile(path, text, error)) {
         runtimeError("E0051", "could not read module file '" + path + "'", location);
         return;
     }
@@ -112,8 +102,8 @@ void Interpreter::executeScriptFile(const std::string& path) {
         runtimeError("E0051", "script file '" + path + "' not found", location);
         return;
     }
-    std::string text;
-    if (!readWhole(resolved, text)) {
+    std::string text, error;
+    if (!readSourceFile(resolved, text, error)) {
         runtimeError("E0051", "could not read script file '" + resolved + "'", location);
         return;
     }

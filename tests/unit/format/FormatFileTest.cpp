@@ -1,4 +1,5 @@
 #include "cli/format/FileText.h"
+#include "frontend/SourceFile.h"
 #include "cli/format/Formatter.h"
 
 #include <gtest/gtest.h>
@@ -101,12 +102,12 @@ TEST_F(FormatFile, ReadFileTextRejectsFoldersAndMissingPaths)
 {
     std::string text = "stale";
     std::string error;
-    EXPECT_FALSE(vesk::fmt::readFileText(folder_.string(), text, error));
+    EXPECT_FALSE(vesk::readSourceFile(folder_.string(), text, error));
     EXPECT_EQ(error, "is a directory");
     EXPECT_TRUE(text.empty());
-    EXPECT_FALSE(vesk::fmt::readFileText(path("none"), text, error));
+    EXPECT_FALSE(vesk::readSourceFile(path("none"), text, error));
     write(path("empty.vesk"), "");
-    EXPECT_TRUE(vesk::fmt::readFileText(path("empty.vesk"), text, error));
+    EXPECT_TRUE(vesk::readSourceFile(path("empty.vesk"), text, error));
     EXPECT_TRUE(text.empty());
 }
 
