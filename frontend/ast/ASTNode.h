@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/SourceLocation.h"
+#include "frontend/ast/NodeKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,16 +19,17 @@ struct RuntimeNodeCache {
     uint8_t shortcut = 0; // the interpreter's tag for caches it reads without visiting the node
 };
 
-// Root of every syntax-tree node. Nodes carry no kind tag: the dynamic class is the
-// kind, told apart by dynamic_cast or by visiting. Fields are public data; the checker
-// and the interpreter add their own cache slots to the node classes as they need.
+// Root of every syntax-tree node. The dynamic class is the kind, told apart by visiting;
+// `nodeKind` names it once more so the evaluator can switch without a virtual call. Fields
+// are public data; the checker and the interpreter add their own cache slots as they need.
 class ASTNode {
 public:
     SourceLocation location;
+    NodeKind nodeKind;
     // The interpreter's cache slot; empty until the node first runs.
     mutable std::unique_ptr<RuntimeNodeCache> runtimeCache;
 
-    explicit ASTNode(SourceLocation location) : location(location) {}
+    explicit ASTNode(SourceLocation location, NodeKind kind = NodeKind::Other) : location(location), nodeKind(kind) {}
     virtual ~ASTNode() = default;
     virtual void accept(ASTVisitor& visitor) = 0;
 

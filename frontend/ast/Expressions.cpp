@@ -8,7 +8,7 @@
 namespace vesk {
 
 LiteralExpr::LiteralExpr(LiteralKind kind, std::string text, SourceLocation location)
-    : Expression(location), kind(kind), text(std::move(text)) {
+    : Expression(location, NodeKind::LiteralExpr), kind(kind), text(std::move(text)) {
     // Out-of-range values stay 0; the parser reports them.
     const char* first = this->text.data();
     const char* last = first + this->text.size();
@@ -25,11 +25,11 @@ LiteralExpr::LiteralExpr(LiteralKind kind, std::string text, SourceLocation loca
 LiteralExpr::~LiteralExpr() = default;
 
 IdentifierExpr::IdentifierExpr(std::string name, SourceLocation location)
-    : Expression(location), name(std::move(name)) {}
+    : Expression(location, NodeKind::IdentifierExpr), name(std::move(name)) {}
 IdentifierExpr::~IdentifierExpr() = default;
 
 BinaryExpr::BinaryExpr(TokenType op, ExprPtr left, ExprPtr right, SourceLocation location)
-    : Expression(location), op(op), left(std::move(left)), right(std::move(right)) {}
+    : Expression(location, NodeKind::BinaryExpr), op(op), left(std::move(left)), right(std::move(right)) {}
 BinaryExpr::~BinaryExpr() {
     TreeTeardown teardown;
     teardown.release(left);
@@ -37,14 +37,14 @@ BinaryExpr::~BinaryExpr() {
 }
 
 UnaryExpr::UnaryExpr(TokenType op, ExprPtr operand, bool isPrefix, SourceLocation location)
-    : Expression(location), op(op), operand(std::move(operand)), isPrefix(isPrefix) {}
+    : Expression(location, NodeKind::UnaryExpr), op(op), operand(std::move(operand)), isPrefix(isPrefix) {}
 UnaryExpr::~UnaryExpr() {
     TreeTeardown teardown;
     teardown.release(operand);
 }
 
 CallExpr::CallExpr(ExprPtr callee, ExprList arguments, SourceLocation location)
-    : Expression(location), callee(std::move(callee)), arguments(std::move(arguments)) {}
+    : Expression(location, NodeKind::CallExpr), callee(std::move(callee)), arguments(std::move(arguments)) {}
 CallExpr::~CallExpr() {
     TreeTeardown teardown;
     teardown.release(callee);
@@ -52,14 +52,14 @@ CallExpr::~CallExpr() {
 }
 
 MemberExpr::MemberExpr(ExprPtr object, std::string member, SourceLocation location)
-    : Expression(location), object(std::move(object)), member(std::move(member)) {}
+    : Expression(location, NodeKind::MemberExpr), object(std::move(object)), member(std::move(member)) {}
 MemberExpr::~MemberExpr() {
     TreeTeardown teardown;
     teardown.release(object);
 }
 
 IndexExpr::IndexExpr(ExprPtr object, ExprPtr index, SourceLocation location)
-    : Expression(location), object(std::move(object)), index(std::move(index)) {}
+    : Expression(location, NodeKind::IndexExpr), object(std::move(object)), index(std::move(index)) {}
 IndexExpr::~IndexExpr() {
     TreeTeardown teardown;
     teardown.release(object);
@@ -67,14 +67,14 @@ IndexExpr::~IndexExpr() {
 }
 
 NewExpr::NewExpr(std::string className, ExprList arguments, SourceLocation location)
-    : Expression(location), className(std::move(className)), arguments(std::move(arguments)) {}
+    : Expression(location, NodeKind::NewExpr), className(std::move(className)), arguments(std::move(arguments)) {}
 NewExpr::~NewExpr() {
     TreeTeardown teardown;
     teardown.release(arguments);
 }
 
 ArrayLiteralExpr::ArrayLiteralExpr(ExprList elements, SourceLocation location)
-    : Expression(location), elements(std::move(elements)) {}
+    : Expression(location, NodeKind::ArrayLiteralExpr), elements(std::move(elements)) {}
 ArrayLiteralExpr::~ArrayLiteralExpr() {
     TreeTeardown teardown;
     teardown.release(elements);
@@ -82,28 +82,28 @@ ArrayLiteralExpr::~ArrayLiteralExpr() {
 
 LambdaExpr::LambdaExpr(std::vector<Parameter> parameters, std::string returnType, std::shared_ptr<BlockStmt> body,
                        SourceLocation location, bool isAsync)
-    : Expression(location), parameters(std::move(parameters)), returnType(std::move(returnType)),
+    : Expression(location, NodeKind::LambdaExpr), parameters(std::move(parameters)), returnType(std::move(returnType)),
       body(std::move(body)), isAsync(isAsync) {}
 LambdaExpr::~LambdaExpr() {
     TreeTeardown teardown;
     teardown.release(body);
 }
 
-AwaitExpr::AwaitExpr(ExprPtr operand, SourceLocation location) : Expression(location), operand(std::move(operand)) {}
+AwaitExpr::AwaitExpr(ExprPtr operand, SourceLocation location) : Expression(location, NodeKind::AwaitExpr), operand(std::move(operand)) {}
 AwaitExpr::~AwaitExpr() {
     TreeTeardown teardown;
     teardown.release(operand);
 }
 
 TupleExpr::TupleExpr(ExprList elements, SourceLocation location)
-    : Expression(location), elements(std::move(elements)) {}
+    : Expression(location, NodeKind::TupleExpr), elements(std::move(elements)) {}
 TupleExpr::~TupleExpr() {
     TreeTeardown teardown;
     teardown.release(elements);
 }
 
 RangeExpr::RangeExpr(ExprPtr start, ExprPtr end, SourceLocation location)
-    : Expression(location), start(std::move(start)), end(std::move(end)) {}
+    : Expression(location, NodeKind::RangeExpr), start(std::move(start)), end(std::move(end)) {}
 RangeExpr::~RangeExpr() {
     TreeTeardown teardown;
     teardown.release(start);

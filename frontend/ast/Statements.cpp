@@ -5,14 +5,14 @@
 namespace vesk {
 
 BlockStmt::BlockStmt(StmtList statements, SourceLocation location)
-    : Statement(location), statements(std::move(statements)) {}
+    : Statement(location, NodeKind::BlockStmt), statements(std::move(statements)) {}
 BlockStmt::~BlockStmt() {
     TreeTeardown teardown;
     teardown.release(statements);
 }
 
 VarDeclStmt::VarDeclStmt(std::string name, std::string typeName, ExprPtr initializer, SourceLocation location)
-    : Statement(location), name(std::move(name)), typeName(std::move(typeName)), initializer(std::move(initializer)) {}
+    : Statement(location, NodeKind::VarDeclStmt), name(std::move(name)), typeName(std::move(typeName)), initializer(std::move(initializer)) {}
 VarDeclStmt::~VarDeclStmt() {
     TreeTeardown teardown;
     teardown.release(initializer);
@@ -20,14 +20,14 @@ VarDeclStmt::~VarDeclStmt() {
 
 DestructuringVarDeclStmt::DestructuringVarDeclStmt(std::vector<DestructuringBinding> bindings, ExprPtr initializer,
                                                    SourceLocation location)
-    : Statement(location), bindings(std::move(bindings)), initializer(std::move(initializer)) {}
+    : Statement(location, NodeKind::DestructuringVarDeclStmt), bindings(std::move(bindings)), initializer(std::move(initializer)) {}
 DestructuringVarDeclStmt::~DestructuringVarDeclStmt() {
     TreeTeardown teardown;
     teardown.release(initializer);
 }
 
 AssignStmt::AssignStmt(TokenType op, ExprPtr target, ExprPtr value, SourceLocation location)
-    : Statement(location), op(op), target(std::move(target)), value(std::move(value)) {}
+    : Statement(location, NodeKind::AssignStmt), op(op), target(std::move(target)), value(std::move(value)) {}
 AssignStmt::~AssignStmt() {
     TreeTeardown teardown;
     teardown.release(target);
@@ -35,14 +35,14 @@ AssignStmt::~AssignStmt() {
 }
 
 ExprStmt::ExprStmt(ExprPtr expression, SourceLocation location)
-    : Statement(location), expression(std::move(expression)) {}
+    : Statement(location, NodeKind::ExprStmt), expression(std::move(expression)) {}
 ExprStmt::~ExprStmt() {
     TreeTeardown teardown;
     teardown.release(expression);
 }
 
 IfStmt::IfStmt(ExprPtr condition, StmtPtr thenBranch, StmtPtr elseBranch, SourceLocation location)
-    : Statement(location), condition(std::move(condition)), thenBranch(std::move(thenBranch)),
+    : Statement(location, NodeKind::IfStmt), condition(std::move(condition)), thenBranch(std::move(thenBranch)),
       elseBranch(std::move(elseBranch)) {}
 IfStmt::~IfStmt() {
     TreeTeardown teardown;
@@ -52,7 +52,7 @@ IfStmt::~IfStmt() {
 }
 
 WhileStmt::WhileStmt(ExprPtr condition, StmtPtr body, SourceLocation location)
-    : Statement(location), condition(std::move(condition)), body(std::move(body)) {}
+    : Statement(location, NodeKind::WhileStmt), condition(std::move(condition)), body(std::move(body)) {}
 WhileStmt::~WhileStmt() {
     TreeTeardown teardown;
     teardown.release(condition);
@@ -60,7 +60,7 @@ WhileStmt::~WhileStmt() {
 }
 
 DoWhileStmt::DoWhileStmt(StmtPtr body, ExprPtr condition, SourceLocation location)
-    : Statement(location), body(std::move(body)), condition(std::move(condition)) {}
+    : Statement(location, NodeKind::DoWhileStmt), body(std::move(body)), condition(std::move(condition)) {}
 DoWhileStmt::~DoWhileStmt() {
     TreeTeardown teardown;
     teardown.release(body);
@@ -68,7 +68,7 @@ DoWhileStmt::~DoWhileStmt() {
 }
 
 ForStmt::ForStmt(StmtPtr initializer, ExprPtr condition, StmtPtr increment, StmtPtr body, SourceLocation location)
-    : Statement(location), initializer(std::move(initializer)), condition(std::move(condition)),
+    : Statement(location, NodeKind::ForStmt), initializer(std::move(initializer)), condition(std::move(condition)),
       increment(std::move(increment)), body(std::move(body)) {}
 ForStmt::~ForStmt() {
     TreeTeardown teardown;
@@ -79,7 +79,7 @@ ForStmt::~ForStmt() {
 }
 
 ForeachStmt::ForeachStmt(std::string variable, ExprPtr iterable, StmtPtr body, SourceLocation location)
-    : Statement(location), variable(std::move(variable)), iterable(std::move(iterable)), body(std::move(body)) {}
+    : Statement(location, NodeKind::ForeachStmt), variable(std::move(variable)), iterable(std::move(iterable)), body(std::move(body)) {}
 ForeachStmt::~ForeachStmt() {
     TreeTeardown teardown;
     teardown.release(iterable);
@@ -87,7 +87,7 @@ ForeachStmt::~ForeachStmt() {
 }
 
 SwitchStmt::SwitchStmt(ExprPtr discriminant, std::vector<SwitchCase> cases, SourceLocation location)
-    : Statement(location), discriminant(std::move(discriminant)), cases(std::move(cases)) {}
+    : Statement(location, NodeKind::SwitchStmt), discriminant(std::move(discriminant)), cases(std::move(cases)) {}
 SwitchStmt::~SwitchStmt() {
     TreeTeardown teardown;
     teardown.release(discriminant);
@@ -98,7 +98,7 @@ SwitchStmt::~SwitchStmt() {
 }
 
 MatchStmt::MatchStmt(ExprPtr subject, std::vector<MatchCase> cases, SourceLocation location)
-    : Statement(location), subject(std::move(subject)), cases(std::move(cases)) {}
+    : Statement(location, NodeKind::MatchStmt), subject(std::move(subject)), cases(std::move(cases)) {}
 MatchStmt::~MatchStmt() {
     TreeTeardown teardown;
     teardown.release(subject);
@@ -108,23 +108,23 @@ MatchStmt::~MatchStmt() {
     }
 }
 
-ReturnStmt::ReturnStmt(ExprPtr value, SourceLocation location) : Statement(location), value(std::move(value)) {}
+ReturnStmt::ReturnStmt(ExprPtr value, SourceLocation location) : Statement(location, NodeKind::ReturnStmt), value(std::move(value)) {}
 ReturnStmt::~ReturnStmt() {
     TreeTeardown teardown;
     teardown.release(value);
 }
 
-BreakStmt::BreakStmt(SourceLocation location) : Statement(location) {}
+BreakStmt::BreakStmt(SourceLocation location) : Statement(location, NodeKind::BreakStmt) {}
 BreakStmt::~BreakStmt() = default;
 
-ContinueStmt::ContinueStmt(SourceLocation location) : Statement(location) {}
+ContinueStmt::ContinueStmt(SourceLocation location) : Statement(location, NodeKind::ContinueStmt) {}
 ContinueStmt::~ContinueStmt() = default;
 
 UseStmt::UseStmt(std::string moduleName, std::vector<std::string> modules, SourceLocation location)
-    : Statement(location), moduleName(std::move(moduleName)), modules(std::move(modules)) {}
+    : Statement(location, NodeKind::UseStmt), moduleName(std::move(moduleName)), modules(std::move(modules)) {}
 UseStmt::~UseStmt() = default;
 
-ThrowStmt::ThrowStmt(ExprPtr value, SourceLocation location) : Statement(location), value(std::move(value)) {}
+ThrowStmt::ThrowStmt(ExprPtr value, SourceLocation location) : Statement(location, NodeKind::ThrowStmt), value(std::move(value)) {}
 ThrowStmt::~ThrowStmt() {
     TreeTeardown teardown;
     teardown.release(value);
@@ -132,7 +132,7 @@ ThrowStmt::~ThrowStmt() {
 
 TryCatchStmt::TryCatchStmt(StmtPtr tryBlock, std::string catchVariable, std::string catchType, StmtPtr catchBlock,
                            StmtPtr finallyBlock, SourceLocation location)
-    : Statement(location), tryBlock(std::move(tryBlock)), catchVariable(std::move(catchVariable)),
+    : Statement(location, NodeKind::TryCatchStmt), tryBlock(std::move(tryBlock)), catchVariable(std::move(catchVariable)),
       catchType(std::move(catchType)), catchBlock(std::move(catchBlock)), finallyBlock(std::move(finallyBlock)) {}
 TryCatchStmt::~TryCatchStmt() {
     TreeTeardown teardown;
@@ -143,7 +143,7 @@ TryCatchStmt::~TryCatchStmt() {
 
 FunctionDeclStmt::FunctionDeclStmt(std::string name, std::vector<Parameter> parameters, std::string returnType,
                                    std::shared_ptr<BlockStmt> body, SourceLocation location, bool isAsync, bool isTest)
-    : Statement(location), name(std::move(name)), parameters(std::move(parameters)),
+    : Statement(location, NodeKind::FunctionDeclStmt), name(std::move(name)), parameters(std::move(parameters)),
       returnType(std::move(returnType)), body(std::move(body)), isAsync(isAsync), isTest(isTest) {}
 FunctionDeclStmt::~FunctionDeclStmt() {
     TreeTeardown teardown;
@@ -152,7 +152,7 @@ FunctionDeclStmt::~FunctionDeclStmt() {
 
 ClassDeclStmt::ClassDeclStmt(std::string name, std::vector<std::shared_ptr<VarDeclStmt>> fields,
                              std::vector<std::shared_ptr<FunctionDeclStmt>> methods, SourceLocation location)
-    : Statement(location), name(std::move(name)), fields(std::move(fields)), methods(std::move(methods)) {}
+    : Statement(location, NodeKind::ClassDeclStmt), name(std::move(name)), fields(std::move(fields)), methods(std::move(methods)) {}
 ClassDeclStmt::~ClassDeclStmt() {
     TreeTeardown teardown;
     teardown.release(fields);

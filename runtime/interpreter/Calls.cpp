@@ -95,6 +95,13 @@ void Interpreter::visit(CallExpr& node) {
         tempRoots.pop_back();
     } else {
         callee = evaluate(node.callee);
+        if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
+            auto* function = static_cast<FunctionObject*>(callee.object);
+            if (!function->isAsync && function->inlineParameters) [[likely]] {
+                lastValue = callDirect(node, function);
+                return;
+            }
+        }
     }
     tempRoots.push_back(callee);
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
@@ -147,21 +154,8 @@ Value Interpreter::callNative(NativeFunctionObject* native, const Value* args, s
 
 void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args,
                                  size_t count) {
-    size_t n = parameters.size();
-    if (scope->count == 0 && n <= Environment::SLOT_COUNT) {
-        bool distinct = true;
-        for (size_t i = 1; i < n && distinct; ++i)
-            for (size_t j = 0; j < i && distinct; ++j) distinct = parameters[i] != parameters[j];
-        if (distinct) {
-            for (size_t i = 0; i < n; ++i) {
-                scope->slots[i].name = parameters[i];
-                scope->slots[i].value = i < count ? args[i] : Value();
-            }
-            scope->count = uint8_t(n);
-            return;
-        }
-    }
-    for (size_t i = 0; i < n; ++i) scope->define(parameters[i], i < count ? args[i] : Value()); // later names win
+    for (size_t i = 0; i < parameters.size(); ++i)
+        scope->define(parameters[i], i < count ? args[i] : Value()); // later names win
 }
 
 Interpreter::CallerState Interpreter::enterScope(Environment* scope) {
@@ -170,7 +164,7 @@ Interpreter::CallerState Interpreter::enterScope(Environment* scope) {
     savedScope.tag = ValueType::Object;
     savedScope.object = currentEnv;
     tempRoots.push_back(savedScope); // the caller's scope is not on the callee's chain
-    tempRoots.push_back(returnValue);
+    if (returnValue.isHeap()) tempRoots.push_back(returnValue); // a call made from a finally block
     currentEnv = scope;
     returnValue = Value();
     controlSignal = ControlSignal::None;
@@ -183,37 +177,90 @@ void Interpreter::leaveScope(const CallerState& caller) {
     currentEnv = caller.env;
 }
 
-void Interpreter::runBody(BlockStmt& body) {
-    for (const auto& statement : body.statements) {
-        if (controlSignal != ControlSignal::None) break;
-        if (statement) statement->accept(*this);
-    }
-}
 
 Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
                               const SourceLocation& location) {
-    if (!enterCall(location)) return Value();
     Environment* scope = acquireEnvironment(function->closure);
-    bindParameters(scope, *function->parameters, args, count);
+    const std::vector<Name>& parameters = *function->parameters;
+    if (function->inlineParameters) [[likely]] {
+        // A pooled scope comes back empty, so the names go straight into its slots.
+        size_t n = parameters.size();
+        for (size_t i = 0; i < n; ++i) {
+            scope->slots[i].name = parameters[i];
+            scope->slots[i].value = i < count ? args[i] : Value();
+        }
+        scope->count = uint8_t(n);
+    } else {
+        bindParameters(scope, parameters, args, count);
+    }
+    return runCall(function, scope, location);
+}
 
+Value Interpreter::runCall(FunctionObject* function, Environment* scope, const SourceLocation& location) {
+    if (!enterCall(location)) [[unlikely]] {
+        releaseEnvironment(scope);
+        return Value();
+    }
+    // The frame keeps the caller's scope reachable: it is not on the callee's chain.
+    callStack.push_back(StackFrame{function->name, sourcePath, location.line, location.column, currentEnv});
+    Environment* callerEnv = currentEnv;
+    ControlSignal callerSignal = controlSignal;
+    Value callerReturn = returnValue;
     size_t mark = tempRoots.size();
-    CallerState caller = enterScope(scope);
-    pushFrame(function->name, location);
+    if (callerReturn.isHeap()) [[unlikely]] tempRoots.push_back(callerReturn); // a call from a finally block
+    currentEnv = scope;
+    returnValue = Value();
+    controlSignal = ControlSignal::None;
+    auto restore = [&] {
+        callStack.pop_back();
+        if (controlSignal != ControlSignal::Halt) controlSignal = callerSignal;
+        returnValue = callerReturn;
+        currentEnv = callerEnv;
+        releaseEnvironment(scope);
+        truncateRoots(mark);
+    };
     try {
         if (function->body) runBody(*function->body);
     } catch (...) {
-        popFrame();
-        leaveScope(caller);
-        releaseEnvironment(scope);
+        restore();
+        throw;
+    }
+    Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
+    restore();
+    return result;
+}
+
+// A call of a script function named by the callee: the arguments are evaluated straight into
+// the callee's new scope, which stays rooted while they run.
+Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(Value(function));
+    Environment* scope = acquireEnvironment(function->closure);
+    Value scopeValue;
+    scopeValue.tag = ValueType::Object;
+    scopeValue.object = scope;
+    tempRoots.push_back(scopeValue);
+    const std::vector<Name>& parameters = *function->parameters;
+    size_t n = parameters.size();
+    for (size_t i = 0; i < n; ++i) {
+        scope->slots[i].name = parameters[i];
+        scope->slots[i].value = Value();
+    }
+    scope->count = uint8_t(n);
+    try {
+        size_t i = 0;
+        for (const auto& argument : node.arguments) {
+            Value value = evaluate(argument); // extra arguments are evaluated and dropped
+            if (i < n) scope->slots[i].value = value;
+            ++i;
+        }
+    } catch (...) {
         truncateRoots(mark);
         throw;
     }
-    popFrame();
-    Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
-    leaveScope(caller);
-    releaseEnvironment(scope);
     truncateRoots(mark);
-    return result;
+    if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
+    return runCall(function, scope, node.location);
 }
 
 } // namespace vesk

@@ -51,6 +51,29 @@ void Interpreter::visit(LiteralExpr& node) {
     lastValue = Value();
 }
 
+Value* Interpreter::resolveAlongChain(VariableCache& variable) {
+    for (Environment* scope = currentEnv; scope; scope = scope->parent) {
+        if (scope == globalEnv) {
+            if (variable.run == runId) return variable.global;
+            Value* found = scope->findLocal(variable.name);
+            if (found && scope->count == Environment::MAP_MODE) {
+                variable.run = runId;
+                variable.global = found;
+            }
+            return found;
+        }
+        if (Value* found = scope->findLocal(variable.name)) {
+            if (scope == currentEnv && scope->count <= Environment::SLOT_COUNT)
+                for (uint8_t i = 0; i < scope->count; ++i)
+                    if (&scope->slots[i].value == found) variable.slotHint = i;
+            return found;
+        }
+        if (scope->lazy)
+            if (Value* made = scope->lazy->bind(*scope, variable.name)) return made;
+    }
+    return nullptr;
+}
+
 void Interpreter::visit(IdentifierExpr& node) {
     auto& variable = nodeCache<VariableCache>(node, [&] { return std::make_unique<VariableCache>(Name(node.name)); });
     const Value* found = resolve(variable);

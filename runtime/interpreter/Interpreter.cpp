@@ -66,6 +66,8 @@ void Interpreter::markRoots(GC& gc) {
     for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
         for (const Value& value : nativeArgs[depth]) gc.markValue(value);
     for (const auto& snapshot : fieldSnapshots) gc.markValue(snapshot.second);
+    for (const StackFrame& frame : callStack)
+        if (frame.callerScope) gc.markObject(frame.callerScope);
     heldList->mark(gc);
     if (turns) turns->mark(gc);
 }
@@ -91,6 +93,8 @@ void Interpreter::markEvaluationState(GC& gc, const EvaluationState& state) {
     for (size_t depth = 0; depth < state.nativeDepth && depth < state.nativeArgs.size(); ++depth)
         for (const Value& value : state.nativeArgs[depth]) gc.markValue(value);
     for (const auto& snapshot : state.fieldSnapshots) gc.markValue(snapshot.second);
+    for (const StackFrame& frame : state.callStack)
+        if (frame.callerScope) gc.markObject(frame.callerScope);
 }
 
 void Interpreter::setSourcePath(const std::string& path) {
@@ -135,7 +139,7 @@ void Interpreter::interpret(Program& program) {
 void Interpreter::visit(Program& node) {
     for (const auto& statement : node.statements) {
         if (controlSignal != ControlSignal::None) break;
-        if (statement) statement->accept(*this);
+        if (statement) executeNode(*statement);
     }
 }
 

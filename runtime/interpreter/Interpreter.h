@@ -53,7 +53,7 @@ enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue =
 // Library modules bind native code through the helpers in the "Native bindings" section below
 // (see runtime/native/NativeArgs.h and runtime/native/ModuleBuilder.h for the argument readers
 // and the module-object builder).
-class Interpreter : public ASTVisitor {
+class Interpreter final : public ASTVisitor {
 public:
     explicit Interpreter(DiagnosticEngine& diagnostics);
     ~Interpreter() override;
@@ -67,8 +67,14 @@ public:
     void interpret(Program& program);
     // One statement in the current scope; nothing when null or a control signal is pending.
     void execute(const std::shared_ptr<Statement>& statement) {
-        if (statement && controlSignal == ControlSignal::None) statement->accept(*this);
+        if (!statement || controlSignal != ControlSignal::None) return;
+        if (statement->nodeKind == NodeKind::BlockStmt) visit(static_cast<BlockStmt&>(*statement));
+        else executeNode(*statement);
     }
+    // Runs one statement node, switching on its kind (no double virtual dispatch).
+    void executeNode(Statement& statement);
+    // Evaluates one expression node into `lastValue`, switching on its kind.
+    void evaluateNode(Expression& expression);
     Value evaluate(const std::shared_ptr<Expression>& expression);
     // True when the script thrown a value nobody caught during the last `interpret`.
     bool hadUncaughtException = false;
@@ -275,8 +281,13 @@ private:
                           const std::vector<Value>& args);
     void settleFromTask(FutureObject* future, const std::function<Value()>& body);
     Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
+    // Runs a script function in `scope`, its parameters already bound there.
+    Value runCall(FunctionObject* function, Environment* scope, const SourceLocation& location);
+    Value callDirect(CallExpr& node, FunctionObject* function);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
-    void runBody(BlockStmt& body);
+    void runBody(BlockStmt& body) { runStatements(body.statements); }
+    // The statements in order, until a control signal is raised.
+    void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
     // What a call saves of its caller while the callee runs in `scope`.
     struct CallerState {
         Environment* env;
@@ -318,6 +329,7 @@ private:
     bool tryCountedLoop(ForStmt& node);
     // The storage of a variable along the current scope chain, or null.
     Value* resolve(VariableCache& variable);
+    Value* resolveAlongChain(VariableCache& variable);
     bool expandPart(const ExprPtr& expression, std::string& out);
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
     void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
@@ -353,35 +365,46 @@ private:
 };
 
 inline Value* Interpreter::resolve(VariableCache& variable) {
-    for (Environment* scope = currentEnv; scope; scope = scope->parent) {
-        if (scope == globalEnv) {
-            if (variable.run == runId) return variable.global;
-            Value* found = scope->findLocal(variable.name);
-            if (found && scope->count == Environment::MAP_MODE) {
-                variable.run = runId;
-                variable.global = found;
-            }
-            return found;
-        }
-        if (Value* found = scope->findLocal(variable.name)) return found;
-        if (scope->lazy)
-            if (Value* made = scope->lazy->bind(*scope, variable.name)) return made;
-    }
-    return nullptr;
+    Environment* scope = currentEnv;
+    uint8_t hint = variable.slotHint;
+    if (hint < scope->count && scope->count <= Environment::SLOT_COUNT && scope->slots[hint].name == variable.name)
+        [[likely]] return &scope->slots[hint].value;
+    return resolveAlongChain(variable);
 }
 
 inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
-    if (!expression || controlSignal != ControlSignal::None) return Value();
+    if (!expression || controlSignal != ControlSignal::None) [[unlikely]] return Value();
+    Expression& node = *expression;
     // Names and constant literals are read straight from their cache: no visit.
-    if (RuntimeNodeCache* cache = expression->runtimeCache.get()) {
+    if (RuntimeNodeCache* cache = node.runtimeCache.get()) {
         if (cache->shortcut == VariableShortcut) {
             const Value* found = resolve(*static_cast<VariableCache*>(cache));
             return lastValue = found ? *found : Value();
         }
         if (cache->shortcut == ConstantShortcut) return lastValue = static_cast<ConstantCache*>(cache)->value;
     }
-    expression->accept(*this);
+    // The commonest kinds are called directly; the rest go through the full switch.
+    switch (node.nodeKind) {
+    case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
+    case NodeKind::CallExpr: visit(static_cast<CallExpr&>(node)); break;
+    default: evaluateNode(node); break;
+    }
     return lastValue;
+}
+
+inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Statement>>& statements) {
+    for (const auto& pointer : statements) {
+        if (controlSignal != ControlSignal::None) break;
+        Statement* statement = pointer.get();
+        if (!statement) continue;
+        switch (statement->nodeKind) {
+        case NodeKind::IfStmt: visit(static_cast<IfStmt&>(*statement)); break;
+        case NodeKind::ReturnStmt: visit(static_cast<ReturnStmt&>(*statement)); break;
+        case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
+        case NodeKind::AssignStmt: visit(static_cast<AssignStmt&>(*statement)); break;
+        default: executeNode(*statement); break;
+        }
+    }
 }
 
 } // namespace vesk

@@ -25,6 +25,9 @@ enum Shortcut : uint8_t { NoShortcut = 0, VariableShortcut = 1, ConstantShortcut
 struct VariableCache : RuntimeNodeCache {
     explicit VariableCache(Name name) : name(name) { shortcut = VariableShortcut; }
     Name name;
+    // Where the name was last found in the innermost scope: checked first, since the innermost
+    // scope can never be shadowed.
+    uint8_t slotHint = 0;
     uint64_t run = 0; // the interpreter whose global storage `global` points into
     Value* global = nullptr;
 };

@@ -8,11 +8,15 @@
 namespace vesk {
 
 // One call in progress. Names and paths are interned, so pushing a frame copies no text.
+class Environment;
+
 struct StackFrame {
     Name functionName;
     FilePath fileName;
     uint64_t line = 0;
     uint64_t column = 0;
+    // The scope the caller was running in, kept reachable while the call lasts (script calls).
+    Environment* callerScope = nullptr;
 };
 
 } // namespace vesk

@@ -28,18 +28,12 @@ void Interpreter::visit(BlockStmt& node) {
         return made;
     });
     if (!cache.needsScope) {
-        for (const auto& statement : node.statements) {
-            if (controlSignal != ControlSignal::None) break;
-            if (statement) statement->accept(*this);
-        }
+        runStatements(node.statements);
         return;
     }
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
-    for (const auto& statement : node.statements) {
-        if (controlSignal != ControlSignal::None) break;
-        if (statement) statement->accept(*this);
-    }
+    runStatements(node.statements);
     releaseEnvironment(currentEnv);
     currentEnv = saved;
 }

@@ -19,7 +19,7 @@ public:
     FunctionObject(Name name, std::shared_ptr<const std::vector<Name>> parameters, std::shared_ptr<BlockStmt> body,
                    Environment* closure, bool isAsync)
         : GcObject(KIND), name(name), parameters(std::move(parameters)), body(std::move(body)), closure(closure),
-          isAsync(isAsync) {}
+          isAsync(isAsync), inlineParameters(fitsInline(*this->parameters)) {}
 
     void markChildren(GC& gc) override;
     uint64_t getMemorySize() const override { return 112; }
@@ -30,6 +30,17 @@ public:
     const std::shared_ptr<BlockStmt> body;
     Environment* const closure;
     const bool isAsync;
+    // Distinct names that fit a scope's inline slots: a call binds them by plain stores.
+    const bool inlineParameters;
+
+private:
+    static bool fitsInline(const std::vector<Name>& names) {
+        if (names.size() > 8) return false;
+        for (size_t i = 1; i < names.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (names[i] == names[j]) return false;
+        return true;
+    }
 };
 
 } // namespace vesk

@@ -23,7 +23,7 @@ const std::string& Value::asString() const {
     return emptyString;
 }
 
-bool Value::isTruthy() const {
+bool Value::isTruthySlow() const {
     switch (tag) {
     case ValueType::Null: return false;
     case ValueType::Bool: return boolean;

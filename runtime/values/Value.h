@@ -47,7 +47,11 @@ struct Value {
 
     // The text of a String value; the shared empty string for anything else. Never copies.
     const std::string& asString() const;
-    bool isTruthy() const;
+    bool isTruthy() const {
+        if (tag == ValueType::Bool) [[likely]] return boolean;
+        return isTruthySlow();
+    }
+    bool isTruthySlow() const;
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
     std::string toString() const;
