@@ -45,7 +45,9 @@ public:
     }
     // Storage of the nearest binding, valid until that scope defines another name or is released.
     Value* findPtr(Name name) {
+        uint64_t bit = name.bit();
         for (Environment* scope = this; scope; scope = scope->parent) {
+            if (!scope->mayBind(bit)) continue;
             if (Value* found = scope->findLocal(name)) return found;
             if (scope->lazy)
                 if (Value* made = scope->lazy->bind(*scope, name)) return made;
@@ -53,6 +55,9 @@ public:
         return nullptr;
     }
     bool contains(Name name) const { return const_cast<Environment*>(this)->findPtr(name) != nullptr; }
+
+    // False when this scope certainly has no binding for a name with this bit (see Name::bit).
+    bool mayBind(uint64_t bit) const { return (nameBits & bit) != 0 || lazy != nullptr; }
 
     // This scope alone.
     Value* findLocal(Name name) {
@@ -69,6 +74,7 @@ public:
     void reset() {
         parent = nullptr;
         count = 0;
+        nameBits = 0;
         captured = false;
         lazy = nullptr;
         if (!overflow.empty()) overflow.clear();
@@ -83,6 +89,8 @@ public:
     Slot slots[SLOT_COUNT];
     uint8_t count = 0;
     bool captured = false;
+    uint64_t nameBits = 0; // the bits of every name defined here
+
     std::unordered_map<Name, Value, Name::Hash> overflow;
     LazyBindings* lazy = nullptr;
 };

@@ -190,6 +190,7 @@ Value Interpreter::callScript(FunctionObject* function, const Value* args, size_
             scope->slots[i].value = i < count ? args[i] : Value();
         }
         scope->count = uint8_t(n);
+        scope->nameBits = function->parameterBits;
     } else {
         bindParameters(scope, parameters, args, count);
     }
@@ -247,6 +248,7 @@ Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
         scope->slots[i].value = Value();
     }
     scope->count = uint8_t(n);
+    scope->nameBits = function->parameterBits;
     try {
         size_t i = 0;
         for (const auto& argument : node.arguments) {

@@ -52,6 +52,13 @@ void Interpreter::visit(LiteralExpr& node) {
 }
 
 Value* Interpreter::resolveAlongChain(VariableCache& variable) {
+    uint64_t bit = variable.bit;
+    if (variable.run == runId) {
+        // A global found before: only the scopes in between could hide it.
+        Environment* scope = currentEnv;
+        while (scope && scope != globalEnv && !scope->mayBind(bit)) scope = scope->parent;
+        if (scope == globalEnv) return variable.global;
+    }
     for (Environment* scope = currentEnv; scope; scope = scope->parent) {
         if (scope == globalEnv) {
             if (variable.run == runId) return variable.global;
@@ -62,6 +69,7 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
             }
             return found;
         }
+        if (!scope->mayBind(bit)) continue;
         if (Value* found = scope->findLocal(variable.name)) {
             if (scope == currentEnv && scope->count <= Environment::SLOT_COUNT)
                 for (uint8_t i = 0; i < scope->count; ++i)

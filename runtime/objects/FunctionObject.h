@@ -19,7 +19,7 @@ public:
     FunctionObject(Name name, std::shared_ptr<const std::vector<Name>> parameters, std::shared_ptr<BlockStmt> body,
                    Environment* closure, bool isAsync)
         : GcObject(KIND), name(name), parameters(std::move(parameters)), body(std::move(body)), closure(closure),
-          isAsync(isAsync), inlineParameters(fitsInline(*this->parameters)) {}
+          isAsync(isAsync), inlineParameters(fitsInline(*this->parameters)), parameterBits(bitsOf(*this->parameters)) {}
 
     void markChildren(GC& gc) override;
     uint64_t getMemorySize() const override { return 112; }
@@ -32,8 +32,14 @@ public:
     const bool isAsync;
     // Distinct names that fit a scope's inline slots: a call binds them by plain stores.
     const bool inlineParameters;
+    const uint64_t parameterBits; // Name::bit of every parameter, for the scope a call makes
 
 private:
+    static uint64_t bitsOf(const std::vector<Name>& names) {
+        uint64_t bits = 0;
+        for (const Name& name : names) bits |= name.bit();
+        return bits;
+    }
     static bool fitsInline(const std::vector<Name>& names) {
         if (names.size() > 8) return false;
         for (size_t i = 1; i < names.size(); ++i)

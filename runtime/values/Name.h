@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ public:
     size_t hash() const { return entry_->hash; }
     bool empty() const { return entry_->text.empty(); }
     const Entry* entry() const { return entry_; }
+    // One of 64 bits picked by the entry's address: scopes OR these together so a lookup can
+    // pass over a scope that certainly does not bind the name.
+    uint64_t bit() const { return uint64_t(1) << ((reinterpret_cast<uintptr_t>(entry_) * 0x9E3779B97F4A7C15ull) >> 58); }
 
     bool operator==(const Name& other) const { return entry_ == other.entry_; }
     bool operator!=(const Name& other) const { return entry_ != other.entry_; }
