@@ -5,7 +5,7 @@
 namespace vesk {
 
 void Environment::define(Name name, Value value) {
-    nameBits |= name.bit();
+    nameBits |= name.bits();
     if (count == MAP_MODE) {
         overflow[name] = value;
         return;

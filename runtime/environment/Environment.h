@@ -45,9 +45,9 @@ public:
     }
     // Storage of the nearest binding, valid until that scope defines another name or is released.
     Value* findPtr(Name name) {
-        uint64_t bit = name.bit();
+        uint64_t bits = name.bits();
         for (Environment* scope = this; scope; scope = scope->parent) {
-            if (!scope->mayBind(bit)) continue;
+            if (!scope->mayBind(bits)) continue;
             if (Value* found = scope->findLocal(name)) return found;
             if (scope->lazy)
                 if (Value* made = scope->lazy->bind(*scope, name)) return made;
@@ -56,8 +56,8 @@ public:
     }
     bool contains(Name name) const { return const_cast<Environment*>(this)->findPtr(name) != nullptr; }
 
-    // False when this scope certainly has no binding for a name with this bit (see Name::bit).
-    bool mayBind(uint64_t bit) const { return (nameBits & bit) != 0 || lazy != nullptr; }
+    // False when this scope certainly has no binding for a name with these bits (see Name::bits).
+    bool mayBind(uint64_t bits) const { return (nameBits & bits) == bits || lazy != nullptr; }
 
     // This scope alone.
     Value* findLocal(Name name) {

@@ -52,11 +52,11 @@ void Interpreter::visit(LiteralExpr& node) {
 }
 
 Value* Interpreter::resolveAlongChain(VariableCache& variable) {
-    uint64_t bit = variable.bit;
+    uint64_t bits = variable.bits;
     if (variable.run == runId) {
         // A global found before: only the scopes in between could hide it.
         Environment* scope = currentEnv;
-        while (scope && scope != globalEnv && !scope->mayBind(bit)) scope = scope->parent;
+        while (scope && scope != globalEnv && !scope->mayBind(bits)) scope = scope->parent;
         if (scope == globalEnv) return variable.global;
     }
     for (Environment* scope = currentEnv; scope; scope = scope->parent) {
@@ -69,7 +69,7 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
             }
             return found;
         }
-        if (!scope->mayBind(bit)) continue;
+        if (!scope->mayBind(bits)) continue;
         if (Value* found = scope->findLocal(variable.name)) {
             if (scope == currentEnv && scope->count <= Environment::SLOT_COUNT)
                 for (uint8_t i = 0; i < scope->count; ++i)
@@ -133,6 +133,24 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
 }
 
 void Interpreter::visit(BinaryExpr& node) {
+    // Integer operations chosen by the checker: both sides are ints, so nothing needs rooting.
+    auto op = ResolvedOp(node.resolvedOp);
+    if (op >= ResolvedOp::IntAdd && op <= ResolvedOp::IntNe && op != ResolvedOp::IntDiv && op != ResolvedOp::IntMod) {
+        int64_t a = evaluate(node.left).integer;
+        int64_t b = evaluate(node.right).integer;
+        switch (op) {
+        case ResolvedOp::IntAdd: lastValue = Value::fromInt(wrapAdd(a, b)); return;
+        case ResolvedOp::IntSub: lastValue = Value::fromInt(wrapSub(a, b)); return;
+        case ResolvedOp::IntMul: lastValue = Value::fromInt(wrapMul(a, b)); return;
+        case ResolvedOp::IntLt: lastValue = Value::fromBool(a < b); return;
+        case ResolvedOp::IntLe: lastValue = Value::fromBool(a <= b); return;
+        case ResolvedOp::IntGt: lastValue = Value::fromBool(a > b); return;
+        case ResolvedOp::IntGe: lastValue = Value::fromBool(a >= b); return;
+        case ResolvedOp::IntEq: lastValue = Value::fromBool(a == b); return;
+        case ResolvedOp::IntNe: lastValue = Value::fromBool(a != b); return;
+        default: break;
+        }
+    }
     Value left = evaluate(node.left);
     Value right;
     if (left.isHeap()) {

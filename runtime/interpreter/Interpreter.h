@@ -375,13 +375,14 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
 inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
     if (!expression || controlSignal != ControlSignal::None) [[unlikely]] return Value();
     Expression& node = *expression;
-    // Names and constant literals are read straight from their cache: no visit.
+    // Names and constant literals are read straight from their cache: no visit. Their values
+    // need no rooting through `lastValue`: a variable or the literal itself holds them.
     if (RuntimeNodeCache* cache = node.runtimeCache.get()) {
         if (cache->shortcut == VariableShortcut) {
             const Value* found = resolve(*static_cast<VariableCache*>(cache));
-            return lastValue = found ? *found : Value();
+            return found ? *found : Value();
         }
-        if (cache->shortcut == ConstantShortcut) return lastValue = static_cast<ConstantCache*>(cache)->value;
+        if (cache->shortcut == ConstantShortcut) return static_cast<ConstantCache*>(cache)->value;
     }
     // The commonest kinds are called directly; the rest go through the full switch.
     switch (node.nodeKind) {

@@ -23,9 +23,9 @@ struct NameCache : RuntimeNodeCache {
 enum Shortcut : uint8_t { NoShortcut = 0, VariableShortcut = 1, ConstantShortcut = 2 };
 
 struct VariableCache : RuntimeNodeCache {
-    explicit VariableCache(Name name) : name(name), bit(name.bit()) { shortcut = VariableShortcut; }
+    explicit VariableCache(Name name) : name(name), bits(name.bits()) { shortcut = VariableShortcut; }
     Name name;
-    uint64_t bit;
+    uint64_t bits;
     // Where the name was last found in the innermost scope: checked first, since the innermost
     // scope can never be shadowed.
     uint8_t slotHint = 0;

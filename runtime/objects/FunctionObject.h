@@ -32,12 +32,12 @@ public:
     const bool isAsync;
     // Distinct names that fit a scope's inline slots: a call binds them by plain stores.
     const bool inlineParameters;
-    const uint64_t parameterBits; // Name::bit of every parameter, for the scope a call makes
+    const uint64_t parameterBits; // Name::bits of every parameter, for the scope a call makes
 
 private:
     static uint64_t bitsOf(const std::vector<Name>& names) {
         uint64_t bits = 0;
-        for (const Name& name : names) bits |= name.bit();
+        for (const Name& name : names) bits |= name.bits();
         return bits;
     }
     static bool fitsInline(const std::vector<Name>& names) {

@@ -27,9 +27,13 @@ public:
     size_t hash() const { return entry_->hash; }
     bool empty() const { return entry_->text.empty(); }
     const Entry* entry() const { return entry_; }
-    // One of 64 bits picked by the entry's address: scopes OR these together so a lookup can
-    // pass over a scope that certainly does not bind the name.
-    uint64_t bit() const { return uint64_t(1) << ((reinterpret_cast<uintptr_t>(entry_) * 0x9E3779B97F4A7C15ull) >> 58); }
+    // Two of 64 bits picked by the name's hash: scopes OR these together, so a lookup can pass
+    // over a scope that certainly does not bind the name (a scope may bind it only when both
+    // bits are set there).
+    uint64_t bits() const {
+        size_t h = entry_->hash;
+        return (uint64_t(1) << (h & 63)) | (uint64_t(1) << ((h >> 6) & 63));
+    }
 
     bool operator==(const Name& other) const { return entry_ == other.entry_; }
     bool operator!=(const Name& other) const { return entry_ != other.entry_; }
