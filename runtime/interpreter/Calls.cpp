@@ -178,26 +178,8 @@ void Interpreter::leaveScope(const CallerState& caller) {
 }
 
 
-Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
-                              const SourceLocation& location) {
-    Environment* scope = acquireEnvironment(function->closure);
-    const std::vector<Name>& parameters = *function->parameters;
-    if (function->inlineParameters) [[likely]] {
-        // A pooled scope comes back empty, so the names go straight into its slots.
-        size_t n = parameters.size();
-        for (size_t i = 0; i < n; ++i) {
-            scope->slots[i].name = parameters[i];
-            scope->slots[i].value = i < count ? args[i] : Value();
-        }
-        scope->count = uint8_t(n);
-        scope->nameBits = function->parameterBits;
-    } else {
-        bindParameters(scope, parameters, args, count);
-    }
-    return runCall(function, scope, location);
-}
-
-Value Interpreter::runCall(FunctionObject* function, Environment* scope, const SourceLocation& location) {
+[[gnu::always_inline]] inline Value Interpreter::runCall(FunctionObject* function, Environment* scope,
+                                                         const SourceLocation& location) {
     if (!enterCall(location)) [[unlikely]] {
         releaseEnvironment(scope);
         return Value();
@@ -229,6 +211,25 @@ Value Interpreter::runCall(FunctionObject* function, Environment* scope, const S
     Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
     restore();
     return result;
+}
+
+Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
+                              const SourceLocation& location) {
+    Environment* scope = acquireEnvironment(function->closure);
+    const std::vector<Name>& parameters = *function->parameters;
+    if (function->inlineParameters) [[likely]] {
+        // A pooled scope comes back empty, so the names go straight into its slots.
+        size_t n = parameters.size();
+        for (size_t i = 0; i < n; ++i) {
+            scope->slots[i].name = parameters[i];
+            scope->slots[i].value = i < count ? args[i] : Value();
+        }
+        scope->count = uint8_t(n);
+        scope->nameBits = function->parameterBits;
+    } else {
+        bindParameters(scope, parameters, args, count);
+    }
+    return runCall(function, scope, location);
 }
 
 // A call of a script function named by the callee: the arguments are evaluated straight into

@@ -7,6 +7,7 @@
 #include "runtime/async/HeldValues.h"
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
+#include "checker/ResolvedOp.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StackFrame.h"
@@ -299,6 +300,8 @@ private:
     void leaveScope(const CallerState& caller);
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
     bool loopEnds();
+    // The truth of a condition; integer comparisons are decided without making a value.
+    bool test(const std::shared_ptr<Expression>& condition);
     bool callInlineStringMethod(CallExpr& node, Name member, Value receiver);
     bool callInlineArrayMethod(CallExpr& node, Name member, Value receiver);
     MemberCache& memberCacheOf(MemberExpr& node);
@@ -391,6 +394,27 @@ inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression
     default: evaluateNode(node); break;
     }
     return lastValue;
+}
+
+inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {
+    Expression* node = condition.get();
+    if (node && node->nodeKind == NodeKind::BinaryExpr && controlSignal == ControlSignal::None) {
+        auto& binary = static_cast<BinaryExpr&>(*node);
+        auto op = ResolvedOp(binary.resolvedOp);
+        if (op >= ResolvedOp::IntLt && op <= ResolvedOp::IntNe) {
+            int64_t a = evaluate(binary.left).integer;
+            int64_t b = evaluate(binary.right).integer;
+            switch (op) {
+            case ResolvedOp::IntLt: return a < b;
+            case ResolvedOp::IntLe: return a <= b;
+            case ResolvedOp::IntGt: return a > b;
+            case ResolvedOp::IntGe: return a >= b;
+            case ResolvedOp::IntEq: return a == b;
+            default: return a != b;
+            }
+        }
+    }
+    return evaluate(condition).isTruthy();
 }
 
 inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Statement>>& statements) {

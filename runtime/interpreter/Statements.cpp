@@ -95,14 +95,14 @@ void Interpreter::visit(ExprStmt& node) {
 }
 
 void Interpreter::visit(IfStmt& node) {
-    if (evaluate(node.condition).isTruthy())
+    if (test(node.condition))
         execute(node.thenBranch);
     else if (node.elseBranch)
         execute(node.elseBranch);
 }
 
 void Interpreter::visit(WhileStmt& node) {
-    while (evaluate(node.condition).isTruthy()) {
+    while (test(node.condition)) {
         execute(node.body);
         if (loopEnds()) break;
     }
@@ -112,7 +112,7 @@ void Interpreter::visit(DoWhileStmt& node) {
     do {
         execute(node.body);
         if (loopEnds()) break;
-    } while (evaluate(node.condition).isTruthy());
+    } while (test(node.condition));
 }
 
 void Interpreter::visit(ForStmt& node) {
@@ -122,7 +122,7 @@ void Interpreter::visit(ForStmt& node) {
     if (!tryCountedLoop(node)) {
         while (controlSignal == ControlSignal::None) {
             if (node.condition) {
-                bool go = evaluate(node.condition).isTruthy();
+                bool go = test(node.condition);
                 if (!go || controlSignal != ControlSignal::None) break;
             }
             execute(node.body);

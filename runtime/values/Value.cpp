@@ -12,12 +12,6 @@ namespace vesk {
 
 const std::string emptyString;
 
-Value::Value(GcObject* obj) : integer(0) {
-    if (!obj) return;
-    tag = obj->kind == GcKind::String ? ValueType::String : ValueType::Object;
-    object = obj;
-}
-
 const std::string& Value::asString() const {
     if (tag == ValueType::String && object) return static_cast<StringObject*>(object)->value;
     return emptyString;

@@ -22,7 +22,11 @@ struct Value {
 
     Value() : integer(0) {}
     // Null for a null pointer, String for a StringObject, Object for any other kind.
-    Value(GcObject* object);
+    Value(GcObject* object) : integer(0) {
+        if (!object) return;
+        tag = object->kind == GcKind::String ? ValueType::String : ValueType::Object;
+        this->object = object;
+    }
 
     static Value null() { return Value(); }
     static Value fromBool(bool b) { Value v; v.tag = ValueType::Bool; v.integer = 0; v.boolean = b; return v; }
