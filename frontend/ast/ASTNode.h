@@ -16,7 +16,6 @@ class ASTVisitor;
 // lists, facts about a block); it subclasses this and fills the slot on first evaluation.
 struct RuntimeNodeCache {
     virtual ~RuntimeNodeCache() = default;
-    uint8_t shortcut = 0; // the interpreter's tag for caches it reads without visiting the node
 };
 
 // Root of every syntax-tree node. The dynamic class is the kind, told apart by visiting;
@@ -26,6 +25,8 @@ class ASTNode {
 public:
     SourceLocation location;
     NodeKind nodeKind;
+    // The interpreter's tag for a cache it reads without visiting the node (0: none).
+    mutable uint8_t runtimeShortcut = 0;
     // The interpreter's cache slot; empty until the node first runs.
     mutable std::unique_ptr<RuntimeNodeCache> runtimeCache;
 

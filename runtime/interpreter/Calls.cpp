@@ -47,6 +47,95 @@ void Interpreter::visit(AwaitExpr& node) {
     lastValue = awaitFuture(future);
 }
 
+[[gnu::always_inline]] inline Value Interpreter::runCall(FunctionObject* function, Environment* scope,
+                                                         const SourceLocation& location) {
+    if (!enterCall(location)) [[unlikely]] {
+        releaseEnvironment(scope);
+        return Value();
+    }
+    // The frame keeps the caller's scope reachable: it is not on the callee's chain.
+    callStack.push_back(
+        StackFrame{function->name, sourcePath, uint32_t(location.line), uint32_t(location.column), currentEnv});
+    Environment* callerEnv = currentEnv;
+    ControlSignal callerSignal = controlSignal;
+    Value callerReturn = returnValue;
+    size_t mark = tempRoots.size();
+    if (callerReturn.isHeap()) [[unlikely]] tempRoots.push_back(callerReturn); // a call from a finally block
+    currentEnv = scope;
+    returnValue = Value();
+    controlSignal = ControlSignal::None;
+    auto restore = [&] {
+        callStack.pop_back();
+        if (controlSignal != ControlSignal::Halt) controlSignal = callerSignal;
+        returnValue = callerReturn;
+        currentEnv = callerEnv;
+        if (!scope->captured && envPool.size() < ENV_POOL_LIMIT) [[likely]] {
+            scope->reset();
+            envPool.push_back(scope);
+        }
+        truncateRoots(mark);
+    };
+    try {
+        if (function->body) runBody(*function->body);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
+    restore();
+    return result;
+}
+
+// A call of a script function named by the callee: the arguments are evaluated straight into
+// the callee's new scope, which stays rooted while they run.
+[[gnu::always_inline]] inline Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(Value(function));
+    Environment* scope = acquireEnvironment(function->closure);
+    Value scopeValue;
+    scopeValue.tag = ValueType::Object;
+    scopeValue.object = scope;
+    tempRoots.push_back(scopeValue);
+    const std::vector<Name>& parameters = *function->parameters;
+    size_t n = parameters.size();
+    for (size_t i = 0; i < n; ++i) {
+        scope->slots[i].name = parameters[i];
+        scope->slots[i].value = Value();
+    }
+    scope->count = uint8_t(n);
+    scope->nameBits = function->parameterBits;
+    try {
+        size_t i = 0;
+        for (const auto& argument : node.arguments) {
+            Value value = evaluate(argument); // extra arguments are evaluated and dropped
+            if (i < n) scope->slots[i].value = value;
+            ++i;
+        }
+    } catch (...) {
+        truncateRoots(mark);
+        throw;
+    }
+    truncateRoots(mark);
+    if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
+    return runCall(function, scope, node.location);
+}
+
+// The callee of a plain call: most often a global function, whose storage is known once the
+// scopes in between are seen not to bind its name.
+[[gnu::always_inline]] inline Value Interpreter::evaluateCallee(const std::shared_ptr<Expression>& callee) {
+    if (callee && callee->runtimeShortcut == VariableShortcut && controlSignal == ControlSignal::None) {
+        auto& variable = *static_cast<VariableCache*>(callee->runtimeCache.get());
+        if (variable.run == runId) {
+            Environment* scope = currentEnv;
+            while (scope && scope != globalEnv && !scope->mayBind(variable.bits)) scope = scope->parent;
+            if (scope == globalEnv) return *variable.global;
+        }
+        Value* found = resolve(variable);
+        return found ? *found : Value();
+    }
+    return evaluate(callee);
+}
+
 void Interpreter::visit(CallExpr& node) {
     auto& cache = nodeCache<CallCache>(node, [&] {
         auto made = std::make_unique<CallCache>();
@@ -94,7 +183,7 @@ void Interpreter::visit(CallExpr& node) {
         callee = memberOf(receiver, *member);
         tempRoots.pop_back();
     } else {
-        callee = evaluate(node.callee);
+        callee = evaluateCallee(node.callee);
         if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
             auto* function = static_cast<FunctionObject*>(callee.object);
             if (!function->isAsync && function->inlineParameters) [[likely]] {
@@ -178,41 +267,6 @@ void Interpreter::leaveScope(const CallerState& caller) {
 }
 
 
-[[gnu::always_inline]] inline Value Interpreter::runCall(FunctionObject* function, Environment* scope,
-                                                         const SourceLocation& location) {
-    if (!enterCall(location)) [[unlikely]] {
-        releaseEnvironment(scope);
-        return Value();
-    }
-    // The frame keeps the caller's scope reachable: it is not on the callee's chain.
-    callStack.push_back(StackFrame{function->name, sourcePath, location.line, location.column, currentEnv});
-    Environment* callerEnv = currentEnv;
-    ControlSignal callerSignal = controlSignal;
-    Value callerReturn = returnValue;
-    size_t mark = tempRoots.size();
-    if (callerReturn.isHeap()) [[unlikely]] tempRoots.push_back(callerReturn); // a call from a finally block
-    currentEnv = scope;
-    returnValue = Value();
-    controlSignal = ControlSignal::None;
-    auto restore = [&] {
-        callStack.pop_back();
-        if (controlSignal != ControlSignal::Halt) controlSignal = callerSignal;
-        returnValue = callerReturn;
-        currentEnv = callerEnv;
-        releaseEnvironment(scope);
-        truncateRoots(mark);
-    };
-    try {
-        if (function->body) runBody(*function->body);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
-    restore();
-    return result;
-}
-
 Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
                               const SourceLocation& location) {
     Environment* scope = acquireEnvironment(function->closure);
@@ -230,40 +284,6 @@ Value Interpreter::callScript(FunctionObject* function, const Value* args, size_
         bindParameters(scope, parameters, args, count);
     }
     return runCall(function, scope, location);
-}
-
-// A call of a script function named by the callee: the arguments are evaluated straight into
-// the callee's new scope, which stays rooted while they run.
-Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
-    size_t mark = tempRoots.size();
-    tempRoots.push_back(Value(function));
-    Environment* scope = acquireEnvironment(function->closure);
-    Value scopeValue;
-    scopeValue.tag = ValueType::Object;
-    scopeValue.object = scope;
-    tempRoots.push_back(scopeValue);
-    const std::vector<Name>& parameters = *function->parameters;
-    size_t n = parameters.size();
-    for (size_t i = 0; i < n; ++i) {
-        scope->slots[i].name = parameters[i];
-        scope->slots[i].value = Value();
-    }
-    scope->count = uint8_t(n);
-    scope->nameBits = function->parameterBits;
-    try {
-        size_t i = 0;
-        for (const auto& argument : node.arguments) {
-            Value value = evaluate(argument); // extra arguments are evaluated and dropped
-            if (i < n) scope->slots[i].value = value;
-            ++i;
-        }
-    } catch (...) {
-        truncateRoots(mark);
-        throw;
-    }
-    truncateRoots(mark);
-    if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
-    return runCall(function, scope, node.location);
 }
 
 } // namespace vesk

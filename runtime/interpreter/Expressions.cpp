@@ -22,7 +22,10 @@ double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.inte
 
 void Interpreter::visit(LiteralExpr& node) {
     auto constant = [&](Value value) {
-        if (!node.runtimeCache) node.runtimeCache = std::make_unique<ConstantCache>(value);
+        if (!node.runtimeCache) {
+            node.runtimeCache = std::make_unique<ConstantCache>(value);
+            node.runtimeShortcut = ConstantShortcut;
+        }
         lastValue = value;
     };
     switch (node.kind) {
@@ -84,6 +87,7 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
 
 void Interpreter::visit(IdentifierExpr& node) {
     auto& variable = nodeCache<VariableCache>(node, [&] { return std::make_unique<VariableCache>(Name(node.name)); });
+    node.runtimeShortcut = VariableShortcut;
     const Value* found = resolve(variable);
     lastValue = found ? *found : Value();
 }

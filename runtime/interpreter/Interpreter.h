@@ -285,6 +285,7 @@ private:
     // Runs a script function in `scope`, its parameters already bound there.
     Value runCall(FunctionObject* function, Environment* scope, const SourceLocation& location);
     Value callDirect(CallExpr& node, FunctionObject* function);
+    Value evaluateCallee(const std::shared_ptr<Expression>& callee);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The statements in order, until a control signal is raised.
@@ -337,7 +338,7 @@ private:
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
     void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
     void pushFrame(Name name, const SourceLocation& location) {
-        callStack.push_back(StackFrame{name, sourcePath, location.line, location.column});
+        callStack.push_back(StackFrame{name, sourcePath, uint32_t(location.line), uint32_t(location.column)});
     }
     void popFrame() {
         if (!callStack.empty()) callStack.pop_back();
@@ -380,13 +381,11 @@ inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression
     Expression& node = *expression;
     // Names and constant literals are read straight from their cache: no visit. Their values
     // need no rooting through `lastValue`: a variable or the literal itself holds them.
-    if (RuntimeNodeCache* cache = node.runtimeCache.get()) {
-        if (cache->shortcut == VariableShortcut) {
-            const Value* found = resolve(*static_cast<VariableCache*>(cache));
-            return found ? *found : Value();
-        }
-        if (cache->shortcut == ConstantShortcut) return static_cast<ConstantCache*>(cache)->value;
+    if (node.runtimeShortcut == VariableShortcut) {
+        const Value* found = resolve(*static_cast<VariableCache*>(node.runtimeCache.get()));
+        return found ? *found : Value();
     }
+    if (node.runtimeShortcut == ConstantShortcut) return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
     // The commonest kinds are called directly; the rest go through the full switch.
     switch (node.nodeKind) {
     case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
@@ -424,7 +423,14 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         if (!statement) continue;
         switch (statement->nodeKind) {
         case NodeKind::IfStmt: visit(static_cast<IfStmt&>(*statement)); break;
-        case NodeKind::ReturnStmt: visit(static_cast<ReturnStmt&>(*statement)); break;
+        case NodeKind::ReturnStmt: {
+            auto& node = static_cast<ReturnStmt&>(*statement);
+            Value value = node.value ? evaluate(node.value) : Value();
+            if (controlSignal == ControlSignal::Halt) return;
+            returnValue = value;
+            controlSignal = ControlSignal::Return;
+            return;
+        }
         case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
         case NodeKind::AssignStmt: visit(static_cast<AssignStmt&>(*statement)); break;
         default: executeNode(*statement); break;

@@ -19,11 +19,12 @@ struct NameCache : RuntimeNodeCache {
 
 // A name read or written by the evaluator. Once it is found in the global scope (which never
 // moves or drops a binding) the storage is remembered for that interpreter's run.
-// Tags of the caches that `Interpreter::evaluate` reads directly, without visiting the node.
+// Tags of the caches that `Interpreter::evaluate` reads directly, without visiting the node;
+// kept in the node's `runtimeShortcut`.
 enum Shortcut : uint8_t { NoShortcut = 0, VariableShortcut = 1, ConstantShortcut = 2 };
 
 struct VariableCache : RuntimeNodeCache {
-    explicit VariableCache(Name name) : name(name), bits(name.bits()) { shortcut = VariableShortcut; }
+    explicit VariableCache(Name name) : name(name), bits(name.bits()) {}
     Name name;
     uint64_t bits;
     // Where the name was last found in the innermost scope: checked first, since the innermost
@@ -51,7 +52,7 @@ struct LiteralCache : RuntimeNodeCache {
 
 // The value of a number, Boolean or null literal.
 struct ConstantCache : RuntimeNodeCache {
-    explicit ConstantCache(Value value) : value(value) { shortcut = ConstantShortcut; }
+    explicit ConstantCache(Value value) : value(value) {}
     Value value;
 };
 

@@ -13,8 +13,8 @@ class Environment;
 struct StackFrame {
     Name functionName;
     FilePath fileName;
-    uint64_t line = 0;
-    uint64_t column = 0;
+    uint32_t line = 0; // 32 bits keep a frame at 32 bytes
+    uint32_t column = 0;
     // The scope the caller was running in, kept reachable while the call lasts (script calls).
     Environment* callerScope = nullptr;
 };
