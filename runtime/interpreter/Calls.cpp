@@ -64,7 +64,7 @@ void Interpreter::visit(AwaitExpr& node) {
     currentEnv = scope;
     returnValue = Value();
     controlSignal = ControlSignal::None;
-    auto restore = [&] {
+    auto restore = [&]() __attribute__((always_inline)) {
         callStack.pop_back();
         if (controlSignal != ControlSignal::Halt) controlSignal = callerSignal;
         returnValue = callerReturn;
