@@ -35,6 +35,14 @@ public:
 
     // Binds or rebinds in this scope only.
     void define(Name name, Value value);
+    // Binds a name that this scope does not bind yet (checked by the caller): no search.
+    void defineNew(Name name, Value value) {
+        if (count >= SLOT_COUNT) return define(name, value);
+        nameBits |= name.bits();
+        slots[count].name = name;
+        slots[count].value = value;
+        ++count;
+    }
     // Overwrites the nearest binding along the parent chain; false (and nothing stored) when
     // no scope binds the name.
     bool assign(Name name, Value value);

@@ -120,7 +120,13 @@ void Interpreter::visit(AssignStmt& node) {
         static const Name thisName("this");
         Value self = currentEnv->get(thisName);
         if (self.isObject() && self.object == instance) {
-            if (Value* variable = currentEnv->findPtr(cache.name)) *variable = value;
+            // Only the method's own scopes: a field new to the instance must not overwrite a
+            // global variable that happens to share its name.
+            for (Environment* scope = currentEnv; scope && scope != globalEnv; scope = scope->parent)
+                if (Value* variable = scope->findLocal(cache.name)) {
+                    *variable = value;
+                    break;
+                }
         }
         break;
     }

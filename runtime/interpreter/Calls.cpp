@@ -159,21 +159,19 @@ void Interpreter::visit(CallExpr& node) {
             if (index >= 0) {
                 tempRoots.push_back(receiver);
                 for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
-                std::vector<Value>& args = argumentBuffer();
-                args.assign(tempRoots.begin() + std::ptrdiff_t(mark + 1), tempRoots.end());
+                size_t count = tempRoots.size() - mark - 1;
                 // The bound method's own frame, at the call; invokeMethod adds the declaration's.
                 pushFrame(memberCache.member, node.location);
                 Value result;
                 try {
-                    result = invokeMethod(instance, def->methods[size_t(index)], args);
+                    result = invokeMethod(instance, def->methods[size_t(index)], count ? &tempRoots[mark + 1] : nullptr,
+                                          count);
                 } catch (...) {
                     popFrame();
-                    --nativeDepth;
                     truncateRoots(mark);
                     throw;
                 }
                 popFrame();
-                --nativeDepth;
                 truncateRoots(mark);
                 lastValue = result;
                 return;
@@ -247,24 +245,6 @@ void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& pa
         scope->define(parameters[i], i < count ? args[i] : Value()); // later names win
 }
 
-Interpreter::CallerState Interpreter::enterScope(Environment* scope) {
-    CallerState caller{currentEnv, returnValue, controlSignal};
-    Value savedScope;
-    savedScope.tag = ValueType::Object;
-    savedScope.object = currentEnv;
-    tempRoots.push_back(savedScope); // the caller's scope is not on the callee's chain
-    if (returnValue.isHeap()) tempRoots.push_back(returnValue); // a call made from a finally block
-    currentEnv = scope;
-    returnValue = Value();
-    controlSignal = ControlSignal::None;
-    return caller;
-}
-
-void Interpreter::leaveScope(const CallerState& caller) {
-    if (controlSignal != ControlSignal::Halt) controlSignal = caller.signal;
-    returnValue = caller.returnValue;
-    currentEnv = caller.env;
-}
 
 
 Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,

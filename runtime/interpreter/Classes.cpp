@@ -117,8 +117,9 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
 }
 
 Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                                const std::vector<Value>& args, bool synchronously) {
-    if (method->isAsync && !synchronously) return callAsyncMethod(instance, method, args);
+                                const Value* args, size_t count, bool synchronously) {
+    if (method->isAsync && !synchronously)
+        return callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
     if (!enterCall(method->location)) return Value();
     auto& cache = nodeCache<FunctionCache>(*method, [&] {
         auto made = std::make_unique<FunctionCache>();
@@ -129,24 +130,26 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
         return made;
     });
     const CommonNames& names = CommonNames::get();
-    size_t mark = tempRoots.size();
-    tempRoots.push_back(Value(instance));
-    pushFrame(cache.name, method->location);
 
+    // The scope is filled before anything is pushed on the temporary roots, where `args` may
+    // point; nothing here can collect between acquiring the scope and rooting it.
     Environment* scope = acquireEnvironment(globalEnv);
-    Value scopeValue;
-    scopeValue.tag = ValueType::Object;
-    scopeValue.object = scope;
-    tempRoots.push_back(scopeValue);
-
     size_t snapshotMark = fieldSnapshots.size();
     for (auto& field : instance->fields) {
-        scope->define(field.first, field.second);
+        scope->defineNew(field.first, field.second); // field names are distinct
         fieldSnapshots.emplace_back(field.first, field.second);
     }
     scope->define(names.self, Value(instance));
     const std::vector<Name>& parameters = *cache.parameters;
-    for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < args.size() ? args[i] : Value());
+    for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
+
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(Value(instance));
+    Value scopeValue;
+    scopeValue.tag = ValueType::Object;
+    scopeValue.object = scope;
+    tempRoots.push_back(scopeValue);
+    pushFrame(cache.name, method->location);
 
     const ClassDef* cls = classOf(instance);
     MethodInvocation lazy(*this, instance, cls, scope);
@@ -175,14 +178,17 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     leaveScope(caller);
     tempRoots.push_back(result);
 
-    // Write back the field variables this call changed.
+    // Write back the field variables this call changed. Only this call's own scope is looked
+    // at: a field added during the call has no variable here, and must not pick up an outer
+    // binding of the same name.
     for (auto& field : instance->fields) {
-        Value* variable = scope->findPtr(field.first);
+        Value* variable = scope->findLocal(field.first);
         if (!variable) continue;
         bool changed = true;
         for (size_t i = snapshotMark; i < fieldSnapshots.size(); ++i)
             if (fieldSnapshots[i].first == field.first) {
-                changed = !(fieldSnapshots[i].second == *variable);
+                const Value& before = fieldSnapshots[i].second;
+                changed = !((before.tag == variable->tag && before.integer == variable->integer) || before == *variable);
                 break;
             }
         if (changed) field.second = *variable;

@@ -143,7 +143,12 @@ public:
     // ---- Calls, classes, errors ----
     // An async method returns a future and runs later unless `synchronously` (its own task).
     Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                       const std::vector<Value>& args, bool synchronously = false);
+                       const std::vector<Value>& args, bool synchronously = false) {
+        return invokeMethod(instance, method, args.data(), args.size(), synchronously);
+    }
+    // `args` may point into the temporary roots: they are bound before anything is pushed there.
+    Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
+                       const Value* args, size_t count, bool synchronously = false);
     static std::string formatStackTrace(const std::vector<StackFrame>& frames);
     std::string interpolateString(const std::string& text);
 
@@ -296,9 +301,24 @@ private:
         Value returnValue;
         ControlSignal signal;
     };
-    CallerState enterScope(Environment* scope);
+    CallerState enterScope(Environment* scope) {
+        CallerState caller{currentEnv, returnValue, controlSignal};
+        Value savedScope;
+        savedScope.tag = ValueType::Object;
+        savedScope.object = currentEnv;
+        tempRoots.push_back(savedScope); // the caller's scope is not on the callee's chain
+        if (returnValue.isHeap()) tempRoots.push_back(returnValue); // a call made from a finally block
+        currentEnv = scope;
+        returnValue = Value();
+        controlSignal = ControlSignal::None;
+        return caller;
+    }
     void bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args, size_t count);
-    void leaveScope(const CallerState& caller);
+    void leaveScope(const CallerState& caller) {
+        if (controlSignal != ControlSignal::Halt) controlSignal = caller.signal;
+        returnValue = caller.returnValue;
+        currentEnv = caller.env;
+    }
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
     bool loopEnds();
     // The truth of a condition; integer comparisons are decided without making a value.

@@ -59,7 +59,7 @@ bool sameScalar(const Value& a, const Value& b, bool& decided) {
 } // namespace
 
 // Tuples compare by content; nested tuples are walked with an explicit list, not recursion.
-bool Value::operator==(const Value& other) const {
+bool Value::equalsSlow(const Value& other) const {
     bool decided;
     bool result = sameScalar(*this, other, decided);
     if (decided) return result;

@@ -56,7 +56,15 @@ struct Value {
         return isTruthySlow();
     }
     bool isTruthySlow() const;
-    bool operator==(const Value& other) const;
+    bool operator==(const Value& other) const {
+        // Two integers or two nulls are decided here; everything else by the full rules.
+        if (tag == other.tag) {
+            if (tag == ValueType::Int) return integer == other.integer;
+            if (tag == ValueType::Null) return true;
+        }
+        return equalsSlow(other);
+    }
+    bool equalsSlow(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
     std::string toString() const;
 };
