@@ -32,7 +32,7 @@ peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 printf '%-15s %10s %10s %10s %9s %9s %9s %9s %9s\n' benchmark vesk-ms python-ms lua-ms vs-python vs-lua vesk-KiB py-KiB lua-KiB
 for b in $BENCHES; do
-  hyperfine -N --warmup 1 --min-runs 3 --export-json "$WORK/$b.json" \
+  hyperfine -N --warmup 2 --min-runs 10 --export-json "$WORK/$b.json" \
     -n vesk "$VESK run $b.vesk" -n python "$PYTHON $b.py" -n lua "lua5.4 $b.lua" >/dev/null 2>&1
   times=$(python3 -c "
 import json,sys

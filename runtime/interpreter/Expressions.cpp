@@ -136,12 +136,33 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     }
 }
 
+Value Interpreter::intOperation(BinaryExpr& node) {
+    int64_t a = intOperand(*node.left);
+    int64_t b = intOperand(*node.right);
+    switch (ResolvedOp(node.resolvedOp)) {
+    case ResolvedOp::IntAdd: return Value::fromInt(wrapAdd(a, b));
+    case ResolvedOp::IntSub: return Value::fromInt(wrapSub(a, b));
+    case ResolvedOp::IntMul: return Value::fromInt(wrapMul(a, b));
+    case ResolvedOp::IntLt: return Value::fromBool(a < b);
+    case ResolvedOp::IntLe: return Value::fromBool(a <= b);
+    case ResolvedOp::IntGt: return Value::fromBool(a > b);
+    case ResolvedOp::IntGe: return Value::fromBool(a >= b);
+    case ResolvedOp::IntEq: return Value::fromBool(a == b);
+    default: return Value::fromBool(a != b);
+    }
+}
+
 void Interpreter::visit(BinaryExpr& node) {
     // Integer operations chosen by the checker: both sides are ints, so nothing needs rooting.
     auto op = ResolvedOp(node.resolvedOp);
     if (op >= ResolvedOp::IntAdd && op <= ResolvedOp::IntNe && op != ResolvedOp::IntDiv && op != ResolvedOp::IntMod) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
+        // Both operands were just evaluated, so their own shortcuts are in place if they have any.
+        auto simple = [](const ExprPtr& operand) {
+            return operand && (operand->runtimeShortcut == VariableShortcut || operand->runtimeShortcut == ConstantShortcut);
+        };
+        if (simple(node.left) && simple(node.right)) node.runtimeShortcut = IntOperandsShortcut;
         switch (op) {
         case ResolvedOp::IntAdd: lastValue = Value::fromInt(wrapAdd(a, b)); return;
         case ResolvedOp::IntSub: lastValue = Value::fromInt(wrapSub(a, b)); return;

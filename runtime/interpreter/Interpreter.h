@@ -321,6 +321,14 @@ private:
     }
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
     bool loopEnds();
+    // An integer operation whose operands are names or constants (see IntOperandsShortcut).
+    Value intOperation(BinaryExpr& node);
+    int64_t intOperand(const Expression& operand) {
+        if (operand.runtimeShortcut == ConstantShortcut)
+            return static_cast<ConstantCache*>(operand.runtimeCache.get())->value.integer;
+        const Value* found = resolve(*static_cast<VariableCache*>(operand.runtimeCache.get()));
+        return found ? found->integer : 0;
+    }
     // The truth of a condition; integer comparisons are decided without making a value.
     bool test(const std::shared_ptr<Expression>& condition);
     bool callInlineStringMethod(CallExpr& node, Name member, Value receiver);
@@ -406,6 +414,7 @@ inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression
         return found ? *found : Value();
     }
     if (node.runtimeShortcut == ConstantShortcut) return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
+    if (node.runtimeShortcut == IntOperandsShortcut) return intOperation(static_cast<BinaryExpr&>(node));
     // The commonest kinds are called directly; the rest go through the full switch.
     switch (node.nodeKind) {
     case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
@@ -417,6 +426,8 @@ inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression
 
 inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {
     Expression* node = condition.get();
+    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None)
+        return intOperation(static_cast<BinaryExpr&>(*node)).isTruthy();
     if (node && node->nodeKind == NodeKind::BinaryExpr && controlSignal == ControlSignal::None) {
         auto& binary = static_cast<BinaryExpr&>(*node);
         auto op = ResolvedOp(binary.resolvedOp);

@@ -21,7 +21,9 @@ struct NameCache : RuntimeNodeCache {
 // moves or drops a binding) the storage is remembered for that interpreter's run.
 // Tags of the caches that `Interpreter::evaluate` reads directly, without visiting the node;
 // kept in the node's `runtimeShortcut`.
-enum Shortcut : uint8_t { NoShortcut = 0, VariableShortcut = 1, ConstantShortcut = 2 };
+// IntOperandsShortcut marks an integer operation (no division) whose two operands are names or
+// constants: it is evaluated in one step.
+enum Shortcut : uint8_t { NoShortcut = 0, VariableShortcut = 1, ConstantShortcut = 2, IntOperandsShortcut = 3 };
 
 struct VariableCache : RuntimeNodeCache {
     explicit VariableCache(Name name) : name(name), bits(name.bits()) {}
