@@ -4,6 +4,8 @@
 #include "runtime/values/Value.h"
 
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,49 +18,75 @@ namespace vesk {
 class FieldMap {
 public:
     using Entry = std::pair<Name, Value>;
-    using iterator = std::vector<Entry>::iterator;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using iterator = Entry*;
+    using const_iterator = const Entry*;
 
-    iterator begin() { return entries.begin(); }
-    iterator end() { return entries.end(); }
-    const_iterator begin() const { return entries.begin(); }
-    const_iterator end() const { return entries.end(); }
-    size_t size() const { return entries.size(); }
-    void reserve(size_t n) { entries.reserve(n); }
-    bool empty() const { return entries.empty(); }
+    FieldMap() = default;
+    ~FieldMap() {
+        if (data != inlineEntries()) ::operator delete(data);
+    }
+    FieldMap(const FieldMap&) = delete;
+    FieldMap& operator=(const FieldMap&) = delete;
 
-    iterator find(Name name) { return entries.begin() + std::ptrdiff_t(indexOf(name)); }
-    const_iterator find(Name name) const { return entries.begin() + std::ptrdiff_t(indexOf(name)); }
-    size_t count(Name name) const { return indexOf(name) == entries.size() ? 0 : 1; }
+    iterator begin() { return data; }
+    iterator end() { return data + used; }
+    const_iterator begin() const { return data; }
+    const_iterator end() const { return data + used; }
+    size_t size() const { return used; }
+    void reserve(size_t n) {
+        if (n > capacity) grow(n);
+    }
+    bool empty() const { return used == 0; }
+
+    iterator find(Name name) { return data + indexOf(name); }
+    const_iterator find(Name name) const { return data + indexOf(name); }
+    size_t count(Name name) const { return indexOf(name) == used ? 0 : 1; }
 
     // The value stored under `name`, inserted as null when missing.
     Value& operator[](Name name) {
         size_t at = indexOf(name);
-        if (at != entries.size()) return entries[at].second;
-        entries.emplace_back(name, Value());
-        if (index) index->emplace(name, entries.size() - 1);
-        else if (entries.size() > INDEX_FROM) buildIndex();
-        return entries.back().second;
+        if (at != used) return data[at].second;
+        if (used == capacity) grow(capacity * 2);
+        new (data + used) Entry(name, Value());
+        ++used;
+        if (index) index->emplace(name, used - 1);
+        else if (used > INDEX_FROM) buildIndex();
+        return data[used - 1].second;
     }
 
 private:
+    // Small objects (most instances) keep their fields inside the object: one allocation, and
+    // field reads stay on the instance's own cache lines.
+    static constexpr size_t INLINE_COUNT = 4;
     static constexpr size_t INDEX_FROM = 12;
 
+    Entry* inlineEntries() { return reinterpret_cast<Entry*>(storage); }
+    void grow(size_t wanted) {
+        auto* moved = static_cast<Entry*>(::operator new(wanted * sizeof(Entry)));
+        for (size_t i = 0; i < used; ++i) new (moved + i) Entry(data[i]);
+        if (data != inlineEntries()) ::operator delete(data);
+        data = moved;
+        capacity = wanted;
+    }
     size_t indexOf(Name name) const {
         if (index) {
             auto found = index->find(name);
-            return found == index->end() ? entries.size() : found->second;
+            return found == index->end() ? used : found->second;
         }
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].first == name) return i;
-        return entries.size();
+        for (size_t i = 0; i < used; ++i)
+            if (data[i].first == name) return i;
+        return used;
     }
     void buildIndex() {
         index = std::make_unique<std::unordered_map<Name, size_t, Name::Hash>>();
-        for (size_t i = 0; i < entries.size(); ++i) index->emplace(entries[i].first, i);
+        for (size_t i = 0; i < used; ++i) index->emplace(data[i].first, i);
     }
 
-    std::vector<Entry> entries;
+    static_assert(std::is_trivially_destructible_v<Entry>, "entries are dropped without destructors");
+    alignas(Entry) unsigned char storage[INLINE_COUNT * sizeof(Entry)];
+    Entry* data = inlineEntries();
+    size_t used = 0;
+    size_t capacity = INLINE_COUNT;
     std::unique_ptr<std::unordered_map<Name, size_t, Name::Hash>> index;
 };
 
