@@ -54,8 +54,7 @@ void Interpreter::visit(AwaitExpr& node) {
         return Value();
     }
     // The frame keeps the caller's scope reachable: it is not on the callee's chain.
-    callStack.push_back(
-        StackFrame{function->name, sourcePath, uint32_t(location.line), uint32_t(location.column), currentEnv});
+    callStack.emplace_back(function->name, sourcePath, uint32_t(location.line), uint32_t(location.column), currentEnv);
     Environment* callerEnv = currentEnv;
     ControlSignal callerSignal = controlSignal;
     Value callerReturn = returnValue;

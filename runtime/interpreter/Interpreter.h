@@ -366,7 +366,7 @@ private:
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
     void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
     void pushFrame(Name name, const SourceLocation& location) {
-        callStack.push_back(StackFrame{name, sourcePath, uint32_t(location.line), uint32_t(location.column)});
+        callStack.emplace_back(name, sourcePath, uint32_t(location.line), uint32_t(location.column));
     }
     void popFrame() {
         if (!callStack.empty()) callStack.pop_back();

@@ -11,6 +11,11 @@ namespace vesk {
 class Environment;
 
 struct StackFrame {
+    StackFrame() = default;
+    // Built in place by emplace_back: no temporary frame is copied.
+    StackFrame(Name functionName, FilePath fileName, uint32_t line, uint32_t column, Environment* callerScope = nullptr)
+        : functionName(functionName), fileName(fileName), line(line), column(column), callerScope(callerScope) {}
+
     Name functionName;
     FilePath fileName;
     uint32_t line = 0; // 32 bits keep a frame at 32 bytes

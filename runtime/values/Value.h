@@ -7,7 +7,7 @@
 
 namespace vesk {
 
-enum class ValueType : uint8_t { Null = 0, Bool = 1, Int = 2, Float = 3, String = 4, Object = 5 };
+enum class ValueType : uint64_t { Null = 0, Bool = 1, Int = 2, Float = 3, String = 4, Object = 5 };
 
 // The one unit of script data: a tag and an eight-byte payload. Trivially copyable; String and
 // Object payloads point at collector-owned objects and never own them.
