@@ -4,7 +4,7 @@
 
 namespace vesk {
 
-void Environment::define(Name name, Value value) {
+void Environment::defineBeyondSlots(Name name, Value value) {
     nameBits |= name.bits();
     if (count == MAP_MODE) {
         overflow[name] = value;
@@ -15,12 +15,6 @@ void Environment::define(Name name, Value value) {
             slots[i].value = value;
             return;
         }
-    if (count < SLOT_COUNT) {
-        slots[count].name = name;
-        slots[count].value = value;
-        ++count;
-        return;
-    }
     overflow.reserve(SLOT_COUNT * 2);
     for (uint8_t i = 0; i < SLOT_COUNT; ++i) overflow[slots[i].name] = slots[i].value;
     count = MAP_MODE;

@@ -34,7 +34,23 @@ public:
     std::string toString() const override { return "<environment>"; }
 
     // Binds or rebinds in this scope only.
-    void define(Name name, Value value);
+    void define(Name name, Value value) {
+        if (count < SLOT_COUNT) {
+            for (uint8_t i = 0; i < count; ++i)
+                if (slots[i].name == name) {
+                    slots[i].value = value;
+                    return;
+                }
+            nameBits |= name.bits();
+            slots[count].name = name;
+            slots[count].value = value;
+            ++count;
+            return;
+        }
+        defineBeyondSlots(name, value);
+    }
+    // The full scope (eight slots taken) or the map: rebinding or moving to the map.
+    void defineBeyondSlots(Name name, Value value);
     // Binds a name that this scope does not bind yet (checked by the caller): no search.
     void defineNew(Name name, Value value) {
         if (count >= SLOT_COUNT) return define(name, value);

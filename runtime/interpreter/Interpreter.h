@@ -160,7 +160,7 @@ public:
         env->parent = parent;
         return env;
     }
-    void releaseEnvironment(Environment* env) {
+    [[gnu::always_inline]] void releaseEnvironment(Environment* env) {
         if (!env || env->captured || envPool.size() >= ENV_POOL_LIMIT) return;
         env->reset();
         envPool.push_back(env);
@@ -320,7 +320,16 @@ private:
         currentEnv = caller.env;
     }
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
-    bool loopEnds();
+    bool loopEnds() {
+        takeTurns();
+        switch (controlSignal) {
+        case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
+        case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;
+        case ControlSignal::Return:
+        case ControlSignal::Halt: return true;
+        default: return false;
+        }
+    }
     // An integer operation whose operands are names or constants (see IntOperandsShortcut).
     Value intOperation(BinaryExpr& node);
     int64_t intOperand(const Expression& operand) {

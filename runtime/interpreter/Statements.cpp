@@ -79,17 +79,6 @@ void Interpreter::visit(DestructuringVarDeclStmt& node) {
         currentEnv->define(cache.names[i], elements && i < elements->size() ? (*elements)[i] : Value());
 }
 
-bool Interpreter::loopEnds() {
-    takeTurns();
-    switch (controlSignal) {
-    case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
-    case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;
-    case ControlSignal::Return:
-    case ControlSignal::Halt: return true;
-    default: return false;
-    }
-}
-
 void Interpreter::visit(ExprStmt& node) {
     evaluate(node.expression);
 }
