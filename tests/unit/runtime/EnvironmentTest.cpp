@@ -75,3 +75,29 @@ TEST(EnvironmentPool, MarkEnclosingCapturedStopsAtCapturedScope) {
     EXPECT_TRUE(inner.captured);
     EXPECT_FALSE(global.captured);
 }
+
+// A lookup passes over scopes whose name bits rule the name out; every way of binding a name
+// (slots, the map after the ninth name, rebinding, binding without a search) must leave the
+// scope findable from below.
+TEST(Environment, NamesBoundAnyWayAreFoundFromInnerScopes) {
+    Environment outer;
+    Environment inner(&outer);
+    for (int i = 0; i < 20; ++i) {
+        Name name("n" + std::to_string(i));
+        if (i % 3 == 0) outer.defineNew(name, Value::fromInt(i));
+        else outer.define(name, Value::fromInt(i));
+        for (int j = 0; j <= i; ++j) {
+            Value found = inner.get(Name("n" + std::to_string(j)));
+            ASSERT_TRUE(found.isInt()) << "n" << j << " after " << i + 1 << " names";
+            EXPECT_EQ(found.integer, j);
+        }
+    }
+    EXPECT_EQ(outer.count, Environment::MAP_MODE);
+    inner.define(Name("n5"), Value::fromInt(500));
+    EXPECT_EQ(inner.get(Name("n5")).integer, 500);
+    EXPECT_EQ(outer.get(Name("n5")).integer, 5);
+    EXPECT_FALSE(inner.contains(Name("absent")));
+    outer.reset();
+    EXPECT_EQ(outer.nameBits, 0u);
+    EXPECT_FALSE(inner.contains(Name("n1")));
+}
