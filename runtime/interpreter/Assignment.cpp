@@ -1,5 +1,6 @@
 // Assignment to names, fields, tuple elements and array elements.
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 
 namespace vesk {
@@ -14,35 +15,32 @@ double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.inte
 // operators `/` and `%` report it, and stores null.
 Value Interpreter::compound(TokenType op, Value current, Value operand, const SourceLocation& location) {
     bool anyFloat = current.tag == ValueType::Float || operand.tag == ValueType::Float;
-    auto wrap = [](uint64_t v) { return Value::fromInt(int64_t(v)); };
     switch (op) {
     case TokenType::PlusAssign:
         if (current.tag == ValueType::String || operand.tag == ValueType::String) {
             return makeString(concatenate(current, operand));
         }
         if (anyFloat) return Value::fromFloat(asDouble(current) + asDouble(operand));
-        return wrap(uint64_t(current.integer) + uint64_t(operand.integer));
+        return Value::fromInt(wrapAdd(current.integer, operand.integer));
     case TokenType::MinusAssign:
         if (anyFloat) return Value::fromFloat(asDouble(current) - asDouble(operand));
-        return wrap(uint64_t(current.integer) - uint64_t(operand.integer));
+        return Value::fromInt(wrapSub(current.integer, operand.integer));
     case TokenType::StarAssign:
         if (anyFloat) return Value::fromFloat(asDouble(current) * asDouble(operand));
-        return wrap(uint64_t(current.integer) * uint64_t(operand.integer));
+        return Value::fromInt(wrapMul(current.integer, operand.integer));
     case TokenType::SlashAssign:
         if (anyFloat) return Value::fromFloat(asDouble(current) / asDouble(operand));
         if (operand.integer == 0) {
             runtimeError("E0026", "division by zero", location);
             return Value();
         }
-        if (operand.integer == -1) return wrap(0 - uint64_t(current.integer));
-        return Value::fromInt(current.integer / operand.integer);
+        return Value::fromInt(wrapDiv(current.integer, operand.integer));
     case TokenType::PercentAssign:
         if (operand.integer == 0) {
             runtimeError("E0026", "modulo by zero", location);
             return Value();
         }
-        if (operand.integer == -1) return Value::fromInt(0);
-        return Value::fromInt(current.integer % operand.integer);
+        return Value::fromInt(wrapMod(current.integer, operand.integer));
     default: return operand;
     }
 }

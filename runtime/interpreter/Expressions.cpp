@@ -2,6 +2,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "checker/ResolvedOp.h"
+#include "runtime/interpreter/IntArithmetic.h"
 
 #include <cmath>
 
@@ -9,12 +10,6 @@ namespace vesk {
 
 namespace {
 
-int64_t wrapAdd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-int64_t wrapSub(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
-int64_t wrapMul(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
-// Truncating division that wraps instead of trapping for the most negative value by -1.
-int64_t wrapDiv(int64_t a, int64_t b) { return b == -1 ? wrapSub(0, a) : a / b; }
-int64_t wrapMod(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
 
 double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.integer) : v.number; }
 
@@ -137,25 +132,13 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
 }
 
 Value Interpreter::intOperation(BinaryExpr& node) {
-    int64_t a = intOperand(*node.left);
-    int64_t b = intOperand(*node.right);
-    switch (ResolvedOp(node.resolvedOp)) {
-    case ResolvedOp::IntAdd: return Value::fromInt(wrapAdd(a, b));
-    case ResolvedOp::IntSub: return Value::fromInt(wrapSub(a, b));
-    case ResolvedOp::IntMul: return Value::fromInt(wrapMul(a, b));
-    case ResolvedOp::IntLt: return Value::fromBool(a < b);
-    case ResolvedOp::IntLe: return Value::fromBool(a <= b);
-    case ResolvedOp::IntGt: return Value::fromBool(a > b);
-    case ResolvedOp::IntGe: return Value::fromBool(a >= b);
-    case ResolvedOp::IntEq: return Value::fromBool(a == b);
-    default: return Value::fromBool(a != b);
-    }
+    return totalIntOperation(ResolvedOp(node.resolvedOp), intOperand(*node.left), intOperand(*node.right));
 }
 
 void Interpreter::visit(BinaryExpr& node) {
     // Integer operations chosen by the checker: both sides are ints, so nothing needs rooting.
     auto op = ResolvedOp(node.resolvedOp);
-    if (op >= ResolvedOp::IntAdd && op <= ResolvedOp::IntNe && op != ResolvedOp::IntDiv && op != ResolvedOp::IntMod) {
+    if (isTotalIntOperation(op)) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
         // Both operands were just evaluated, so their own shortcuts are in place if they have any.
@@ -163,18 +146,8 @@ void Interpreter::visit(BinaryExpr& node) {
             return operand && (operand->runtimeShortcut == VariableShortcut || operand->runtimeShortcut == ConstantShortcut);
         };
         if (simple(node.left) && simple(node.right)) node.runtimeShortcut = IntOperandsShortcut;
-        switch (op) {
-        case ResolvedOp::IntAdd: lastValue = Value::fromInt(wrapAdd(a, b)); return;
-        case ResolvedOp::IntSub: lastValue = Value::fromInt(wrapSub(a, b)); return;
-        case ResolvedOp::IntMul: lastValue = Value::fromInt(wrapMul(a, b)); return;
-        case ResolvedOp::IntLt: lastValue = Value::fromBool(a < b); return;
-        case ResolvedOp::IntLe: lastValue = Value::fromBool(a <= b); return;
-        case ResolvedOp::IntGt: lastValue = Value::fromBool(a > b); return;
-        case ResolvedOp::IntGe: lastValue = Value::fromBool(a >= b); return;
-        case ResolvedOp::IntEq: lastValue = Value::fromBool(a == b); return;
-        case ResolvedOp::IntNe: lastValue = Value::fromBool(a != b); return;
-        default: break;
-        }
+        lastValue = totalIntOperation(op, a, b);
+        return;
     }
     Value left = evaluate(node.left);
     Value right;
@@ -187,9 +160,6 @@ void Interpreter::visit(BinaryExpr& node) {
     }
     // Typed fast paths chosen by the checker: no tag tests.
     switch (ResolvedOp(node.resolvedOp)) {
-    case ResolvedOp::IntAdd: lastValue = Value::fromInt(wrapAdd(left.integer, right.integer)); return;
-    case ResolvedOp::IntSub: lastValue = Value::fromInt(wrapSub(left.integer, right.integer)); return;
-    case ResolvedOp::IntMul: lastValue = Value::fromInt(wrapMul(left.integer, right.integer)); return;
     case ResolvedOp::IntDiv:
         if (right.integer == 0) {
             runtimeError("E0026", "division by zero", node.location);
@@ -206,12 +176,6 @@ void Interpreter::visit(BinaryExpr& node) {
             lastValue = Value::fromInt(wrapMod(left.integer, right.integer));
         }
         return;
-    case ResolvedOp::IntLt: lastValue = Value::fromBool(left.integer < right.integer); return;
-    case ResolvedOp::IntLe: lastValue = Value::fromBool(left.integer <= right.integer); return;
-    case ResolvedOp::IntGt: lastValue = Value::fromBool(left.integer > right.integer); return;
-    case ResolvedOp::IntGe: lastValue = Value::fromBool(left.integer >= right.integer); return;
-    case ResolvedOp::IntEq: lastValue = Value::fromBool(left.integer == right.integer); return;
-    case ResolvedOp::IntNe: lastValue = Value::fromBool(left.integer != right.integer); return;
     case ResolvedOp::FloatAdd: lastValue = Value::fromFloat(asDouble(left) + asDouble(right)); return;
     case ResolvedOp::FloatSub: lastValue = Value::fromFloat(asDouble(left) - asDouble(right)); return;
     case ResolvedOp::FloatMul: lastValue = Value::fromFloat(asDouble(left) * asDouble(right)); return;

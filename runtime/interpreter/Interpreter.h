@@ -8,6 +8,7 @@
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
 #include "checker/ResolvedOp.h"
+#include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StackFrame.h"
@@ -443,14 +444,7 @@ inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {
         if (op >= ResolvedOp::IntLt && op <= ResolvedOp::IntNe) {
             int64_t a = evaluate(binary.left).integer;
             int64_t b = evaluate(binary.right).integer;
-            switch (op) {
-            case ResolvedOp::IntLt: return a < b;
-            case ResolvedOp::IntLe: return a <= b;
-            case ResolvedOp::IntGt: return a > b;
-            case ResolvedOp::IntGe: return a >= b;
-            case ResolvedOp::IntEq: return a == b;
-            default: return a != b;
-            }
+            return totalIntOperation(op, a, b).boolean;
         }
     }
     return evaluate(condition).isTruthy();
