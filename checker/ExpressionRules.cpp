@@ -98,12 +98,16 @@ void TypeChecker::visitChain(Expression& top, LinkKind kind) {
         case LinkKind::Index: inner = static_cast<IndexExpr*>(node)->object.get(); break;
         }
         if (!inner) break;
-        if (dynamic_cast<BinaryExpr*>(inner)) kind = LinkKind::Binary;
-        else if (dynamic_cast<MemberExpr*>(inner)) kind = LinkKind::Member;
-        else if (dynamic_cast<CallExpr*>(inner)) kind = LinkKind::Call;
-        else if (dynamic_cast<IndexExpr*>(inner)) kind = LinkKind::Index;
-        else if (dynamic_cast<UnaryExpr*>(inner)) kind = LinkKind::Unary;
-        else {
+        bool link = true;
+        switch (inner->nodeKind) {
+        case NodeKind::BinaryExpr: kind = LinkKind::Binary; break;
+        case NodeKind::MemberExpr: kind = LinkKind::Member; break;
+        case NodeKind::CallExpr: kind = LinkKind::Call; break;
+        case NodeKind::IndexExpr: kind = LinkKind::Index; break;
+        case NodeKind::UnaryExpr: kind = LinkKind::Unary; break;
+        default: link = false; break;
+        }
+        if (!link) {
             inner->accept(*this);
             break;
         }
