@@ -28,6 +28,8 @@ public:
     // Reads, lexes and parses `path` with `engine`. On any error the diagnostics are printed
     // and the result is null; so it is when the file cannot be read (its message already written).
     static std::shared_ptr<Program> parseFile(const std::string& path, DiagnosticEngine& engine);
+    // parseFile, then the type checker; null (diagnostics printed) on any error.
+    static std::shared_ptr<Program> checkFile(const std::string& path, DiagnosticEngine& engine);
 
     static int checkCommand(const std::string& path);
     static int buildCommand(const std::string& path);

@@ -32,19 +32,24 @@ std::shared_ptr<Program> CLI::parseFile(const std::string& path, DiagnosticEngin
     return program;
 }
 
-int CLI::checkCommand(const std::string& path) {
-    DiagnosticEngine engine;
+std::shared_ptr<Program> CLI::checkFile(const std::string& path, DiagnosticEngine& engine) {
     std::shared_ptr<Program> program = parseFile(path, engine);
     if (!program)
-        return 1;
-
+        return nullptr;
     TypeChecker checker(engine);
     checker.setSourcePath(path);
     checker.check(*program);
     if (engine.hasErrors) {
         printDiagnostics(engine);
-        return 1;
+        return nullptr;
     }
+    return program;
+}
+
+int CLI::checkCommand(const std::string& path) {
+    DiagnosticEngine engine;
+    if (!checkFile(path, engine))
+        return 1;
 
     std::cout << "\u2713 Static check passed: 0 errors in '" << path << "'" << std::endl;
     return 0;

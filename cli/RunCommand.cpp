@@ -1,6 +1,5 @@
 #include "cli/CLI.h"
 
-#include "checker/TypeChecker.h"
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/ast/Program.h"
 #include "runtime/interpreter/Interpreter.h"
@@ -14,17 +13,9 @@ namespace vesk {
 // must not report success to its caller.
 int CLI::runCommand(const std::string& path, const std::vector<std::string>& args) {
     DiagnosticEngine engine;
-    std::shared_ptr<Program> program = parseFile(path, engine);
+    std::shared_ptr<Program> program = checkFile(path, engine);
     if (!program)
         return 1;
-
-    TypeChecker checker(engine);
-    checker.setSourcePath(path);
-    checker.check(*program);
-    if (engine.hasErrors) {
-        printDiagnostics(engine);
-        return 1;
-    }
 
     bool uncaught = false;
     {

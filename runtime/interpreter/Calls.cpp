@@ -2,6 +2,8 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -47,6 +49,21 @@ void Interpreter::visit(AwaitExpr& node) {
     lastValue = awaitFuture(future);
 }
 
+[[gnu::always_inline]] inline Environment* Interpreter::openCallScope(FunctionObject* function) {
+    static_assert(Environment::SLOT_COUNT >= 8, "inline parameters need eight slots");
+    // A pooled scope comes back empty, so the names go straight into its slots.
+    Environment* scope = acquireEnvironment(function->closure);
+    const std::vector<Name>& parameters = *function->parameters;
+    size_t n = parameters.size();
+    for (size_t i = 0; i < n; ++i) {
+        scope->slots[i].name = parameters[i];
+        scope->slots[i].value = Value();
+    }
+    scope->count = uint8_t(n);
+    scope->nameBits = function->parameterBits;
+    return scope;
+}
+
 [[gnu::always_inline]] inline Value Interpreter::runCall(FunctionObject* function, Environment* scope,
                                                          const SourceLocation& location) {
     if (!enterCall(location)) [[unlikely]] {
@@ -90,19 +107,12 @@ void Interpreter::visit(AwaitExpr& node) {
 [[gnu::always_inline]] inline Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(function));
-    Environment* scope = acquireEnvironment(function->closure);
+    Environment* scope = openCallScope(function);
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
-    const std::vector<Name>& parameters = *function->parameters;
-    size_t n = parameters.size();
-    for (size_t i = 0; i < n; ++i) {
-        scope->slots[i].name = parameters[i];
-        scope->slots[i].value = Value();
-    }
-    scope->count = uint8_t(n);
-    scope->nameBits = function->parameterBits;
+    size_t n = function->parameters->size();
     try {
         size_t i = 0;
         for (const auto& argument : node.arguments) {
@@ -124,12 +134,8 @@ void Interpreter::visit(AwaitExpr& node) {
 [[gnu::always_inline]] inline Value Interpreter::evaluateCallee(const std::shared_ptr<Expression>& callee) {
     if (callee && callee->runtimeShortcut == VariableShortcut && controlSignal == ControlSignal::None) {
         auto& variable = *static_cast<VariableCache*>(callee->runtimeCache.get());
-        if (variable.run == runId) {
-            Environment* scope = currentEnv;
-            while (scope && scope != globalEnv && !scope->mayBind(variable.bits)) scope = scope->parent;
-            if (scope == globalEnv) return *variable.global;
-        }
-        Value* found = resolve(variable);
+        Value* found = knownGlobal(variable);
+        if (!found) found = resolve(variable);
         return found ? *found : Value();
     }
     return evaluate(callee);
@@ -248,19 +254,14 @@ void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& pa
 
 Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
                               const SourceLocation& location) {
-    Environment* scope = acquireEnvironment(function->closure);
-    const std::vector<Name>& parameters = *function->parameters;
+    Environment* scope;
     if (function->inlineParameters) [[likely]] {
-        // A pooled scope comes back empty, so the names go straight into its slots.
-        size_t n = parameters.size();
-        for (size_t i = 0; i < n; ++i) {
-            scope->slots[i].name = parameters[i];
-            scope->slots[i].value = i < count ? args[i] : Value();
-        }
-        scope->count = uint8_t(n);
-        scope->nameBits = function->parameterBits;
+        scope = openCallScope(function);
+        size_t n = std::min(count, function->parameters->size());
+        for (size_t i = 0; i < n; ++i) scope->slots[i].value = args[i];
     } else {
-        bindParameters(scope, parameters, args, count);
+        scope = acquireEnvironment(function->closure);
+        bindParameters(scope, *function->parameters, args, count);
     }
     return runCall(function, scope, location);
 }

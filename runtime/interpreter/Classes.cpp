@@ -149,7 +149,7 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
-    pushFrame(cache.name, method->location);
+    pushFrame(cache.name, method->location, currentEnv);
 
     const ClassDef* cls = classOf(instance);
     MethodInvocation lazy(*this, instance, cls, scope);

@@ -50,13 +50,8 @@ void Interpreter::visit(LiteralExpr& node) {
 }
 
 Value* Interpreter::resolveAlongChain(VariableCache& variable) {
+    if (Value* global = knownGlobal(variable)) return global;
     uint64_t bits = variable.bits;
-    if (variable.run == runId) {
-        // A global found before: only the scopes in between could hide it.
-        Environment* scope = currentEnv;
-        while (scope && scope != globalEnv && !scope->mayBind(bits)) scope = scope->parent;
-        if (scope == globalEnv) return variable.global;
-    }
     for (Environment* scope = currentEnv; scope; scope = scope->parent) {
         if (scope == globalEnv) {
             if (variable.run == runId) return variable.global;

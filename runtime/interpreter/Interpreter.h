@@ -291,9 +291,25 @@ private:
     // Runs a script function in `scope`, its parameters already bound there.
     Value runCall(FunctionObject* function, Environment* scope, const SourceLocation& location);
     Value callDirect(CallExpr& node, FunctionObject* function);
+    // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
+    Environment* openCallScope(FunctionObject* function);
+    // The storage of a global found before, when no scope in between can bind its name; else null.
+    Value* knownGlobal(const VariableCache& variable) {
+        if (variable.run != runId) return nullptr;
+        Environment* scope = currentEnv;
+        while (scope && scope != globalEnv && !scope->mayBind(variable.bits)) scope = scope->parent;
+        return scope == globalEnv ? variable.global : nullptr;
+    }
     Value evaluateCallee(const std::shared_ptr<Expression>& callee);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
+    // Evaluates the returned value and raises Return (nothing after a halt).
+    void returnFrom(ReturnStmt& node) {
+        Value value = node.value ? evaluate(node.value) : Value();
+        if (controlSignal == ControlSignal::Halt) return;
+        returnValue = value;
+        controlSignal = ControlSignal::Return;
+    }
     // The statements in order, until a control signal is raised.
     void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
     // What a call saves of its caller while the callee runs in `scope`.
@@ -303,11 +319,8 @@ private:
         ControlSignal signal;
     };
     CallerState enterScope(Environment* scope) {
+        // The caller's scope is not on the callee's chain: the frame pushed for the call keeps it.
         CallerState caller{currentEnv, returnValue, controlSignal};
-        Value savedScope;
-        savedScope.tag = ValueType::Object;
-        savedScope.object = currentEnv;
-        tempRoots.push_back(savedScope); // the caller's scope is not on the callee's chain
         if (returnValue.isHeap()) tempRoots.push_back(returnValue); // a call made from a finally block
         currentEnv = scope;
         returnValue = Value();
@@ -375,8 +388,8 @@ private:
     bool expandPart(const ExprPtr& expression, std::string& out);
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
     void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
-    void pushFrame(Name name, const SourceLocation& location) {
-        callStack.emplace_back(name, sourcePath, uint32_t(location.line), uint32_t(location.column));
+    void pushFrame(Name name, const SourceLocation& location, Environment* callerScope = nullptr) {
+        callStack.emplace_back(name, sourcePath, uint32_t(location.line), uint32_t(location.column), callerScope);
     }
     void popFrame() {
         if (!callStack.empty()) callStack.pop_back();
@@ -457,14 +470,7 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         if (!statement) continue;
         switch (statement->nodeKind) {
         case NodeKind::IfStmt: visit(static_cast<IfStmt&>(*statement)); break;
-        case NodeKind::ReturnStmt: {
-            auto& node = static_cast<ReturnStmt&>(*statement);
-            Value value = node.value ? evaluate(node.value) : Value();
-            if (controlSignal == ControlSignal::Halt) return;
-            returnValue = value;
-            controlSignal = ControlSignal::Return;
-            return;
-        }
+        case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(*statement)); return;
         case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
         case NodeKind::AssignStmt: visit(static_cast<AssignStmt&>(*statement)); break;
         default: executeNode(*statement); break;

@@ -315,10 +315,7 @@ void Interpreter::visit(MatchStmt& node) {
 }
 
 void Interpreter::visit(ReturnStmt& node) {
-    Value value = node.value ? evaluate(node.value) : Value();
-    if (controlSignal == ControlSignal::Halt) return;
-    returnValue = value;
-    controlSignal = ControlSignal::Return;
+    returnFrom(node);
 }
 
 void Interpreter::visit(BreakStmt&) {
