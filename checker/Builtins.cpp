@@ -1,6 +1,7 @@
 #include "checker/ArrayType.h"
 #include "checker/ClassType.h"
 #include "checker/TypeChecker.h"
+#include "frontend/modules/BuiltinModules.h"
 
 namespace vesk {
 
@@ -77,7 +78,8 @@ void TypeChecker::initBuiltins() {
 
     defineSymbol(SymbolKind::Function, "sleep", fn(future, {Type::Int()}));
 
-    loadModule("math", builtin);
+    for (const BuiltinModule& module : builtinModules())
+        if (module.preloaded) loadModule(std::string(module.name), builtin);
 }
 
 } // namespace vesk

@@ -1,7 +1,7 @@
 #include "checker/ArrayType.h"
 #include "checker/ClassType.h"
 #include "checker/FunctionType.h"
-#include "checker/ResolvedOp.h"
+#include "frontend/ast/ResolvedOp.h"
 #include "checker/TupleType.h"
 #include "checker/TypeChecker.h"
 

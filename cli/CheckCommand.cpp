@@ -2,8 +2,7 @@
 
 #include "checker/TypeChecker.h"
 #include "frontend/DiagnosticEngine.h"
-#include "frontend/Lexer.h"
-#include "frontend/Parser.h"
+#include "frontend/ParseSource.h"
 
 #include <iostream>
 
@@ -19,13 +18,8 @@ std::shared_ptr<Program> CLI::parseFile(const std::string& path, DiagnosticEngin
     if (!text)
         return nullptr;
 
-    std::vector<Token> tokens = Lexer(std::move(*text), FilePath(path), engine).tokenize();
-    if (engine.hasErrors) {
-        printDiagnostics(engine);
-        return nullptr;
-    }
-    std::shared_ptr<Program> program = Parser(std::move(tokens), engine).parseProgram();
-    if (engine.hasErrors || !program) {
+    std::shared_ptr<Program> program = parseSource(std::move(*text), FilePath(path), engine);
+    if (!program) {
         printDiagnostics(engine);
         return nullptr;
     }

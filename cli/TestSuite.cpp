@@ -3,8 +3,7 @@
 #include "checker/TypeChecker.h"
 #include "cli/CLI.h"
 #include "frontend/DiagnosticEngine.h"
-#include "frontend/Lexer.h"
-#include "frontend/Parser.h"
+#include "frontend/ParseSource.h"
 #include "frontend/ast/Program.h"
 #include "runtime/interpreter/Interpreter.h"
 
@@ -67,8 +66,7 @@ std::string thrownText(const Value& value)
 template <typename Body>
 std::optional<std::string> guarded(Interpreter& interpreter, Body body)
 {
-    const size_t rootMark = interpreter.tempRoots.size();
-    const size_t frameMark = interpreter.callStack.size();
+    const Interpreter::StepMark mark = interpreter.markStep();
     std::optional<std::string> failure;
     try {
         body();
@@ -79,14 +77,11 @@ std::optional<std::string> guarded(Interpreter& interpreter, Body body)
     } catch (...) {
         failure = "Unknown error";
     }
-    if (failure) {
-        // Unwinding skipped the interpreter's own clean-up: back to the global scope.
-        interpreter.tempRoots.resize(rootMark);
-        interpreter.callStack.resize(frameMark);
-        interpreter.currentEnv = interpreter.globalEnv;
-    }
+    // Unwinding skipped the interpreter's own clean-up: back to the global scope.
+    if (failure)
+        interpreter.unwindToStep(mark);
     // A return, break or continue at the top level ends this step only, not the later tests.
-    interpreter.controlSignal = ControlSignal::None;
+    interpreter.clearControlSignal();
     return failure;
 }
 
@@ -106,11 +101,8 @@ std::optional<TestSuite> TestSuite::load(const std::string& path)
     suite.source_ = std::move(*text);
 
     DiagnosticEngine engine;
-    std::vector<Token> tokens = Lexer(suite.source_, FilePath(path), engine).tokenize();
-    std::shared_ptr<Program> program;
-    if (!engine.hasErrors)
-        program = Parser(std::move(tokens), engine).parseProgram();
-    if (engine.hasErrors || !program) {
+    std::shared_ptr<Program> program = parseSource(suite.source_, FilePath(path), engine);
+    if (!program) {
         suite.loadFailure_ = "could not be parsed";
         std::ostringstream printed;
         engine.printAll(printed);
@@ -118,8 +110,10 @@ std::optional<TestSuite> TestSuite::load(const std::string& path)
         return suite;
     }
     for (const auto& statement : program->statements) {
-        auto function = std::dynamic_pointer_cast<FunctionDeclStmt>(statement);
-        if (function && function->isTest)
+        if (!statement || statement->nodeKind != NodeKind::FunctionDeclStmt)
+            continue;
+        auto function = std::static_pointer_cast<FunctionDeclStmt>(statement);
+        if (function->isTest)
             suite.tests_.push_back(std::move(function));
     }
     suite.program_ = std::move(program);

@@ -1,4 +1,5 @@
 #include "cli/CLI.h"
+#include "stdlib/ModuleTable.h"
 
 #include <exception>
 #include <iostream>
@@ -42,6 +43,7 @@ void* runCommand(void* data) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vesk::installStandardLibrary();
     Command command{argc, argv};
     pthread_attr_t attributes;
     pthread_t thread;

@@ -5,6 +5,7 @@
 #include "checker/TypeChecker.h"
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
+#include "stdlib/ModuleTable.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,11 @@ const std::string& emptyFolder() {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vesk::installStandardLibrary();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

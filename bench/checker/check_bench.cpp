@@ -11,6 +11,7 @@
 #include "checker/TypeChecker.h"
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
+#include "stdlib/ModuleTable.h"
 
 using namespace vesk;
 using Clock = std::chrono::steady_clock;
@@ -24,6 +25,7 @@ double millisecondsSince(Clock::time_point start) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vesk::installStandardLibrary();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <file.vesk> [runs]\n", argv[0]);
         return 2;

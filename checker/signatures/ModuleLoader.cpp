@@ -1,11 +1,10 @@
 #include <filesystem>
 
 #include "checker/TypeChecker.h"
-#include "checker/signatures/BuiltinModules.h"
-#include "frontend/Lexer.h"
-#include "frontend/Parser.h"
+#include "frontend/modules/BuiltinModules.h"
+#include "frontend/ParseSource.h"
 #include "frontend/SourceFile.h"
-#include "runtime/modules/ModuleResolver.h"
+#include "frontend/modules/ModuleResolver.h"
 
 namespace vesk {
 
@@ -13,8 +12,8 @@ namespace vesk {
 // reported once and a module that uses itself, directly or not, does not load again.
 void TypeChecker::loadModule(const std::string& name, const SourceLocation& location) {
     if (!loadedModuleNames.insert(name).second) return;
-    if (isBuiltinModuleName(name)) {
-        declareBuiltinModule(*this, name, location);
+    if (const BuiltinModule* module = findBuiltinModule(name)) {
+        if (module->declare) module->declare(*this, location);
         return;
     }
     loadModuleFile(name, location);
@@ -66,10 +65,8 @@ void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& 
     }
 
     SourceDirScope moduleDir(sourceDir, std::filesystem::path(path).parent_path().string());
-    std::vector<Token> tokens = Lexer(std::move(text), FilePath(path), diagnostics).tokenize();
-    if (diagnostics.hasErrors) return;
-    std::shared_ptr<Program> program = Parser(std::move(tokens), diagnostics).parseProgram();
-    if (!program || diagnostics.hasErrors) return;
+    std::shared_ptr<Program> program = parseSource(std::move(text), FilePath(path), diagnostics);
+    if (!program) return;
     modulePrograms.push_back(program);
     check(*program);
 }

@@ -1,4 +1,5 @@
 // The thread module (`spawn`) and channels between script threads.
+#include "runtime/async/ThreadModule.h"
 #include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/StackGuard.h"
 #include "runtime/native/NativeArgs.h"
@@ -81,51 +82,51 @@ void Interpreter::passTurn() {
     if (turns->stopping() && scriptWorker) throw ThreadStopped{};
 }
 
-void Interpreter::initThreadModule() {
-    if (!turns) {
-        turns = std::make_unique<ThreadTurns>(*this);
+void initThreadModule(Interpreter& interp) {
+    if (!interp.turns) {
+        interp.turns = std::make_unique<ThreadTurns>(interp);
         // The loop's idle sleep lets the other script threads evaluate.
-        eventLoop.idle = [this] {
-            turns->without([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-            if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+        interp.eventLoop.idle = [&interp] {
+            interp.turns->without([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+            if (interp.turns->stopping() && scriptWorker) throw ThreadStopped{};
         };
     }
-    ObjectBuilder(*this, Name("thread"))
-        .function(Name("spawn"), [this](const std::vector<Value>& args) {
+    ObjectBuilder(interp, Name("thread"))
+        .function(Name("spawn"), [&interp](const std::vector<Value>& args) {
             if (args.empty()) return Value();
-            Held function = hold(args[0]);
-            turns->threadStarted();
+            Held function = interp.hold(args[0]);
+            interp.turns->threadStarted();
             try {
-                std::thread([this, function]() mutable {
+                std::thread([&interp, function]() mutable {
                     scriptWorker = true;
-                    EvaluationState state;
-                    state.currentEnv = globalEnv;
-                    state.stackLimit = threadStackLimit();
-                    turns->acquire(state);
+                    Interpreter::EvaluationState state;
+                    state.currentEnv = interp.globalEnv;
+                    state.stackLimit = Interpreter::threadStackLimit();
+                    interp.turns->acquire(state);
                     SourceLocation location;
                     location.line = 1;
                     location.column = 1;
                     try {
-                        callFunction(function->get(), nullptr, 0, location);
+                        interp.callFunction(function->get(), nullptr, 0, location);
                     } catch (const VeskException& exception) {
                         // Reported like an uncaught exception of the main program.
-                        if (!turns->stopping()) reportUncaught(exception);
+                        if (!interp.turns->stopping()) interp.reportUncaught(exception);
                     } catch (...) {
                         // assert and panic recorded their diagnostics already; the run goes on.
                     }
                     function.reset();
-                    turns->leave();
-                    turns->threadEnded();
+                    interp.turns->leave();
+                    interp.turns->threadEnded();
                 }).detach();
             } catch (const std::system_error&) {
-                turns->threadEnded();
+                interp.turns->threadEnded();
                 throw;
             }
             return Value();
         })
         .publish();
-    defineGlobal(Name("Channel"), makeNative(Name("Channel"), [this](const std::vector<Value>&) {
-        return makeChannel(*this);
+    interp.defineGlobal(Name("Channel"), interp.makeNative(Name("Channel"), [&interp](const std::vector<Value>&) {
+        return makeChannel(interp);
     }));
 }
 

@@ -1,4 +1,5 @@
 // The names every program finds in its global scope.
+#include "frontend/modules/BuiltinModules.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/native/NativeArgs.h"
 
@@ -150,7 +151,8 @@ void Interpreter::initGlobals() {
         std::string name = args.size() >= 2 ? args[1].asString() : std::string("Error");
         return createError(message, name);
     });
-    initMathModule();
+    for (const BuiltinModule& module : builtinModules())
+        if (module.preloaded && module.build) module.build(*this);
 }
 
 } // namespace vesk

@@ -1,7 +1,7 @@
 // Literals, names, operators, indexing, array and tuple literals, ranges.
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
-#include "checker/ResolvedOp.h"
+#include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
 
 #include <cmath>

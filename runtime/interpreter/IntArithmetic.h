@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checker/ResolvedOp.h"
+#include "frontend/ast/ResolvedOp.h"
 #include "runtime/values/Value.h"
 
 #include <cstdint>

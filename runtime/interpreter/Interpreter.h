@@ -7,7 +7,7 @@
 #include "runtime/async/HeldValues.h"
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
-#include "checker/ResolvedOp.h"
+#include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/NodeCache.h"
@@ -34,12 +34,6 @@
 
 namespace vesk {
 
-namespace stdlib {
-class JsonValue;
-class Regex;
-class RegexMatch;
-} // namespace stdlib
-
 struct MemberCache;
 struct MethodCallState;
 class ThreadTurns;
@@ -53,8 +47,8 @@ enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue =
 // global and current scope, and leaves every expression's result in `lastValue`.
 //
 // Library modules bind native code through the helpers in the "Native bindings" section below
-// (see runtime/native/NativeArgs.h and runtime/native/ModuleBuilder.h for the argument readers
-// and the module-object builder).
+// (see runtime/native/NativeArgs.h and runtime/native/ObjectBuilder.h for the argument readers
+// and the object builder); their builders are free functions listed in the module table.
 class Interpreter final : public ASTVisitor {
 public:
     explicit Interpreter(DiagnosticEngine& diagnostics);
@@ -80,6 +74,23 @@ public:
     Value evaluate(const std::shared_ptr<Expression>& expression);
     // True when the script thrown a value nobody caught during the last `interpret`.
     bool hadUncaughtException = false;
+
+    // ---- Running top-level steps one by one (the test runner) ----
+    // How deep evaluation stands before a step: where a failed step unwinds to.
+    struct StepMark {
+        size_t roots;
+        size_t frames;
+    };
+    StepMark markStep() const { return {tempRoots.size(), callStack.size()}; }
+    // After an exception escaped a step: drops what the step left rooted and on the call stack and
+    // returns to the global scope, as if the step had ended normally.
+    void unwindToStep(StepMark mark) {
+        truncateRoots(mark.roots);
+        callStack.resize(mark.frames);
+        currentEnv = globalEnv;
+    }
+    // Ends a pending return, break, continue or halt, so the next step starts afresh.
+    void clearControlSignal() { controlSignal = ControlSignal::None; }
 
     // ---- Native bindings: the contract every library module is written against ----
     // A new String value that takes over `text` (may collect first).
@@ -169,18 +180,9 @@ public:
     void markEnclosingCaptured(Environment* env);
 
     // ---- Built-in globals and modules ----
+    // The global builtins and the preloaded built-in modules (math).
     void initGlobals();
-    void initMathModule();
     void initFutureGlobals();
-    void initThreadModule();
-    void initGCModule();
-    // The text library's modules and script objects (built in stdlib/text/bindings/).
-    void initEncodingModule();
-    void initCryptoModule();
-    void initRegexModule();
-    Value makeJsonValue(const stdlib::JsonValue& json);
-    Value makeRegex(std::shared_ptr<stdlib::Regex> regex);
-    Value makeRegexMatch(const std::optional<stdlib::RegexMatch>& match);
 
     // ---- Threads ----
     // The evaluation state of one script thread, kept aside while another thread has its turn.

@@ -2,7 +2,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
-#include "checker/ResolvedOp.h"
+#include "frontend/ast/ResolvedOp.h"
 
 namespace vesk {
 

@@ -1,10 +1,9 @@
 // `use` of module files and packages, and running script files on request.
-#include "frontend/Lexer.h"
-#include "frontend/Parser.h"
+#include "frontend/ParseSource.h"
 #include "frontend/SourceFile.h"
 #include "runtime/interpreter/Interpreter.h"
-#include "runtime/modules/BuiltinModules.h"
-#include "runtime/modules/ModuleResolver.h"
+#include "frontend/modules/BuiltinModules.h"
+#include "frontend/modules/ModuleResolver.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -36,17 +35,6 @@ struct DirectorySwitch {
     ~DirectorySwitch() { current = std::move(saved); }
 };
 
-// Lexes and parses a file with the run's engine; null when the engine holds an error.
-std::shared_ptr<Program> parseFile(const std::string& text, const std::string& path, DiagnosticEngine& diagnostics) {
-    Lexer lexer(text, FilePath(path), diagnostics);
-    std::vector<Token> tokens = lexer.tokenize();
-    if (diagnostics.hasErrors) return nullptr;
-    Parser parser(std::move(tokens), diagnostics);
-    std::shared_ptr<Program> program = parser.parseProgram();
-    if (!program || diagnostics.hasErrors) return nullptr;
-    return program;
-}
-
 } // namespace
 
 void Interpreter::visit(UseStmt& node) {
@@ -64,7 +52,10 @@ void Interpreter::runLoadedProgram(const std::shared_ptr<Program>& program) {
 }
 
 void Interpreter::loadModule(const std::string& name, const SourceLocation& location) {
-    if (buildBuiltinModule(*this, name)) return;
+    if (const BuiltinModule* module = findBuiltinModule(name); module && module->build) {
+        module->build(*this);
+        return;
+    }
     std::string path = ModuleResolver::resolveModulePath(name, currentDirectory);
     if (path.empty()) {
         runtimeError("E0051", "module '" + name + "' does not exist", location);
@@ -78,7 +69,7 @@ void Interpreter::loadModule(const std::string& name, const SourceLocation& loca
         return;
     }
     DirectorySwitch directory(currentDirectory, parentOf(path));
-    std::shared_ptr<Program> program = parseFile(text, path, diagnostics);
+    std::shared_ptr<Program> program = parseSource(std::move(text), FilePath(path), diagnostics);
     if (program) runLoadedProgram(program);
 }
 
@@ -108,7 +99,7 @@ void Interpreter::executeScriptFile(const std::string& path) {
         return;
     }
     DirectorySwitch directory(currentDirectory, parentOf(resolved));
-    std::shared_ptr<Program> program = parseFile(text, resolved, diagnostics);
+    std::shared_ptr<Program> program = parseSource(std::move(text), FilePath(resolved), diagnostics);
     if (!program) return;
     try {
         runLoadedProgram(program);

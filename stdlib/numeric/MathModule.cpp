@@ -1,4 +1,6 @@
 // The math module: present from start-up and rebuilt by every `use math`.
+#include "stdlib/numeric/MathModule.h"
+
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 
@@ -49,8 +51,8 @@ double roundOf(double x) { return std::round(x); }
 
 } // namespace
 
-void Interpreter::initMathModule() {
-    ObjectBuilder(*this, "math")
+void initMathModule(Interpreter& interp) {
+    ObjectBuilder(interp, "math")
         .function("sqrt", unary<sqrtOf>)
         .function("abs", absolute)
         .function("min", [](const Args& args) { return extreme(args, false); })

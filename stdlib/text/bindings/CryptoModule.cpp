@@ -1,5 +1,6 @@
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
+#include "stdlib/text/bindings/TextModules.h"
 #include "stdlib/text/Crypto.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
 
@@ -33,8 +34,7 @@ constexpr int64_t DEFAULT_RANDOM_BYTES = 16;
 
 } // namespace
 
-void Interpreter::initCryptoModule() {
-    Interpreter& interp = *this;
+void initCryptoModule(Interpreter& interp) {
     ObjectBuilder module(interp, "crypto");
     module.function("md5", oneText(interp, Crypto::md5))
         .function("sha1", oneText(interp, Crypto::sha1))

@@ -3,6 +3,7 @@
 #include "stdlib/text/Encoding.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
 #include "stdlib/text/bindings/JsonBinding.h"
+#include "stdlib/text/bindings/TextModules.h"
 
 namespace vesk {
 
@@ -46,8 +47,7 @@ NativeBody unpack(int32_t (*codec)(const std::string&)) {
 
 } // namespace
 
-void Interpreter::initEncodingModule() {
-    Interpreter& interp = *this;
+void initEncodingModule(Interpreter& interp) {
     ObjectBuilder module(interp, "encoding");
     module.function("base64Encode", textToText(interp, Encoding::base64Encode))
         .function("base64Decode", textToText(interp, Encoding::base64Decode))
@@ -81,7 +81,7 @@ void Interpreter::initEncodingModule() {
     module.function("jsonParse", [&interp](const std::vector<Value>& args) {
         if (args.empty()) return Value();
         std::string error;
-        return interp.makeJsonValue(Encoding::jsonParse(args[0].asString(), &error));
+        return makeJsonValue(interp, Encoding::jsonParse(args[0].asString(), &error));
     });
     module.field("jsonDecode", module.object()->getField("jsonParse"));
     module.publish();

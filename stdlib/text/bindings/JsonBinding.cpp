@@ -3,6 +3,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/NativeHolder.h"
 #include "stdlib/text/JsonParser.h"
+#include "stdlib/text/bindings/TextModules.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -59,7 +60,7 @@ bool fitsInt64(double x) { return std::nearbyint(x) == x && x >= -92233720368547
 
 stdlib::JsonValue veskValueToJson(const Value& value) { return ToJson().convert(value, 0); }
 
-Value Interpreter::makeJsonValue(const stdlib::JsonValue& json) {
+Value makeJsonValue(Interpreter& interp, const stdlib::JsonValue& json) {
     switch (json.type) {
     case stdlib::JsonType::Null: return Value();
     case stdlib::JsonType::Bool: return Value::fromBool(json.boolValue);
@@ -67,25 +68,25 @@ Value Interpreter::makeJsonValue(const stdlib::JsonValue& json) {
         double x = json.numberValue;
         return fitsInt64(x) ? Value::fromInt(int64_t(x)) : Value::fromFloat(x);
     }
-    case stdlib::JsonType::String: return makeString(json.stringValue);
+    case stdlib::JsonType::String: return interp.makeString(json.stringValue);
     case stdlib::JsonType::Array: {
-        TempRoots roots(*this);
+        Interpreter::TempRoots roots(interp);
         std::vector<Value> elements;
         elements.reserve(json.arrayValue.size());
         for (const auto& element : json.arrayValue) {
-            elements.push_back(makeJsonValue(element));
+            elements.push_back(makeJsonValue(interp, element));
             roots.push(elements.back());
         }
-        return makeArray(std::move(elements));
+        return interp.makeArray(std::move(elements));
     }
     case stdlib::JsonType::Object: break;
     }
-    TempRoots roots(*this);
-    ClassInstanceObject* instance = makeInstance("JsonObject");
+    Interpreter::TempRoots roots(interp);
+    ClassInstanceObject* instance = interp.makeInstance("JsonObject");
     roots.push(Value(instance));
-    for (const auto& [key, member] : json.objectValue) instance->setField(Name(key), makeJsonValue(member));
+    for (const auto& [key, member] : json.objectValue) instance->setField(Name(key), makeJsonValue(interp, member));
     // The method holds its instance alive (as receiver) even when the script keeps only the method.
-    Value get = makeNative(
+    Value get = interp.makeNative(
         "get",
         [instance](const std::vector<Value>& args) {
             if (args.empty()) return Value();

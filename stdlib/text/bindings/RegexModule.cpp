@@ -2,6 +2,7 @@
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/text/Regex.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
+#include "stdlib/text/bindings/TextModules.h"
 
 namespace vesk {
 
@@ -15,14 +16,13 @@ int32_t splitLimit(const std::vector<Value>& args, size_t i) {
 
 } // namespace
 
-void Interpreter::initRegexModule() {
-    Interpreter& interp = *this;
+void initRegexModule(Interpreter& interp) {
     ObjectBuilder module(interp, "regex");
     module
         .function("compile",
                   [&interp](const std::vector<Value>& args) {
                       auto regex = std::make_shared<Regex>(NativeArgs::text(args, 0), NativeArgs::text(args, 1));
-                      return interp.makeRegex(std::move(regex));
+                      return makeRegex(interp, std::move(regex));
                   })
         .function("test",
                   [](const std::vector<Value>& args) {
@@ -31,14 +31,14 @@ void Interpreter::initRegexModule() {
                   })
         .function("match",
                   [&interp](const std::vector<Value>& args) {
-                      if (args.size() < 2) return interp.makeRegexMatch(std::nullopt);
-                      return interp.makeRegexMatch(
+                      if (args.size() < 2) return makeRegexMatch(interp, std::nullopt);
+                      return makeRegexMatch(interp, 
                           Regex::match(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
                   })
         .function("search",
                   [&interp](const std::vector<Value>& args) {
-                      if (args.size() < 2) return interp.makeRegexMatch(std::nullopt);
-                      return interp.makeRegexMatch(
+                      if (args.size() < 2) return makeRegexMatch(interp, std::nullopt);
+                      return makeRegexMatch(interp, 
                           Regex::search(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
                   })
         .function("findAll",
@@ -72,8 +72,7 @@ void Interpreter::initRegexModule() {
     module.publish();
 }
 
-Value Interpreter::makeRegex(std::shared_ptr<Regex> regex) {
-    Interpreter& interp = *this;
+Value makeRegex(Interpreter& interp, std::shared_ptr<Regex> regex) {
     return ObjectBuilder(interp, "Regex")
         .function("test",
                   [regex](const std::vector<Value>& args) {
@@ -81,11 +80,11 @@ Value Interpreter::makeRegex(std::shared_ptr<Regex> regex) {
                   })
         .function("match",
                   [regex, &interp](const std::vector<Value>& args) {
-                      return interp.makeRegexMatch(args.empty() ? std::nullopt : regex->match(args[0].asString()));
+                      return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->match(args[0].asString()));
                   })
         .function("search",
                   [regex, &interp](const std::vector<Value>& args) {
-                      return interp.makeRegexMatch(args.empty() ? std::nullopt : regex->search(args[0].asString()));
+                      return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->search(args[0].asString()));
                   })
         .function("findAll",
                   [regex, &interp](const std::vector<Value>& args) {
@@ -112,8 +111,7 @@ Value Interpreter::makeRegex(std::shared_ptr<Regex> regex) {
         .value();
 }
 
-Value Interpreter::makeRegexMatch(const std::optional<stdlib::RegexMatch>& match) {
-    Interpreter& interp = *this;
+Value makeRegexMatch(Interpreter& interp, const std::optional<stdlib::RegexMatch>& match) {
     bool matched = match.has_value() && match->matched;
     std::string value = matched ? match->value : std::string();
     std::vector<std::string> groups = matched ? match->groups : std::vector<std::string>();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "checker/ResolvedOp.h"
+#include "frontend/ast/ResolvedOp.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {

@@ -3,6 +3,7 @@
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/text/Encoding.h"
 #include "stdlib/text/bindings/JsonBinding.h"
+#include "stdlib/text/bindings/TextModules.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,17 @@ TEST(JsonBinding, NumbersBecomeIntsOnlyWhenIntegralAndInRange) {
     for (auto [text, tag] : {Case{"3", ValueType::Int}, Case{"-0", ValueType::Int}, Case{"3.5", ValueType::Float},
                              Case{"-9223372036854775808", ValueType::Int}, Case{"9223372036854775808", ValueType::Float},
                              Case{"1e300", ValueType::Float}}) {
-        Value value = interpreter.makeJsonValue(parse(text));
+        Value value = makeJsonValue(interpreter, parse(text));
         EXPECT_EQ(value.tag, tag) << text;
     }
-    EXPECT_EQ(interpreter.makeJsonValue(parse("-9223372036854775808")).integer, INT64_MIN);
+    EXPECT_EQ(makeJsonValue(interpreter, parse("-9223372036854775808")).integer, INT64_MIN);
 }
 
 TEST(JsonBinding, ConversionKeepsItsPartsAliveWhenEveryAllocationCollects) {
     DiagnosticEngine engine;
     Interpreter interpreter(engine);
     interpreter.collector.stressMode = true;
-    Value value = interpreter.makeJsonValue(parse(R"({"a": [1, "two", {"b": "three"}], "a2": "x", "a2": "y"})"));
+    Value value = makeJsonValue(interpreter, parse(R"({"a": [1, "two", {"b": "three"}], "a2": "x", "a2": "y"})"));
     Interpreter::TempRoots roots(interpreter);
     roots.push(value);
     interpreter.collector.collect();

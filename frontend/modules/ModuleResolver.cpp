@@ -1,4 +1,4 @@
-#include "runtime/modules/ModuleResolver.h"
+#include "frontend/modules/ModuleResolver.h"
 
 #include <algorithm>
 #include <cstdlib>

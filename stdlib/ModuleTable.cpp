@@ -1,0 +1,66 @@
+// The built-in modules: one row each, the name a `use` gives, the builder of its script object
+// and the checker's declarations. Adding a module is its folder under stdlib/ and a row here.
+#include "stdlib/ModuleTable.h"
+
+#include "checker/signatures/ConcurrencyDeclarations.h"
+#include "checker/signatures/MathDeclarations.h"
+#include "checker/signatures/TextDeclarations.h"
+#include "frontend/modules/BuiltinModules.h"
+#include "runtime/async/ThreadModule.h"
+#include "runtime/native/ObjectBuilder.h"
+#include "stdlib/numeric/MathModule.h"
+#include "stdlib/system/GCModule.h"
+#include "stdlib/text/bindings/TextModules.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vesk {
+
+namespace {
+
+template <size_t N> struct ModuleName {
+    char text[N];
+    constexpr ModuleName(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+// A module whose library is not part of the build yet: `use` binds an empty module object,
+// so scripts that only name it still run.
+template <ModuleName name> void emptyModule(Interpreter& interpreter) {
+    ObjectBuilder(interpreter, Name(name.text)).publish();
+}
+
+const BuiltinModule STANDARD_MODULES[] = {
+    {"math", &initMathModule, &declareMathModule, true},
+    {"veui", &emptyModule<"veui">},
+    {"filesystem", &emptyModule<"filesystem">},
+    {"time", &emptyModule<"time">},
+    {"random", &emptyModule<"random">},
+    {"gc", &initGCModule, &declareGCModule},
+    {"os", &emptyModule<"os">},
+    {"process", &emptyModule<"process">},
+    {"url", &emptyModule<"url">},
+    {"net", &emptyModule<"net">},
+    {"http", &emptyModule<"http">},
+    {"database", &emptyModule<"database">},
+    {"csv", &emptyModule<"csv">},
+    {"dataframe", &emptyModule<"dataframe">},
+    {"tensor", &emptyModule<"tensor">},
+    {"statistics", &emptyModule<"statistics">},
+    {"algebra", &emptyModule<"algebra">},
+    {"vector", &emptyModule<"vector">},
+    {"crypto", &initCryptoModule, &declareCryptoModule},
+    {"regex", &initRegexModule, &declareRegexModule},
+    {"datetime", &emptyModule<"datetime">},
+    {"encoding", &initEncodingModule, &declareEncodingModule},
+    {"thread", &initThreadModule, &declareThreadModule},
+    // Declared for the checker only: web code runs in the browser, not in the interpreter.
+    {"web", nullptr},
+    {"Web", nullptr},
+};
+
+} // namespace
+
+void installStandardLibrary() { installBuiltinModules(STANDARD_MODULES); }
+
+} // namespace vesk

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vesk {
+
+class Interpreter;
+
+void initGCModule(Interpreter& interpreter);
+
+} // namespace vesk

@@ -1,0 +1,12 @@
+// Installs the module table before main, so checkers and interpreters made by tests know the
+// built-in modules exactly as the program does.
+#include "stdlib/ModuleTable.h"
+
+namespace {
+
+const bool installed = [] {
+    vesk::installStandardLibrary();
+    return true;
+}();
+
+} // namespace
