@@ -1,3 +1,4 @@
+#include "frontend/ast/NodeCast.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {
@@ -6,16 +7,16 @@ namespace vesk {
 // and only then the visit: code may use a class or call a function declared further down.
 void TypeChecker::check(Program& program) {
     for (const auto& statement : program.statements) {
-        if (auto* use = dynamic_cast<UseStmt*>(statement.get()))
+        if (auto* use = nodeAs<UseStmt>(statement.get()))
             for (const auto& name : use->modules) loadModule(name, use->location);
     }
     for (const auto& statement : program.statements) {
-        if (auto* declaration = dynamic_cast<ClassDeclStmt*>(statement.get())) declareClass(*declaration);
+        if (auto* declaration = nodeAs<ClassDeclStmt>(statement.get())) declareClass(*declaration);
     }
     for (const auto& statement : program.statements) {
-        if (auto* declaration = dynamic_cast<ClassDeclStmt*>(statement.get())) {
+        if (auto* declaration = nodeAs<ClassDeclStmt>(statement.get())) {
             declareClassMembers(*declaration);
-        } else if (auto* function = dynamic_cast<FunctionDeclStmt*>(statement.get())) {
+        } else if (auto* function = nodeAs<FunctionDeclStmt>(statement.get())) {
             auto type = declareSignature(*function);
             currentScope->define(Symbol(SymbolKind::Function, function->name, type, function->location));
             function->functionType = std::move(type);

@@ -22,7 +22,7 @@ int CLI::runCommand(const std::string& path, const std::vector<std::string>& arg
         // Released before the checker, which stays alive for the run.
         Interpreter interpreter(engine);
         interpreter.setSourcePath(path);
-        interpreter.scriptArguments = args;
+        interpreter.setScriptArguments(args);
         interpreter.interpret(*program);
         uncaught = interpreter.hadUncaughtException;
         std::fflush(stdout);

@@ -190,11 +190,7 @@ void TestSuite::runTests(Tally& tally) const
         std::optional<std::string> failure = guarded(*interpreter, [&] {
             if (!test->body)
                 return;
-            for (const auto& statement : test->body->statements) {
-                interpreter->execute(statement);
-                if (interpreter->controlSignal != ControlSignal::None)
-                    break;
-            }
+            interpreter->runStatements(test->body->statements);
         });
         const auto elapsed = Clock::now() - start;
         // A test is judged by what happened while it ran, not by the errors of earlier tests.

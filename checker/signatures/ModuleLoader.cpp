@@ -2,6 +2,7 @@
 
 #include "checker/TypeChecker.h"
 #include "frontend/modules/BuiltinModules.h"
+#include "frontend/modules/FolderSwitch.h"
 #include "frontend/ParseSource.h"
 #include "frontend/SourceFile.h"
 #include "frontend/modules/ModuleResolver.h"
@@ -30,21 +31,6 @@ std::string findModuleFile(const std::string& name, const std::string& fromDir) 
     }
 }
 
-// Restores the folder that module names are resolved from, however the load ends.
-class SourceDirScope {
-public:
-    SourceDirScope(std::string& dir, std::string moduleDir) : dir_(dir), saved_(std::move(dir)) {
-        dir_ = std::move(moduleDir);
-    }
-    ~SourceDirScope() { dir_ = std::move(saved_); }
-    SourceDirScope(const SourceDirScope&) = delete;
-    SourceDirScope& operator=(const SourceDirScope&) = delete;
-
-private:
-    std::string& dir_;
-    std::string saved_;
-};
-
 } // namespace
 
 void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& location) {
@@ -64,7 +50,7 @@ void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& 
         return;
     }
 
-    SourceDirScope moduleDir(sourceDir, std::filesystem::path(path).parent_path().string());
+    FolderSwitch moduleDir(sourceDir, std::filesystem::path(path).parent_path().string());
     std::shared_ptr<Program> program = parseSource(std::move(text), FilePath(path), diagnostics);
     if (!program) return;
     modulePrograms.push_back(program);

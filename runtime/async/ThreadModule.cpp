@@ -99,7 +99,7 @@ void initThreadModule(Interpreter& interp) {
             try {
                 std::thread([&interp, function]() mutable {
                     scriptWorker = true;
-                    Interpreter::EvaluationState state;
+                    EvaluationState state;
                     state.currentEnv = interp.globalEnv;
                     state.stackLimit = Interpreter::threadStackLimit();
                     interp.turns->acquire(state);

@@ -5,7 +5,7 @@
 
 namespace vesk {
 
-void ThreadTurns::release(Interpreter::EvaluationState& saved) {
+void ThreadTurns::release(EvaluationState& saved) {
     interpreter.swapEvaluationState(saved);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -16,7 +16,7 @@ void ThreadTurns::release(Interpreter::EvaluationState& saved) {
 }
 
 void ThreadTurns::leave() {
-    Interpreter::EvaluationState finished;
+    EvaluationState finished;
     interpreter.swapEvaluationState(finished);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -25,7 +25,7 @@ void ThreadTurns::leave() {
     changed.notify_all();
 }
 
-void ThreadTurns::acquire(Interpreter::EvaluationState& saved) {
+void ThreadTurns::acquire(EvaluationState& saved) {
     std::unique_lock<std::mutex> lock(mutex);
     interpreter.turnWaiters.fetch_add(1);
     changed.wait(lock, [&] { return !taken; });
@@ -39,7 +39,7 @@ void ThreadTurns::acquire(Interpreter::EvaluationState& saved) {
 }
 
 void ThreadTurns::pass() {
-    Interpreter::EvaluationState saved;
+    EvaluationState saved;
     release(saved);
     {
         // Let a waiting thread take the turn before competing for it again.
@@ -52,7 +52,7 @@ void ThreadTurns::pass() {
 
 void ThreadTurns::mark(GC& gc) {
     std::lock_guard<std::mutex> lock(mutex);
-    for (const auto* state : suspended) Interpreter::markEvaluationState(gc, *state);
+    for (const auto* state : suspended) state->mark(gc);
 }
 
 void ThreadTurns::threadStarted() {
@@ -71,7 +71,7 @@ void ThreadTurns::stopAll() {
     stopRequested = true;
     // Counted as a waiter, so threads that never wait reach a turn point and stop.
     interpreter.turnWaiters.fetch_add(1);
-    Interpreter::EvaluationState saved;
+    EvaluationState saved;
     release(saved);
     {
         std::unique_lock<std::mutex> lock(mutex);

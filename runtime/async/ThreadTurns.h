@@ -23,18 +23,18 @@ public:
     // Gives the turn away for good: the calling thread's script code is over.
     void leave();
     // Gives the turn away, keeping the caller's evaluation state in `saved`.
-    void release(Interpreter::EvaluationState& saved);
+    void release(EvaluationState& saved);
     // Waits for the turn and puts `saved` back as the live evaluation state.
-    void acquire(Interpreter::EvaluationState& saved);
+    void acquire(EvaluationState& saved);
     // Gives the turn to a waiting thread and waits until it comes back.
     void pass();
     // Runs `wait` without the turn.
     template <typename Wait> auto without(Wait&& wait) {
-        Interpreter::EvaluationState saved;
+        EvaluationState saved;
         release(saved);
         struct Reacquire {
             ThreadTurns& turns;
-            Interpreter::EvaluationState& saved;
+            EvaluationState& saved;
             ~Reacquire() { turns.acquire(saved); }
         } reacquire{*this, saved};
         return wait();
@@ -56,7 +56,7 @@ private:
     uint64_t handovers = 0;
     int liveThreads = 0;
     std::atomic<bool> stopRequested{false};
-    std::vector<Interpreter::EvaluationState*> suspended;
+    std::vector<EvaluationState*> suspended;
 };
 
 } // namespace vesk

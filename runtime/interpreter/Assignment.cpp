@@ -1,4 +1,5 @@
 // Assignment to names, fields, tuple elements and array elements.
+#include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
@@ -56,15 +57,15 @@ void Interpreter::visit(AssignStmt& node) {
     };
     auto& cache = nodeCache<AssignCache>(node, [&] {
         auto made = std::make_unique<AssignCache>();
-        if (auto* identifier = dynamic_cast<IdentifierExpr*>(node.target.get())) {
+        if (auto* identifier = nodeAs<IdentifierExpr>(node.target.get())) {
             made->kind = NameTarget;
             made->name = Name(identifier->name);
             made->variable = std::make_unique<VariableCache>(made->name);
-        } else if (auto* member = dynamic_cast<MemberExpr*>(node.target.get())) {
+        } else if (auto* member = nodeAs<MemberExpr>(node.target.get())) {
             made->kind = FieldTarget;
             made->member = member;
             made->name = Name(member->member);
-        } else if (auto* index = dynamic_cast<IndexExpr*>(node.target.get())) {
+        } else if (auto* index = nodeAs<IndexExpr>(node.target.get())) {
             made->kind = IndexTarget;
             made->index = index;
         }

@@ -1,4 +1,5 @@
 // Function declarations, lambdas, call expressions and the one entry for calling a value.
+#include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 
@@ -144,7 +145,7 @@ void Interpreter::visit(AwaitExpr& node) {
 void Interpreter::visit(CallExpr& node) {
     auto& cache = nodeCache<CallCache>(node, [&] {
         auto made = std::make_unique<CallCache>();
-        made->member = dynamic_cast<MemberExpr*>(node.callee.get());
+        made->member = nodeAs<MemberExpr>(node.callee.get());
         return made;
     });
     size_t mark = tempRoots.size();

@@ -1,4 +1,5 @@
 // Literals, names, operators, indexing, array and tuple literals, ranges.
+#include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "frontend/ast/ResolvedOp.h"
@@ -210,7 +211,7 @@ void Interpreter::visit(UnaryExpr& node) {
     case TokenType::MinusMinus: {
         auto& target = nodeCache<TargetCache>(node, [&] {
             auto made = std::make_unique<TargetCache>();
-            if (auto* identifier = dynamic_cast<IdentifierExpr*>(node.operand.get()))
+            if (auto* identifier = nodeAs<IdentifierExpr>(node.operand.get()))
                 made->variable = std::make_unique<VariableCache>(Name(identifier->name));
             return made;
         });

@@ -1,6 +1,7 @@
 // String interpolation: "{expression}" parts of string literals, evaluated in the current scope.
 // A literal's parts are lexed and parsed once and kept with the literal; evaluation happens on
 // every use, so the text follows the current values of the names it reads.
+#include "frontend/ast/NodeCast.h"
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
 #include "runtime/interpreter/Interpreter.h"
@@ -107,7 +108,7 @@ bool Interpreter::expandPart(const ExprPtr& expression, std::string& out) {
     Environment* scope = currentEnv;
     try {
         // An unbound bare name is left as written rather than printed as null.
-        if (auto* identifier = dynamic_cast<IdentifierExpr*>(expression.get()))
+        if (auto* identifier = nodeAs<IdentifierExpr>(expression.get()))
             if (!currentEnv->contains(Name(identifier->name))) return false;
         out = evaluate(expression).toString();
         return true;

@@ -57,44 +57,11 @@ Interpreter::~Interpreter() {
 
 void Interpreter::markRoots(GC& gc) {
     gc.markObject(globalEnv);
-    gc.markObject(currentEnv);
-    gc.markValue(lastValue);
-    gc.markValue(returnValue);
-    for (const Value& value : tempRoots) gc.markValue(value);
+    EvaluationState::mark(gc);
     for (Environment* env : envPool) gc.markObject(env);
     for (const Value& value : pinnedValues) gc.markValue(value);
-    for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
-        for (const Value& value : nativeArgs[depth]) gc.markValue(value);
-    for (const auto& snapshot : fieldSnapshots) gc.markValue(snapshot.second);
-    for (const StackFrame& frame : callStack)
-        if (frame.callerScope) gc.markObject(frame.callerScope);
     heldList->mark(gc);
     if (turns) turns->mark(gc);
-}
-
-void Interpreter::swapEvaluationState(EvaluationState& other) {
-    std::swap(currentEnv, other.currentEnv);
-    std::swap(lastValue, other.lastValue);
-    std::swap(returnValue, other.returnValue);
-    std::swap(controlSignal, other.controlSignal);
-    tempRoots.swap(other.tempRoots);
-    callStack.swap(other.callStack);
-    nativeArgs.swap(other.nativeArgs);
-    std::swap(nativeDepth, other.nativeDepth);
-    fieldSnapshots.swap(other.fieldSnapshots);
-    std::swap(stackLimit, other.stackLimit);
-}
-
-void Interpreter::markEvaluationState(GC& gc, const EvaluationState& state) {
-    if (state.currentEnv) gc.markObject(state.currentEnv);
-    gc.markValue(state.lastValue);
-    gc.markValue(state.returnValue);
-    for (const Value& value : state.tempRoots) gc.markValue(value);
-    for (size_t depth = 0; depth < state.nativeDepth && depth < state.nativeArgs.size(); ++depth)
-        for (const Value& value : state.nativeArgs[depth]) gc.markValue(value);
-    for (const auto& snapshot : state.fieldSnapshots) gc.markValue(snapshot.second);
-    for (const StackFrame& frame : state.callStack)
-        if (frame.callerScope) gc.markObject(frame.callerScope);
 }
 
 void Interpreter::setSourcePath(const std::string& path) {

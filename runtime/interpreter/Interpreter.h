@@ -10,6 +10,7 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/ClassDef.h"
+#include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StackFrame.h"
 #include "runtime/interpreter/VeskException.h"
@@ -38,18 +39,15 @@ struct MemberCache;
 struct MethodCallState;
 class ThreadTurns;
 
-// Halt is the interpreter's own: a fatal error (runaway recursion) unwinds the whole run
-// without a native exception, since throwing from a very deep native stack is not safe
-// everywhere; nothing clears it.
-enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3, Halt = 4 };
-
 // The tree-walking evaluator. One instance runs one program: it owns the collector, holds the
 // global and current scope, and leaves every expression's result in `lastValue`.
 //
 // Library modules bind native code through the helpers in the "Native bindings" section below
 // (see runtime/native/NativeArgs.h and runtime/native/ObjectBuilder.h for the argument readers
 // and the object builder); their builders are free functions listed in the module table.
-class Interpreter final : public ASTVisitor {
+// The evaluation state of the running script thread is the interpreter's private base: its
+// fields are read on every step, and a thread switch swaps it whole.
+class Interpreter final : public ASTVisitor, private EvaluationState {
 public:
     explicit Interpreter(DiagnosticEngine& diagnostics);
     ~Interpreter() override;
@@ -185,23 +183,10 @@ public:
     void initFutureGlobals();
 
     // ---- Threads ----
-    // The evaluation state of one script thread, kept aside while another thread has its turn.
-    struct EvaluationState {
-        Environment* currentEnv = nullptr;
-        Value lastValue;
-        Value returnValue;
-        ControlSignal controlSignal = ControlSignal::None;
-        std::vector<Value> tempRoots;
-        std::vector<StackFrame> callStack;
-        std::deque<std::vector<Value>> nativeArgs;
-        size_t nativeDepth = 0;
-        std::vector<std::pair<Name, Value>> fieldSnapshots;
-        const char* stackLimit = nullptr;
-    };
-    void swapEvaluationState(EvaluationState& other);
+    // Gives the running thread's evaluation state to `other` and takes up `other`'s.
+    void swapEvaluationState(EvaluationState& other) { std::swap(static_cast<EvaluationState&>(*this), other); }
     // Where deep recursion must stop on the calling thread's stack.
     static const char* threadStackLimit();
-    static void markEvaluationState(GC& gc, const EvaluationState& state);
     // Lets a waiting script thread evaluate; cheap when no thread waits.
     void takeTurns() {
         if (turnWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]] passTurn();
@@ -246,35 +231,42 @@ public:
     void visit(MatchStmt& node) override;
     void visit(DestructuringVarDeclStmt& node) override;
 
-    // ---- State ----
+    // The statements in order, until a control signal is raised.
+    void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
+    // True while a return, break, continue or halt is pending.
+    bool signalPending() const { return controlSignal != ControlSignal::None; }
+    // Ends a pending break (a switch consumed it).
+    void consumeBreak() {
+        if (controlSignal == ControlSignal::Break) controlSignal = ControlSignal::None;
+    }
+    void setScriptArguments(std::vector<std::string> arguments) { scriptArguments = std::move(arguments); }
+    // Where the script's call stack stands, innermost call last.
+    const std::vector<StackFrame>& currentCallStack() const { return callStack; }
+
+    // ---- Interpreter-wide state, shared with the runtime's own parts ----
     DiagnosticEngine& diagnostics;
     GC collector;
     Environment* globalEnv = nullptr;
-    Environment* currentEnv = nullptr;
-    Value lastValue;
-    std::vector<Value> tempRoots;
-    ControlSignal controlSignal = ControlSignal::None;
-    Value returnValue;
     std::vector<Environment*> envPool;
-    std::vector<std::string> scriptArguments;
-    FilePath sourcePath;
     std::string currentDirectory;
-    std::unordered_set<std::string> loadedModules;
-    std::vector<std::shared_ptr<Program>> modulePrograms;
-    std::unordered_map<Name, std::shared_ptr<ClassDef>, Name::Hash> classes;
-    std::vector<Value> pinnedValues;
-    std::vector<StackFrame> callStack;
     // Declared before the loop: queued callbacks unlink their held values when the loop dies.
     std::shared_ptr<HeldList> heldList = std::make_shared<HeldList>();
     EventLoop eventLoop;
 
     static constexpr size_t ENV_POOL_LIMIT = 128;
-    // Script calls nested deeper than this end the run with a runtime error instead of
-    // exhausting the native stack (which is also watched directly). VESK_MAX_CALL_DEPTH sets it.
-    size_t maxCallDepth = 200000;
 
 private:
     friend class MethodInvocation;
+
+    std::vector<std::string> scriptArguments;
+    FilePath sourcePath;
+    std::unordered_set<std::string> loadedModules;
+    std::vector<std::shared_ptr<Program>> modulePrograms;
+    std::unordered_map<Name, std::shared_ptr<ClassDef>, Name::Hash> classes;
+    std::vector<Value> pinnedValues;
+    // Script calls nested deeper than this end the run with a runtime error instead of
+    // exhausting the native stack (which is also watched directly). VESK_MAX_CALL_DEPTH sets it.
+    size_t maxCallDepth = 200000;
 
     void markRoots(GC& gc);
     // False (and the run halted with an error at `location`) when a call would nest too deeply.
@@ -312,8 +304,6 @@ private:
         returnValue = value;
         controlSignal = ControlSignal::Return;
     }
-    // The statements in order, until a control signal is raised.
-    void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
     // What a call saves of its caller while the callee runs in `scope`.
     struct CallerState {
         Environment* env;
@@ -363,6 +353,11 @@ private:
     Value splitToArray(const std::string& text, const std::string& separator);
     Value arrayPop(ArrayObject* array, const SourceLocation& location);
     void arrayPush(ArrayObject* array, Value value);
+    // The string and array methods, defined once: the bound methods that member access makes and
+    // the inline calls both apply them to evaluated arguments.
+    Value applyStringMethod(Name member, Value receiver, const Value* args, size_t count);
+    Value applyArrayMethod(Name member, ArrayObject* array, const Value* args, size_t count,
+                           const SourceLocation& location);
     Value stringMethod(Value receiver, Name member);
     Value arrayMethod(ArrayObject* array, Name member);
     Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
@@ -397,16 +392,11 @@ private:
         if (!callStack.empty()) callStack.pop_back();
     }
 
-    // Argument vectors for native calls, reused by nesting depth so a call allocates none.
-    std::deque<std::vector<Value>> nativeArgs;
     // The next free argument vector; the caller lowers nativeDepth when the call ends.
     std::vector<Value>& argumentBuffer() {
         if (nativeDepth == nativeArgs.size()) nativeArgs.emplace_back();
         return nativeArgs[nativeDepth++];
     }
-    size_t nativeDepth = 0;
-    // Field values at the start of each method call in progress (compared at write-back).
-    std::vector<std::pair<Name, Value>> fieldSnapshots;
     // Replaced class definitions stay alive, so a definition pointer stays valid for the run.
     std::vector<std::shared_ptr<ClassDef>> retiredClasses;
     uint64_t classGeneration = 0;
@@ -417,8 +407,6 @@ private:
     const ClassDef* lastClass = nullptr;
     // Tells this interpreter's global storage apart from any earlier one in variable caches.
     uint64_t runId;
-    // Lowest address the native stack may reach before calls are refused.
-    const char* stackLimit = nullptr;
 };
 
 inline Value* Interpreter::resolve(VariableCache& variable) {

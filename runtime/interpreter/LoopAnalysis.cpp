@@ -1,3 +1,4 @@
+#include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 
 namespace vesk {
@@ -22,7 +23,7 @@ public:
         for (const auto& e : list) expr(e);
     }
     bool namesTarget(const ExprPtr& target) {
-        auto* identifier = dynamic_cast<IdentifierExpr*>(target.get());
+        auto* identifier = nodeAs<IdentifierExpr>(target.get());
         return identifier && identifier->name == name;
     }
 

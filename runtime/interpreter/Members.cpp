@@ -8,8 +8,8 @@ namespace vesk {
 
 namespace {
 
-int64_t integerArgument(const std::vector<Value>& args, size_t i, int64_t fallback) {
-    if (i >= args.size()) return fallback;
+int64_t integerArgument(const Value* args, size_t count, size_t i, int64_t fallback) {
+    if (i >= count) return fallback;
     const Value& v = args[i];
     switch (v.tag) {
     case ValueType::Int: return v.integer;
@@ -19,8 +19,21 @@ int64_t integerArgument(const std::vector<Value>& args, size_t i, int64_t fallba
     }
 }
 
-const std::string& textArgument(const std::vector<Value>& args, size_t i) {
-    return i < args.size() ? args[i].asString() : emptyString;
+const std::string& textArgument(const Value* args, size_t count, size_t i) {
+    return i < count ? args[i].asString() : emptyString;
+}
+
+bool isStringMethod(Name member) {
+    const CommonNames& n = CommonNames::get();
+    return member == n.length || member == n.contains || member == n.startsWith || member == n.endsWith ||
+           member == n.substring || member == n.replace || member == n.split || member == n.trim ||
+           member == n.toUpper || member == n.toUpperCase || member == n.toLower || member == n.toLowerCase;
+}
+
+bool isArrayMethod(Name member) {
+    const CommonNames& n = CommonNames::get();
+    return member == n.add || member == n.push || member == n.size || member == n.length || member == n.pop ||
+           member == n.clear;
 }
 
 } // namespace
@@ -73,49 +86,33 @@ Value Interpreter::boundMethod(ClassInstanceObject* instance, const std::shared_
         Value(instance));
 }
 
-Value Interpreter::stringMethod(Value receiver, Name member) {
+Value Interpreter::applyStringMethod(Name member, Value receiver, const Value* args, size_t count) {
     const CommonNames& n = CommonNames::get();
-    auto* text = static_cast<StringObject*>(receiver.object);
-    auto bind = [&](Name name, auto body) {
-        return makeNative(name, [text, body](const std::vector<Value>& args) {
-            return body(text ? text->value : emptyString, args);
-        }, receiver);
-    };
-    if (member == n.length)
-        return bind(n.length, [](const std::string& s, const std::vector<Value>&) { return Value::fromInt(int64_t(s.size())); });
-    if (member == n.contains)
-        return bind(n.contains, [](const std::string& s, const std::vector<Value>& args) {
-            return Value::fromBool(s.find(textArgument(args, 0)) != std::string::npos);
-        });
-    if (member == n.startsWith)
-        return bind(n.startsWith, [](const std::string& s, const std::vector<Value>& args) {
-            return Value::fromBool(StringMethods::startsWith(s, textArgument(args, 0)));
-        });
-    if (member == n.endsWith)
-        return bind(n.endsWith, [](const std::string& s, const std::vector<Value>& args) {
-            return Value::fromBool(StringMethods::endsWith(s, textArgument(args, 0)));
-        });
+    const std::string& s = receiver.asString();
+    if (member == n.length) return Value::fromInt(int64_t(s.size()));
+    if (member == n.contains) return Value::fromBool(s.find(textArgument(args, count, 0)) != std::string::npos);
+    if (member == n.startsWith) return Value::fromBool(StringMethods::startsWith(s, textArgument(args, count, 0)));
+    if (member == n.endsWith) return Value::fromBool(StringMethods::endsWith(s, textArgument(args, count, 0)));
     if (member == n.substring)
-        return bind(n.substring, [this](const std::string& s, const std::vector<Value>& args) {
-            return makeString(StringMethods::substring(s, integerArgument(args, 0, 0), integerArgument(args, 1, int64_t(s.size()))));
-        });
-    if (member == n.replace)
-        return bind(n.replace, [this](const std::string& s, const std::vector<Value>& args) {
-            return makeString(StringMethods::replace(s, textArgument(args, 0), textArgument(args, 1)));
-        });
-    if (member == n.split)
-        return bind(n.split, [this](const std::string& s, const std::vector<Value>& args) {
-            return splitToArray(s, args.empty() ? std::string(" ") : textArgument(args, 0));
-        });
-    if (member == n.trim)
-        return bind(n.trim, [this](const std::string& s, const std::vector<Value>&) { return makeString(StringMethods::trim(s)); });
-    for (Name upper : {n.toUpper, n.toUpperCase})
-        if (member == upper)
-            return bind(upper, [this](const std::string& s, const std::vector<Value>&) { return makeString(StringMethods::toUpper(s)); });
-    for (Name lower : {n.toLower, n.toLowerCase})
-        if (member == lower)
-            return bind(lower, [this](const std::string& s, const std::vector<Value>&) { return makeString(StringMethods::toLower(s)); });
+        return makeString(StringMethods::substring(s, integerArgument(args, count, 0, 0),
+                                                   integerArgument(args, count, 1, int64_t(s.size()))));
+    if (member == n.replace) {
+        const std::string& from = textArgument(args, count, 0);
+        // Nothing to replace: the string itself, not a copy.
+        return from.empty() ? receiver : makeString(StringMethods::replace(s, from, textArgument(args, count, 1)));
+    }
+    if (member == n.split) return splitToArray(s, count == 0 ? std::string(" ") : textArgument(args, count, 0));
+    if (member == n.trim) return makeString(StringMethods::trim(s));
+    if (member == n.toUpper || member == n.toUpperCase) return makeString(StringMethods::toUpper(s));
+    if (member == n.toLower || member == n.toLowerCase) return makeString(StringMethods::toLower(s));
     return Value();
+}
+
+Value Interpreter::stringMethod(Value receiver, Name member) {
+    if (!isStringMethod(member)) return Value();
+    return makeNative(member, [this, receiver, member](const std::vector<Value>& args) {
+        return applyStringMethod(member, receiver, args.data(), args.size());
+    }, receiver);
 }
 
 Value Interpreter::splitToArray(const std::string& text, const std::string& separator) {
@@ -143,95 +140,58 @@ void Interpreter::arrayPush(ArrayObject* array, Value value) {
     if (array->elements.capacity() != before) collector.noteGrowth(int64_t(16 * (array->elements.capacity() - before)));
 }
 
-Value Interpreter::arrayMethod(ArrayObject* array, Name member) {
+Value Interpreter::applyArrayMethod(Name member, ArrayObject* array, const Value* args, size_t count,
+                                    const SourceLocation& location) {
     const CommonNames& n = CommonNames::get();
-    Value receiver(array);
-    if (member == n.add || member == n.push)
-        return makeNative(n.add, [this, array](const std::vector<Value>& args) {
-            if (!args.empty()) arrayPush(array, args[0]);
-            return Value();
-        }, receiver);
-    if (member == n.size || member == n.length)
-        return makeNative(n.size, [array](const std::vector<Value>&) { return Value::fromInt(int64_t(array->elements.size())); }, receiver);
-    if (member == n.pop)
-        return makeNative(n.pop, [this, array](const std::vector<Value>&) { return arrayPop(array, SourceLocation()); }, receiver);
-    if (member == n.clear)
-        return makeNative(n.clear, [array](const std::vector<Value>&) {
-            array->elements.clear();
-            return Value();
-        }, receiver);
+    if (member == n.add || member == n.push) {
+        if (count > 0) arrayPush(array, args[0]);
+        return Value();
+    }
+    if (member == n.size || member == n.length) return Value::fromInt(int64_t(array->elements.size()));
+    if (member == n.pop) return arrayPop(array, location);
+    if (member == n.clear) array->elements.clear();
     return Value();
 }
 
-bool Interpreter::callInlineStringMethod(CallExpr& node, Name member, Value receiver) {
+Value Interpreter::arrayMethod(ArrayObject* array, Name member) {
+    if (!isArrayMethod(member)) return Value();
     const CommonNames& n = CommonNames::get();
-    const std::string& s = receiver.asString();
-    size_t argc = node.arguments.size();
-    auto argument = [&](size_t i) { return evaluate(node.arguments[i]); };
+    // Stack traces name each method by its first spelling.
+    Name name = member == n.push ? n.add : member == n.length ? n.size : member;
+    return makeNative(name, [this, array, member](const std::vector<Value>& args) {
+        return applyArrayMethod(member, array, args.data(), args.size(), SourceLocation());
+    }, Value(array));
+}
+
+// The inline paths evaluate the call's arguments straight onto the temporary roots and apply
+// the method there: no bound method object and no argument vector.
+bool Interpreter::callInlineStringMethod(CallExpr& node, Name member, Value receiver) {
+    if (!isStringMethod(member)) return false;
     size_t mark = tempRoots.size();
     tempRoots.push_back(receiver);
-    Value result;
-    bool handled = true;
-    if (member == n.length) {
-        result = Value::fromInt(int64_t(s.size()));
-    } else if (member == n.contains && argc >= 1) {
-        result = Value::fromBool(s.find(argument(0).asString()) != std::string::npos);
-    } else if (member == n.startsWith && argc >= 1) {
-        result = Value::fromBool(StringMethods::startsWith(s, argument(0).asString()));
-    } else if (member == n.endsWith && argc >= 1) {
-        result = Value::fromBool(StringMethods::endsWith(s, argument(0).asString()));
-    } else if (member == n.substring && argc >= 1) {
-        std::vector<Value> args;
-        args.push_back(argument(0));
-        if (argc >= 2) args.push_back(argument(1));
-        result = makeString(StringMethods::substring(s, integerArgument(args, 0, 0), integerArgument(args, 1, int64_t(s.size()))));
-    } else if (member == n.replace && argc >= 2) {
-        Value from = tempRoots.emplace_back(argument(0));
-        Value to = argument(1);
-        result = from.asString().empty() ? receiver : makeString(StringMethods::replace(s, from.asString(), to.asString()));
-    } else if (member == n.split) {
-        if (argc == 0) {
-            result = splitToArray(s, " ");
-        } else {
-            Value separator = tempRoots.emplace_back(argument(0));
-            result = splitToArray(s, separator.asString());
-        }
-    } else if (member == n.trim) {
-        result = makeString(StringMethods::trim(s));
-    } else if (member == n.toUpper || member == n.toUpperCase) {
-        result = makeString(StringMethods::toUpper(s));
-    } else if (member == n.toLower || member == n.toLowerCase) {
-        result = makeString(StringMethods::toLower(s));
-    } else {
-        handled = false;
+    for (const auto& argument : node.arguments) {
+        Value value = evaluate(argument);
+        tempRoots.push_back(value);
     }
+    Value result = applyStringMethod(member, receiver, tempRoots.data() + mark + 1, node.arguments.size());
     truncateRoots(mark);
-    if (handled) lastValue = result;
-    return handled;
+    lastValue = result;
+    return true;
 }
 
 bool Interpreter::callInlineArrayMethod(CallExpr& node, Name member, Value receiver) {
-    const CommonNames& n = CommonNames::get();
+    if (!isArrayMethod(member)) return false;
     auto* array = static_cast<ArrayObject*>(receiver.object);
     size_t mark = tempRoots.size();
     tempRoots.push_back(receiver);
-    Value result;
-    bool handled = true;
-    if ((member == n.add || member == n.push) && !node.arguments.empty()) {
-        Value value = evaluate(node.arguments[0]);
-        arrayPush(array, value);
-    } else if (member == n.size || member == n.length) {
-        result = Value::fromInt(int64_t(array->elements.size()));
-    } else if (member == n.pop) {
-        result = arrayPop(array, node.location);
-    } else if (member == n.clear) {
-        array->elements.clear();
-    } else {
-        handled = false;
+    for (const auto& argument : node.arguments) {
+        Value value = evaluate(argument);
+        tempRoots.push_back(value);
     }
+    Value result = applyArrayMethod(member, array, tempRoots.data() + mark + 1, node.arguments.size(), node.location);
     truncateRoots(mark);
-    if (handled) lastValue = result;
-    return handled;
+    lastValue = result;
+    return true;
 }
 
 } // namespace vesk

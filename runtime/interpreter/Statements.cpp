@@ -1,4 +1,5 @@
 // Blocks, declarations, conditionals, loops, switch, match and control transfers.
+#include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
@@ -12,8 +13,8 @@ namespace {
 bool definesNames(const BlockStmt& block) {
     for (const auto& statement : block.statements) {
         Statement* s = statement.get();
-        if (dynamic_cast<VarDeclStmt*>(s) || dynamic_cast<DestructuringVarDeclStmt*>(s) ||
-            dynamic_cast<FunctionDeclStmt*>(s) || dynamic_cast<UseStmt*>(s))
+        if (nodeAs<VarDeclStmt>(s) || nodeAs<DestructuringVarDeclStmt>(s) ||
+            nodeAs<FunctionDeclStmt>(s) || nodeAs<UseStmt>(s))
             return true;
     }
     return false;
@@ -115,12 +116,7 @@ void Interpreter::visit(ForStmt& node) {
                 if (!go || controlSignal != ControlSignal::None) break;
             }
             execute(node.body);
-            if (controlSignal == ControlSignal::Break) {
-                controlSignal = ControlSignal::None;
-                break;
-            }
-            if (controlSignal == ControlSignal::Continue) controlSignal = ControlSignal::None;
-            if (controlSignal == ControlSignal::Return) break;
+            if (loopEnds()) break;
             execute(node.increment);
         }
     }
@@ -131,36 +127,36 @@ void Interpreter::visit(ForStmt& node) {
 namespace {
 
 const IdentifierExpr* asIdentifier(const ExprPtr& e) {
-    return dynamic_cast<const IdentifierExpr*>(e.get());
+    return nodeAs<const IdentifierExpr>(e.get());
 }
 
 // Recognises `N < limit` / `N++` with a limit that the body cannot change, and the sum form.
 std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
     auto cache = std::make_unique<ForCache>();
-    auto* condition = dynamic_cast<BinaryExpr*>(node.condition.get());
+    auto* condition = nodeAs<BinaryExpr>(node.condition.get());
     if (!condition || !(condition->op == TokenType::Less || condition->resolvedOp == uint8_t(ResolvedOp::IntLt)))
         return cache;
     const IdentifierExpr* counter = asIdentifier(condition->left);
     if (!counter || !condition->right) return cache;
-    auto* increment = dynamic_cast<ExprStmt*>(node.increment.get());
-    auto* step = increment ? dynamic_cast<UnaryExpr*>(increment->expression.get()) : nullptr;
+    auto* increment = nodeAs<ExprStmt>(node.increment.get());
+    auto* step = increment ? nodeAs<UnaryExpr>(increment->expression.get()) : nullptr;
     const IdentifierExpr* stepped = step && step->op == TokenType::PlusPlus ? asIdentifier(step->operand) : nullptr;
     if (!stepped || stepped->name != counter->name || !node.body) return cache;
     // The limit is frozen for the whole loop, so it must be something the body cannot change.
     bool frozen = false;
-    if (auto* literal = dynamic_cast<LiteralExpr*>(condition->right.get()))
+    if (auto* literal = nodeAs<LiteralExpr>(condition->right.get()))
         frozen = literal->kind == LiteralExpr::Int;
     else if (const IdentifierExpr* limit = asIdentifier(condition->right))
         frozen = limit->name != counter->name && !bodyMayChange(*node.body, limit->name);
     if (!frozen) return cache;
     cache->counted = true;
     cache->counter = Name(counter->name);
-    auto* block = dynamic_cast<BlockStmt*>(node.body.get());
+    auto* block = nodeAs<BlockStmt>(node.body.get());
     if (!block || block->statements.size() != 1) return cache;
-    auto* assign = dynamic_cast<AssignStmt*>(block->statements[0].get());
+    auto* assign = nodeAs<AssignStmt>(block->statements[0].get());
     if (!assign || assign->op != TokenType::PlusAssign) return cache;
     const IdentifierExpr* accumulator = asIdentifier(assign->target);
-    auto* sum = dynamic_cast<BinaryExpr*>(assign->value.get());
+    auto* sum = nodeAs<BinaryExpr>(assign->value.get());
     if (!accumulator || !sum || !(sum->op == TokenType::Plus || sum->resolvedOp == uint8_t(ResolvedOp::IntAdd)))
         return cache;
     const IdentifierExpr* a = asIdentifier(sum->left);
@@ -240,14 +236,10 @@ namespace {
 // Runs a case body; true when the enclosing switch or match must stop (a signal is pending
 // or a break was consumed).
 bool runCaseBody(Interpreter& interpreter, const StmtList& body, bool consumeBreak) {
-    for (const auto& statement : body) {
-        interpreter.execute(statement);
-        if (interpreter.controlSignal == ControlSignal::None) continue;
-        if (consumeBreak && interpreter.controlSignal == ControlSignal::Break)
-            interpreter.controlSignal = ControlSignal::None;
-        return true;
-    }
-    return false;
+    interpreter.runStatements(body);
+    if (!interpreter.signalPending()) return false;
+    if (consumeBreak) interpreter.consumeBreak();
+    return true;
 }
 
 } // namespace
@@ -296,7 +288,7 @@ void Interpreter::visit(MatchStmt& node) {
     for (const MatchCase& c : node.cases) {
         bool selected = c.isWildcard;
         for (size_t i = 0; !selected && i < c.patterns.size(); ++i) {
-            if (auto* range = dynamic_cast<RangeExpr*>(c.patterns[i].get())) {
+            if (auto* range = nodeAs<RangeExpr>(c.patterns[i].get())) {
                 Value lo = evaluate(range->start);
                 Value hi = evaluate(range->end);
                 selected = inRange(subject, lo, hi);

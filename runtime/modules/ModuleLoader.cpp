@@ -3,6 +3,7 @@
 #include "frontend/SourceFile.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "frontend/modules/BuiltinModules.h"
+#include "frontend/modules/FolderSwitch.h"
 #include "frontend/modules/ModuleResolver.h"
 
 #include <cstdio>
@@ -24,16 +25,6 @@ bool pathExists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
-
-// Restores the interpreter's current directory however the loading ends.
-struct DirectorySwitch {
-    std::string& current;
-    std::string saved;
-    DirectorySwitch(std::string& current, const std::string& next) : current(current), saved(current) {
-        current = next;
-    }
-    ~DirectorySwitch() { current = std::move(saved); }
-};
 
 } // namespace
 
@@ -68,7 +59,7 @@ void Interpreter::loadModule(const std::string& name, const SourceLocation& loca
         runtimeError("E0051", "could not read module file '" + path + "'", location);
         return;
     }
-    DirectorySwitch directory(currentDirectory, parentOf(path));
+    FolderSwitch directory(currentDirectory, parentOf(path));
     std::shared_ptr<Program> program = parseSource(std::move(text), FilePath(path), diagnostics);
     if (program) runLoadedProgram(program);
 }
@@ -98,7 +89,7 @@ void Interpreter::executeScriptFile(const std::string& path) {
         runtimeError("E0051", "could not read script file '" + resolved + "'", location);
         return;
     }
-    DirectorySwitch directory(currentDirectory, parentOf(resolved));
+    FolderSwitch directory(currentDirectory, parentOf(resolved));
     std::shared_ptr<Program> program = parseSource(std::move(text), FilePath(resolved), diagnostics);
     if (!program) return;
     try {

@@ -1,0 +1,20 @@
+#include "runtime/interpreter/EvaluationState.h"
+
+#include "runtime/environment/Environment.h"
+#include "runtime/gc/GC.h"
+
+namespace vesk {
+
+void EvaluationState::mark(GC& gc) const {
+    if (currentEnv) gc.markObject(currentEnv);
+    gc.markValue(lastValue);
+    gc.markValue(returnValue);
+    for (const Value& value : tempRoots) gc.markValue(value);
+    for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
+        for (const Value& value : nativeArgs[depth]) gc.markValue(value);
+    for (const auto& snapshot : fieldSnapshots) gc.markValue(snapshot.second);
+    for (const StackFrame& frame : callStack)
+        if (frame.callerScope) gc.markObject(frame.callerScope);
+}
+
+} // namespace vesk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "runtime/interpreter/StackFrame.h"
+#include "runtime/values/Name.h"
+#include "runtime/values/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+class Environment;
+class GC;
+
+// Halt is the interpreter's own: a fatal error (runaway recursion) unwinds the whole run
+// without a native exception, since throwing from a very deep native stack is not safe
+// everywhere; nothing clears it.
+enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3, Halt = 4 };
+
+// What one script thread evaluates with. The interpreter runs on one of these at a time; the
+// states of the other script threads wait aside until their turn comes (see ThreadTurns).
+struct EvaluationState {
+    Environment* currentEnv = nullptr;
+    // The result of the expression evaluated last.
+    Value lastValue;
+    Value returnValue;
+    ControlSignal controlSignal = ControlSignal::None;
+    // Values native code and evaluation hold in locals, kept reachable until popped.
+    std::vector<Value> tempRoots;
+    std::vector<StackFrame> callStack;
+    // Argument vectors for native calls, reused by nesting depth so a call allocates none.
+    std::deque<std::vector<Value>> nativeArgs;
+    size_t nativeDepth = 0;
+    // Field values at the start of each method call in progress (compared at write-back).
+    std::vector<std::pair<Name, Value>> fieldSnapshots;
+    // Lowest address the thread's native stack may reach before calls are refused.
+    const char* stackLimit = nullptr;
+
+    // Marks everything the state keeps reachable.
+    void mark(GC& gc) const;
+};
+
+} // namespace vesk
