@@ -1,0 +1,98 @@
+#include "stdlib/data/DataFrame.h"
+
+#include "stdlib/data/CellNumber.h"
+#include "stdlib/data/Csv.h"
+
+#include <filesystem>
+
+namespace vesk::stdlib {
+
+DataFrame DataFrame::fromRows(const std::vector<Row>& rows, const std::vector<std::string>& columns) {
+    return DataFrame(columns, rows);
+}
+
+DataFrame DataFrame::fromCSV(const std::string& source, char delimiter) {
+    std::error_code error;
+    bool isPath = !source.empty() && std::filesystem::exists(std::filesystem::path(source), error) && !error;
+    CsvTable records = isPath ? CSV::read(source, delimiter) : CSV::parse(source, delimiter);
+    if (records.empty()) return DataFrame();
+    std::vector<std::string> columns = std::move(records.front());
+    records.erase(records.begin());
+    return DataFrame(std::move(columns), std::move(records));
+}
+
+int64_t DataFrame::columnIndex(const std::string& name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i] == name) return int64_t(i);
+    return -1;
+}
+
+std::vector<std::string> DataFrame::column(const std::string& name) const {
+    std::vector<std::string> cells;
+    int64_t index = columnIndex(name);
+    if (index < 0) return cells;
+    cells.reserve(rows_.size());
+    for (const Row& row : rows_) {
+        const std::string* cell = cellAt(row, size_t(index));
+        cells.push_back(cell ? *cell : std::string());
+    }
+    return cells;
+}
+
+std::unordered_map<std::string, std::string> DataFrame::rowObject(uint64_t index) const {
+    std::unordered_map<std::string, std::string> object;
+    if (index >= rows_.size()) return object;
+    const Row& row = rows_[index];
+    for (size_t i = 0; i < columns_.size() && i < row.size(); ++i) object[columns_[i]] = row[i];
+    return object;
+}
+
+template <typename Visit> void DataFrame::forEachNumber(int64_t index, Visit visit) const {
+    for (const Row& row : rows_) {
+        const std::string* cell = cellAt(row, size_t(index));
+        if (!cell) continue;
+        if (auto number = cellNumber(*cell)) visit(*number);
+    }
+}
+
+double DataFrame::sum(const std::string& name) const {
+    int64_t index = columnIndex(name);
+    if (index < 0) return 0.0;
+    double total = 0.0;
+    forEachNumber(index, [&](double number) { total += number; });
+    return total;
+}
+
+int64_t DataFrame::count(const std::string& name) const {
+    int64_t index = columnIndex(name);
+    if (index < 0) return 0;
+    int64_t counted = 0;
+    for (const Row& row : rows_) {
+        const std::string* cell = cellAt(row, size_t(index));
+        if (cell && !cell->empty()) ++counted;
+    }
+    return counted;
+}
+
+double DataFrame::mean(const std::string& name) const {
+    int64_t counted = count(name);
+    if (rows_.empty() || counted == 0) return 0.0;
+    return sum(name) / double(counted);
+}
+
+double DataFrame::extreme(const std::string& name, bool wantMin) const {
+    int64_t index = columnIndex(name);
+    if (index < 0) return 0.0;
+    bool found = false;
+    double best = 0.0;
+    forEachNumber(index, [&](double number) {
+        if (!found || (wantMin ? number < best : number > best)) best = number;
+        found = true;
+    });
+    return best;
+}
+
+double DataFrame::min(const std::string& name) const { return extreme(name, true); }
+double DataFrame::max(const std::string& name) const { return extreme(name, false); }
+
+} // namespace vesk::stdlib

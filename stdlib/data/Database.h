@@ -1,0 +1,21 @@
+#pragma once
+
+#include "stdlib/data/DatabaseConnection.h"
+
+#include <memory>
+#include <string>
+
+namespace vesk::stdlib {
+
+// Where every connection comes from: SQLite when its library can be loaded, the in-memory
+// engine otherwise.
+class Database {
+public:
+    // With SQLite usable, a SQLite connection on `path`: open, or closed when SQLite cannot
+    // open it (a missing folder, no permission), so that no data silently goes to memory.
+    // Without SQLite, an open in-memory engine connection named `path`.
+    static std::shared_ptr<DatabaseConnection> open(const std::string& path);
+    static std::shared_ptr<DatabaseConnection> memory() { return open(":memory:"); }
+};
+
+} // namespace vesk::stdlib

@@ -1,0 +1,167 @@
+#include "stdlib/data/SqlText.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace vesk::stdlib {
+
+namespace {
+
+bool isTrimmed(char c) { return SqlText::isSpace(c) || c == ';'; }
+bool isWordByte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Text between matching quotes with doubled quotes made single.
+std::string unquote(const std::string& quoted) {
+    char quote = quoted.front();
+    std::string text;
+    text.reserve(quoted.size() - 2);
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        text += quoted[i];
+        if (quoted[i] == quote && quoted[i + 1] == quote) ++i;
+    }
+    return text;
+}
+
+bool isQuoted(const std::string& s) {
+    return s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front() &&
+           SqlText::skipGroup(s, 0) == s.size();
+}
+
+std::optional<DBValue> parseNumber(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    const char* start = s.c_str();
+    const char* finish = start + s.size();
+    char* end = nullptr;
+    bool looksReal = s.find_first_of(".eE") != std::string::npos;
+    if (!looksReal) {
+        errno = 0;
+        long long integer = std::strtoll(start, &end, 10);
+        if (end == finish && end != start && errno != ERANGE) return DBValue::integer(integer);
+        return std::nullopt;
+    }
+    // Hexadecimal, infinity and nan forms are words to SQL, not numbers.
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return std::nullopt;
+    errno = 0;
+    double real = std::strtod(start, &end);
+    if (end == finish && end != start && errno != ERANGE) return DBValue::real(real);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string SqlText::trim(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && isTrimmed(text[begin])) ++begin;
+    while (end > begin && isTrimmed(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string SqlText::upper(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+size_t SqlText::skipGroup(const std::string& text, size_t position) {
+    char open = text[position];
+    if (open == '\'' || open == '"') {
+        for (size_t i = position + 1; i < text.size(); ++i) {
+            if (text[i] != open) continue;
+            if (i + 1 < text.size() && text[i + 1] == open) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return std::string::npos;
+    }
+    // A parenthesis group, with quotes and nested groups inside (counted, not recursed into,
+    // so deep nesting costs no stack).
+    size_t depth = 1;
+    for (size_t i = position + 1; i < text.size();) {
+        char c = text[i];
+        if (c == '\'' || c == '"') {
+            i = skipGroup(text, i);
+            if (i == std::string::npos) return i;
+            continue;
+        }
+        if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) return i + 1;
+        ++i;
+    }
+    return std::string::npos;
+}
+
+std::vector<std::string> SqlText::splitTopLevel(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == '(' || c == '\'' || c == '"') {
+            size_t next = skipGroup(text, i);
+            i = next == std::string::npos ? text.size() : next;
+            continue;
+        }
+        if (c == separator) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+size_t SqlText::findKeyword(const std::string& upperText, const std::string& keyword, size_t from) {
+    for (size_t i = from; i < upperText.size();) {
+        char c = upperText[i];
+        if (c == '\'' || c == '"') {
+            size_t next = skipGroup(upperText, i);
+            if (next == std::string::npos) return std::string::npos;
+            i = next;
+            continue;
+        }
+        if (upperText.compare(i, keyword.size(), keyword) == 0 && (i == 0 || !isWordByte(upperText[i - 1])) &&
+            (i + keyword.size() >= upperText.size() || !isWordByte(upperText[i + keyword.size()])))
+            return i;
+        ++i;
+    }
+    return std::string::npos;
+}
+
+std::optional<DBValue> SqlText::parseLiteral(const std::string& piece) {
+    std::string s = trim(piece);
+    if (upper(s) == "NULL") return DBValue();
+    if (isQuoted(s)) return DBValue::text(unquote(s));
+    return parseNumber(s);
+}
+
+DBValue SqlText::parseValue(const std::string& piece) {
+    std::string s = trim(piece);
+    if (s.empty()) return DBValue();
+    if (auto literal = parseLiteral(s)) return *literal;
+    return DBValue::text(s);
+}
+
+std::vector<DBValue> SqlText::parseValues(const std::string& text) {
+    std::vector<DBValue> values;
+    if (text.empty()) return values;
+    std::vector<std::string> pieces = splitTopLevel(text, ',');
+    if (pieces.back().empty()) pieces.pop_back();
+    values.reserve(pieces.size());
+    for (const std::string& piece : pieces) values.push_back(parseValue(piece));
+    return values;
+}
+
+bool SqlText::isIdentifier(const std::string& text) {
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+    for (char c : text)
+        if (!isWordByte(c)) return false;
+    return true;
+}
+
+} // namespace vesk::stdlib

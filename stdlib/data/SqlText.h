@@ -1,0 +1,38 @@
+#pragma once
+
+#include "stdlib/data/DBValue.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk::stdlib {
+
+// Text helpers of the in-memory SQL engine. Quotes are ' and ", each closing only itself, with
+// a doubled quote standing for one; positions found in an upper-cased copy are valid in the
+// original, since upper-casing keeps every byte in place.
+struct SqlText {
+    // Strips spaces, tabs, CR, LF and ';' from both ends.
+    static std::string trim(const std::string& text);
+    // ASCII letters upper-cased, every other byte kept.
+    static std::string upper(const std::string& text);
+    // Splits at `separator` where it stands outside quotes and parentheses; pieces untrimmed.
+    static std::vector<std::string> splitTopLevel(const std::string& text, char separator);
+    // Position of `keyword` (upper case) as a whole word outside quotes in `upperText`, from
+    // `from`; npos when absent.
+    static size_t findKeyword(const std::string& upperText, const std::string& keyword, size_t from = 0);
+    // Position just past the quote or parenthesis group opening at `position`; npos when it
+    // does not close.
+    static size_t skipGroup(const std::string& text, size_t position);
+    // One value as written in a VALUES list: NULL, a quoted text, a number whose whole token
+    // converts, or else the bare word as text.
+    static DBValue parseValue(const std::string& piece);
+    // A literal of a condition: as parseValue, but a bare word is no literal.
+    static std::optional<DBValue> parseLiteral(const std::string& piece);
+    // The values of one tuple's inside; a trailing empty piece is dropped.
+    static std::vector<DBValue> parseValues(const std::string& text);
+    static bool isIdentifier(const std::string& text);
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+};
+
+} // namespace vesk::stdlib

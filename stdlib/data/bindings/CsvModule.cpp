@@ -1,0 +1,133 @@
+#include "stdlib/data/bindings/CsvModule.h"
+
+#include "runtime/native/NativeArgs.h"
+#include "runtime/objects/ArrayObject.h"
+#include "runtime/native/ObjectBuilder.h"
+#include "stdlib/data/Csv.h"
+#include "stdlib/data/CsvReader.h"
+#include "stdlib/data/CsvWriter.h"
+#include "stdlib/data/bindings/DataValues.h"
+#include "stdlib/text/bindings/ScriptArrays.h"
+
+#include <filesystem>
+
+namespace vesk {
+
+using stdlib::CSV;
+using stdlib::CSVReader;
+using stdlib::CSVWriter;
+
+namespace {
+
+bool isText(const std::vector<Value>& args, size_t i) { return i < args.size() && args[i].isString(); }
+
+Value makeReaderObject(Interpreter& interp, std::shared_ptr<CSVReader> reader) {
+    return ObjectBuilder(interp, "CSVReader")
+        .function("hasNext", [reader](const std::vector<Value>&) { return Value::fromBool(reader->hasNext()); })
+        .function("next", [reader, &interp](const std::vector<Value>&) {
+            return ScriptArrays::fromTexts(interp, reader->next());
+        })
+        .function("readAll", [reader, &interp](const std::vector<Value>&) {
+            return DataValues::table(interp, reader->readAll());
+        })
+        .function("headers", [reader, &interp](const std::vector<Value>&) {
+            return ScriptArrays::fromTexts(interp, reader->headers());
+        })
+        .function("close", [reader](const std::vector<Value>&) {
+            reader->close();
+            return Value();
+        })
+        .value();
+}
+
+Value makeWriterObject(Interpreter& interp, std::shared_ptr<CSVWriter> writer) {
+    return ObjectBuilder(interp, "CSVWriter")
+        .function("writeRow", [writer](const std::vector<Value>& args) {
+            if (args.empty()) return Value::fromBool(false);
+            return Value::fromBool(writer->writeRow(DataValues::texts(args, 0)));
+        })
+        .function("writeRows", [writer](const std::vector<Value>& args) {
+            if (args.empty()) return Value::fromBool(false);
+            return Value::fromBool(writer->writeRows(DataValues::rows(args, 0)));
+        })
+        .function("close", [writer](const std::vector<Value>&) {
+            writer->close();
+            return Value();
+        })
+        .value();
+}
+
+// A "CSVRecord": one String field per column of the record.
+Value makeRecordObject(Interpreter& interp, stdlib::CsvObject& object) {
+    ObjectBuilder record(interp, "CSVRecord");
+    for (auto& [name, cell] : object) record.field(Name(name), interp.makeString(std::move(cell)));
+    return record.value();
+}
+
+// Whether the text names an existing file-system entry; a text that cannot be a path does not.
+bool namesEntry(const std::string& source) {
+    std::error_code error;
+    return !source.empty() && std::filesystem::exists(std::filesystem::path(source), error) && !error;
+}
+
+} // namespace
+
+void initCsvModule(Interpreter& interp) {
+    ObjectBuilder(interp, "csv")
+        .function("parse", [&interp](const std::vector<Value>& args) {
+            if (!isText(args, 0)) return interp.makeArray();
+            return DataValues::table(interp, CSV::parse(args[0].asString(), DataValues::delimiter(args, 1)));
+        })
+        .function("stringify", [&interp](const std::vector<Value>& args) {
+            return interp.makeString(CSV::stringify(DataValues::rows(args, 0), DataValues::delimiter(args, 1)));
+        })
+        .function("read", [&interp](const std::vector<Value>& args) {
+            if (!isText(args, 0)) return interp.makeArray();
+            return DataValues::table(interp, CSV::read(args[0].asString(), DataValues::delimiter(args, 1)));
+        })
+        .function("write", [](const std::vector<Value>& args) {
+            if (args.size() < 2 || !isText(args, 0)) return Value::fromBool(false);
+            return Value::fromBool(
+                CSV::write(args[0].asString(), DataValues::rows(args, 1), DataValues::delimiter(args, 2)));
+        })
+        .function("parseObjects", [&interp](const std::vector<Value>& args) {
+            if (!isText(args, 0)) return interp.makeArray();
+            auto objects = CSV::parseObjects(args[0].asString(), DataValues::delimiter(args, 1));
+            Interpreter::TempRoots roots(interp);
+            std::vector<Value> records;
+            records.reserve(objects.size());
+            for (auto& object : objects) records.push_back(roots.push(makeRecordObject(interp, object)));
+            return interp.makeArray(std::move(records));
+        })
+        // Objects with one field per column (as parseObjects makes them) back to CSV text under
+        // a header of the given column names.
+        .function("stringifyObjects", [&interp](const std::vector<Value>& args) {
+            std::vector<stdlib::CsvObject> objects;
+            std::vector<std::string> columns = DataValues::texts(args, 1);
+            if (auto* array = args.empty() ? nullptr : args[0].as<ArrayObject>()) {
+                for (const Value& element : array->elements) {
+                    stdlib::CsvObject object;
+                    if (auto* instance = element.as<ClassInstanceObject>())
+                        for (const std::string& column : columns)
+                            if (instance->hasField(Name(column)))
+                                object[column] = DataValues::cellText(instance->getField(Name(column)));
+                    objects.push_back(std::move(object));
+                }
+            }
+            return interp.makeString(CSV::stringifyObjects(objects, columns, DataValues::delimiter(args, 2)));
+        })
+        .function("reader", [&interp](const std::vector<Value>& args) {
+            const std::string& source = NativeArgs::text(args, 0);
+            char delimiter = DataValues::delimiter(args, 1);
+            auto reader = namesEntry(source) ? CSVReader::fromFile(source, delimiter)
+                                             : std::make_shared<CSVReader>(source, delimiter);
+            return makeReaderObject(interp, std::move(reader));
+        })
+        .function("writer", [&interp](const std::vector<Value>& args) {
+            std::string path = args.empty() ? std::string("output.csv") : NativeArgs::text(args, 0);
+            return makeWriterObject(interp, std::make_shared<CSVWriter>(std::move(path), DataValues::delimiter(args, 1)));
+        })
+        .publish();
+}
+
+} // namespace vesk

@@ -1,0 +1,64 @@
+#include "stdlib/data/bindings/DataValues.h"
+
+#include "runtime/objects/ArrayObject.h"
+#include "stdlib/text/bindings/ScriptArrays.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vesk {
+
+std::string DataValues::cellText(const Value& value) {
+    if (value.tag != ValueType::Float || !std::isfinite(value.number)) return value.toString();
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value.number);
+    if (error != std::errc()) return value.toString();
+    std::string text(buffer, end);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+namespace {
+
+std::vector<std::string> textsOf(const Value& value) {
+    std::vector<std::string> out;
+    auto* array = value.as<ArrayObject>();
+    if (!array) return out;
+    out.reserve(array->elements.size());
+    for (const Value& element : array->elements) out.push_back(DataValues::cellText(element));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> DataValues::texts(const std::vector<Value>& args, size_t i) {
+    return i < args.size() ? textsOf(args[i]) : std::vector<std::string>();
+}
+
+std::vector<std::vector<std::string>> DataValues::rows(const std::vector<Value>& args, size_t i) {
+    std::vector<std::vector<std::string>> out;
+    auto* array = i < args.size() ? args[i].as<ArrayObject>() : nullptr;
+    if (!array) return out;
+    out.reserve(array->elements.size());
+    for (const Value& element : array->elements) out.push_back(textsOf(element));
+    return out;
+}
+
+char DataValues::delimiter(const std::vector<Value>& args, size_t i) {
+    if (i >= args.size() || args[i].tag != ValueType::String) return ',';
+    const std::string& text = args[i].asString();
+    return text.empty() ? ',' : text[0];
+}
+
+Value DataValues::table(Interpreter& interp, std::vector<std::vector<std::string>> records) {
+    Interpreter::TempRoots roots(interp);
+    std::vector<Value> elements;
+    elements.reserve(records.size());
+    for (auto& record : records) {
+        elements.push_back(roots.push(ScriptArrays::fromTexts(interp, std::move(record))));
+        std::vector<std::string>().swap(record);
+    }
+    return interp.makeArray(std::move(elements));
+}
+
+} // namespace vesk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "runtime/interpreter/Interpreter.h"
+
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// Script values of the data modules: cells in and out as text.
+struct DataValues {
+    // The text a script value stands for in a cell. Floats keep the shortest digits that read
+    // back to the same double (".0" added to whole numbers, as the language prints them).
+    static std::string cellText(const Value& value);
+    // The elements of an Array argument as cell texts; empty for a missing argument or any
+    // other kind.
+    static std::vector<std::string> texts(const std::vector<Value>& args, size_t i);
+    // Rows from an Array of Arrays: a non-array element is an empty row; a non-array argument
+    // gives no rows.
+    static std::vector<std::vector<std::string>> rows(const std::vector<Value>& args, size_t i);
+    // The first byte of a non-empty String argument, else ','.
+    static char delimiter(const std::vector<Value>& args, size_t i);
+    // Records as an Array of Arrays of Strings; each record is freed as it is converted.
+    static Value table(Interpreter& interp, std::vector<std::vector<std::string>> records);
+};
+
+} // namespace vesk
