@@ -1,8 +1,9 @@
 #include "stdlib/data/Csv.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <sys/stat.h>
 
 namespace vesk::stdlib {
 
@@ -143,26 +144,21 @@ std::string CSV::stringifyObjects(const std::vector<CsvObject>& objects, const s
 }
 
 bool readWholeFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
     content.clear();
-    if (size > 0) {
-        in.seekg(0, std::ios::beg);
-        content.resize(size_t(size));
-        in.read(content.data(), size);
-        content.resize(size_t(in.gcount()));
-        // A file that grew while read (or a device) is read on to its end.
-        if (in) content.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
-    }
-    // No size known (pipes, /proc): read until the end.
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    in.clear();
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    // The size is only a hint (a directory, a device or a growing file may say otherwise):
+    // reading goes on in chunks until the end or an error.
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        content.reserve(size_t(status.st_size));
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) content.clear();
+    return !failed;
 }
 
 CsvTable CSV::read(const std::string& path, char delimiter) {

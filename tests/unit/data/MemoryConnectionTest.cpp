@@ -1,0 +1,119 @@
+#include "stdlib/data/MemoryConnection.h"
+#include "stdlib/data/SqlText.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace vesk::stdlib;
+
+namespace {
+
+std::string show(const DBRow& row, const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys) {
+        auto found = row.find(key);
+        out += key + "=" + (found == row.end() ? "-" : std::to_string(found->second.type) + ":" + found->second.toString()) + " ";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DBValue, TextForms) {
+    EXPECT_EQ(DBValue().toString(), "null");
+    EXPECT_EQ(DBValue::integer(LLONG_MIN).toString(), "-9223372036854775808");
+    EXPECT_EQ(DBValue::real(2.0).toString(), "2.000000");
+    EXPECT_EQ(DBValue::real(1.23456789).toString(), "1.234568");
+    EXPECT_EQ(DBValue::text("").toString(), "");
+    DBValue odd;
+    odd.type = 9;
+    EXPECT_EQ(odd.toString(), "");
+}
+
+TEST(MemoryConnection, ValuesAreSplitAtTopLevelAndConvertedWhole) {
+    auto values = SqlText::parseValues("'42', 42, 4.2, NULL, 'NULL', '', 'a, b', 'it''s', \"say \"\"hi\"\"\", 'x\"y', "
+                                       "2.5kg, 12abc, 1e5, 1.5e3, -7, 9223372036854775808, .");
+    std::vector<std::string> shown;
+    for (const DBValue& v : values) shown.push_back(std::to_string(v.type) + ":" + v.toString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"3:42", "1:42", "2:4.200000", "0:null", "3:NULL", "3:", "3:a, b", "3:it's",
+                                               "3:say \"hi\"", "3:x\"y", "3:2.5kg", "3:12abc", "2:100000.000000",
+                                               "2:1500.000000", "1:-7", "3:9223372036854775808", "3:."}));
+    EXPECT_EQ(SqlText::parseValues("1,2,").size(), 2u);
+    EXPECT_EQ(SqlText::parseValues("1,2, ").size(), 3u);
+    EXPECT_TRUE(SqlText::parseValues("").empty());
+}
+
+TEST(MemoryConnection, StatementsChangeTables) {
+    MemoryConnection db(":memory:");
+    EXPECT_EQ(db.execute("create table t (id INTEGER PRIMARY KEY, price DECIMAL(10, 2), name TEXT, PRIMARY KEY (id))"), 0);
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES (1, 2.5, 'x'), (2, 3, 'y, z')"), 2);
+    EXPECT_EQ(db.execute(";;  insert into t (name) values ('w');  "), 1);
+    EXPECT_EQ(db.lastInsertRowId(), 3);
+    auto rows = db.query("SELECT * FROM t");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(show(rows[0], {"id", "price", "name"}), "id=1:1 price=2:2.500000 name=3:x ");
+    EXPECT_EQ(show(rows[1], {"id", "price", "name"}), "id=1:2 price=1:3 name=3:y, z ");
+    EXPECT_EQ(show(rows[2], {"id", "price", "name"}), "id=- price=- name=3:w ");
+
+    EXPECT_EQ(db.execute("INSERT INTO u VALUES (1, 'x')"), 1);
+    EXPECT_EQ(show(db.query("SELECT * FROM u")[0], {"col0", "col1"}), "col0=1:1 col1=3:x ");
+    // A malformed statement changes nothing, not even by creating its table.
+    EXPECT_EQ(db.execute("INSERT INTO v VALUES 1, 2"), 0);
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES (1), oops"), 0);
+    EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t", "u"}));
+    EXPECT_EQ(db.query("SELECT * FROM t").size(), 3u);
+
+    EXPECT_EQ(db.execute("CREATE TABLE IF NOT EXISTS t (a)"), 0);
+    EXPECT_EQ(db.query("SELECT * FROM t").size(), 3u);
+    EXPECT_EQ(db.execute("create table if not exists w (a)"), 0);
+    EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t", "u", "w"}));
+    EXPECT_EQ(db.execute("DELETE FROM t WHERE id >= 2"), 1);
+    EXPECT_EQ(db.execute("DELETE FROM t WHERE name LIKE 'x%'"), 0);
+    EXPECT_EQ(db.query("SELECT * FROM t").size(), 2u);
+    EXPECT_EQ(db.execute("DELETE FROM t"), 2);
+    EXPECT_EQ(db.execute("DROP TABLE IF EXISTS u"), 0);
+    EXPECT_EQ(db.execute("DROP TABLE w"), 0);
+    EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t"}));
+    EXPECT_EQ(db.execute("UPDATE t SET a = 1"), 0);
+    EXPECT_EQ(db.lastError(), "statement not supported by the in-memory engine");
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_TRUE(db.beginTransaction() && db.commit() && db.rollback());
+}
+
+TEST(MemoryConnection, QueriesApplyWhereOrRefuse) {
+    MemoryConnection db("x");
+    db.execute("CREATE TABLE t (a, b)");
+    db.execute("INSERT INTO t VALUES (1, 'x'), (2, 'y'), (3, NULL), (2.5, 'it''s')");
+    auto count = [&](const std::string& sql) { return db.query(sql).size(); };
+    EXPECT_EQ(count("SELECT * FROM t WHERE a = 2"), 1u);
+    EXPECT_EQ(count("select a, b from t where a >= 2 and b != 'y'"), 1u);  // NULL never compares
+    EXPECT_EQ(count("SELECT a FROM t WHERE a <> 1"), 3u);
+    EXPECT_EQ(count("SELECT a FROM t WHERE b = \"it's\""), 1u);
+    EXPECT_EQ(count("SELECT a FROM t WHERE b > 5"), 3u);  // every text orders after every number
+    EXPECT_EQ(count("SELECT a FROM t WHERE a < 2.5;"), 2u);
+    EXPECT_EQ(count("SELECT nosuch FROM t"), 4u);
+    EXPECT_EQ(show(db.query("SELECT b FROM t WHERE a = 1")[0], {"a", "b"}), "a=- b=3:x ");
+    for (const char* refused : {"SELECT * FROM t ORDER BY a DESC LIMIT 1", "SELECT COUNT(*) FROM t", "SELECT *, a FROM t",
+                                "SELECT * FROM t WHERE a = b", "SELECT * FROM t WHERE a LIKE 1", "SELECT * FROM T",
+                                "SELECT 1", "DELETE FROM t", "SELECT * FROM t WHERE a = 1 OR a = 2"}) {
+        EXPECT_TRUE(db.query(refused).empty()) << refused;
+        EXPECT_FALSE(db.lastError().empty()) << refused;
+    }
+    // A word that merely contains FROM is not the keyword.
+    db.execute("CREATE TABLE f (fromage)");
+    db.execute("INSERT INTO f VALUES ('brie')");
+    EXPECT_EQ(show(db.query("SELECT fromage FROM f")[0], {"fromage"}), "fromage=3:brie ");
+}
+
+TEST(MemoryConnection, HostileTextNeverCrashes) {
+    MemoryConnection db("x");
+    std::string deep = "INSERT INTO t VALUES (" + std::string(100000, '(') + ")";
+    EXPECT_EQ(db.execute(deep), 0);
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES ('unclosed)"), 0);
+    EXPECT_TRUE(db.query("SELECT * FROM t WHERE a = '").empty());
+    EXPECT_EQ(db.execute("CREATE TABLE"), 0);
+    EXPECT_EQ(db.execute("DELETE FROM"), 0);
+    EXPECT_EQ(db.execute("DROP TABLE"), 0);
+}
