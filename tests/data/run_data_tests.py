@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Tests of the csv, dataframe and database modules against their real peers.
+
+- Every script under scripts/ runs in a fresh working folder and must print exactly its
+  `// expect:` lines. A database script runs twice, on SQLite and with a stand-in libsqlite3
+  that lacks sqlite3_step (the program then falls back to its in-memory engine), and must give
+  the same output both times; `// backend: sqlite` or `// backend: memory` keeps it to one.
+- A database file written by vesk is read by the sqlite3 shell, and the reverse.
+- CSV written by vesk is read by python3's csv module, and the reverse.
+- A 200,000-row CSV goes through the csv and dataframe modules while the collector runs.
+"""
+import argparse
+import csv
+import io
+import json
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXPECT = re.compile(r"//\s*expect:(?: (.*))?$")
+BACKEND = re.compile(r"//\s*backend:\s*(\w+)")
+
+failures = []
+passed = 0
+
+
+def check(name, ok, detail=""):
+    global passed
+    if ok:
+        passed += 1
+    else:
+        failures.append(name)
+        print(f"FAIL {name}\n{detail}")
+
+
+def run_vesk(args, source, env_extra=None, files=None):
+    """Runs `source` as a script in a fresh folder; returns (status, stdout, stderr, folder)."""
+    folder = tempfile.mkdtemp(prefix="vesk-data-")
+    for name, content in (files or {}).items():
+        mode = "wb" if isinstance(content, bytes) else "w"
+        with open(os.path.join(folder, name), mode, **({} if mode == "wb" else {"newline": ""})) as f:
+            f.write(content)
+    with open(os.path.join(folder, "script.vesk"), "w") as f:
+        f.write(source)
+    env = dict(os.environ)
+    env.update(env_extra or {})
+    result = subprocess.run([args.vesk, "run", "script.vesk"], cwd=folder, env=env, capture_output=True, timeout=300)
+    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"), folder
+
+
+def backends(args):
+    return {"sqlite": {}, "memory": {"LD_LIBRARY_PATH": args.stub_dir}}
+
+
+def golden_scripts(args):
+    for name in sorted(os.listdir(os.path.join(HERE, "scripts"))):
+        if not name.endswith(".vesk"):
+            continue
+        with open(os.path.join(HERE, "scripts", name)) as f:
+            source = f.read()
+        expected = "".join((m.group(1) or "") + "\n" for line in source.split("\n") if (m := EXPECT.search(line)))
+        chosen = BACKEND.search(source)
+        runs = [chosen.group(1)] if chosen else (list(backends(args)) if name.startswith("database") else ["sqlite"])
+        for backend in runs:
+            status, out, err, folder = run_vesk(args, source, backends(args)[backend])
+            shutil.rmtree(folder)
+            check(f"{name} [{backend}]", status == 0 and out == expected and err == "",
+                  f"status {status}\n--- expected\n{expected}--- got\n{out}--- stderr\n{err}")
+
+
+def sqlite_shell_both_ways(args):
+    # vesk writes, the shell reads.
+    source = """use database
+let db: Database = database.open("out.db")
+db.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, score REAL, note TEXT)")
+db.beginTransaction()
+db.execute("INSERT INTO people (name, score, note) VALUES ('Ann', 1.5, NULL), ('O''Brien', -2.0, 'a,b'), ('Zoë', 3.25, 'line')")
+db.commit()
+db.close()
+"""
+    status, out, err, folder = run_vesk(args, source)
+    shell = subprocess.run(["sqlite3", "-json", os.path.join(folder, "out.db"), "SELECT * FROM people ORDER BY id"],
+                           capture_output=True, text=True)
+    rows = json.loads(shell.stdout or "[]")
+    check("sqlite3 shell reads a vesk database", status == 0 and rows == [
+        {"id": 1, "name": "Ann", "score": 1.5, "note": None},
+        {"id": 2, "name": "O'Brien", "score": -2.0, "note": "a,b"},
+        {"id": 3, "name": "Zoë", "score": 3.25, "note": "line"}], f"{status} {err} {shell.stdout} {shell.stderr}")
+    shutil.rmtree(folder)
+
+    # The shell writes, vesk reads.
+    folder = tempfile.mkdtemp(prefix="vesk-data-")
+    subprocess.run(["sqlite3", os.path.join(folder, "in.db"),
+                    "CREATE TABLE t (k TEXT, v INTEGER, f REAL, b BLOB); "
+                    "INSERT INTO t VALUES ('x''y', 9007199254740993, 0.1, x'4142'), ('', -1, NULL, NULL);"], check=True)
+    source = """use database
+let db: Database = database.open(\"""" + os.path.join(folder, "in.db") + """\")
+let rows: any[] = db.query("SELECT * FROM t ORDER BY v DESC")
+println(db.tables(), rows.length(), rows[0].k, rows[0].v, rows[0].f, rows[0].b, "[" + rows[1].k + "]", rows[1].v, rows[1].f)
+"""
+    status, out, err, scratch = run_vesk(args, source)
+    check("vesk reads a sqlite3 shell database", status == 0 and out == '["t"] 2 x\'y 9007199254740993 0.1 AB [] -1 null\n',
+          f"{status} {out!r} {err}")
+    shutil.rmtree(folder)
+    shutil.rmtree(scratch)
+
+
+TRICKY = [["plain", "with,comma", 'with "quote"', "multi\nline", "cr\r\nlf", "", " spaced ", "ünïcode"],
+          ["short"], [], ["a;b", "tab\there", '"', "x"]]
+
+
+def csv_with_python(args):
+    # vesk writes (csv.write, a writer object and stringify), python's csv module reads.
+    literal = json.dumps(TRICKY, ensure_ascii=False)
+    source = f"""use csv
+let rows: any[] = {literal}
+println(csv.write("whole.csv", rows))
+let w: CSVWriter = csv.writer("rows.csv")
+for (let i: int = 0; i < rows.length(); i++) {{
+    w.writeRow(rows[i])
+}}
+w.close()
+let semi: CSVWriter = csv.writer("semi.csv", ";")
+println(semi.writeRows(rows))
+semi.close()
+println(csv.write("/dev/full", rows), csv.writer("/dev/full").writeRow(["x"]), csv.write("no/such/dir.csv", rows))
+"""
+    status, out, err, folder = run_vesk(args, source)
+    check("csv writes report failures", status == 0 and out == "true\ntrue\nfalse false false\n", f"{status} {out!r} {err}")
+    # python reads an empty line as an empty row, as the writer wrote it.
+    for name, delimiter in (("whole.csv", ","), ("rows.csv", ","), ("semi.csv", ";")):
+        with open(os.path.join(folder, name), newline="") as f:
+            read = list(csv.reader(f, delimiter=delimiter))
+        check(f"python reads vesk's {name}", read == TRICKY, f"{read!r}")
+    shutil.rmtree(folder)
+
+    # python writes in several dialects, vesk reads.
+    files = {}
+    for name, options in (("minimal.csv", {}), ("all.csv", {"quoting": csv.QUOTE_ALL}),
+                          ("unix.csv", {"lineterminator": "\n"}), ("semi.csv", {"delimiter": ";"})):
+        buffer = io.StringIO(newline="")
+        csv.writer(buffer, **options).writerows(TRICKY)
+        files[name] = buffer.getvalue()
+    source = """use csv
+use encoding
+println(encoding.jsonStringify(csv.read("minimal.csv")))
+println(encoding.jsonStringify(csv.read("all.csv")))
+println(encoding.jsonStringify(csv.read("unix.csv")))
+println(encoding.jsonStringify(csv.read("semi.csv", ";")))
+let r: CSVReader = csv.reader("minimal.csv")
+let n: int = 0
+while (r.hasNext()) {
+    let record: string[] = r.next()
+    if (record.length() > 0) {
+        n++
+    }
+}
+println(n)
+"""
+    status, out, err, folder = run_vesk(args, source, files=files)
+    lines = out.split("\n")
+    # An empty row written by python is a bare line end, which reads back as one empty field.
+    expected = [row if row else [""] for row in TRICKY]
+    ok = status == 0 and len(lines) >= 5 and all(json.loads(line) == expected for line in lines[:4]) and lines[4] == "4"
+    check("vesk reads python's csv output", ok, f"{status} {out!r} {err}")
+    shutil.rmtree(folder)
+
+
+def collector_stress(args):
+    rows = 200000
+    buffer = io.StringIO(newline="")
+    writer = csv.writer(buffer)
+    writer.writerow(["id", "name", "score", "note"])
+    total = 0
+    for i in range(rows):
+        score = (i * 7919) % 1000
+        total += score
+        writer.writerow([i, f"name {i}", score, 'says "hi", twice' if i % 1000 == 0 else ""])
+    source = """use csv
+use dataframe
+use gc
+let table: any[] = csv.read("big.csv")
+gc.collect()
+println(table.length(), table[1][1], table[200000][3])
+let r: CSVReader = csv.reader("big.csv")
+let fields: int = 0
+while (r.hasNext()) {
+    fields = fields + r.next().length()
+}
+println(fields)
+let df: DataFrame = dataframe.fromCSV("big.csv")
+let top: DataFrame = df.filter("score", ">=", 990).sortBy("score", false)
+gc.collect()
+let rows: any[] = top.toRows()
+println(df.rowCount(), df.sum("score") == TOTAL, top.rowCount(), rows[0][2], rows[rows.length() - 1][2], df.count("note"))
+"""
+    source = source.replace("TOTAL", f"{float(total)}")
+    top = sum(1 for i in range(rows) if (i * 7919) % 1000 >= 990)
+    status, out, err, folder = run_vesk(args, source, files={"big.csv": buffer.getvalue()})
+    expected = (f"200001 name 0 \n{200001 * 4}\n"
+                f"{rows} true {top} 999 990 {rows // 1000}\n")
+    check("200,000-row CSV under the collector", status == 0 and out == expected and err == "",
+          f"{status}\n--- expected\n{expected}--- got\n{out}{err}")
+    shutil.rmtree(folder)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", required=True)
+    parser.add_argument("--stub-dir", required=True)
+    args = parser.parse_args()
+    if not shutil.which("sqlite3"):
+        print("the sqlite3 shell is missing (apt-get install sqlite3)")
+        return 1
+    golden_scripts(args)
+    sqlite_shell_both_ways(args)
+    csv_with_python(args)
+    collector_stress(args)
+    print(f"{passed} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
