@@ -76,14 +76,16 @@ void initCsvModule(Interpreter& interp) {
     ObjectBuilder(interp, "csv")
         .function("parse", [&interp](const std::vector<Value>& args) {
             if (!isText(args, 0)) return interp.makeArray();
-            return DataValues::table(interp, CSV::parse(args[0].asString(), DataValues::delimiter(args, 1)));
+            return DataValues::parseTable(interp, args[0].asString(), DataValues::delimiter(args, 1));
         })
         .function("stringify", [&interp](const std::vector<Value>& args) {
             return interp.makeString(CSV::stringify(DataValues::rows(args, 0), DataValues::delimiter(args, 1)));
         })
         .function("read", [&interp](const std::vector<Value>& args) {
             if (!isText(args, 0)) return interp.makeArray();
-            return DataValues::table(interp, CSV::read(args[0].asString(), DataValues::delimiter(args, 1)));
+            std::string content;
+            if (!stdlib::readWholeFile(args[0].asString(), content)) return interp.makeArray();
+            return DataValues::parseTable(interp, content, DataValues::delimiter(args, 1));
         })
         .function("write", [](const std::vector<Value>& args) {
             if (args.size() < 2 || !isText(args, 0)) return Value::fromBool(false);

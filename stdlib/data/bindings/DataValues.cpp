@@ -1,6 +1,7 @@
 #include "stdlib/data/bindings/DataValues.h"
 
 #include "runtime/objects/ArrayObject.h"
+#include "stdlib/data/Csv.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
 
 #include <charconv>
@@ -48,6 +49,25 @@ char DataValues::delimiter(const std::vector<Value>& args, size_t i) {
     if (i >= args.size() || args[i].tag != ValueType::String) return ',';
     const std::string& text = args[i].asString();
     return text.empty() ? ',' : text[0];
+}
+
+Value DataValues::record(Interpreter& interp, std::vector<std::string>& cells) {
+    Interpreter::TempRoots roots(interp);
+    std::vector<Value> elements;
+    elements.reserve(cells.size());
+    for (std::string& cell : cells) elements.push_back(roots.push(interp.makeString(std::move(cell))));
+    return interp.makeArray(std::move(elements));
+}
+
+Value DataValues::parseTable(Interpreter& interp, const std::string& text, char delimiter) {
+    Interpreter::TempRoots roots(interp);
+    std::vector<Value> records;
+    std::vector<std::string> cells;
+    for (size_t position = 0; position < text.size();) {
+        position = stdlib::CSV::scanRecord(text, position, delimiter, cells);
+        if (!cells.empty()) records.push_back(roots.push(record(interp, cells)));
+    }
+    return interp.makeArray(std::move(records));
 }
 
 Value DataValues::table(Interpreter& interp, std::vector<std::vector<std::string>> records) {

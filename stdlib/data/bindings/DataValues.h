@@ -22,6 +22,11 @@ struct DataValues {
     static char delimiter(const std::vector<Value>& args, size_t i);
     // Records as an Array of Arrays of Strings; each record is freed as it is converted.
     static Value table(Interpreter& interp, std::vector<std::vector<std::string>> records);
+    // The records of CSV text straight into script arrays, one record at a time, so the text's
+    // table never exists twice.
+    static Value parseTable(Interpreter& interp, const std::string& text, char delimiter);
+    // One record as an Array of Strings; the record's cells are moved out, its room kept.
+    static Value record(Interpreter& interp, std::vector<std::string>& cells);
 };
 
 } // namespace vesk
