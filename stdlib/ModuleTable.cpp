@@ -3,11 +3,15 @@
 #include "stdlib/ModuleTable.h"
 
 #include "checker/signatures/ConcurrencyDeclarations.h"
+#include "checker/signatures/DataDeclarations.h"
 #include "checker/signatures/MathDeclarations.h"
 #include "checker/signatures/TextDeclarations.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/async/ThreadModule.h"
 #include "runtime/native/ObjectBuilder.h"
+#include "stdlib/data/bindings/CsvModule.h"
+#include "stdlib/data/bindings/DataFrameModule.h"
+#include "stdlib/data/bindings/DatabaseModule.h"
 #include "stdlib/numeric/MathModule.h"
 #include "stdlib/system/GCModule.h"
 #include "stdlib/text/bindings/TextModules.h"
@@ -42,9 +46,9 @@ const BuiltinModule STANDARD_MODULES[] = {
     {"url", &emptyModule<"url">},
     {"net", &emptyModule<"net">},
     {"http", &emptyModule<"http">},
-    {"database", &emptyModule<"database">},
-    {"csv", &emptyModule<"csv">},
-    {"dataframe", &emptyModule<"dataframe">},
+    {"database", &initDatabaseModule, &declareDatabaseModule},
+    {"csv", &initCsvModule, &declareCsvModule},
+    {"dataframe", &initDataFrameModule, &declareDataFrameModule},
     {"tensor", &emptyModule<"tensor">},
     {"statistics", &emptyModule<"statistics">},
     {"algebra", &emptyModule<"algebra">},
