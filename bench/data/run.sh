@@ -32,17 +32,19 @@ cd "$WORK"
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
-printf '%-18s %10s %10s %9s %10s %10s\n' benchmark vesk-ms python-ms vs-python vesk-KiB py-KiB
+printf '%-18s %10s %10s %9s %12s %12s %9s %10s %10s\n' benchmark vesk-ms python-ms vs-python vesk-cpu-ms py-cpu-ms cpu-ratio vesk-KiB py-KiB
 for b in csv_read inserts frame_filter_sort; do
   hyperfine -N --warmup 1 --min-runs 5 --prepare 'rm -f bench.db' --export-json "$b.json" \
     -n vesk "$VESK run $HERE/$b.vesk" -n python "$PYTHON $HERE/$b.py" >/dev/null 2>&1
   times=$("$PYTHON" -c "
 import json
-r={x['command']:x['mean']*1000 for x in json.load(open('$b.json'))['results']}
-print('%.0f %.0f %.2f' % (r['vesk'], r['python'], r['vesk']/r['python']))")
+results={x['command']:x for x in json.load(open('$b.json'))['results']}
+r={k:v['mean']*1000 for k,v in results.items()}
+c={k:(v['user']+v['system'])*1000 for k,v in results.items()}
+print('%.0f %.0f %.2f %.0f %.0f %.2f' % (r['vesk'], r['python'], r['vesk']/r['python'], c['vesk'], c['python'], c['vesk']/c['python']))")
   set -- $times
   rm -f bench.db; vk=$(peak "$VESK" run "$HERE/$b.vesk")
   rm -f bench.db; pk=$(peak "$PYTHON" "$HERE/$b.py")
-  printf '%-18s %10s %10s %8sx %10s %10s\n' "$b" "$1" "$2" "$3" "$vk" "$pk"
+  printf '%-18s %10s %10s %8sx %12s %12s %8sx %10s %10s\n' "$b" "$1" "$2" "$3" "$4" "$5" "$6" "$vk" "$pk"
 done
-echo "(vs-python: Vesk's mean time divided by Python's; below 1 means Vesk is faster)"
+echo "(vs-python: Vesk's mean wall time divided by Python's; cpu-ratio: the same for user+system time; below 1 means Vesk is faster)"
