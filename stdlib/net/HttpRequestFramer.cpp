@@ -1,0 +1,99 @@
+#include "stdlib/net/HttpRequestFramer.h"
+#include "stdlib/net/HttpText.h"
+
+namespace vesk::stdlib {
+
+HttpRequestFramer::State HttpRequestFramer::feed(std::string_view bytes) {
+    if (current != State::NeedMore) return current;
+    received.append(bytes);
+    if (!bodyStart) {
+        size_t from = scanned >= 3 ? scanned - 3 : 0;
+        size_t end = received.find("\r\n\r\n", from);
+        if (end == std::string::npos) {
+            scanned = received.size();
+            if (received.size() > limits.maxHeadBytes) current = State::HeadTooLarge;
+            return current;
+        }
+        if (end > limits.maxHeadBytes) return current = State::HeadTooLarge;
+        current = readHead(end);
+        if (current != State::NeedMore) return current;
+    }
+    return current = afterBodyBytes();
+}
+
+HttpRequestFramer::State HttpRequestFramer::readHead(size_t headEnd) {
+    bodyStart = headEnd + 4;
+    std::string_view head(received.data(), headEnd);
+    bool expectContinue = false;
+    bool otherCoding = false;
+    bool invalidLength = false;
+    httptext::forEachHeadField(head, [&](const std::string& name, std::string_view value) {
+        if (httptext::equalsIgnoreCase(name, "content-length")) {
+            // "5" or a list of equal values ("5, 5"); anything else is unclear framing.
+            size_t pos = 0;
+            while (pos <= value.size()) {
+                size_t comma = value.find(',', pos);
+                auto length = httptext::readStrictLength(value.substr(pos, comma == value.npos ? value.npos : comma - pos));
+                if (!length || (contentLength && *contentLength != *length)) return !(invalidLength = true);
+                contentLength = length;
+                if (comma == std::string_view::npos) break;
+                pos = comma + 1;
+            }
+        } else if (httptext::equalsIgnoreCase(name, "transfer-encoding")) {
+            std::string coding = httptext::toLower(httptext::trim(value));
+            size_t comma = coding.rfind(',');
+            if (comma != std::string::npos) coding = httptext::trim(std::string_view(coding).substr(comma + 1));
+            if (coding == "chunked") chunked = true;
+            else otherCoding = true;
+        } else if (httptext::equalsIgnoreCase(name, "expect")) {
+            expectContinue = httptext::equalsIgnoreCase(httptext::trim(value), "100-continue");
+        }
+        return true;
+    });
+    if (invalidLength) return State::BadRequest;
+    if (otherCoding || (chunked && contentLength)) return State::BadRequest;
+    if (contentLength && *contentLength > limits.maxBodyBytes) return State::BodyTooLarge;
+    bool bodyExpected = chunked || (contentLength && *contentLength > 0);
+    continueWanted = expectContinue && bodyExpected && received.size() == *bodyStart;
+    return State::NeedMore;
+}
+
+HttpRequestFramer::State HttpRequestFramer::afterBodyBytes() {
+    if (chunked) {
+        if (!decodedText) {
+            decodedText = received.substr(0, *bodyStart);
+            chunkPos = *bodyStart;
+        }
+        std::string body;
+        switch (chunks.decode(received, chunkPos, body)) {
+        case ChunkedDecoder::Status::NeedMore: break;
+        case ChunkedDecoder::Status::Done: decodedText->append(body); return State::Complete;
+        case ChunkedDecoder::Status::Invalid: return State::BadRequest;
+        case ChunkedDecoder::Status::TooLarge: return State::BodyTooLarge;
+        }
+        decodedText->append(body);
+        if (decodedText->size() - *bodyStart > limits.maxBodyBytes) return State::BodyTooLarge;
+        // Consumed bytes are not needed again.
+        received.erase(*bodyStart, chunkPos - *bodyStart);
+        chunkPos = *bodyStart;
+        return State::NeedMore;
+    }
+    if (!contentLength) return State::Complete;
+    if (received.size() - *bodyStart >= *contentLength) return State::Complete;
+    return State::NeedMore;
+}
+
+HttpRequestFramer::State HttpRequestFramer::finish() {
+    if (current != State::NeedMore) return current;
+    // No complete head: the request is what arrived (its parse may still fail: 400).
+    if (!bodyStart) return current = State::Complete;
+    return current = State::BadRequest;
+}
+
+bool HttpRequestFramer::takeContinueRequest() {
+    bool wanted = continueWanted && current == State::NeedMore;
+    continueWanted = false;
+    return wanted;
+}
+
+} // namespace vesk::stdlib

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "stdlib/net/ChunkedDecoder.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vesk::stdlib {
+
+// What the server accepts of one request before it answers on its own.
+struct HttpServerLimits {
+    size_t maxHeadBytes = 16 * 1024;             // beyond: 431
+    uint64_t maxBodyBytes = 16 * 1024 * 1024;    // beyond: 413
+    int idleTimeoutMs = 1000;                    // no byte for this long ends the reading
+    int requestDeadlineMs = 5000;                // the whole request must arrive within it: 408
+    int writeIdleTimeoutMs = 1000;               // the peer must take some bytes within it
+};
+
+// Decides, as bytes arrive, when one request has fully arrived. The head is parsed once for
+// its framing: Content-Length (one or more equal decimal values) or a chunked
+// Transfer-Encoding, whose body is decoded; anything else that makes the body's end unclear is
+// a bad request. No socket here: the server's reader feeds it, and so does the fuzzer.
+class HttpRequestFramer {
+public:
+    enum class State { NeedMore, Complete, BadRequest, HeadTooLarge, BodyTooLarge };
+
+    explicit HttpRequestFramer(const HttpServerLimits& limits) : limits(limits), chunks(limits.maxBodyBytes) {}
+
+    State feed(std::string_view bytes);
+    // The peer stopped sending (end of stream or idle time-out). A request without a complete
+    // head is taken as it stands; a body shorter than announced is a bad request.
+    State finish();
+    State state() const { return current; }
+    // True once, when the head asked for "100-continue" and the body has yet to come.
+    bool takeContinueRequest();
+    // The request text for HttpRequest::parse (a chunked body decoded in place).
+    const std::string& text() const { return decodedText ? *decodedText : received; }
+
+private:
+    State readHead(size_t headEnd);
+    State afterBodyBytes();
+
+    const HttpServerLimits& limits;
+    std::string received;
+    size_t scanned = 0;
+    std::optional<size_t> bodyStart;
+    std::optional<uint64_t> contentLength;
+    bool chunked = false;
+    size_t chunkPos = 0;
+    ChunkedDecoder chunks;
+    std::optional<std::string> decodedText;
+    bool continueWanted = false;
+    State current = State::NeedMore;
+};
+
+} // namespace vesk::stdlib

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "stdlib/net/HttpCookies.h"
+#include "stdlib/net/HttpHeaders.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vesk::stdlib {
+
+// One HTTP response: what a route handler fills or what the client received.
+class HttpResponse {
+public:
+    // Sets the code and its reason phrase ("OK" for codes without one of their own).
+    void status(int32_t code);
+    // Plain-text body; sets text/plain only when no Content-Type is set.
+    void send(const std::string& text);
+    void json(const std::string& text);
+    void html(const std::string& text);
+    // Fills `response` from received text. False, leaving it unchanged, without a version word
+    // and a numeric status code.
+    static bool parse(const std::string& text, HttpResponse& response);
+    // The server's response text (Content-Length and "Connection: close" added when missing).
+    std::string toWireString() const;
+    // The head alone, for writers that send the body separately.
+    std::string headWireString() const;
+
+    static const char* reasonPhrase(int32_t code);
+
+    int32_t statusCode = 200;
+    std::string statusText = "OK";
+    HttpHeaders headers;
+    HttpCookies cookies;
+    std::string body;
+};
+
+} // namespace vesk::stdlib

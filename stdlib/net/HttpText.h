@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vesk::stdlib::httptext {
+
+// The few text rules the HTTP classes share. Everything is bytes with ASCII classes.
+
+// Every byte 'A'..'Z' lowered; other bytes unchanged.
+inline std::string toLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Without leading and trailing spaces, tabs, CRs and LFs (vertical tab and form feed stay).
+inline std::string trim(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Position of `needle` in `text` ignoring ASCII case, or npos.
+inline size_t findIgnoreCase(std::string_view text, std::string_view needle) {
+    if (needle.size() > text.size()) return std::string_view::npos;
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i)
+        if (equalsIgnoreCase(text.substr(i, needle.size()), needle)) return i;
+    return std::string_view::npos;
+}
+
+// A length read the way strtoul reads it: leading white space, an optional sign, the leading
+// digits (the rest ignored); a negative number wraps. Empty when no digit is read or the
+// number does not fit in 64 bits.
+inline std::optional<uint64_t> readUnsignedLoose(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        uint64_t digit = uint64_t(text[i] - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? uint64_t(0) - value : value;
+}
+
+// A length as the server accepts it: one or more digits and nothing else (after trimming).
+inline std::optional<uint64_t> readStrictLength(std::string_view text) {
+    std::string trimmed = trim(text);
+    if (trimmed.empty() || trimmed.size() > 19) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : trimmed) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return value;
+}
+
+// CR, LF and NUL written as spaces, so that a field can neither end a line nor add one.
+inline void appendLineSafe(std::string& out, std::string_view text) {
+    size_t start = out.size();
+    out.append(text);
+    for (size_t i = start; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n' || out[i] == '\0') out[i] = ' ';
+}
+
+// Calls visit(trimmedName, rawValue) for each "name: value" line of a message head after its
+// first line; lines without ':' are passed over. Stops early when visit returns false.
+template <typename Visit> void forEachHeadField(std::string_view head, Visit&& visit) {
+    size_t start = head.find('\n');
+    while (start != std::string_view::npos && start < head.size()) {
+        size_t next = head.find('\n', start + 1);
+        std::string_view line = head.substr(start + 1, next == std::string_view::npos ? head.npos : next - start - 1);
+        start = next;
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        if (!visit(trim(line.substr(0, colon)), line.substr(colon + 1))) return;
+    }
+}
+
+} // namespace vesk::stdlib::httptext

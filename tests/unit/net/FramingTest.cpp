@@ -1,0 +1,100 @@
+#include "stdlib/net/ChunkedDecoder.h"
+#include "stdlib/net/HttpRequestFramer.h"
+#include "stdlib/net/HttpResponseReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::stdlib;
+using State = HttpRequestFramer::State;
+
+namespace {
+// Feeds the text one byte at a time: framing must not depend on how bytes arrive.
+State frameBytewise(const std::string& text, const HttpServerLimits& limits, std::string* out = nullptr) {
+    HttpRequestFramer framer(limits);
+    State state = State::NeedMore;
+    for (char c : text) {
+        state = framer.feed(std::string_view(&c, 1));
+        if (state != State::NeedMore) break;
+    }
+    if (state == State::NeedMore) state = framer.finish();
+    if (out) *out = framer.text();
+    return state;
+}
+} // namespace
+
+TEST(HttpRequestFramer, Outcomes) {
+    HttpServerLimits limits;
+    limits.maxHeadBytes = 200;
+    limits.maxBodyBytes = 10;
+    struct Case {
+        std::string text;
+        State expected;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", State::Complete},
+        {"POST / HTTP/1.1\r\ncOnTeNt-LeNgTh: 3\r\n\r\nabc", State::Complete},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nab", State::BadRequest},     // short body at end
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nContent-Length: abc\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", State::BadRequest},
+        {"POST / HTTP/1.1\r\nContent-Length: 2, 2\r\n\r\nab", State::Complete},
+        {"POST / HTTP/1.1\r\nContent-Length: 11\r\n\r\n", State::BodyTooLarge},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", State::Complete},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nabcdef\r\n6\r\nabcdef\r\n0\r\n\r\n", State::BodyTooLarge},
+        {"GET /" + std::string(300, 'a') + " HTTP/1.1\r\n\r\n", State::HeadTooLarge},
+        {"GET / HTTP/1.1\nHost: h\n\n", State::Complete}, // bare line feeds: taken as it stands
+        {"", State::Complete},                            // nothing: the parser answers 400
+    };
+    for (const auto& c : cases) EXPECT_EQ(frameBytewise(c.text, limits), c.expected) << c.text;
+}
+
+TEST(HttpRequestFramer, ChunkedBodyIsDecodedIntoTheText) {
+    HttpServerLimits limits;
+    std::string text;
+    ASSERT_EQ(frameBytewise("POST /u HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4;ext=1\r\nWiki\r\n5\r\npedia\r\n0\r\nX-T: 1\r\n\r\n",
+                            limits, &text),
+              State::Complete);
+    EXPECT_EQ(text, "POST /u HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nWikipedia");
+}
+
+TEST(HttpRequestFramer, ContinueIsRequestedOnceBeforeTheBody) {
+    HttpServerLimits limits;
+    HttpRequestFramer framer(limits);
+    EXPECT_EQ(framer.feed("POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n"), State::NeedMore);
+    EXPECT_TRUE(framer.takeContinueRequest());
+    EXPECT_FALSE(framer.takeContinueRequest());
+    EXPECT_EQ(framer.feed("ok"), State::Complete);
+
+    HttpRequestFramer withBody(limits);
+    EXPECT_EQ(withBody.feed("POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\no"), State::NeedMore);
+    EXPECT_FALSE(withBody.takeContinueRequest());
+}
+
+TEST(ChunkedDecoder, SplitAnywhere) {
+    std::string encoded = "3\r\nabc\r\nA\r\n0123456789\r\n0\r\n\r\n";
+    for (size_t split = 0; split <= encoded.size(); ++split) {
+        ChunkedDecoder decoder;
+        std::string body;
+        std::string first = encoded.substr(0, split);
+        size_t pos = 0;
+        decoder.decode(first, pos, body);
+        std::string rest = first.substr(pos) + encoded.substr(split);
+        pos = 0;
+        EXPECT_EQ(decoder.decode(rest, pos, body), ChunkedDecoder::Status::Done) << split;
+        EXPECT_EQ(body, "abc0123456789");
+    }
+}
+
+TEST(HttpResponseReader, CompletesAtLengthOrChunkEnd) {
+    HttpResponseReader byLength;
+    EXPECT_TRUE(byLength.feed("HTTP/1.1 200 OK\r\ncontent-length: 4\r\n\r\nab"));
+    EXPECT_FALSE(byLength.feed("cd"));
+
+    HttpResponseReader chunked;
+    std::string wire = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
+    for (char c : wire) chunked.feed(std::string_view(&c, 1));
+    EXPECT_TRUE(chunked.complete());
+    EXPECT_EQ(chunked.text(), "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nhello world");
+}

@@ -1,0 +1,104 @@
+#include "stdlib/net/HttpCookies.h"
+#include "stdlib/net/HttpHeaders.h"
+#include "stdlib/net/HttpText.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::stdlib;
+
+TEST(HttpHeaders, NamesIgnoreCaseAndKeepFirstSpelling) {
+    HttpHeaders headers;
+    headers.set("Content-Type", "a");
+    headers.set("content-type", "b");
+    EXPECT_EQ(headers.keys(), std::vector<std::string>{"Content-Type"});
+    EXPECT_EQ(headers.get("CONTENT-TYPE"), "b");
+    EXPECT_EQ(headers.toWireString(), "Content-Type: b\r\n");
+    EXPECT_FALSE(headers.has("Missing"));
+    EXPECT_EQ(headers.get("Missing"), "");
+    headers.deleteHeader("content-TYPE");
+    EXPECT_TRUE(headers.entries.empty());
+    EXPECT_EQ(headers.toWireString(), "");
+}
+
+TEST(HttpHeaders, ParseHeaderLine) {
+    HttpHeaders headers;
+    headers.parseHeaderLine("  X-Time :  12:30:00  ");
+    headers.parseHeaderLine("no colon here");
+    headers.parseHeaderLine("   : empty name");
+    headers.parseHeaderLine("Empty:");
+    EXPECT_EQ(headers.entries.size(), 2u);
+    EXPECT_EQ(headers.get("x-time"), "12:30:00");
+    EXPECT_TRUE(headers.has("Empty"));
+    EXPECT_EQ(headers.get("Empty"), "");
+}
+
+TEST(HttpHeaders, LineBreaksInsideAreWrittenAsSpaces) {
+    HttpHeaders headers;
+    headers.set("X-A", "one\r\nInjected: yes");
+    EXPECT_EQ(headers.toWireString(), "X-A: one  Injected: yes\r\n");
+    EXPECT_EQ(headers.get("X-A"), "one\r\nInjected: yes");
+}
+
+TEST(HttpCookies, NamesAreCaseSensitive) {
+    HttpCookies cookies;
+    cookies.set("a", "1");
+    cookies.set("A", "2");
+    EXPECT_EQ(cookies.keys(), (std::vector<std::string>{"a", "A"}));
+    cookies.deleteCookie("a");
+    EXPECT_EQ(cookies.keys(), std::vector<std::string>{"A"});
+}
+
+TEST(HttpCookies, CookieHeaderForms) {
+    struct Case {
+        const char* value;
+        std::vector<std::pair<std::string, std::string>> expected;
+    } cases[] = {
+        {"a=1; b=2", {{"a", "1"}, {"b", "2"}}},
+        {"a=1;;  ; b=2;", {{"a", "1"}, {"b", "2"}}},
+        {"flag", {{"flag", ""}}},
+        {"a=1; b=2; a=3", {{"a", "3"}, {"b", "2"}}},
+        {"=v", {{"", "v"}}},
+        {"t=x=y", {{"t", "x=y"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        HttpCookies cookies;
+        cookies.parseCookieHeader(c.value);
+        EXPECT_EQ(cookies.entries, c.expected) << c.value;
+    }
+}
+
+TEST(HttpCookies, SetCookieHeaderForms) {
+    HttpCookies cookies;
+    cookies.parseSetCookieHeader("sid=abc; Path=/; HttpOnly");
+    cookies.parseSetCookieHeader("bare");
+    cookies.parseSetCookieHeader("");
+    EXPECT_EQ(cookies.entries, (std::vector<std::pair<std::string, std::string>>{{"sid", "abc"}}));
+}
+
+TEST(HttpCookies, WireForms) {
+    HttpCookies cookies;
+    EXPECT_EQ(cookies.toCookieHeader(), "");
+    EXPECT_TRUE(cookies.toSetCookieHeaders().empty());
+    cookies.set("a", "1");
+    cookies.set("b", "2\n");
+    EXPECT_EQ(cookies.toCookieHeader(), "a=1; b=2 ");
+    EXPECT_EQ(cookies.toSetCookieHeaders(),
+              (std::vector<std::string>{"Set-Cookie: a=1; Path=/", "Set-Cookie: b=2 ; Path=/"}));
+}
+
+TEST(HttpText, TrimAndLower) {
+    EXPECT_EQ(httptext::trim(" \t\r\n "), "");
+    EXPECT_EQ(httptext::trim("\va b\v"), "\va b\v");
+    EXPECT_EQ(httptext::toLower("AbC\xC3\x89"), "abc\xC3\x89");
+}
+
+TEST(HttpText, LengthReaders) {
+    EXPECT_EQ(httptext::readUnsignedLoose(" 12abc"), 12u);
+    EXPECT_EQ(httptext::readUnsignedLoose("-1"), UINT64_MAX);
+    EXPECT_FALSE(httptext::readUnsignedLoose("abc"));
+    EXPECT_FALSE(httptext::readUnsignedLoose("99999999999999999999999"));
+    EXPECT_EQ(httptext::readStrictLength(" 42 "), 42u);
+    for (const char* bad : {"", "-1", "+1", "4 2", "12abc", "0x10", "99999999999999999999"})
+        EXPECT_FALSE(httptext::readStrictLength(bad)) << bad;
+}
