@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/async/ServingLoop.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +43,8 @@ public:
 
     // Called instead of the 1 ms idle sleep when set (lets other script threads take a turn).
     std::function<void()> idle;
+    // The endpoints (HTTP servers) served after the program's main part.
+    ServingLoop servedEndpoints;
 
 private:
     // What background jobs share with the loop, so a job that outlives the loop touches

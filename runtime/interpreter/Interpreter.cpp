@@ -92,7 +92,16 @@ void Interpreter::interpret(Program& program) {
                     throw VeskException(future->error, future->errorTrace);
             }
         }
-        if (controlSignal != ControlSignal::Halt) eventLoop.runAll();
+        if (controlSignal != ControlSignal::Halt) {
+            eventLoop.runAll();
+            // Servers the program opened are served now, until an interrupt or a recorded error.
+            std::function<void()> pause;
+            if (eventLoop.idle)
+                pause = [this] {
+                    for (int i = 0; i < 5; ++i) eventLoop.idle();
+                };
+            eventLoop.servedEndpoints.run([this] { return diagnostics.hasErrors; }, pause);
+        }
     } catch (const VeskException& exception) {
         truncateRoots(rootMark);
         reportUncaught(exception);

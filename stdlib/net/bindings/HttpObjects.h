@@ -1,0 +1,24 @@
+#pragma once
+
+#include "runtime/interpreter/Interpreter.h"
+#include "stdlib/net/HttpClient.h"
+#include "stdlib/net/HttpCookies.h"
+#include "stdlib/net/HttpHeaders.h"
+#include "stdlib/net/HttpRequest.h"
+#include "stdlib/net/HttpResponse.h"
+#include "stdlib/net/HttpServer.h"
+
+#include <memory>
+
+namespace vesk {
+
+// The script faces of the HTTP classes. A list pointer may share ownership of the message
+// that holds the list (an aliasing shared_ptr).
+Value makeHttpHeaders(Interpreter& interp, std::shared_ptr<stdlib::HttpHeaders> headers);
+Value makeHttpCookies(Interpreter& interp, std::shared_ptr<stdlib::HttpCookies> cookies);
+Value makeResponse(Interpreter& interp, std::shared_ptr<stdlib::HttpResponse> response);
+Value makeRequest(Interpreter& interp, std::shared_ptr<stdlib::HttpRequest> request);
+Value makeHttpClient(Interpreter& interp, std::shared_ptr<stdlib::HttpClient> client);
+Value makeHttpServer(Interpreter& interp, std::shared_ptr<stdlib::HttpServer> server);
+
+} // namespace vesk

@@ -1,0 +1,183 @@
+#include "stdlib/net/bindings/SocketObjects.h"
+
+#include "runtime/native/NativeArgs.h"
+#include "runtime/native/ObjectBuilder.h"
+
+namespace vesk {
+
+using stdlib::NativeSocket;
+
+namespace {
+
+int32_t int32Arg(const std::vector<Value>& args, size_t i, int32_t fallback) {
+    return int32_t(NativeArgs::integer(args, i, fallback));
+}
+
+// bind(host, port) and sendTo(data, host, port), the same on a Socket and a UDPSocket.
+template <typename Target> NativeBody bindMethod(std::shared_ptr<Target> target) {
+    return [target](const std::vector<Value>& args) {
+        if (args.size() < 2) return Value::fromBool(false);
+        return Value::fromBool(target->bind(args[0].asString(), int32Arg(args, 1, 0)));
+    };
+}
+
+template <typename Target> NativeBody sendToMethod(std::shared_ptr<Target> target) {
+    return [target](const std::vector<Value>& args) {
+        if (args.size() < 3) return Value::fromInt(-1);
+        return Value::fromInt(target->sendTo(args[0].asString(), args[1].asString(), int32Arg(args, 2, 0)));
+    };
+}
+
+} // namespace
+
+Value makeSocket(Interpreter& interp, std::shared_ptr<NativeSocket> socket) {
+    return ObjectBuilder(interp, "Socket")
+        .function("connect",
+                  [socket](const std::vector<Value>& args) {
+                      if (args.size() < 2) return Value::fromBool(false);
+                      return Value::fromBool(socket->connect(args[0].asString(), int32Arg(args, 1, 0)));
+                  })
+        .function("bind", bindMethod(socket))
+        .function("listen",
+                  [socket](const std::vector<Value>& args) {
+                      return Value::fromBool(socket->listen(int32Arg(args, 0, 128)));
+                  })
+        .function("accept",
+                  [socket, &interp](const std::vector<Value>&) {
+                      auto accepted = socket->accept();
+                      return accepted ? makeSocket(interp, std::move(accepted)) : Value();
+                  })
+        .function("send",
+                  [socket](const std::vector<Value>& args) {
+                      if (args.empty()) return Value::fromInt(0);
+                      return Value::fromInt(socket->send(args[0].asString()));
+                  })
+        .function("receive",
+                  [socket, &interp](const std::vector<Value>& args) {
+                      return interp.makeString(socket->receive(int32Arg(args, 0, 4096)));
+                  })
+        .function("sendTo", sendToMethod(socket))
+        .function("receiveFrom",
+                  [socket, &interp](const std::vector<Value>& args) {
+                      stdlib::UDPPacket packet;
+                      packet.data = socket->receiveFrom(int32Arg(args, 0, 4096), packet.address, packet.port);
+                      return makeUDPPacket(interp, packet);
+                  })
+        .function("close",
+                  [socket](const std::vector<Value>&) {
+                      socket->close();
+                      return Value();
+                  })
+        .function("setNonBlocking",
+                  [socket](const std::vector<Value>& args) {
+                      if (args.empty()) return Value::fromBool(false);
+                      return Value::fromBool(socket->setNonBlocking(args[0].isTruthy()));
+                  })
+        .function("setTimeout",
+                  [socket](const std::vector<Value>& args) {
+                      if (!args.empty()) socket->setTimeout(int32Arg(args, 0, 0));
+                      return Value();
+                  })
+        .function("getRemoteAddress",
+                  [socket, &interp](const std::vector<Value>&) { return interp.makeString(socket->remoteAddress); })
+        .function("getRemotePort",
+                  [socket](const std::vector<Value>&) { return Value::fromInt(socket->remotePort); })
+        .function("getLocalAddress",
+                  [socket, &interp](const std::vector<Value>&) { return interp.makeString(socket->getLocalAddress()); })
+        .function("getLocalPort",
+                  [socket](const std::vector<Value>&) { return Value::fromInt(socket->getLocalPort()); })
+        .function("isOpen", [socket](const std::vector<Value>&) { return Value::fromBool(socket->isOpen()); })
+        .value();
+}
+
+Value makeUDPPacket(Interpreter& interp, const stdlib::UDPPacket& packet) {
+    auto data = std::make_shared<const stdlib::UDPPacket>(packet);
+    ObjectBuilder builder(interp, "UDPPacket");
+    builder.field("data", interp.makeString(packet.data));
+    builder.field("address", interp.makeString(packet.address));
+    builder.field("port", Value::fromInt(packet.port));
+    return builder
+        .function("getData", [data, &interp](const std::vector<Value>&) { return interp.makeString(data->data); })
+        .function("getAddress", [data, &interp](const std::vector<Value>&) { return interp.makeString(data->address); })
+        .function("getPort", [data](const std::vector<Value>&) { return Value::fromInt(data->port); })
+        .value();
+}
+
+Value makeTCPConnection(Interpreter& interp, std::shared_ptr<stdlib::TCPConnection> connection) {
+    return ObjectBuilder(interp, "TCPConnection")
+        .function("write",
+                  [connection](const std::vector<Value>& args) {
+                      if (args.empty()) return Value::fromInt(0);
+                      return Value::fromInt(connection->write(args[0].asString()));
+                  })
+        .function("read",
+                  [connection, &interp](const std::vector<Value>& args) {
+                      return interp.makeString(connection->read(int32Arg(args, 0, 4096)));
+                  })
+        .function("readLine",
+                  [connection, &interp](const std::vector<Value>&) { return interp.makeString(connection->readLine()); })
+        .function("close",
+                  [connection](const std::vector<Value>&) {
+                      connection->close();
+                      return Value();
+                  })
+        .function("isOpen",
+                  [connection](const std::vector<Value>&) {
+                      return Value::fromBool(connection->socket && connection->socket->isOpen());
+                  })
+        .function("getRemoteAddress",
+                  [connection, &interp](const std::vector<Value>&) {
+                      return interp.makeString(connection->socket ? connection->socket->remoteAddress : std::string());
+                  })
+        .function("getRemotePort",
+                  [connection](const std::vector<Value>&) {
+                      return Value::fromInt(connection->socket ? connection->socket->remotePort : 0);
+                  })
+        .value();
+}
+
+Value makeTCPServer(Interpreter& interp, std::shared_ptr<stdlib::TCPServer> server) {
+    return ObjectBuilder(interp, "TCPServer")
+        .function("accept",
+                  [server, &interp](const std::vector<Value>&) {
+                      auto connection = server->accept();
+                      return connection ? makeTCPConnection(interp, std::move(connection)) : Value();
+                  })
+        .function("close",
+                  [server](const std::vector<Value>&) {
+                      server->close();
+                      return Value();
+                  })
+        .function("port", [server](const std::vector<Value>&) { return Value::fromInt(server->port); })
+        .function("address", [server, &interp](const std::vector<Value>&) { return interp.makeString(server->host); })
+        .function("isOpen", [server](const std::vector<Value>&) { return Value::fromBool(server->isOpen()); })
+        .value();
+}
+
+Value makeUDPSocket(Interpreter& interp, std::shared_ptr<stdlib::UDPSocket> socket) {
+    return ObjectBuilder(interp, "UDPSocket")
+        .function("bind", bindMethod(socket))
+        .function("sendTo", sendToMethod(socket))
+        .function("receiveFrom",
+                  [socket, &interp](const std::vector<Value>& args) {
+                      return makeUDPPacket(interp, socket->receiveFrom(int32Arg(args, 0, 4096)));
+                  })
+        .function("close",
+                  [socket](const std::vector<Value>&) {
+                      socket->close();
+                      return Value();
+                  })
+        .function("isOpen",
+                  [socket](const std::vector<Value>&) { return Value::fromBool(socket->socket && socket->socket->isOpen()); })
+        .function("port",
+                  [socket](const std::vector<Value>&) {
+                      return Value::fromInt(socket->socket ? socket->socket->getLocalPort() : 0);
+                  })
+        .function("address",
+                  [socket, &interp](const std::vector<Value>&) {
+                      return interp.makeString(socket->socket ? socket->socket->getLocalAddress() : std::string());
+                  })
+        .value();
+}
+
+} // namespace vesk
