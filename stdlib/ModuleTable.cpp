@@ -5,6 +5,7 @@
 #include "checker/signatures/ConcurrencyDeclarations.h"
 #include "checker/signatures/DataDeclarations.h"
 #include "checker/signatures/MathDeclarations.h"
+#include "checker/signatures/NetDeclarations.h"
 #include "checker/signatures/TextDeclarations.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/async/ThreadModule.h"
@@ -12,6 +13,7 @@
 #include "stdlib/data/bindings/CsvModule.h"
 #include "stdlib/data/bindings/DataFrameModule.h"
 #include "stdlib/data/bindings/DatabaseModule.h"
+#include "stdlib/net/bindings/NetBindings.h"
 #include "stdlib/numeric/MathModule.h"
 #include "stdlib/system/GCModule.h"
 #include "stdlib/text/bindings/TextModules.h"
@@ -43,9 +45,9 @@ const BuiltinModule STANDARD_MODULES[] = {
     {"gc", &initGCModule, &declareGCModule},
     {"os", &emptyModule<"os">},
     {"process", &emptyModule<"process">},
-    {"url", &emptyModule<"url">},
-    {"net", &emptyModule<"net">},
-    {"http", &emptyModule<"http">},
+    {"url", &initUrlModule, &declareUrlModule},
+    {"net", &initNetModule, &declareNetModule},
+    {"http", &initHttpModule, &declareHttpModule},
     {"database", &initDatabaseModule, &declareDatabaseModule},
     {"csv", &initCsvModule, &declareCsvModule},
     {"dataframe", &initDataFrameModule, &declareDataFrameModule},
