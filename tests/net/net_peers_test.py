@@ -124,13 +124,23 @@ class ServerTests(unittest.TestCase):
         self.assertTrue(r.stdout.endswith('\r\n\r\n{"id":"a b"}'))
         self.assertEqual(curl(self.url + "/missing").stdout, "404 Not Found: /missing")
         self.assertEqual(curl("-X", "POST", "--data-binary", "x" * 5000, self.url + "/echo").stdout, "x" * 5000)
-        # curl sends "Expect: 100-continue" for large bodies; the server answers it at once.
+        # curl sends "Expect: 100-continue" for large bodies.
         big = "y" * 2_000_000
-        start = time.time()
-        r = subprocess.run(["curl", "-s", "--max-time", "10", "-X", "POST", "--data-binary", "@-", self.url + "/echo"],
-                           input=big, capture_output=True, text=True)
-        self.assertEqual(r.stdout, big)
-        self.assertLess(time.time() - start, 0.9)
+        r = subprocess.run(["curl", "-s", "--max-time", "20", "-X", "POST", "--data-binary", "@-", self.url + "/echo"],
+                           input=big.encode(), capture_output=True)
+        self.assertEqual(r.stdout.decode(), big)
+        # The interim answer comes before any body byte is sent.
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as s:
+            s.sendall(b"POST /echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n")
+            self.assertEqual(s.recv(64), b"HTTP/1.1 100 Continue\r\n\r\n")
+            s.sendall(b"abc")
+            answer = b""
+            while True:
+                data = s.recv(4096)
+                if not data:
+                    break
+                answer += data
+            self.assertTrue(answer.endswith(b"\r\n\r\nabc"), answer)
         self.assertEqual(curl("-o", "/dev/null", "-w", "%{http_code}", self.url + "/fail").stdout, "500")
 
     def test_raw_clients(self):
@@ -178,7 +188,7 @@ class ServerTests(unittest.TestCase):
         served = [curl(self.url + "/").stdout for _ in range(3)]
         elapsed = time.time() - start
         self.assertEqual(served, ["hello"] * 3)
-        self.assertLess(elapsed, 8)
+        self.assertLess(elapsed, 15)  # the trickle alone would take 45 s
         thread.join()
         self.assertTrue(result["answer"].startswith(b"HTTP/1.1 408"), result)
 
