@@ -53,7 +53,7 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
     socket.close();
 
     HttpResponse response;
-    if (!HttpResponse::parse(reader.text(), response)) return failure("No response from " + target.hostname);
+    if (!HttpResponse::parse(reader.takeText(), response)) return failure("No response from " + target.hostname);
     return response;
 }
 

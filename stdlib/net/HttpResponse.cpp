@@ -72,7 +72,7 @@ void HttpResponse::html(const std::string& text) {
     body = text;
 }
 
-bool HttpResponse::parse(const std::string& text, HttpResponse& response) {
+bool HttpResponse::parseHead(std::string_view text, HttpResponse& response, std::string_view& body) {
     HttpMessageText message(text);
     if (message.lines.empty() || message.lines.front().empty()) return false;
     std::string_view statusLine = message.lines.front();
@@ -92,7 +92,25 @@ bool HttpResponse::parse(const std::string& text, HttpResponse& response) {
         if (httptext::equalsIgnoreCase(name, "set-cookie")) response.cookies.parseSetCookieHeader(value);
         response.headers.set(name, value);
     }
-    response.body.assign(message.bodyFor(response.headers.get("Content-Length")));
+    body = message.bodyFor(response.headers.get("Content-Length"));
+    return true;
+}
+
+bool HttpResponse::parse(const std::string& text, HttpResponse& response) {
+    std::string_view body;
+    if (!parseHead(text, response, body)) return false;
+    response.body.assign(body);
+    return true;
+}
+
+bool HttpResponse::parse(std::string&& text, HttpResponse& response) {
+    std::string_view body;
+    if (!parseHead(text, response, body)) return false;
+    size_t offset = size_t(body.data() - text.data());
+    size_t length = body.size();
+    text.erase(0, offset);
+    text.resize(length);
+    response.body = std::move(text);
     return true;
 }
 

@@ -20,12 +20,20 @@ public:
     // Fills `response` from received text. False, leaving it unchanged, without a version word
     // and a numeric status code.
     static bool parse(const std::string& text, HttpResponse& response);
+    // The same, taking the text over: its body bytes become the body without a copy.
+    static bool parse(std::string&& text, HttpResponse& response);
     // The server's response text (Content-Length and "Connection: close" added when missing).
     std::string toWireString() const;
     // The head alone, for writers that send the body separately.
     std::string headWireString() const;
 
     static const char* reasonPhrase(int32_t code);
+
+private:
+    // Fills everything but the body, which it returns as a view into `text`.
+    static bool parseHead(std::string_view text, HttpResponse& response, std::string_view& body);
+
+public:
 
     int32_t statusCode = 200;
     std::string statusText = "OK";

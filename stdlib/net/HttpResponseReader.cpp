@@ -18,6 +18,9 @@ void HttpResponseReader::readHead(size_t headEnd) {
     if (chunked) {
         chunkPos = *bodyStart;
         contentLength.reset();
+    } else if (contentLength && *contentLength <= MaxReserve) {
+        // One allocation for the whole body instead of repeated growth.
+        received.reserve(*bodyStart + size_t(*contentLength));
     }
 }
 

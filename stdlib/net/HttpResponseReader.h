@@ -16,9 +16,12 @@ public:
     bool feed(std::string_view bytes);
     // The response text for HttpResponse::parse.
     std::string& text() { return received; }
+    std::string takeText() { return std::move(received); }
     bool complete() const { return done; }
 
 private:
+    static constexpr uint64_t MaxReserve = uint64_t(1) << 30;
+
     void readHead(size_t headEnd);
 
     std::string received;

@@ -231,6 +231,10 @@ println(plain.statusCode, plain.getHeader("Content-Length"), plain.body)
 println(http.get("BASE/missing.txt").statusCode)
 let chunked: Response = http.post("NODE/path?q=1", "payload")
 println(chunked.statusCode, chunked.body, chunked.cookies.keys())
+let big: Response = http.get("BASE/big.txt")
+println(big.body.length(), big.getBody().length(), big.text() == big.body)
+big.send("replaced")
+println(big.getBody(), big.body)
 let later: any = http.fetch("NODE/async", "PUT", "x")
 let other: any = http.getAsync("BASE/hello.txt")
 println((await later).body, (await other).body.length())
@@ -242,6 +246,8 @@ class ClientTests(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             with open(os.path.join(d, "hello.txt"), "w") as f:
                 f.write("hello from python\n")
+            with open(os.path.join(d, "big.txt"), "w") as f:
+                f.write("0123456789" * 30000)
             pport = free_port()
             python = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(pport)], cwd=d,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -258,6 +264,7 @@ class ClientTests(unittest.TestCase):
                 self.assertEqual(r.stdout.split("\n"), [
                     "200 18 hello from python", "", "404",
                     '200 POST /path?q=1 [payload] end ["a", "b"]',
+                    "300000 300000 true", "replaced replaced",
                     "PUT /async [x] end 18", ""])
             finally:
                 python.kill()

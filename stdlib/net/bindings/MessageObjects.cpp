@@ -8,19 +8,39 @@ namespace vesk {
 using stdlib::HttpRequest;
 using stdlib::HttpResponse;
 
+namespace {
+
+// Received bodies at least this large are moved into the "body" String rather than copied.
+constexpr size_t LargeBody = 64 * 1024;
+
+} // namespace
+
 Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) {
     ObjectBuilder builder(interp, "Response");
+    // While set, the native body lives in this String (moved there, not copied); a body setter
+    // gives the native response its own body again.
+    auto movedBody = std::make_shared<Held>();
+    auto currentBody = [response, movedBody]() -> const std::string& {
+        return *movedBody ? (*movedBody)->get().asString() : response->body;
+    };
     ClassInstanceObject* self = builder.object();
     builder.field("statusCode", Value::fromInt(response->statusCode));
     builder.field("statusText", interp.makeString(response->statusText));
     builder.field("headers", makeHttpHeaders(interp, std::shared_ptr<stdlib::HttpHeaders>(response, &response->headers)));
     builder.field("cookies", makeHttpCookies(interp, std::shared_ptr<stdlib::HttpCookies>(response, &response->cookies)));
-    builder.field("body", interp.makeString(response->body));
+    if (response->body.size() >= LargeBody) {
+        Value body = interp.makeString(std::move(response->body));
+        response->body.clear();
+        *movedBody = interp.hold(body);
+        builder.field("body", body);
+    } else {
+        builder.field("body", interp.makeString(response->body));
+    }
     builder.function("getStatusCode", [response](const std::vector<Value>&) { return Value::fromInt(response->statusCode); })
         .function("getStatusText",
                   [response, &interp](const std::vector<Value>&) { return interp.makeString(response->statusText); })
-        .function("getBody", [response, &interp](const std::vector<Value>&) { return interp.makeString(response->body); })
-        .function("text", [response, &interp](const std::vector<Value>&) { return interp.makeString(response->body); })
+        .function("getBody", [currentBody, &interp](const std::vector<Value>&) { return interp.makeString(currentBody()); })
+        .function("text", [currentBody, &interp](const std::vector<Value>&) { return interp.makeString(currentBody()); })
         .function("getHeader",
                   [response, &interp](const std::vector<Value>& args) {
                       return interp.makeString(args.empty() ? std::string() : response->headers.get(args[0].asString()));
@@ -63,9 +83,10 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
         std::string defaultBody = fallback;
         builder.field(name, interp.makeNative(
                                 name,
-                                [response, self, set, defaultBody, &interp](const std::vector<Value>& args) {
+                                [response, movedBody, self, set, defaultBody, &interp](const std::vector<Value>& args) {
                                     const std::string& body = args.empty() ? defaultBody : args[0].asString();
                                     ((*response).*set)(body);
+                                    movedBody->reset();
                                     Interpreter::TempRoots roots(interp);
                                     roots.push(Value(self));
                                     self->setField(Name("body"), interp.makeString(body));

@@ -151,3 +151,17 @@ TEST(HttpResponse, BodySettersAndContentType) {
     EXPECT_EQ(b.headers.entries.size(), 1u);
     EXPECT_EQ(b.body, "<p>");
 }
+
+TEST(HttpResponseParse, TakingTheTextGivesTheSameResponse) {
+    std::string wire = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nSet-Cookie: a=1\r\n\r\nhello and more";
+    HttpResponse copied, taken;
+    ASSERT_TRUE(HttpResponse::parse(wire, copied));
+    ASSERT_TRUE(HttpResponse::parse(std::string(wire), taken));
+    EXPECT_EQ(taken.body, "hello");
+    EXPECT_EQ(taken.body, copied.body);
+    EXPECT_EQ(taken.headers.entries, copied.headers.entries);
+    EXPECT_EQ(taken.cookies.entries, copied.cookies.entries);
+    HttpResponse failed;
+    EXPECT_FALSE(HttpResponse::parse(std::string("nonsense"), failed));
+    EXPECT_EQ(failed.statusCode, 200);
+}
