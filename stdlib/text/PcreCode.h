@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct pcre2_real_code_8;
+
+namespace vesk::stdlib {
+
+// One pattern compiled by PCRE2 (8-bit code units, no UTF mode), JIT-compiled where the
+// platform allows. Matching runs under match and depth limits that grow with the subject;
+// a search that hits them, or fails in any other way, reports no match.
+class PcreCode {
+public:
+    // Offsets of the whole match and of each capture group; a group that took no part holds
+    // UNSET in both ends.
+    struct Spans {
+        const size_t* offsets = nullptr;
+        uint32_t pairs = 0;
+        size_t start(uint32_t group) const { return offsets[2 * group]; }
+        size_t end(uint32_t group) const { return offsets[2 * group + 1]; }
+        bool isSet(uint32_t group) const { return offsets[2 * group] != UNSET; }
+    };
+    static constexpr size_t UNSET = ~size_t(0);
+    static constexpr size_t MAX_PATTERN_LENGTH = 65536;
+
+    PcreCode(std::string_view pattern, uint32_t options);
+    ~PcreCode();
+    PcreCode(const PcreCode&) = delete;
+    PcreCode& operator=(const PcreCode&) = delete;
+
+    bool ok() const { return code != nullptr; }
+    const std::string& error() const { return message; }
+    uint32_t captureCount() const { return captures; }
+
+    // The leftmost match at or after `start` (match-time PCRE2 options in `options`); the
+    // spans stay valid until the next search on this thread.
+    bool search(std::string_view subject, size_t start, uint32_t options, Spans& spans) const;
+
+private:
+    pcre2_real_code_8* code = nullptr;
+    std::string message;
+    uint32_t captures = 0;
+};
+
+} // namespace vesk::stdlib
