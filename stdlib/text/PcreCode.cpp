@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vesk::stdlib {
 
@@ -85,6 +86,17 @@ PcreCode::PcreCode(std::string_view pattern, uint32_t options) {
         return;
     }
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    uint32_t lastType = 0;
+    uint32_t lastUnit = 0;
+    if (pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &lastType) == 0 && lastType == 1 &&
+        pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &lastUnit) == 0 && lastUnit < 256) {
+        requiredByte = static_cast<int>(lastUnit);
+        requiredOtherCase = requiredByte;
+        if (options & PCRE2_CASELESS) {
+            if (requiredByte >= 'a' && requiredByte <= 'z') requiredOtherCase = requiredByte - 'a' + 'A';
+            else if (requiredByte >= 'A' && requiredByte <= 'Z') requiredOtherCase = requiredByte - 'A' + 'a';
+        }
+    }
     // Without JIT (an unsupported platform, or a pattern it refuses) the interpreter runs.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
 }
@@ -95,6 +107,13 @@ PcreCode::~PcreCode() {
 
 bool PcreCode::search(std::string_view subject, size_t start, uint32_t options, Spans& spans) const {
     if (!code || start > subject.size()) return false;
+    if (requiredByte >= 0) {
+        const void* rest = subject.data() + start;
+        size_t size = subject.size() - start;
+        if (!std::memchr(rest, requiredByte, size) &&
+            (requiredOtherCase == requiredByte || !std::memchr(rest, requiredOtherCase, size)))
+            return false;
+    }
     pcre2_match_data* data = scratch.matchData(captures + 1);
     pcre2_match_context* context = scratch.matchContext(subject.size());
     if (!data || !context) return false;

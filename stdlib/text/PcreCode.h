@@ -43,6 +43,11 @@ private:
     pcre2_real_code_8* code = nullptr;
     std::string message;
     uint32_t captures = 0;
+    // A byte that every match must hold (in either case when caseless), or -1. The engine
+    // looks for it only near the start of long subjects; without it a subject that cannot
+    // match would be tried at every position.
+    int requiredByte = -1;
+    int requiredOtherCase = -1;
 };
 
 } // namespace vesk::stdlib

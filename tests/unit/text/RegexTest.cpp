@@ -194,6 +194,11 @@ TEST(RegexLimits, LongSubjectsGiveTheRightAnswer) {
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(whole->length, static_cast<int32_t>(text.size()));
     EXPECT_EQ(whole->groups[1], "b");
+    // Without the byte every match needs, no start position is tried (else quadratic time).
+    text.pop_back();
+    EXPECT_FALSE(alternation.test(text));
+    EXPECT_FALSE(Regex("(A|B)*C", "i").test(text));
+    EXPECT_TRUE(Regex("(A|B)*C", "i").test(text + "c"));
     EXPECT_EQ(Regex("a", "").findAll(std::string(20000, 'a')).size(), 20000u);
     // The same work from a thread with a small stack.
     bool matched = false;
