@@ -30,13 +30,15 @@ trap 'rm -rf "$WORK"' EXIT
 cd bench/numeric
 cc -O2 -o "$WORK/matmul" matmul.c
 
+# Wall and CPU (user + system) time of each command, and the first's over the second's. On a
+# busy machine the CPU ratio is the steadier figure.
 mean_ms() {
   python3 -c "
 import json
-r={x['command']:x['mean']*1000 for x in json.load(open('$1'))['results']}
-print(' '.join('%s=%.1fms' % (k, v) for k, v in r.items()))
-a, b = list(r.values())[:2]
-print('ratio %.2f' % (a / b))"
+rs=json.load(open('$1'))['results']
+for x in rs: print('%-12s wall %8.1f ms   cpu %8.1f ms' % (x['command'], x['mean']*1000, (x['user']+x['system'])*1000))
+a, b = rs[0], rs[1]
+print('ratio wall %.2f  cpu %.2f' % (a['mean']/b['mean'], (a['user']+a['system'])/(b['user']+b['system'])))"
 }
 
 echo "== 512x512 products, 5 rounds (ratio: vesk / C)"

@@ -2,6 +2,7 @@
 
 #include "stdlib/numeric/ElementLimit.h"
 #include "stdlib/numeric/FixedPoint.h"
+#include "stdlib/numeric/ScaledRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,11 +58,7 @@ Matrix Matrix::mul(const Matrix& other) const {
     for (size_t i = 0; i < rows; ++i) {
         double* out = result.data.data() + i * n;
         const double* left = data.data() + i * cols;
-        for (size_t k = 0; k < cols; ++k) {
-            const double x = left[k];
-            const double* right = other.data.data() + k * n;
-            for (size_t j = 0; j < n; ++j) out[j] += right[j] * x;
-        }
+        for (size_t k = 0; k < cols; ++k) addScaledRow(out, other.data.data() + k * n, left[k], n);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "stdlib/numeric/ElementLimit.h"
 #include "stdlib/numeric/FixedPoint.h"
 #include "stdlib/numeric/RandomDraws.h"
+#include "stdlib/numeric/ScaledRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,9 +203,7 @@ Tensor Tensor::matmul(const Tensor& other) const {
             const double x = a[index];
             uint64_t start = l * n;
             if (start >= rightSize) continue;
-            const double* source = b + start;
-            const uint64_t end = std::min(n, rightSize - start);
-            for (uint64_t j = 0; j < end; ++j) row[j] += source[j] * x;
+            addScaledRow(row, b + start, x, std::min(n, rightSize - start));
         }
     }
     return result;
