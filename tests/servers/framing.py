@@ -1,4 +1,5 @@
 """Framed-message helpers shared by the language server and debug adapter script tests."""
+import argparse
 import json
 import os
 import select
@@ -7,13 +8,11 @@ import time
 
 
 def frame(message):
-    """One framed message; `message` is JSON-able or already bytes/str (sent as is)."""
+    """One framed message; `message` is JSON-able, or a str body sent as it is."""
     if isinstance(message, (dict, list)):
         body = json.dumps(message, separators=(",", ":"), ensure_ascii=False).encode()
-    elif isinstance(message, str):
-        body = message.encode()
     else:
-        body = message
+        body = message.encode()
     return b"Content-Length: %d\r\n\r\n" % len(body) + body
 
 
@@ -38,8 +37,8 @@ def split_frames(data):
 
 
 def run_script(vesk, command, messages, timeout=60, env=None):
-    """Sends every message, closes the input and returns (exit status, bodies, stderr)."""
-    data = b"".join(m if isinstance(m, bytes) and m.startswith(b"Content-Length") else frame(m) for m in messages)
+    """Sends every message (bytes go raw), closes the input; (exit status, bodies, stderr)."""
+    data = b"".join(m if isinstance(m, bytes) else frame(m) for m in messages)
     result = subprocess.run([vesk, command], input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=timeout, env=env)
     return result.returncode, split_frames(result.stdout), result.stderr.decode("utf-8", "replace")
@@ -90,3 +89,11 @@ class Session:
         self.process.stdout.close()
         self.process.stderr.close()
         return self.process.returncode
+
+
+def main_arguments():
+    """The absolute path of vesk from the command line: SCRIPT --vesk PATH [unittest arguments]."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", required=True)
+    args, _ = parser.parse_known_args()
+    return os.path.abspath(args.vesk)
