@@ -3,8 +3,15 @@
 #include "FramedOutput.h"
 #include "editor/lsp/LspServer.h"
 
+#include "stdlib/ModuleTable.h"
+
 #include <cstdint>
 #include <sstream>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vesk::installStandardLibrary();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
