@@ -4,8 +4,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,15 +70,36 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& content) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    content = buffer.str();
+bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes) {
+    // Non-blocking, so that opening a FIFO without a writer does not wait; fstat then
+    // refuses everything but a regular file before a byte is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    std::string text;
+    text.reserve(size_t(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (text.size() + size_t(got) > maxBytes) {
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, size_t(got));
+    }
+    ::close(fd);
+    content = std::move(text);
     return true;
 }
 
