@@ -6,6 +6,7 @@
 #include "stdlib/text/bindings/TextModules.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace vesk {
@@ -29,7 +30,11 @@ public:
         auto* array = value.as<ArrayObject>();
         auto* instance = value.as<ClassInstanceObject>();
         if (!array && !instance) return stdlib::JsonValue::makeString(value.toString());
-        if (depth >= MAX_DEPTH || !open.insert(object).second) return {};
+        // A value met again on its own path is a cycle and written as null. Data nested
+        // deeper than the JSON reader accepts is refused rather than cut short in silence.
+        if (open.count(object)) return {};
+        if (depth >= MAX_DEPTH) throw std::runtime_error("JSON nesting too deep");
+        open.insert(object);
         stdlib::JsonValue result;
         if (array) {
             std::vector<stdlib::JsonValue> elements;
