@@ -418,8 +418,11 @@ class HostileProjectFiles(RegistryTest):
                 out = self.vsm("add", "util", timeout=30)
                 self.assertEqual(out.returncode, 0, out.stderr)
                 self.assertIn(info("Finished", "installation of dependencies"), out.stdout.decode())
-                # The link was replaced by a real lockfile.
+                # The link was replaced by a real lockfile, not world-writable like the device.
                 self.assertFalse(os.path.islink(lock))
+                mask = os.umask(0)
+                os.umask(mask)
+                self.assertEqual(stat.S_IMODE(os.stat(lock).st_mode), 0o666 & ~mask)
                 self.assertIn(b'name = "util"', self.read(lock))
                 self.ok("remove", "util")
                 self.assertEqual(self.read(lock), expected)

@@ -26,10 +26,11 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     int fd = mkstemp(pattern.data());
     if (fd < 0) return failWith(error, "cannot create a temporary file for", path, errno);
 
-    // Keep the permission bits of the file we replace; new files get the usual 0644 less umask.
+    // Keep the permission bits of the regular file we replace; new files, and files that
+    // replace a link to a device or a FIFO (whose bits are no file's), get 0666 less umask.
     struct stat existing {};
     mode_t mode = 0666;
-    if (stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
     else {
         mode_t mask = umask(0);
         umask(mask);
