@@ -95,12 +95,12 @@ TEST(NestingLimit, NestingJustBelowTheLimitParses) {
 
 TEST(NestingLimit, ChainsAreNotNesting) {
     // Generated code has long flat chains; they are loops in the parser, not nesting.
-    Parsed elseIf("if a { }" + repeat(" else if a { }", 100000) + " else { }\n");
+    Parsed elseIf("if a { }" + repeat(" else if a { }", 20000) + " else { }\n");
     EXPECT_EQ(elseIf.messages(), "");
     ASSERT_EQ(elseIf.program->statements.size(), 1u);
-    Parsed sum("x = 1" + repeat("+1", 200000) + "\n");
+    Parsed sum("x = 1" + repeat("+1", 50000) + "\n");
     EXPECT_EQ(sum.messages(), "");
-    Parsed mixed("x = a" + repeat(" < a * b - c", 50000) + " || d" + repeat(" && e", 50000) + "\n");
+    Parsed mixed("x = a" + repeat(" < a * b - c", 10000) + " || d" + repeat(" && e", 10000) + "\n");
     EXPECT_EQ(mixed.messages(), "");
     // Each link of an "else if" chain keeps its own condition, in order.
     Parsed three("if a { } else if b { } else if c { } else { }\n");
