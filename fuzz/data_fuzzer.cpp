@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     CsvTable table = CSV::parse(text, delimiter);
-    if (CSV::parse(CSV::stringify(table, delimiter), delimiter) != table) std::abort();
+    // A delimiter that is itself a quote or a line end cannot round-trip: the written record
+    // ends would read as field ends.
+    bool plainDelimiter = delimiter != '"' && delimiter != '\r' && delimiter != '\n';
+    if (plainDelimiter && CSV::parse(CSV::stringify(table, delimiter), delimiter) != table) std::abort();
 
     DataFrame frame = DataFrame::fromCSV(text.size() > 200 ? text : "\n" + text, delimiter);
     if (!frame.columns().empty()) {

@@ -117,8 +117,13 @@ std::string Crypto::hmac(const std::string& algorithm, const std::string& key, c
 
 std::string Crypto::pbkdf2(const std::string& password, const std::string& salt, int32_t iterations,
                            uint64_t keyLength) {
+    // RFC 8018 bounds the derived key at (2^32 - 1) blocks; a negative length from a script
+    // arrives here as a huge count and is refused the same way.
+    if (keyLength > MAX_PBKDF2_KEY_LENGTH)
+        throw std::length_error("pbkdf2 key length too large");
     uint64_t blocks = keyLength / 32 + (keyLength % 32 != 0 ? 1 : 0);
     std::string derived;
+    derived.reserve(static_cast<size_t>(blocks * 32)); // fails at once when memory cannot hold it
     for (uint64_t index = 1; index <= blocks; ++index) {
         std::string message = salt;
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -142,11 +147,12 @@ std::pair<std::string, std::string> Crypto::aesEncrypt(const std::string& key, c
     if (ivText.empty()) {
         std::vector<uint8_t> fresh = randomBytesRaw(16);
         std::memcpy(iv, fresh.data(), 16);
-    } else if (ivText.size() == 32) {
+    } else if (ivText.size() == 32 && hexDecode(ivText).size() == 16) {
         std::string decoded = hexDecode(ivText);
-        if (decoded.size() == 16)
-            std::memcpy(iv, decoded.data(), 16);
+        std::memcpy(iv, decoded.data(), 16);
     } else {
+        // Any other text, also 32 characters that are not all hexadecimal digits: its first
+        // 16 bytes, padded with zeros.
         std::memcpy(iv, ivText.data(), std::min<size_t>(16, ivText.size()));
     }
 
@@ -229,7 +235,8 @@ int64_t Crypto::randomInt(int64_t min, int64_t max) {
 }
 
 double Crypto::randomFloat() {
-    return static_cast<double>(randomWord()) * 0x1p-64;
+    // 53 random bits, exactly representable, scaled into [0, 1): 1.0 never comes out.
+    return static_cast<double>(randomWord() >> 11) * 0x1p-53;
 }
 
 std::string Crypto::randomUUID() {

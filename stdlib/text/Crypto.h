@@ -21,6 +21,7 @@ public:
     static std::string hmacSha512(const std::string& key, const std::string& message);
     // "sha512" and "md5" in any letter case pick those; every other name picks SHA-256.
     static std::string hmac(const std::string& algorithm, const std::string& key, const std::string& message);
+    // Raises std::length_error for a key length above MAX_PBKDF2_KEY_LENGTH.
     static std::string pbkdf2(const std::string& password, const std::string& salt, int32_t iterations,
                               uint64_t keyLength);
 
@@ -37,7 +38,7 @@ public:
     static std::string randomBytes(uint64_t count);
     static std::vector<int64_t> randomBytesArray(uint64_t count);
     static int64_t randomInt(int64_t min, int64_t max);
-    static double randomFloat();
+    static double randomFloat(); // from 0 (included) to 1 (excluded)
     static std::string randomUUID();
 
     // Compares equal-length texts in time that does not depend on where they differ.
@@ -50,6 +51,8 @@ public:
     static std::string base64Decode(const std::string& text);
 
     static constexpr uint64_t MAX_RANDOM_BYTES = uint64_t(1) << 30;
+    // (2^32 - 1) blocks of 32 bytes; longer keys raise std::length_error.
+    static constexpr uint64_t MAX_PBKDF2_KEY_LENGTH = ((uint64_t(1) << 32) - 1) * 32;
 };
 
 } // namespace vesk::stdlib

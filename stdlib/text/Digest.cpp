@@ -1,5 +1,7 @@
 #include "stdlib/text/Digest.h"
 
+#include "stdlib/text/Sha256Blocks.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -7,17 +9,7 @@ namespace vesk::stdlib {
 
 namespace {
 
-// Round constants of FIPS 180-4 (4.2.2, 4.2.3) and the sine table T of RFC 1321.
-const uint32_t K256[64] = {
-    0x428a2f98u, 0x71374491u, 0xb5c0fbcfu, 0xe9b5dba5u, 0x3956c25bu, 0x59f111f1u, 0x923f82a4u, 0xab1c5ed5u,
-    0xd807aa98u, 0x12835b01u, 0x243185beu, 0x550c7dc3u, 0x72be5d74u, 0x80deb1feu, 0x9bdc06a7u, 0xc19bf174u,
-    0xe49b69c1u, 0xefbe4786u, 0x0fc19dc6u, 0x240ca1ccu, 0x2de92c6fu, 0x4a7484aau, 0x5cb0a9dcu, 0x76f988dau,
-    0x983e5152u, 0xa831c66du, 0xb00327c8u, 0xbf597fc7u, 0xc6e00bf3u, 0xd5a79147u, 0x06ca6351u, 0x14292967u,
-    0x27b70a85u, 0x2e1b2138u, 0x4d2c6dfcu, 0x53380d13u, 0x650a7354u, 0x766a0abbu, 0x81c2c92eu, 0x92722c85u,
-    0xa2bfe8a1u, 0xa81a664bu, 0xc24b8b70u, 0xc76c51a3u, 0xd192e819u, 0xd6990624u, 0xf40e3585u, 0x106aa070u,
-    0x19a4c116u, 0x1e376c08u, 0x2748774cu, 0x34b0bcb5u, 0x391c0cb3u, 0x4ed8aa4au, 0x5b9cca4fu, 0x682e6ff3u,
-    0x748f82eeu, 0x78a5636fu, 0x84c87814u, 0x8cc70208u, 0x90befffau, 0xa4506cebu, 0xbef9a3f7u, 0xc67178f2u,
-};
+// Round constants of FIPS 180-4 (4.2.3) and the sine table T of RFC 1321.
 const uint64_t K512[80] = {
     0x428a2f98d728ae22ULL, 0x7137449123ef65cdULL, 0xb5c0fbcfec4d3b2fULL, 0xe9b5dba58189dbbcULL,
     0x3956c25bf348b538ULL, 0x59f111f1b605d019ULL, 0x923f82a4af194f9bULL, 0xab1c5ed5da6d8118ULL,
@@ -59,7 +51,6 @@ const uint32_t S_MD5[64] = {
 };
 
 inline uint32_t rotl32(uint32_t x, uint32_t n) { return (x << n) | (x >> ((32 - n) & 31)); }
-inline uint32_t rotr32(uint32_t x, uint32_t n) { return (x >> n) | (x << ((32 - n) & 31)); }
 inline uint64_t rotr64(uint64_t x, uint64_t n) { return (x >> n) | (x << ((64 - n) & 63)); }
 
 inline uint32_t loadBE32(const uint8_t* p) {
@@ -79,12 +70,12 @@ void storeBE64(std::string& out, uint64_t v) {
 
 // Feeds the whole blocks of the message straight from the input, then the padded tail: 0x80,
 // zeros, and the bit length (little-endian for MD5, big-endian otherwise; 128 bits for SHA-512).
+// `compress(blocks, count)` takes runs of whole blocks.
 template <size_t BlockSize, typename Compress>
-void forEachBlock(const std::string& data, bool littleEndianLength, Compress compress) {
+void forEachBlocks(const std::string& data, bool littleEndianLength, Compress compress) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data.data());
     size_t whole = data.size() / BlockSize * BlockSize;
-    for (size_t offset = 0; offset < whole; offset += BlockSize)
-        compress(bytes + offset);
+    if (whole > 0) compress(bytes, whole / BlockSize);
     uint8_t tail[2 * BlockSize] = {};
     size_t rest = data.size() - whole;
     for (size_t i = 0; i < rest; ++i) tail[i] = bytes[whole + i];
@@ -97,8 +88,15 @@ void forEachBlock(const std::string& data, bool littleEndianLength, Compress com
         if (littleEndianLength) tail[tailSize - 8 + i] = b;
         else tail[tailSize - 1 - i] = b;
     }
-    for (size_t offset = 0; offset < tailSize; offset += BlockSize)
-        compress(tail + offset);
+    compress(tail, tailSize / BlockSize);
+}
+
+// The same, one block at a time.
+template <size_t BlockSize, typename Compress>
+void forEachBlock(const std::string& data, bool littleEndianLength, Compress compress) {
+    forEachBlocks<BlockSize>(data, littleEndianLength, [&compress](const uint8_t* blocks, size_t count) {
+        for (size_t i = 0; i < count; ++i) compress(blocks + i * BlockSize);
+    });
 }
 
 } // namespace
@@ -155,28 +153,8 @@ std::string Digest::sha1(const std::string& data) {
 std::string Digest::sha256(const std::string& data) {
     uint32_t state[8] = {0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au,
                          0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u};
-    forEachBlock<64>(data, false, [&state](const uint8_t* block) {
-        uint32_t w[64];
-        for (int t = 0; t < 16; ++t) w[t] = loadBE32(block + 4 * t);
-        for (int t = 16; t < 64; ++t) {
-            uint32_t s0 = rotr32(w[t - 15], 7) ^ rotr32(w[t - 15], 18) ^ (w[t - 15] >> 3);
-            uint32_t s1 = rotr32(w[t - 2], 17) ^ rotr32(w[t - 2], 19) ^ (w[t - 2] >> 10);
-            w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-        }
-        uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-        uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-        for (int t = 0; t < 64; ++t) {
-            uint32_t S1 = rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25);
-            uint32_t ch = (e & f) ^ (~e & g);
-            uint32_t t1 = h + S1 + ch + K256[t] + w[t];
-            uint32_t S0 = rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22);
-            uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
-            uint32_t t2 = S0 + maj;
-            h = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
-        }
-        state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-        state[4] += e; state[5] += f; state[6] += g; state[7] += h;
-    });
+    forEachBlocks<64>(data, false,
+                      [&state](const uint8_t* blocks, size_t count) { Sha256Blocks::compress(state, blocks, count); });
     std::string out;
     for (uint32_t word : state) storeBE32(out, word);
     return out;

@@ -28,20 +28,8 @@ bool isUnreserved(unsigned char c) {
 } // namespace
 
 JsonValue Encoding::jsonParse(const std::string& text, std::string* error) {
-    JsonParser parser(text);
-    JsonValue result;
-    try {
-        parser.skipWhitespace();
-        result = parser.parseValue();
-    } catch (const std::exception& failure) {
-        if (error)
-            *error = std::string(failure.what()); // up to the first zero byte
-        return JsonValue();
-    }
-    parser.skipWhitespace();
-    if (!parser.atEnd() && error)
-        *error = "Unexpected trailing characters";
-    return result;
+    JsonTreeBuilder builder;
+    return jsonRead(text, builder, error, JsonValue());
 }
 
 std::string Encoding::jsonStringify(const JsonValue& value, int indent) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "stdlib/text/JsonReader.h"
 #include "stdlib/text/JsonValue.h"
 
 namespace vesk::stdlib {
@@ -13,6 +15,11 @@ namespace vesk::stdlib {
 class Encoding {
 public:
     static JsonValue jsonParse(const std::string& text, std::string* error);
+    // The same reading with a JsonReader builder of the caller's (script values, for example):
+    // the value, or `onError` with the message after a failure.
+    template <typename Builder>
+    static typename Builder::Value jsonRead(const std::string& text, Builder& builder, std::string* error,
+                                            typename Builder::Value onError);
     static std::string jsonStringify(const JsonValue& value, int indent);
 
     static std::string base64Encode(const std::string& data);
@@ -36,5 +43,22 @@ public:
     static uint32_t crc32(const std::string& data);
     static std::string rot13(const std::string& text);
 };
+
+template <typename Builder>
+typename Builder::Value Encoding::jsonRead(const std::string& text, Builder& builder, std::string* error,
+                                           typename Builder::Value onError) {
+    JsonReader<Builder> reader(text, builder);
+    typename Builder::Value result = onError;
+    try {
+        reader.skipWhitespace();
+        result = reader.parseValue();
+    } catch (const std::exception& failure) {
+        if (error) *error = std::string(failure.what()); // up to the first zero byte
+        return onError;
+    }
+    reader.skipWhitespace();
+    if (!reader.atEnd() && error) *error = "Unexpected trailing characters";
+    return result;
+}
 
 } // namespace vesk::stdlib

@@ -1,175 +1,175 @@
 #include "stdlib/text/Regex.h"
 
-#include <iterator>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
-#include "stdlib/text/RegexBudget.h"
-#include "stdlib/text/RegexWorker.h"
+#include "stdlib/text/EcmaPattern.h"
+#include "stdlib/text/RegexTemplate.h"
 
 namespace vesk::stdlib {
 
 namespace {
 
-using Results = std::match_results<BudgetIterator>;
-using MatchIterator = std::regex_iterator<BudgetIterator>;
-using TokenIterator = std::regex_token_iterator<BudgetIterator>;
-
 const std::string specialChars = "\\.^$|()[]{}*+?-";
 
-BudgetIterator begin(const std::string& text) { return BudgetIterator(text.data()); }
-BudgetIterator end(const std::string& text) { return BudgetIterator(text.data() + text.size()); }
+// ECMAScript semantics over bytes: an unset group's back-reference matches empty, "$" only at
+// the very end, "\uhhhh" escapes, "[]" and "[^]", no UTF mode that a pattern could switch on.
+constexpr uint32_t ECMASCRIPT_OPTIONS = PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX |
+                                        PCRE2_ALLOW_EMPTY_CLASS | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP |
+                                        PCRE2_NEVER_BACKSLASH_C;
 
-std::string piece(const std::sub_match<BudgetIterator>& sub) {
-    if (!sub.matched)
-        return {};
-    return std::string(sub.first.base(), sub.second.base());
-}
-
-RegexMatch makeMatch(const Results& results, const std::string& text) {
+RegexMatch makeMatch(const PcreCode::Spans& spans, const std::string& text) {
     RegexMatch match;
     match.matched = true;
-    match.value = piece(results[0]);
-    match.start = static_cast<int32_t>(results[0].first.base() - text.data());
-    match.length = static_cast<int32_t>(match.value.size());
+    match.start = static_cast<int32_t>(spans.start(0));
+    match.length = static_cast<int32_t>(spans.end(0) - spans.start(0));
     match.end = match.start + match.length;
-    for (size_t i = 0; i < results.size(); ++i)
-        match.groups.push_back(piece(results[i]));
+    match.value = text.substr(spans.start(0), spans.end(0) - spans.start(0));
+    match.groups.reserve(spans.pairs);
+    for (uint32_t group = 0; group < spans.pairs; ++group)
+        match.groups.push_back(spans.isSet(group) ? text.substr(spans.start(group), spans.end(group) - spans.start(group))
+                                                  : std::string());
     return match;
 }
 
 } // namespace
 
 Regex::Regex(const std::string& pattern, const std::string& flags) : pattern(pattern), flags(flags) {
-    auto options = std::regex::ECMAScript;
+    uint32_t options = ECMASCRIPT_OPTIONS;
     for (char c : flags) {
-        if (c == 'i' || c == 'I') options |= std::regex::icase;
-        if (c == 'o' || c == 'O') options |= std::regex::optimize;
+        if (c == 'i' || c == 'I') options |= PCRE2_CASELESS;
     }
-    syntaxFlags = static_cast<uint32_t>(options);
-    if (pattern.size() > MAX_PATTERN_LENGTH) {
-        error = "Pattern too long";
+    // "o" asks for an optimised expression: the engine always compiles to machine code where
+    // it can, so the letter changes nothing.
+    syntaxFlags = options;
+    std::optional<std::string> engineForm = EcmaPattern::translate(pattern, error);
+    if (!engineForm) return;
+    translated = std::move(*engineForm);
+    code = std::make_unique<PcreCode>(translated, options);
+    if (!code->ok()) {
+        error = code->error();
+        code.reset();
         return;
     }
-    auto compile = [&] {
-        try {
-            compiled = std::regex(pattern, options);
-            valid = true;
-        } catch (const std::regex_error& failure) {
-            error = failure.what();
+    valid = true;
+}
+
+Regex::~Regex() = default;
+
+const PcreCode& Regex::anchored() const {
+    std::call_once(anchoredOnce, [this] {
+        anchoredCode = std::make_unique<PcreCode>(translated, syntaxFlags | PCRE2_ANCHORED);
+    });
+    return *anchoredCode;
+}
+
+const PcreCode& Regex::whole() const {
+    std::call_once(wholeOnce, [this] {
+        wholeCode = std::make_unique<PcreCode>(translated,
+                                               syntaxFlags | PCRE2_ANCHORED | PCRE2_ENDANCHORED);
+    });
+    return *wholeCode;
+}
+
+template <typename Visit> void Regex::forEachMatch(const std::string& text, Visit visit) const {
+    PcreCode::Spans spans;
+    size_t from = 0;
+    if (!code->search(text, from, 0, spans)) return;
+    while (true) {
+        size_t start = spans.start(0);
+        size_t end = spans.end(0);
+        if (!visit(spans)) return;
+        if (start != end) {
+            from = end;
+            if (!code->search(text, from, 0, spans)) return;
+            continue;
         }
-    };
-    // The compiler recurses once per nesting level: long patterns compile on the worker's stack.
-    if (pattern.size() <= RegexWorker::INLINE_PATTERN_LIMIT)
-        compile();
-    else if (!RegexWorker::runOnWorker(compile))
-        error = "Pattern too complex";
+        // After an empty match: the end of the text ends the iteration; otherwise a non-empty
+        // match right there comes first, else the search resumes one byte further on.
+        if (end >= text.size()) return;
+        if (anchored().search(text, end, PCRE2_NOTEMPTY_ATSTART, spans)) continue;
+        if (!code->search(text, end + 1, 0, spans)) return;
+    }
 }
 
 bool Regex::test(const std::string& text) const {
-    if (!usable(text))
-        return false;
-    bool found = false;
-    RegexWorker::run(text.size(), pattern.size(), [&] { found = std::regex_search(begin(text), end(text), compiled); });
-    return found;
+    PcreCode::Spans spans;
+    return usable(text) && code->search(text, 0, 0, spans);
 }
 
 std::optional<RegexMatch> Regex::search(const std::string& text) const {
-    if (!usable(text))
-        return std::nullopt;
-    std::optional<RegexMatch> result;
-    RegexWorker::run(text.size(), pattern.size(), [&] {
-        Results results;
-        if (std::regex_search(begin(text), end(text), results, compiled))
-            result = makeMatch(results, text);
-    });
-    return result;
+    PcreCode::Spans spans;
+    if (!usable(text) || !code->search(text, 0, 0, spans)) return std::nullopt;
+    return makeMatch(spans, text);
 }
 
 std::optional<RegexMatch> Regex::match(const std::string& text) const {
-    if (!usable(text))
-        return std::nullopt;
-    std::optional<RegexMatch> result;
-    RegexWorker::run(text.size(), pattern.size(), [&] {
-        Results results;
-        if (std::regex_match(begin(text), end(text), results, compiled))
-            result = makeMatch(results, text);
-    });
-    return result;
+    PcreCode::Spans spans;
+    if (!usable(text) || !whole().search(text, 0, 0, spans)) return std::nullopt;
+    return makeMatch(spans, text);
 }
 
 std::vector<RegexMatch> Regex::searchAll(const std::string& text) const {
-    if (!usable(text))
-        return {};
     std::vector<RegexMatch> matches;
-    bool finished = RegexWorker::run(text.size(), pattern.size(), [&] {
-        for (MatchIterator it(begin(text), end(text), compiled), last; it != last; ++it)
-            matches.push_back(makeMatch(*it, text));
+    if (!usable(text)) return matches;
+    forEachMatch(text, [&](const PcreCode::Spans& spans) {
+        matches.push_back(makeMatch(spans, text));
+        return true;
     });
-    if (!finished)
-        return {};
     return matches;
 }
 
 std::vector<std::string> Regex::findAll(const std::string& text) const {
-    if (!usable(text))
-        return {};
     std::vector<std::string> found;
-    bool finished = RegexWorker::run(text.size(), pattern.size(), [&] {
-        for (MatchIterator it(begin(text), end(text), compiled), last; it != last; ++it)
-            found.push_back(piece((*it)[0]));
+    if (!usable(text)) return found;
+    forEachMatch(text, [&](const PcreCode::Spans& spans) {
+        found.emplace_back(text, spans.start(0), spans.end(0) - spans.start(0));
+        return true;
     });
-    if (!finished)
-        return {};
     return found;
 }
 
 std::string Regex::replace(const std::string& text, const std::string& replacement) const {
-    std::optional<RegexMatch> first = search(text);
-    if (!first)
-        return text;
+    PcreCode::Spans spans;
+    if (!usable(text) || !code->search(text, 0, 0, spans)) return text;
     std::string out;
     out.reserve(text.size() + replacement.size());
-    out.append(text, 0, static_cast<size_t>(first->start));
+    out.append(text, 0, spans.start(0));
     out += replacement;
-    out.append(text, static_cast<size_t>(first->end), std::string::npos);
+    out.append(text, spans.end(0), std::string::npos);
     return out;
 }
 
 std::string Regex::replaceAll(const std::string& text, const std::string& replacement) const {
-    if (!usable(text))
-        return text;
+    if (!usable(text)) return text;
     std::string out;
-    bool finished = RegexWorker::run(text.size(), pattern.size(), [&] {
-        const char* rest = text.data();
-        for (MatchIterator it(begin(text), end(text), compiled), last; it != last; ++it) {
-            const Results& results = *it;
-            out.append(results.prefix().first.base(), results.prefix().second.base());
-            results.format(std::back_inserter(out), replacement.data(), replacement.data() + replacement.size());
-            rest = results[0].second.base();
-        }
-        out.append(rest, text.data() + text.size());
+    size_t previousEnd = 0;
+    forEachMatch(text, [&](const PcreCode::Spans& spans) {
+        out.append(text, previousEnd, spans.start(0) - previousEnd);
+        RegexTemplate::expand(out, replacement, text, spans, previousEnd);
+        previousEnd = spans.end(0);
+        return true;
     });
-    if (!finished)
-        return text;
+    out.append(text, previousEnd, std::string::npos);
     return out;
 }
 
 std::vector<std::string> Regex::split(const std::string& text, int32_t limit) const {
-    if (!usable(text) || text.empty())
-        return {text};
+    if (!usable(text) || text.empty()) return {text};
     std::vector<std::string> pieces;
-    bool finished = RegexWorker::run(text.size(), pattern.size(), [&] {
-        int32_t count = 0;
-        for (TokenIterator it(begin(text), end(text), compiled, -1), last; it != last; ++it) {
-            if (limit > 0 && count >= limit - 1) {
-                pieces.push_back(piece(*it));
-                break;
-            }
-            pieces.push_back(piece(*it));
-            ++count;
-        }
+    size_t previousEnd = 0;
+    bool stopped = false;
+    auto add = [&](size_t from, size_t to) {
+        pieces.emplace_back(text, from, to - from);
+        if (limit > 0 && static_cast<int64_t>(pieces.size()) >= limit) stopped = true;
+    };
+    forEachMatch(text, [&](const PcreCode::Spans& spans) {
+        add(previousEnd, spans.start(0));
+        previousEnd = spans.end(0);
+        return !stopped;
     });
-    if (!finished)
-        return {text};
+    // The rest after the last match, only when it is not empty (the whole text without a match).
+    if (!stopped && (previousEnd < text.size() || pieces.empty())) add(previousEnd, text.size());
     return pieces;
 }
 
@@ -177,8 +177,7 @@ std::string Regex::escape(const std::string& text) {
     std::string out;
     out.reserve(text.size() * 2);
     for (char c : text) {
-        if (c != '\0' && specialChars.find(c) != std::string::npos)
-            out += '\\';
+        if (c != '\0' && specialChars.find(c) != std::string::npos) out += '\\';
         out += c;
     }
     return out;

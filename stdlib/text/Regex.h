@@ -1,32 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "stdlib/text/PcreCode.h"
 #include "stdlib/text/RegexMatch.h"
 
 namespace vesk::stdlib {
 
-// One compiled ECMAScript regular expression over bytes, immutable after construction. A
-// pattern that does not compile leaves `valid` false and the compiler's message in `error`;
-// every operation then gives its no-match result. Matching runs under a step and stack
-// budget (RegexWorker); a match that exceeds it also gives the no-match result.
+// One compiled regular expression in ECMAScript syntax over bytes, immutable after
+// construction. A pattern that does not compile leaves `valid` false and the compiler's
+// message in `error`; every operation then gives its no-match result. A search that hits
+// the engine's limits also counts as no match.
 class Regex {
 public:
-    // Patterns longer than this are refused instead of compiled.
-    static constexpr size_t MAX_PATTERN_LENGTH = 65536;
-
     std::string pattern;
     std::string flags;
     bool valid = false;
     std::string error;
-    std::regex compiled{std::regex::ECMAScript};
+    // The engine's compile options for this pattern and its option letters.
     uint32_t syntaxFlags = 0;
 
     Regex(const std::string& pattern, const std::string& flags);
+    ~Regex();
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
 
     bool test(const std::string& text) const;
     std::optional<RegexMatch> search(const std::string& text) const;
@@ -54,8 +56,21 @@ public:
                                           const std::string& flags);
 
 private:
+    std::string translated; // the pattern in the engine's syntax
+    std::unique_ptr<PcreCode> code;
+    // Variants anchored at the start (for the retry after an empty match) and at both ends
+    // (whole-text match), compiled the first time they are needed.
+    mutable std::unique_ptr<PcreCode> anchoredCode;
+    mutable std::unique_ptr<PcreCode> wholeCode;
+    mutable std::once_flag anchoredOnce;
+    mutable std::once_flag wholeOnce;
+
     // Offsets must fit the 32-bit fields of RegexMatch.
     bool usable(const std::string& text) const { return valid && text.size() <= INT32_MAX; }
+    const PcreCode& anchored() const;
+    const PcreCode& whole() const;
+    // Calls `visit(spans)` for every successive match; `visit` returns false to stop early.
+    template <typename Visit> void forEachMatch(const std::string& text, Visit visit) const;
 };
 
 } // namespace vesk::stdlib

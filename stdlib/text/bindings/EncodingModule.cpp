@@ -75,13 +75,12 @@ void initEncodingModule(Interpreter& interp) {
         .function("jsonStringify", [&interp](const std::vector<Value>& args) {
             if (args.empty()) return interp.makeString("null");
             int indent = int32_t(uint32_t(NativeArgs::integer(args, 1)));
-            return interp.makeString(Encoding::jsonStringify(veskValueToJson(args[0]), indent));
+            return interp.makeString(writeScriptJson(args[0], indent));
         });
     module.field("jsonEncode", module.object()->getField("jsonStringify"));
     module.function("jsonParse", [&interp](const std::vector<Value>& args) {
         if (args.empty()) return Value();
-        std::string error;
-        return makeJsonValue(interp, Encoding::jsonParse(args[0].asString(), &error));
+        return readScriptJson(interp, args[0].asString());
     });
     module.field("jsonDecode", module.object()->getField("jsonParse"));
     module.publish();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "stdlib/text/Aes256.h"
 #include "stdlib/text/Crypto.h"
+#include "stdlib/text/Sha256Blocks.h"
 #include "tests/unit/text/CryptoVectors.h"
 
 using vesk::stdlib::Aes256;
@@ -63,6 +65,13 @@ TEST(CryptoPbkdf2, MatchReferenceVectors) {
     EXPECT_EQ(longer.substr(0, 64), Crypto::pbkdf2("p", "s", 3, 32));
 }
 
+// Key lengths past the RFC 8018 bound (and negative lengths from scripts, which arrive as
+// huge counts) end the call at once with a length error.
+TEST(CryptoPbkdf2, KeyLengthBeyondTheBoundIsALengthError) {
+    for (uint64_t length : {Crypto::MAX_PBKDF2_KEY_LENGTH + 1, uint64_t(-1), uint64_t(-32), uint64_t(1) << 63})
+        EXPECT_THROW(Crypto::pbkdf2("p", "s", 1, length), std::length_error) << length;
+}
+
 namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& hex) {
@@ -115,7 +124,10 @@ TEST(CryptoAes, RoundTripsAndFixedIvs) {
     EXPECT_EQ(Crypto::aesEncrypt("k", "p", "0123456789abcdef").second, Crypto::hexEncode("0123456789abcdef"));
     EXPECT_EQ(Crypto::aesEncrypt("k", "p", "0123456789abcdefWXYZ").second, Crypto::hexEncode("0123456789abcdef"));
     EXPECT_EQ(Crypto::aesEncrypt("k", "p", "abcde").second, Crypto::hexEncode(std::string("abcde") + std::string(11, '\0')));
-    EXPECT_EQ(Crypto::aesEncrypt("k", "p", std::string(32, 'g')).second, std::string(32, '0'));
+    // 32 characters that are not all hexadecimal digits: the first 16 bytes, like other lengths.
+    EXPECT_EQ(Crypto::aesEncrypt("k", "p", std::string(32, 'g')).second, Crypto::hexEncode(std::string(16, 'g')));
+    std::string almostHex = "000102030405060708090a0b0c0d0e0z";
+    EXPECT_EQ(Crypto::aesEncrypt("k", "p", almostHex).second, Crypto::hexEncode(almostHex.substr(0, 16)));
     EXPECT_EQ(Crypto::aesEncrypt("k", std::string(15, 'a'), ivHex).first.size(), 32u);
     EXPECT_EQ(Crypto::aesEncrypt("k", std::string(16, 'a'), ivHex).first.size(), 64u);
 }
@@ -159,9 +171,10 @@ TEST(CryptoRandom, CountsRangesAndShapes) {
     }
     EXPECT_EQ(seen.size(), 7u);
     Crypto::randomInt(INT64_MIN, INT64_MAX); // the span 2^64 must not divide by zero
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         double f = Crypto::randomFloat();
-        ASSERT_TRUE(f >= 0.0 && f <= 1.0);
+        ASSERT_TRUE(f >= 0.0 && f < 1.0);
+        ASSERT_EQ(std::ldexp(f, 53), std::floor(std::ldexp(f, 53))); // 53 bits, no more
     }
 }
 
@@ -204,4 +217,17 @@ TEST(CryptoCodecs, HexIsStrictBase64IsLenient) {
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
     EXPECT_EQ(Crypto::base64Decode(Crypto::base64Encode(all)), all);
+}
+
+// The SHA extensions path and the portable path give the same state for any run of blocks.
+TEST(CryptoDigests, HardwareAndPortableSha256Agree) {
+    std::string data;
+    for (int i = 0; i < 64 * 40; ++i) data += static_cast<char>((i * 131 + 7) & 0xFF);
+    for (size_t blocks : {size_t(1), size_t(2), size_t(3), size_t(40)}) {
+        uint32_t fast[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        uint32_t slow[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        vesk::stdlib::Sha256Blocks::compress(fast, reinterpret_cast<const uint8_t*>(data.data()), blocks);
+        vesk::stdlib::Sha256Blocks::compressPortable(slow, reinterpret_cast<const uint8_t*>(data.data()), blocks);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(fast[i], slow[i]) << blocks << " blocks, word " << i;
+    }
 }

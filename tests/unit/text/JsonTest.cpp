@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "stdlib/text/Encoding.h"
 
@@ -180,14 +183,36 @@ TEST(JsonStringify, Numbers) {
         double value;
         const char* text;
     } cases[] = {
-        {42.0, "42"}, {-0.0, "0"}, {1e15, "1000000000000000"}, {0.5, "0.5"}, {0.1 + 0.2, "0.3"},
-        {3.14159265358979, "3.14159"}, {100000.5, "100000"}, {1234567.8, "1.23457e+06"}, {0.0001, "0.0001"},
-        {0.00001, "1e-05"}, {1e20, "1e+20"}, {9223372036854775808.0, "9.22337e+18"},
+        {42.0, "42"}, {-0.0, "0"}, {1e15, "1000000000000000"}, {0.5, "0.5"}, {0.1 + 0.2, "0.30000000000000004"},
+        {3.14159265358979, "3.14159265358979"}, {100000.5, "100000.5"}, {1234567.8, "1234567.8"},
+        {0.0001, "0.0001"}, {0.00001, "1e-05"}, {1e20, "1e+20"}, {9223372036854775808.0, "9.223372036854776e+18"},
+        {1.2345678901234569e23, "1.2345678901234569e+23"}, {123456789.125, "123456789.125"},
+        {0.000123, "0.000123"}, {1.5e16, "15000000000000000"}, {1.25e-7, "1.25e-07"}, {-2.5e-300, "-2.5e-300"},
         {-9223372036854775808.0, "-9223372036854775808"}, {-7.0, "-7"},
         {std::numeric_limits<double>::quiet_NaN(), "null"}, {std::numeric_limits<double>::infinity(), "null"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Encoding::jsonStringify(JsonValue::makeNumber(c.value), 0), c.text) << c.value;
+}
+
+// Non-integral numbers are written with the shortest digits that read back as the same double.
+TEST(JsonStringify, NumbersRoundTripExactly) {
+    std::mt19937_64 random(42);
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        std::string text = Encoding::jsonStringify(JsonValue::makeNumber(value), 0);
+        std::string error;
+        JsonValue back = Encoding::jsonParse(text, &error);
+        if (error == "stod") continue; // subnormals: the reader refuses what underflows
+        EXPECT_EQ(error, "") << text;
+        EXPECT_EQ(back.numberValue, value == 0 ? 0.0 : value) << text;
+    }
+    JsonValue list = JsonValue::makeArray({JsonValue::makeNumber(0.1 + 0.2), JsonValue::makeNumber(1234567.8),
+                                           JsonValue::makeNumber(3.14159265358979), JsonValue::makeNumber(100000.5)});
+    EXPECT_EQ(Encoding::jsonStringify(list, 0), "[0.30000000000000004,1234567.8,3.14159265358979,100000.5]");
 }
 
 TEST(JsonStringify, StringsAreEscapedAndReadBack) {

@@ -118,39 +118,113 @@ TEST(Regex, Escape) {
     EXPECT_EQ(found->value, nasty);
 }
 
-// The standard matcher backtracks recursively; these inputs would overflow the stack or run
-// for ages without the budget. They must end, and give the no-match results.
-TEST(RegexBudget, CatastrophicBacktrackingEnds) {
+// ECMAScript syntax and semantics on the engine: escapes, classes, anchors and groups that
+// PCRE2 reads its own way.
+TEST(RegexSyntax, EcmaScriptMeanings) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"^\\a\\e\\h\\q$", "aehq", true},       // identity escapes
+        {"\\v", "\x0b", true},                   // vertical tab, not a class
+        {"\\v", "\n", false},
+        {"\\u0041\\x42", "AB", true},
+        {"\\x4", "x4", true},                    // "\x" without two digits is the letter
+        {"\\u12", "u12", true},
+        {"\\k", "k", true},                      // no named groups: the letter k
+        {"(?<n>a)\\k<n>", "aa", true},
+        {"(?:(a)|b)\\1c", "bc", true},           // a back-reference to an unset group is empty
+        {"a$", "a\n", false},                    // "$" only at the very end
+        {"a$", "a", true},
+        {"^b", "a\nb", false},                   // no multi-line mode
+        {"a.c", "a\nc", false},
+        {"a.c", "a\rc", false},
+        {"[]", "abc", false},                    // the empty class matches nothing
+        {"a[^]c", "a\nc", true},                 // and its complement everything
+        {"[[:alpha:]]", ":]", true},             // no POSIX classes: "[" is a member
+        {"[[:alpha:]]", "b", false},
+        {"\\Qa", "Qa", true},
+        {"x{2}", "xx", true},
+        {"x{,2}", "x{,2}", true},                // not a quantifier: literal braces
+        {"\\bfoo\\b", "a foo.", true},
+        {"[\\b]", "\b", true},
+        {"(?=a)a(?!b)", "ac", true},
+        {"(?<=a)b", "ab", true},
+        {"(?<!a)b", "ab", false},
+    };
+    for (const Case& c : cases) {
+        Regex regex(c.pattern, "");
+        ASSERT_TRUE(regex.valid) << c.pattern << ": " << regex.error;
+        EXPECT_EQ(regex.test(c.text), c.found) << c.pattern << " on " << c.text;
+    }
+    for (const char* rejected : {"a*+", "a++", "a{2}+", "(*UTF)a", "(*ACCEPT)", "(?i)a", "(?#x)", "(?>a)", "(?R)", "(?|a)"}) {
+        Regex regex(rejected, "");
+        EXPECT_FALSE(regex.valid) << rejected;
+        EXPECT_FALSE(regex.error.empty()) << rejected;
+    }
+    EXPECT_FALSE(Regex("\\u00e9", "").test("\xc3\xa9")); // bytes, not UTF-8 characters
+}
+
+TEST(RegexSyntax, CaseInsensitiveFoldsAsciiOnly) {
+    EXPECT_TRUE(Regex("[a-c]+X", "i").test("ABCx"));
+    EXPECT_TRUE(Regex("(a)\\1", "i").test("aA"));
+    EXPECT_FALSE(Regex("\xc3\xa9", "i").test("\xc3\x89"));
+}
+
+// The engine's limits turn runaway backtracking into no match; long subjects that need deep
+// backtracking get the right answer.
+TEST(RegexLimits, CatastrophicBacktrackingEnds) {
     std::string text(40, 'a');
     text += '!';
-    Regex evil("(a+)+b", "");
+    Regex evil("(a+)+$", "");
     EXPECT_FALSE(evil.test(text));
     EXPECT_EQ(evil.replaceAll(text, "x"), text);
     EXPECT_EQ(evil.split(text, -1), Pieces{text});
-    EXPECT_TRUE(evil.test("aaab")); // still usable afterwards
+    EXPECT_TRUE(evil.test("aaa")); // still usable afterwards
 }
 
-TEST(RegexBudget, LongInputsRecurseOnTheLargeStack) {
-    std::string text(200000, 'a');
-    text += 'b';
-    auto found = Regex("(a|c)*b", "").search(text);
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->length, 200001);
+TEST(RegexLimits, LongSubjectsGiveTheRightAnswer) {
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) text += "ab";
+    text += 'c';
+    Regex alternation("(a|b)*c", "");
+    EXPECT_TRUE(alternation.test(text));
+    auto whole = alternation.match(text);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->length, static_cast<int32_t>(text.size()));
+    EXPECT_EQ(whole->groups[1], "b");
+    // Without the byte every match needs, no start position is tried (else quadratic time).
+    text.pop_back();
+    EXPECT_FALSE(alternation.test(text));
+    EXPECT_FALSE(Regex("(A|B)*C", "i").test(text));
+    EXPECT_TRUE(Regex("(A|B)*C", "i").test(text + "c"));
     EXPECT_EQ(Regex("a", "").findAll(std::string(20000, 'a')).size(), 20000u);
     // The same work from a thread with a small stack.
-    std::string mid(3000, 'a');
     bool matched = false;
-    std::thread small([&] { matched = Regex("(a|c)*", "").match(mid).has_value(); });
+    std::thread small([&] { matched = Regex("(a|c)*", "").match(std::string(300000, 'a')).has_value(); });
     small.join();
     EXPECT_TRUE(matched);
 }
 
-TEST(RegexBudget, DeeplyNestedPatterns) {
+TEST(RegexLimits, TenMegabyteSubject) {
+    std::string text;
+    text.reserve(10u << 20);
+    const std::string word = std::string(62, 'w') + ", ";
+    while (text.size() < (10u << 20)) text += word;
+    size_t words = text.size() / word.size();
+    EXPECT_EQ(Regex("[a-z]+", "").findAll(text).size(), words);
+    EXPECT_EQ(Regex("(?:(w)+, )*$", "").search(text)->length, static_cast<int32_t>(text.size()));
+    EXPECT_EQ(Regex(", ", "").split(text, -1).size(), words);
+}
+
+TEST(RegexLimits, HugeAndDeepPatternsAreRefused) {
     std::string nested = std::string(20000, '(') + "a" + std::string(20000, ')');
     Regex deep(nested, "");
-    EXPECT_TRUE(deep.valid) << deep.error;
-    EXPECT_TRUE(deep.test("xa"));
-    Regex tooLong(std::string(Regex::MAX_PATTERN_LENGTH + 1, 'a'), "");
+    EXPECT_FALSE(deep.valid);
+    EXPECT_FALSE(deep.error.empty());
+    EXPECT_FALSE(deep.test("a"));
+    Regex tooLong(std::string(70000, 'a'), "");
     EXPECT_FALSE(tooLong.valid);
-    EXPECT_EQ(tooLong.error, "Pattern too long");
+    EXPECT_FALSE(tooLong.error.empty());
 }

@@ -62,3 +62,32 @@ TEST(JsonBinding, MethodsAndNativeStateAreNotWritten) {
         .holder(std::make_shared<int>(5), "int");
     EXPECT_EQ(stdlib::Encoding::jsonStringify(veskValueToJson(builder.value()), 0), R"({"n":1})");
 }
+
+// Reading straight into script values and writing straight from them give what the paths
+// through a JsonValue tree give, also when every allocation collects.
+TEST(JsonBinding, DirectPathsMatchTheTreePaths) {
+    DiagnosticEngine engine;
+    Interpreter interpreter(engine);
+    interpreter.collector.stressMode = true;
+    const char* texts[] = {
+        R"({"a": [1, "two", {"b": "three", "get": 4}], "a2": "x", "a2": "y", "n": -0.5e-3, "e": {}, "l": []})",
+        R"([null, true, false, 1e300, -9223372036854775808, "\u00e9\ud83d\ude00\n", [[[]]]])",
+        "\"text\"", "12", "[1, 2] trailing", "{\"a\": ", "", "[1,]",
+    };
+    for (const char* text : texts) {
+        Interpreter::TempRoots roots(interpreter);
+        Value direct = roots.push(readScriptJson(interpreter, text));
+        Value viaTree = roots.push(makeJsonValue(interpreter, parse(text)));
+        interpreter.collector.collect();
+        for (int indent : {0, 2}) {
+            std::string expected = stdlib::Encoding::jsonStringify(veskValueToJson(viaTree), indent);
+            EXPECT_EQ(writeScriptJson(direct, indent), expected) << text;
+            EXPECT_EQ(writeScriptJson(viaTree, indent), expected) << text;
+        }
+    }
+    Value cyclic = interpreter.makeArray({Value::fromInt(1)});
+    Interpreter::TempRoots roots(interpreter);
+    roots.push(cyclic);
+    cyclic.as<ArrayObject>()->elements.push_back(cyclic);
+    EXPECT_EQ(writeScriptJson(cyclic, 0), "[1,null]");
+}
