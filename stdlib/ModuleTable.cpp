@@ -5,6 +5,7 @@
 #include "checker/signatures/ConcurrencyDeclarations.h"
 #include "checker/signatures/DataDeclarations.h"
 #include "checker/signatures/MathDeclarations.h"
+#include "checker/signatures/NumericDeclarations.h"
 #include "checker/signatures/TextDeclarations.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/async/ThreadModule.h"
@@ -13,6 +14,7 @@
 #include "stdlib/data/bindings/DataFrameModule.h"
 #include "stdlib/data/bindings/DatabaseModule.h"
 #include "stdlib/numeric/MathModule.h"
+#include "stdlib/numeric/bindings/NumericModules.h"
 #include "stdlib/system/GCModule.h"
 #include "stdlib/text/bindings/TextModules.h"
 
@@ -39,7 +41,7 @@ const BuiltinModule STANDARD_MODULES[] = {
     {"veui", &emptyModule<"veui">},
     {"filesystem", &emptyModule<"filesystem">},
     {"time", &emptyModule<"time">},
-    {"random", &emptyModule<"random">},
+    {"random", &initRandomModule, &declareRandomModule},
     {"gc", &initGCModule, &declareGCModule},
     {"os", &emptyModule<"os">},
     {"process", &emptyModule<"process">},
@@ -49,10 +51,10 @@ const BuiltinModule STANDARD_MODULES[] = {
     {"database", &initDatabaseModule, &declareDatabaseModule},
     {"csv", &initCsvModule, &declareCsvModule},
     {"dataframe", &initDataFrameModule, &declareDataFrameModule},
-    {"tensor", &emptyModule<"tensor">},
-    {"statistics", &emptyModule<"statistics">},
-    {"algebra", &emptyModule<"algebra">},
-    {"vector", &emptyModule<"vector">},
+    {"tensor", &initTensorModule, &declareTensorModule},
+    {"statistics", &initStatisticsModule, &declareStatisticsModule},
+    {"algebra", &initAlgebraModule, &declareAlgebraModule},
+    {"vector", &initVectorModule, &declareVectorModule},
     {"crypto", &initCryptoModule, &declareCryptoModule},
     {"regex", &initRegexModule, &declareRegexModule},
     {"datetime", &emptyModule<"datetime">},
