@@ -12,8 +12,6 @@ int CLI::unavailable(const std::string& command) {
     return 1;
 }
 
-int CLI::lspCommand() { return unavailable("lsp"); }
-int CLI::dapCommand() { return unavailable("dap"); }
 int CLI::webCommand(const std::string& subcommand, const std::string&) { return unavailable("web " + subcommand); }
 
 } // namespace vesk

@@ -111,8 +111,14 @@ class Dispatcher(CliTest):
         for args in (["fmt"], ["format"], ["fmt", "-w"], ["fmt", "--write"], ["fmt", "", "-w"]):
             self.assertRun(args, 1, "", message)
 
+    def test_editor_servers_end_with_their_input(self):
+        # The protocol tests live under tests/servers; here only the dispatch and the exit status.
+        for command in ("lsp", "dap"):
+            self.assertRun([command], 0, "", "")
+            self.assertRun([command, "ignored"], 0, "", "", stdin="Content-Length: 0\r\n\r\n")
+
     def test_commands_of_later_builds(self):
-        for args in (["lsp"], ["dap"], ["web", "build"]):
+        for args in (["web", "build"],):
             code, out, err = self.vesk(*args)
             self.assertEqual((code, out), (1, ""), args)
             self.assertTrue(err.startswith("Error: ") and "not available in this build" in err, err)

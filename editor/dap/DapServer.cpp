@@ -1,0 +1,159 @@
+#include "editor/dap/DapServer.h"
+
+#include <exception>
+#include <iostream>
+
+#include "editor/protocol/FrameReader.h"
+#include "editor/protocol/FrameWriter.h"
+#include "editor/protocol/JsonFields.h"
+#include "stdlib/text/Encoding.h"
+
+namespace vesk::dap {
+
+using editor::getField;
+using editor::getStringField;
+using editor::makeBool;
+using editor::makeNumber;
+using editor::makeObject;
+using editor::makeStringVal;
+using stdlib::JsonType;
+using stdlib::JsonValue;
+
+DapServer::DapServer() : out(&std::cout) {}
+
+DapServer::~DapServer() = default;
+
+void DapServer::run(std::istream& in, std::ostream& output) {
+    out = &output;
+    running = true;
+    editor::FrameReader reader(in);
+    std::string body;
+    while (running && reader.next(body)) {
+        try {
+            handleMessage(body);
+        } catch (...) {
+            // Even the failure response could not be built (memory ran out); go on.
+        }
+    }
+}
+
+void DapServer::handleMessage(const std::string& body) {
+    JsonValue message = stdlib::Encoding::jsonParse(body, nullptr);
+    if (message.type != JsonType::Object || getStringField(message, "type", "") != "request")
+        return;
+    const JsonValue* seqField = getField(message, "seq");
+    int64_t seq = seqField && seqField->type == JsonType::Number ? editor::truncateToInt64(seqField->numberValue) : 0;
+    std::string command = getStringField(message, "command", "");
+    const JsonValue* given = getField(message, "arguments");
+    JsonValue emptyArguments = makeObject();
+    const JsonValue& arguments = given ? *given : emptyArguments;
+    JsonValue result;
+    std::string failure;
+    try {
+        result = handleRequest(command, arguments, seq);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    if (failure.empty())
+        sendResponse(seq, command, true, result, "");
+    else
+        // The request still gets its one answer, marked failed; the session goes on.
+        sendResponse(seq, command, false, makeObject(), "'" + command + "' failed: " + failure);
+}
+
+JsonValue DapServer::handleRequest(const std::string& command, const JsonValue& arguments, int64_t) {
+    if (command == "initialize") return initialize();
+    if (command == "launch") return launch(arguments);
+    if (command == "setBreakpoints") return setBreakpoints(arguments);
+    if (command == "configurationDone") return configurationDone();
+    if (command == "threads") return threads();
+    if (command == "stackTrace") return stackTrace();
+    if (command == "scopes") return scopes();
+    if (command == "variables") return listVariables(arguments);
+    if (command == "continue") return continueRun();
+    if (command == "next" || command == "stepIn") return step(1);
+    if (command == "stepOut") return step(0);
+    if (command == "evaluate") return evaluate(arguments);
+    if (command == "setVariable") return setVariable(arguments);
+    if (command == "disconnect") return disconnect();
+    if (command == "terminate") return terminate();
+    return makeObject();
+}
+
+JsonValue DapServer::initialize() {
+    JsonValue body = makeObject({{"supportsConfigurationDoneRequest", makeBool(true)},
+                                 {"supportsFunctionBreakpoints", makeBool(false)},
+                                 {"supportsConditionalBreakpoints", makeBool(false)},
+                                 {"supportsHitConditionalBreakpoints", makeBool(false)},
+                                 {"supportsEvaluateForHovers", makeBool(true)},
+                                 {"supportsStepBack", makeBool(false)},
+                                 {"supportsSetVariable", makeBool(true)},
+                                 {"supportsTerminateRequest", makeBool(true)}});
+    sendEvent("initialized", makeObject());
+    return body;
+}
+
+JsonValue DapServer::launch(const JsonValue& arguments) {
+    program = getStringField(arguments, "program", "");
+    const JsonValue* entry = getField(arguments, "stopOnEntry");
+    stopOnEntry = entry && entry->type == JsonType::Bool && entry->boolValue;
+    currentLine = 1;
+    variables["program"] = "\"" + program + "\"";
+    return makeObject();
+}
+
+JsonValue DapServer::configurationDone() {
+    if (stopOnEntry) {
+        sendStopped("entry");
+        return makeObject();
+    }
+    auto found = breakpoints.find(program);
+    if (found != breakpoints.end() && !found->second.empty()) {
+        currentLine = found->second.front();
+        sendStopped("breakpoint");
+    }
+    return makeObject();
+}
+
+JsonValue DapServer::disconnect() {
+    running = false;
+    sendTerminatedAndExited();
+    return makeObject();
+}
+
+// The capabilities announce terminate: the simulated program ends as when it runs out, and
+// the client's disconnect that follows ends the adapter.
+JsonValue DapServer::terminate() {
+    sendTerminatedAndExited();
+    return makeObject();
+}
+
+void DapServer::sendMessage(const JsonValue& message) {
+    if (out)
+        editor::writeMessage(*out, message);
+}
+
+void DapServer::sendEvent(const std::string& event, const JsonValue& body) {
+    JsonValue message = makeObject({{"seq", makeNumber(double(nextSeq++))},
+                                    {"type", makeStringVal("event")},
+                                    {"event", makeStringVal(event)},
+                                    {"body", body}});
+    sendMessage(message);
+}
+
+void DapServer::sendResponse(int64_t requestSeq, const std::string& command, bool success, const JsonValue& body,
+                             const std::string& message) {
+    JsonValue response = makeObject({{"seq", makeNumber(double(nextSeq++))},
+                                     {"type", makeStringVal("response")},
+                                     {"request_seq", makeNumber(double(requestSeq))},
+                                     {"command", makeStringVal(command)},
+                                     {"success", makeBool(success)},
+                                     {"body", body}});
+    if (!message.empty())
+        response.objectValue.emplace_back("message", makeStringVal(message));
+    sendMessage(response);
+}
+
+} // namespace vesk::dap

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "stdlib/text/JsonValue.h"
+
+namespace vesk::dap {
+
+// The debug adapter. It simulates the debuggee: launch records a program path, the run and
+// step requests move a current line through the breakpoint lines of that path without running
+// anything, and evaluate compiles each expression with an interpreter of its own.
+class DapServer {
+public:
+    std::ostream* out;
+    bool running = true;
+    int64_t nextSeq = 1; // shared by responses and events
+    std::string program;
+    bool stopOnEntry = false;
+    int64_t currentLine = 1;
+    // Source path, exactly as the client sent it, to its breakpoint lines in accepted order.
+    std::unordered_map<std::string, std::vector<int64_t>> breakpoints;
+    // Variable name to display text.
+    std::unordered_map<std::string, std::string> variables{{"__status__", "ready"}};
+
+    DapServer();
+    ~DapServer();
+
+    // Serves requests from `in` until end of input, a framing stop, or disconnect.
+    void run(std::istream& in, std::ostream& out);
+
+    // One message body: parsed, and answered when it is a request.
+    void handleMessage(const std::string& body);
+
+    // The response body of one request; events it causes are sent before it returns.
+    stdlib::JsonValue handleRequest(const std::string& command, const stdlib::JsonValue& arguments, int64_t seq);
+
+    void sendMessage(const stdlib::JsonValue& message);
+    void sendEvent(const std::string& event, const stdlib::JsonValue& body);
+    void sendResponse(int64_t requestSeq, const std::string& command, bool success, const stdlib::JsonValue& body,
+                      const std::string& message);
+
+private:
+    stdlib::JsonValue initialize();
+    stdlib::JsonValue launch(const stdlib::JsonValue& arguments);
+    stdlib::JsonValue configurationDone();
+    stdlib::JsonValue disconnect();
+    stdlib::JsonValue terminate();
+
+    // The simulated run (DapExecution.cpp).
+    stdlib::JsonValue setBreakpoints(const stdlib::JsonValue& arguments);
+    stdlib::JsonValue threads() const;
+    stdlib::JsonValue stackTrace() const;
+    stdlib::JsonValue scopes() const;
+    stdlib::JsonValue continueRun();
+    stdlib::JsonValue step(int64_t lines);
+    void sendStopped(const char* reason);
+    void sendTerminatedAndExited();
+
+    // The variables view and the debug console (DapEvaluation.cpp).
+    stdlib::JsonValue listVariables(const stdlib::JsonValue& arguments) const;
+    stdlib::JsonValue evaluate(const stdlib::JsonValue& arguments) const;
+    stdlib::JsonValue setVariable(const stdlib::JsonValue& arguments);
+};
+
+} // namespace vesk::dap

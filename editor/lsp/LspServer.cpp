@@ -1,0 +1,227 @@
+#include "editor/lsp/LspServer.h"
+
+#include <exception>
+#include <iostream>
+
+#include "editor/lsp/Completion.h"
+#include "editor/lsp/Diagnostics.h"
+#include "editor/lsp/Hover.h"
+#include "editor/lsp/Navigation.h"
+#include "editor/protocol/FrameReader.h"
+#include "editor/protocol/FrameWriter.h"
+#include "editor/protocol/JsonFields.h"
+#include "stdlib/text/Encoding.h"
+
+namespace vesk::lsp {
+
+using editor::getField;
+using editor::getInt32Field;
+using editor::getStringField;
+using editor::makeBool;
+using editor::makeNumber;
+using editor::makeObject;
+using editor::makeStringVal;
+using stdlib::JsonType;
+using stdlib::JsonValue;
+
+namespace {
+
+JsonValue capabilities() {
+    JsonValue triggers = JsonValue::makeArray({makeStringVal(".")});
+    return makeObject({
+        {"capabilities",
+         makeObject({{"textDocumentSync", makeObject({{"openClose", makeBool(true)},
+                                                      {"change", makeNumber(1)},
+                                                      {"save", makeObject({{"includeText", makeBool(true)}})}})},
+                     {"completionProvider",
+                      makeObject({{"triggerCharacters", std::move(triggers)}, {"resolveProvider", makeBool(false)}})},
+                     {"hoverProvider", makeBool(true)},
+                     {"definitionProvider", makeBool(true)},
+                     {"documentSymbolProvider", makeBool(true)},
+                     {"documentFormattingProvider", makeBool(true)}})},
+        {"serverInfo", makeObject({{"name", makeStringVal("Vesk Language Server")}, {"version", makeStringVal("1.1.0")}})},
+    });
+}
+
+// What a request answers when it has nothing: the list-valued methods an empty list, the
+// others null. Also the answer when a handler fails.
+JsonValue emptyResult(const std::string& method) {
+    if (method == "textDocument/completion" || method == "textDocument/formatting" ||
+        method == "textDocument/documentSymbol")
+        return JsonValue::makeArray({});
+    return JsonValue();
+}
+
+struct CursorParams {
+    int line = 0;
+    int character = 0;
+};
+
+// "position"."line" and "character"; false when the params carry no "position".
+bool readPosition(const JsonValue& params, CursorParams& cursor) {
+    const JsonValue* position = getField(params, "position");
+    if (!position)
+        return false;
+    cursor.line = getInt32Field(*position, "line", 0);
+    cursor.character = getInt32Field(*position, "character", 0);
+    return true;
+}
+
+} // namespace
+
+LspServer::LspServer() : out(&std::cout) {}
+
+void LspServer::run(std::istream& in, std::ostream& output) {
+    out = &output;
+    running = true;
+    editor::FrameReader reader(in);
+    std::string body;
+    while (running && reader.next(body)) {
+        try {
+            handleMessage(body);
+        } catch (...) {
+            // Even building an answer failed (memory ran out); the session goes on.
+        }
+    }
+}
+
+void LspServer::handleMessage(const std::string& body) {
+    JsonValue message = stdlib::Encoding::jsonParse(body, nullptr);
+    if (message.type != JsonType::Object)
+        return;
+    std::string method = getStringField(message, "method", "");
+    const JsonValue* id = getField(message, "id");
+    const JsonValue* given = getField(message, "params");
+    JsonValue emptyParams = makeObject();
+    const JsonValue& params = given ? *given : emptyParams;
+    if (id) {
+        JsonValue result;
+        try {
+            result = handleRequest(method, params, *id);
+        } catch (...) {
+            // A failing handler must not end the session: the request still gets its one answer.
+            result = emptyResult(method);
+        }
+        sendResponse(*id, result);
+    } else {
+        try {
+            handleNotification(method, params);
+        } catch (...) {
+        }
+    }
+}
+
+const std::string* LspServer::requestedDocument(const JsonValue& params, std::string* uri) const {
+    const JsonValue* textDocument = getField(params, "textDocument");
+    if (!textDocument)
+        return nullptr;
+    std::string name = getStringField(*textDocument, "uri", "");
+    const std::string* text = getDocument(name);
+    if (uri)
+        *uri = std::move(name);
+    return text;
+}
+
+JsonValue LspServer::handleRequest(const std::string& method, const JsonValue& params, const JsonValue&) {
+    if (method == "initialize")
+        return capabilities();
+    if (method == "shutdown") {
+        running = false;
+        return JsonValue();
+    }
+    bool formatting = method == "textDocument/formatting";
+    bool symbols = method == "textDocument/documentSymbol";
+    bool completion = method == "textDocument/completion";
+    bool hover = method == "textDocument/hover";
+    bool definition = method == "textDocument/definition";
+    if (!(formatting || symbols || completion || hover || definition))
+        return JsonValue();
+
+    std::string uri;
+    const std::string* text = requestedDocument(params, &uri);
+    CursorParams cursor;
+    bool needsPosition = completion || hover || definition;
+    if (!text || (needsPosition && !readPosition(params, cursor)))
+        return emptyResult(method);
+    if (formatting)
+        return formattingEdits(*text);
+    if (symbols)
+        return documentSymbols(*text, uri);
+    if (completion)
+        return completionItems(*text, uri, cursor.line, cursor.character);
+    if (hover)
+        return hoverResult(*text, uri, cursor.line, cursor.character);
+    return definitionResult(*text, uri, cursor.line, cursor.character);
+}
+
+void LspServer::handleNotification(const std::string& method, const JsonValue& params) {
+    if (method == "exit") {
+        running = false;
+        return;
+    }
+    bool open = method == "textDocument/didOpen", change = method == "textDocument/didChange";
+    bool save = method == "textDocument/didSave", close = method == "textDocument/didClose";
+    if (!(open || change || save || close))
+        return;
+    const JsonValue* textDocument = getField(params, "textDocument");
+    if (!textDocument)
+        return;
+    std::string uri = getStringField(*textDocument, "uri", "");
+    if (open) {
+        openDocument(uri, getStringField(*textDocument, "text", ""));
+    } else if (change) {
+        const JsonValue* changes = getField(params, "contentChanges");
+        if (!changes || changes->type != JsonType::Array || changes->arrayValue.empty())
+            return;
+        updateDocument(uri, getStringField(changes->arrayValue.back(), "text", ""));
+    } else if (save) {
+        if (const std::string* text = getDocument(uri))
+            publishDiagnostics(uri, *text);
+    } else {
+        closeDocument(uri);
+    }
+}
+
+void LspServer::openDocument(const std::string& uri, const std::string& text) {
+    std::string& stored = documents[uri];
+    stored = text;
+    publishDiagnostics(uri, stored);
+}
+
+void LspServer::updateDocument(const std::string& uri, const std::string& text) { openDocument(uri, text); }
+
+void LspServer::closeDocument(const std::string& uri) {
+    documents.erase(uri);
+    sendNotification("textDocument/publishDiagnostics",
+                     makeObject({{"uri", makeStringVal(uri)}, {"diagnostics", JsonValue::makeArray({})}}));
+}
+
+const std::string* LspServer::getDocument(const std::string& uri) const {
+    auto found = documents.find(uri);
+    return found == documents.end() ? nullptr : &found->second;
+}
+
+void LspServer::publishDiagnostics(const std::string& uri, const std::string& text) {
+    sendNotification("textDocument/publishDiagnostics", diagnosticsParams(uri, text));
+}
+
+void LspServer::sendMessage(const JsonValue& message) {
+    if (out)
+        editor::writeMessage(*out, message);
+}
+
+void LspServer::sendResponse(const JsonValue& id, const JsonValue& result) {
+    sendMessage(makeObject({{"jsonrpc", makeStringVal("2.0")}, {"id", id}, {"result", result}}));
+}
+
+void LspServer::sendNotification(const std::string& method, const JsonValue& params) {
+    sendMessage(makeObject({{"jsonrpc", makeStringVal("2.0")}, {"method", makeStringVal(method)}, {"params", params}}));
+}
+
+void LspServer::sendError(const JsonValue& id, int code, const std::string& message) {
+    sendMessage(makeObject({{"jsonrpc", makeStringVal("2.0")},
+                            {"id", id},
+                            {"error", makeObject({{"code", makeNumber(code)}, {"message", makeStringVal(message)}})}}));
+}
+
+} // namespace vesk::lsp

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+
+#include "stdlib/text/JsonValue.h"
+
+namespace vesk::lsp {
+
+// The language server: keeps the full text of every open document, re-checks a document
+// whenever its text arrives and publishes the diagnostics, and answers completion, hover,
+// document symbols, definition and formatting from the stored texts. One thread; every
+// message is handled completely before the next one is read.
+class LspServer {
+public:
+    // Document URI, exactly as the editor sent it, to the document's full current text.
+    std::unordered_map<std::string, std::string> documents;
+    std::ostream* out;
+    bool running = true;
+
+    LspServer();
+
+    // Serves messages from `in` until end of input, a framing stop, "shutdown" or "exit".
+    void run(std::istream& in, std::ostream& out);
+
+    // One message body: parsed and dispatched. A body that is not a JSON object is dropped.
+    void handleMessage(const std::string& body);
+
+    stdlib::JsonValue handleRequest(const std::string& method, const stdlib::JsonValue& params,
+                                    const stdlib::JsonValue& id);
+    void handleNotification(const std::string& method, const stdlib::JsonValue& params);
+
+    void openDocument(const std::string& uri, const std::string& text);
+    void updateDocument(const std::string& uri, const std::string& text);
+    void closeDocument(const std::string& uri);
+    const std::string* getDocument(const std::string& uri) const;
+
+    // Checks `text` as the document `uri` and sends its diagnostics.
+    void publishDiagnostics(const std::string& uri, const std::string& text);
+
+    void sendMessage(const stdlib::JsonValue& message);
+    void sendResponse(const stdlib::JsonValue& id, const stdlib::JsonValue& result);
+    void sendNotification(const std::string& method, const stdlib::JsonValue& params);
+    void sendError(const stdlib::JsonValue& id, int code, const std::string& message);
+
+private:
+    // The document named by the params' "textDocument"."uri"; null when absent or not stored.
+    const std::string* requestedDocument(const stdlib::JsonValue& params, std::string* uri = nullptr) const;
+};
+
+} // namespace vesk::lsp

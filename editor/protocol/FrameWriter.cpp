@@ -1,0 +1,24 @@
+#include "editor/protocol/FrameWriter.h"
+
+#include <string>
+
+#include "stdlib/text/Encoding.h"
+
+namespace vesk::editor {
+
+void writeFrame(std::ostream& out, std::string_view body) {
+    // A write that failed earlier must not silence this one.
+    out.clear();
+    std::string header = "Content-Length: ";
+    header += std::to_string(body.size());
+    header += "\r\n\r\n";
+    out.write(header.data(), std::streamsize(header.size()));
+    out.write(body.data(), std::streamsize(body.size()));
+    out.flush();
+}
+
+void writeMessage(std::ostream& out, const stdlib::JsonValue& message) {
+    writeFrame(out, stdlib::Encoding::jsonStringify(message, 0));
+}
+
+} // namespace vesk::editor

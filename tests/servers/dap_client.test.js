@@ -1,0 +1,89 @@
+// vesk dap driven by the DebugClient of VS Code's debug adapter test support.
+// Run: VESK=path/to/vesk NODE_PATH=path/to/node_modules node --test dap_client.test.js
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { DebugClient } = require('@vscode/debugadapter-testsupport');
+
+const VESK = process.env.VESK;
+const PROGRAM = '/tmp/vesk-dap-client/app.vesk';
+
+async function withClient(body) {
+  const client = new DebugClient(VESK, 'dap', 'vesk');
+  client.defaultTimeout = 20000; // sanitizer builds start slowly
+  await client.start();
+  try {
+    await body(client);
+  } finally {
+    await client.stop();
+  }
+}
+
+test('initialize announces the capabilities after the initialized event', () => withClient(async (client) => {
+  const initialized = client.waitForEvent('initialized');
+  const response = await client.initializeRequest();
+  await initialized;
+  assert.deepStrictEqual(response.body, {
+    supportsConfigurationDoneRequest: true, supportsFunctionBreakpoints: false,
+    supportsConditionalBreakpoints: false, supportsHitConditionalBreakpoints: false,
+    supportsEvaluateForHovers: true, supportsStepBack: false, supportsSetVariable: true,
+    supportsTerminateRequest: true,
+  });
+}));
+
+test('breakpoints, stops, stack traces and steps', () => withClient(async (client) => {
+  await client.hitBreakpoint({ program: PROGRAM }, { path: PROGRAM, line: 4 });
+  const threads = await client.threadsRequest();
+  assert.deepStrictEqual(threads.body.threads, [{ id: 1, name: 'main' }]);
+
+  const more = await client.setBreakpointsRequest({ source: { path: PROGRAM }, breakpoints: [{ line: 4 }, { line: 9 }] });
+  assert.deepStrictEqual(more.body.breakpoints, [{ verified: true, line: 4 }, { verified: true, line: 9 }]);
+  await Promise.all([client.continueRequest({ threadId: 1 }), client.assertStoppedLocation('breakpoint', { path: PROGRAM, line: 9 })]);
+
+  await Promise.all([client.nextRequest({ threadId: 1 }), client.assertStoppedLocation('step', { line: 10 })]);
+  await Promise.all([client.stepInRequest({ threadId: 1 }), client.assertStoppedLocation('step', { line: 11 })]);
+  const out = await Promise.all([client.stepOutRequest({ threadId: 1 }), client.assertStoppedLocation('step', { line: 11 })]);
+  assert.deepStrictEqual(out[1].body, {
+    stackFrames: [{ id: 1, name: 'main', line: 11, column: 1, source: { name: 'app.vesk', path: PROGRAM } }],
+    totalFrames: 1,
+  });
+
+  const scopes = await client.scopesRequest({ frameId: 1 });
+  assert.deepStrictEqual(scopes.body.scopes, [{ name: 'Locals', variablesReference: 1, expensive: false }]);
+
+  const terminated = client.waitForEvent('terminated');
+  const exited = client.waitForEvent('exited');
+  const cont = await client.continueRequest({ threadId: 1 });
+  assert.deepStrictEqual(cont.body, { allThreadsContinued: true });
+  await terminated;
+  assert.deepStrictEqual((await exited).body, { exitCode: 0 });
+}));
+
+test('stop on entry', () => withClient(async (client) => {
+  // The adapter decides where to stop when configuration is done, so launch goes first.
+  await client.launch({ program: PROGRAM, stopOnEntry: true });
+  await Promise.all([client.configurationDoneRequest(), client.assertStoppedLocation('entry', { path: PROGRAM, line: 1 })]);
+}));
+
+test('evaluate, variables and setVariable', () => withClient(async (client) => {
+  await Promise.all([client.configurationSequence(), client.launch({ program: PROGRAM })]);
+  const evaluate = async (expression) => (await client.evaluateRequest({ expression, context: 'repl' })).body;
+  assert.deepStrictEqual(await evaluate('(1 + 2) * 4'), { result: '12', variablesReference: 0 });
+  assert.strictEqual((await evaluate('2.5 * 2')).result, '5.0');
+  assert.strictEqual((await evaluate('__status__')).result, 'ready');
+  assert.strictEqual((await evaluate('program')).result, JSON.stringify(PROGRAM));
+  assert.strictEqual((await evaluate('1 +')).result, 'null');
+  assert.strictEqual((await evaluate('println("to stderr")')).result, 'null');
+
+  const set = await client.setVariableRequest({ variablesReference: 1, name: 'answer', value: '42' });
+  assert.deepStrictEqual(set.body, { value: '42', variablesReference: 0 });
+  assert.strictEqual((await evaluate('answer')).result, '42');
+  const variables = await client.variablesRequest({ variablesReference: 1 });
+  assert.deepStrictEqual(variables.body.variables.map((v) => [v.name, v.value]).sort(),
+    [['__status__', 'ready'], ['answer', '42'], ['program', JSON.stringify(PROGRAM)]]);
+
+  const terminated = client.waitForEvent('terminated');
+  const response = await client.terminateRequest({});
+  assert.strictEqual(response.success, true);
+  await terminated;
+}));

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Framed-script tests of `vesk dap`: the exact events and responses the adapter writes.
+
+    test_dap.py --vesk PATH/TO/vesk [unittest arguments]
+"""
+import json
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from framing import compact, frame, main_arguments, run_script  # noqa: E402
+
+VESK = None
+
+CAPABILITIES = {
+    "supportsConfigurationDoneRequest": True, "supportsFunctionBreakpoints": False,
+    "supportsConditionalBreakpoints": False, "supportsHitConditionalBreakpoints": False,
+    "supportsEvaluateForHovers": True, "supportsStepBack": False, "supportsSetVariable": True,
+    "supportsTerminateRequest": True,
+}
+
+
+class Script:
+    """Builds requests with consecutive seq numbers."""
+
+    def __init__(self):
+        self.seq = 0
+        self.messages = []
+
+    def __call__(self, command, arguments=None, seq=None):
+        self.seq += 1
+        message = {"seq": self.seq if seq is None else seq, "type": "request", "command": command}
+        if arguments is not None:
+            message["arguments"] = arguments
+        self.messages.append(message)
+        return self
+
+
+def event(seq, name, body=None):
+    return compact({"seq": seq, "type": "event", "event": name, "body": body or {}})
+
+
+def reply(seq, request_seq, command, body=None):
+    return compact({"seq": seq, "type": "response", "request_seq": request_seq, "command": command,
+                    "success": True, "body": body or {}})
+
+
+def stopped(seq, reason):
+    return event(seq, "stopped", {"reason": reason, "threadId": 1, "allThreadsStopped": True})
+
+
+def frame_at(line, name, path):
+    return {"stackFrames": [{"id": 1, "name": "main", "line": line, "column": 1,
+                             "source": {"name": name, "path": path}}], "totalFrames": 1}
+
+
+class DapTest(unittest.TestCase):
+    def dap(self, messages):
+        code, bodies, err = run_script(VESK, "dap", messages.messages if isinstance(messages, Script) else messages)
+        self.assertEqual(code, 0, err)
+        return bodies, err
+
+    def results(self, script):
+        """The body of every response, by request seq."""
+        bodies, _ = self.dap(script)
+        return {m["request_seq"]: m["body"] for m in map(json.loads, bodies) if m["type"] == "response"}
+
+    def test_initialize_then_disconnect(self):
+        bodies, _ = self.dap(Script()("initialize", {"adapterID": "vesk"})("disconnect")("initialize"))
+        self.assertEqual(bodies, [event(1, "initialized"), reply(2, 1, "initialize", CAPABILITIES),
+                                  event(3, "terminated"), event(4, "exited", {"exitCode": 0}),
+                                  reply(5, 2, "disconnect")])
+
+    def test_envelopes_and_ignored_messages(self):
+        raw = [{"seq": "x", "type": "request", "command": "pause"},
+               {"seq": 7.9, "type": "request", "command": "threads"},
+               {"seq": 3, "type": "event", "event": "x"}, {"seq": 4, "type": "response"}, [1, 2],
+               {"seq": 5, "type": "request"}, {"type": "request", "command": "terminate"},
+               {"type": "request", "command": "restart"}]
+        bodies, _ = self.dap(raw)
+        self.assertEqual(bodies, [
+            reply(1, 0, "pause"),
+            reply(2, 7, "threads", {"threads": [{"id": 1, "name": "main"}]}),
+            reply(3, 5, ""),
+            # terminate, announced in the capabilities, ends the simulated program.
+            event(4, "terminated"), event(5, "exited", {"exitCode": 0}), reply(6, 0, "terminate"),
+            reply(7, 0, "restart")])
+
+    def test_zero_length_and_hostile_lengths_end_the_adapter(self):
+        first = frame({"seq": 1, "type": "request", "command": "threads"})
+        for tail in (b"Content-Length: 0\r\n\r\n", b"Content-Length: -1\r\n\r\n{}",
+                     b"Content-Length: 184467440737095516160\r\n\r\n{}", b"Content-Length: 999999999999\r\n\r\n{}"):
+            with self.subTest(tail=tail):
+                bodies, _ = self.dap([first + tail + frame({"seq": 2, "type": "request", "command": "threads"})])
+                self.assertEqual(len(bodies), 1)
+
+    def test_launch_stops_on_entry(self):
+        s = Script()("launch", {"program": "/w/app.vesk", "stopOnEntry": True})("configurationDone")
+        s("launch", {"program": "C:\\w\\b.vesk", "stopOnEntry": "true"})("configurationDone")("stackTrace")
+        bodies, _ = self.dap(s)
+        self.assertEqual(bodies, [reply(1, 1, "launch"), stopped(2, "entry"), reply(3, 2, "configurationDone"),
+                                  reply(4, 3, "launch"), reply(5, 4, "configurationDone"),
+                                  reply(6, 5, "stackTrace", frame_at(1, "b.vesk", "C:\\w\\b.vesk"))])
+
+    def test_breakpoints_and_simulated_run(self):
+        s = Script()
+        s("setBreakpoints", {"source": {"path": "/w/app.vesk"}, "lines": [3, 0, -2]})
+        s("setBreakpoints", {"source": {"path": "/w/app.vesk"}, "breakpoints": [{"line": 0}, {"line": 4}, {"line": 2.7}, {}]})
+        s("setBreakpoints", {"source": {}, "lines": []})
+        s("setBreakpoints", {"source": {"path": "/w/app.vesk"}, "breakpoints": [{"line": 4}, {"line": 9}], "lines": [4, 9]})
+        s("launch", {"program": "/w/app.vesk"})("configurationDone")("continue")("continue")("stackTrace")
+        s("continue")("next")("stackTrace")("stepOut")("stepIn")("stackTrace")
+        bodies, _ = self.dap(s)
+        verified = lambda *lines: {"breakpoints": [{"verified": True, "line": l} for l in lines]}
+        self.assertEqual(bodies, [
+            reply(1, 1, "setBreakpoints", verified(3, 0, -2)),
+            reply(2, 2, "setBreakpoints", verified(4, 2)),
+            reply(3, 3, "setBreakpoints", verified()),
+            # Both forms of one request name the same breakpoints once.
+            reply(4, 4, "setBreakpoints", verified(4, 9)),
+            reply(5, 5, "launch"),
+            stopped(6, "breakpoint"), reply(7, 6, "configurationDone"),
+            stopped(8, "breakpoint"), reply(9, 7, "continue", {"allThreadsContinued": True}),
+            event(10, "terminated"), event(11, "exited", {"exitCode": 0}),
+            reply(12, 8, "continue", {"allThreadsContinued": True}),
+            reply(13, 9, "stackTrace", frame_at(9, "app.vesk", "/w/app.vesk")),
+            event(14, "terminated"), event(15, "exited", {"exitCode": 0}),
+            reply(16, 10, "continue", {"allThreadsContinued": True}),
+            stopped(17, "step"), reply(18, 11, "next"),
+            reply(19, 12, "stackTrace", frame_at(10, "app.vesk", "/w/app.vesk")),
+            stopped(20, "step"), reply(21, 13, "stepOut"), stopped(22, "step"), reply(23, 14, "stepIn"),
+            reply(24, 15, "stackTrace", frame_at(11, "app.vesk", "/w/app.vesk"))])
+
+    def test_first_stored_line_not_the_smallest(self):
+        s = Script()("setBreakpoints", {"source": {"path": "rel.vesk"}, "lines": [10, 5, 7]})
+        s("launch", {"program": "/abs/rel.vesk"})("configurationDone")("continue")
+        s("launch", {"program": "rel.vesk"})("configurationDone")("continue")("stackTrace")("scopes")
+        bodies, _ = self.dap(s)
+        self.assertEqual(bodies[1:], [
+            reply(2, 2, "launch"), reply(3, 3, "configurationDone"),  # another path: no stop
+            event(4, "terminated"), event(5, "exited", {"exitCode": 0}),
+            reply(6, 4, "continue", {"allThreadsContinued": True}),
+            reply(7, 5, "launch"), stopped(8, "breakpoint"), reply(9, 6, "configurationDone"),
+            event(10, "terminated"), event(11, "exited", {"exitCode": 0}),
+            reply(12, 7, "continue", {"allThreadsContinued": True}),
+            reply(13, 8, "stackTrace", frame_at(10, "main.vesk", "rel.vesk")),
+            reply(14, 9, "scopes", {"scopes": [{"name": "Locals", "variablesReference": 1, "expensive": False}]})])
+
+    def test_variables_and_set_variable(self):
+        s = Script()("variables", {"variablesReference": 1})("variables", {"variablesReference": 2})("variables")
+        s("launch", {})("setVariable", {"name": "__status__", "value": "busy"})
+        s("setVariable", {"name": "n", "value": 5})("variables", {"variablesReference": 1.0})
+        r = self.results(s)
+        var = lambda name, value: {"name": name, "value": value, "variablesReference": 0}
+        self.assertEqual(r[1], {"variables": [var("__status__", "ready")]})
+        self.assertEqual(r[2], {"variables": []})
+        self.assertEqual(r[3], {"variables": []})
+        self.assertEqual(r[6], {"value": "", "variablesReference": 0})
+        self.assertEqual(sorted(r[7]["variables"], key=lambda v: v["name"]),
+                         [var("__status__", "busy"), var("n", ""), var("program", '""')])
+
+    def test_evaluate(self):
+        cases = [("1 + 2 * 3", "7"), ("\"ab\" + \"c\"", "abc"), ("10 / 4.0", "2.5"), ("1 2", "1"),
+                 ("let", "null"), ("\"unterminated", "null"), ("@", "null"), ("", "null"),
+                 ("undefinedName", "null"), ("panic(\"boom\")", "panic(\"boom\")"),
+                 ("__status__", "ready"), ("program", '"/w/p.vesk"'), ("custom", "not an expression ("),
+                 ("3 > 2", "true")]
+        s = Script()("launch", {"program": "/w/p.vesk"})("setVariable", {"name": "custom", "value": "not an expression ("})
+        for expression, _ in cases:
+            s("evaluate", {"expression": expression, "context": "repl"})
+        r = self.results(s)
+        for index, (expression, expected) in enumerate(cases):
+            with self.subTest(expression=expression):
+                self.assertEqual(r[index + 3], {"result": expected, "variablesReference": 0})
+
+    def test_evaluated_output_and_input_stay_off_the_protocol(self):
+        # What an expression prints goes to standard error; what it reads sees end of input,
+        # so the frames after it are still read as requests.
+        s = Script()("evaluate", {"expression": "println(\"Content-Length: 5\")"})
+        s("evaluate", {"expression": "input()"})("evaluate", {"expression": "print(\"x\")"})("threads")
+        bodies, err = self.dap(s)
+        self.assertEqual([json.loads(b)["request_seq"] for b in bodies], [1, 2, 3, 4])
+        self.assertEqual(json.loads(bodies[1])["body"]["result"], "")
+        self.assertIn("Content-Length: 5\n", err)
+        self.assertIn("x", err)
+
+
+if __name__ == "__main__":
+    VESK = main_arguments()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=1)
