@@ -45,7 +45,6 @@ std::string diagnosticsSince(const DiagnosticEngine& engine, size_t first)
     return text;
 }
 
-size_t errorCount(const DiagnosticEngine& engine) { return engine.diagnostics.size(); }
 
 // What a test's failure line says about a value thrown by the script: an error object by its
 // name and message, anything else by its printed form.
@@ -185,7 +184,10 @@ void TestSuite::runTests(Tally& tally) const
     }
 
     for (const auto& test : tests_) {
-        const size_t firstError = errorCount(engine);
+        // Errors past the engine's per-file limit are counted but not kept, so a test is
+        // judged by the count and shows what was kept of its errors.
+        const uint64_t errorsBefore = engine.errorCount();
+        const size_t firstError = engine.diagnostics.size();
         const auto start = Clock::now();
         std::optional<std::string> failure = guarded(*interpreter, [&] {
             if (!test->body)
@@ -194,7 +196,7 @@ void TestSuite::runTests(Tally& tally) const
         });
         const auto elapsed = Clock::now() - start;
         // A test is judged by what happened while it ran, not by the errors of earlier tests.
-        const bool passed = !failure && errorCount(engine) == firstError;
+        const bool passed = !failure && engine.errorCount() == errorsBefore;
         printResult(passed, path_ + "::" + test->name, elapsed, failure.value_or(""));
         if (!passed)
             std::cout << diagnosticsSince(engine, firstError) << std::flush;

@@ -113,9 +113,30 @@ void DiagnosticEngine::error(const std::string& code, const std::string& message
 }
 
 void DiagnosticEngine::report(const Diagnostic& diagnostic) {
-    diagnostics.push_back(diagnostic);
-    if (diagnostic.severity == Severity::Error)
-        hasErrors = true;
+    if (diagnostic.severity != Severity::Error) {
+        diagnostics.push_back(diagnostic);
+        return;
+    }
+    hasErrors = true;
+    ++errorCount_;
+    FileErrors& file = perFile_[diagnostic.location.file.str()];
+    if (file.shown < MaxErrorsPerFile) {
+        ++file.shown;
+        diagnostics.push_back(diagnostic);
+        return;
+    }
+    // Past the limit only the closing line of the file is kept up to date; it stands where
+    // the first hidden error was found.
+    ++file.hidden;
+    std::string message = std::to_string(file.hidden) + (file.hidden == 1 ? " more error" : " more errors") +
+                          " in this file not shown (only the first " + std::to_string(MaxErrorsPerFile) +
+                          " are reported)";
+    if (file.hidden == 1) {
+        file.summary = diagnostics.size();
+        diagnostics.push_back(Diagnostic{Severity::Error, "", std::move(message), diagnostic.location, {}});
+    } else {
+        diagnostics[file.summary].message = std::move(message);
+    }
 }
 
 std::string DiagnosticEngine::formatDiagnostic(const Diagnostic& diagnostic) const {

@@ -2,6 +2,8 @@
 
 #include "frontend/Diagnostic.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -18,6 +20,11 @@ public:
     std::vector<Diagnostic> diagnostics;
     bool hasErrors = false;
 
+    // Errors recorded per file before the rest are only counted: one bad line can otherwise
+    // yield thousands of errors, each reprinting that line. The last diagnostic of such a
+    // file says how many more were found; every consumer sees the same capped list.
+    static constexpr size_t MaxErrorsPerFile = 100;
+
     void error(const std::string& code, const std::string& message, const SourceLocation& location,
                const std::vector<DiagnosticNote>& notes = {});
     void report(const Diagnostic& diagnostic);
@@ -27,6 +34,18 @@ public:
 
     // Every diagnostic in the order recorded, each followed by an empty line.
     void printAll(std::ostream& out) const;
+
+    // Every error reported, shown or not (the test runner judges a test by this count).
+    uint64_t errorCount() const { return errorCount_; }
+
+private:
+    struct FileErrors {
+        size_t shown = 0;
+        uint64_t hidden = 0;
+        size_t summary = 0; // index of the diagnostic that counts the hidden ones
+    };
+    std::unordered_map<std::string, FileErrors> perFile_;
+    uint64_t errorCount_ = 0;
 };
 
 } // namespace vesk

@@ -157,11 +157,8 @@ Token Lexer::scanToken() {
 }
 
 Token Lexer::unexpectedCharacter(char byte, const SourceLocation& location) {
-    ++unexpectedCharacters;
-    if (unexpectedCharacters <= MaxUnexpectedCharacterReports)
-        diagnostics->error("E0002", std::string("unexpected character '") + byte + "'", location);
-    else if (unexpectedCharacters == MaxUnexpectedCharacterReports + 1)
-        diagnostics->error("E0002", "too many unexpected characters; the rest of them are not reported", location);
+    // Binary data yields one of these per byte; the engine keeps only the first errors of a file.
+    diagnostics->error("E0002", std::string("unexpected character '") + byte + "'", location);
     return Token(TokenType::Error, std::string(1, byte), location);
 }
 

@@ -18,10 +18,6 @@ public:
 
     std::vector<Token> tokenize();
 
-    // Beyond this many unexpected characters in one text the rest are not reported one by one:
-    // binary data would otherwise flood the engine and the output with a diagnostic per byte.
-    static constexpr uint64_t MaxUnexpectedCharacterReports = 100;
-
 private:
     char peek(uint64_t offset = 0) const { return pos + offset < source.size() ? source[pos + offset] : '\0'; }
     bool isAtEnd() const { return pos >= source.size(); }
@@ -63,7 +59,6 @@ private:
     uint64_t pos = 0;
     uint64_t line = 1;
     uint64_t column = 1;
-    uint64_t unexpectedCharacters = 0;
 };
 
 } // namespace vesk

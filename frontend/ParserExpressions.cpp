@@ -64,22 +64,21 @@ ExprPtr Parser::parseAdditive() { return parseBinary(BinaryLevel::Additive); }
 ExprPtr Parser::parseMultiplicative() { return parseBinary(BinaryLevel::Multiplicative); }
 
 // Precedence climbing: the same left-folded trees as one function per level, with one
-// stack frame per level actually used instead of six per parenthesis.
+// stack frame per level actually used instead of six per parenthesis. A chain of operators
+// is a loop here, and the checker and the evaluator walk its left spine in loops too, so
+// its length is no nesting: only the right operands (at most one frame per precedence
+// level) recurse.
 ExprPtr Parser::parseBinary(BinaryLevel level) {
     const int minimum = static_cast<int>(level) + 1;
     ExprPtr left = parseUnary();
-    uint32_t chain = 0; // each operator of a chain adds a level to the tree's depth
     for (;;) {
         int precedence = precedenceOf(peek().type);
-        if (precedence < minimum) break;
-        if (!enterNesting()) break;
-        ++chain;
+        if (precedence < minimum || nestingLimitReached()) break;
         const Token& op = advance();
         ExprPtr right = precedence == 6 ? parseUnary() : parseBinary(static_cast<BinaryLevel>(precedence));
         SourceLocation location = locationOf(left, op.location);
         left = std::make_shared<BinaryExpr>(op.type, std::move(left), std::move(right), location);
     }
-    leaveNesting(chain);
     return left;
 }
 

@@ -61,34 +61,46 @@ StmtPtr Parser::parseClause() {
     return std::make_shared<ExprStmt>(std::move(target), location);
 }
 
+// An "else if" chain is read in a loop, its links kept aside and joined from the last one
+// back, so a long chain takes no stack per link: it is not nesting.
 StmtPtr Parser::parseIfStatement() {
-    const Token& keyword = advance();
-    match(TokenType::Colon);
-    ExprPtr condition = parseAssignment();
-    skipNewlines();
-
-    StmtPtr thenBranch;
-    if (check(TokenType::Colon))
-        thenBranch = std::make_shared<BlockStmt>(parseWebBlock(keyword.location.column), keyword.location);
-    else
-        thenBranch = parseBlock();
-
-    skipNewlines();
+    struct Link {
+        const Token* keyword;
+        ExprPtr condition;
+        StmtPtr thenBranch;
+    };
+    std::vector<Link> links;
     StmtPtr elseBranch;
-    if (match(TokenType::Else)) {
+    for (;;) {
+        const Token& keyword = advance();
+        match(TokenType::Colon);
+        ExprPtr condition = parseAssignment();
         skipNewlines();
-        if (check(TokenType::If)) {
-            NestingGuard guard(*this); // "else if" chains nest to the right
-            if (guard.ok()) elseBranch = parseIfStatement();
-        } else if (check(TokenType::Colon)) {
+        StmtPtr thenBranch;
+        if (check(TokenType::Colon))
+            thenBranch = std::make_shared<BlockStmt>(parseWebBlock(keyword.location.column), keyword.location);
+        else
+            thenBranch = parseBlock();
+        links.push_back({&keyword, std::move(condition), std::move(thenBranch)});
+
+        skipNewlines();
+        if (!match(TokenType::Else)) break;
+        skipNewlines();
+        if (check(TokenType::If) && !nestingLimitReached()) continue;
+        if (check(TokenType::Colon)) {
             unsigned long column = previous().location.column;
             elseBranch = std::make_shared<BlockStmt>(parseWebBlock(column), keyword.location);
         } else {
             elseBranch = parseBlock();
         }
+        break;
     }
-    return std::make_shared<IfStmt>(std::move(condition), std::move(thenBranch), std::move(elseBranch),
-                                    keyword.location);
+    for (size_t i = links.size(); i-- > 0;) {
+        Link& link = links[i];
+        elseBranch = std::make_shared<IfStmt>(std::move(link.condition), std::move(link.thenBranch),
+                                              std::move(elseBranch), link.keyword->location);
+    }
+    return elseBranch;
 }
 
 namespace {

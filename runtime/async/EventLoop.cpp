@@ -145,11 +145,15 @@ void EventLoop::runAll() {
     }
 }
 
-void EventLoop::runUntil(const std::function<bool()>& predicate) {
+bool EventLoop::runUntil(const std::function<bool()>& predicate) {
     while (running) {
-        if (predicate()) return;
-        if (!runNext()) idleWait();
+        if (predicate()) return true;
+        if (runNext()) continue;
+        // Nothing queued, due, in flight or elsewhere can change anything: waiting is endless.
+        if (!hasPendingWork() && !(othersMayPost && othersMayPost())) return predicate();
+        idleWait();
     }
+    return predicate();
 }
 
 } // namespace vesk

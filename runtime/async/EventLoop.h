@@ -39,10 +39,16 @@ public:
 
     bool runNext();
     void runAll();
-    void runUntil(const std::function<bool()>& predicate);
+    // Runs work until `predicate` holds (true), or until nothing is left that could make it
+    // hold (false): no task, no timer, no background job, and no other thread that may still
+    // add work (see othersMayPost).
+    bool runUntil(const std::function<bool()>& predicate);
 
     // Called instead of the 1 ms idle sleep when set (lets other script threads take a turn).
     std::function<void()> idle;
+    // Whether threads outside the loop (live script threads) may still post work or settle
+    // futures; none when unset.
+    std::function<bool()> othersMayPost;
     // The endpoints (HTTP servers) served after the program's main part.
     ServingLoop servedEndpoints;
 

@@ -158,7 +158,17 @@ Value Interpreter::makeFuture(FutureObject* future) {
 Value Interpreter::awaitFuture(FutureObject* future) {
     TempRoots roots(*this);
     roots.push(Value(future));
-    eventLoop.runUntil([future] { return future->state != FutureState::Pending; });
+    bool settled = eventLoop.runUntil(
+        [this, future] { return future->state != FutureState::Pending || controlSignal == ControlSignal::Halt; });
+    if (controlSignal == ControlSignal::Halt) return Value();
+    if (!settled) {
+        // Nothing left could ever settle it (it may wait on itself): end the run instead of
+        // polling forever.
+        diagnostics.error("E9000", "Runtime error: await on a future that can never complete: nothing is left "
+                                   "that could settle it", SourceLocation());
+        controlSignal = ControlSignal::Halt;
+        return Value();
+    }
     if (future->state == FutureState::Rejected)
         throw VeskException(future->error, future->errorTrace.empty() ? callStack : future->errorTrace);
     if (future->state == FutureState::Cancelled)

@@ -90,6 +90,8 @@ void initThreadModule(Interpreter& interp) {
             interp.turns->without([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
             if (interp.turns->stopping() && scriptWorker) throw ThreadStopped{};
         };
+        // A live script thread other than the waiting one may still settle what is awaited.
+        interp.eventLoop.othersMayPost = [&interp] { return interp.turns->liveCount() > (scriptWorker ? 1 : 0); };
     }
     ObjectBuilder(interp, Name("thread"))
         .function(Name("spawn"), [&interp](const std::vector<Value>& args) {

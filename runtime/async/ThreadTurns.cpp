@@ -60,6 +60,11 @@ void ThreadTurns::threadStarted() {
     ++liveThreads;
 }
 
+int ThreadTurns::liveCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return liveThreads;
+}
+
 void ThreadTurns::threadEnded() {
     // Notified under the lock: once it is released the interpreter may destroy this object.
     std::lock_guard<std::mutex> lock(mutex);

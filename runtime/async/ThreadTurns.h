@@ -44,6 +44,8 @@ public:
     // Script threads started and not yet ended.
     void threadStarted();
     void threadEnded();
+    // Script threads started and not yet ended.
+    int liveCount();
     // Called by the interpreter's destructor: stops every script thread before anything is freed.
     void stopAll();
     bool stopping() const { return stopRequested.load(); }

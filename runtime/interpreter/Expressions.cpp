@@ -14,6 +14,45 @@ namespace {
 
 double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.integer) : v.number; }
 
+// An operand that is itself an operator link still to be folded, as opposed to one whose
+// evaluation is a single step (a name, a constant, an integer pair on its shortcut).
+bool isChainLink(const ExprPtr& operand) {
+    return operand && operand->nodeKind == NodeKind::BinaryExpr && operand->runtimeShortcut != IntOperandsShortcut;
+}
+
+// Whether the left spine below `node` holds more operator links than evaluation may nest
+// natively; shorter chains recurse, which is quickest.
+bool isLongChain(const BinaryExpr& node) {
+    constexpr int NativeChain = 32;
+    const BinaryExpr* link = &node;
+    for (int length = 0; isChainLink(link->left); ++length) {
+        if (length == NativeChain) return true;
+        link = static_cast<const BinaryExpr*>(link->left.get());
+    }
+    return false;
+}
+
+// The links of one chain, outermost first. They share one buffer per thread that grows as
+// needed: a chain evaluated inside another (in a call argument) stacks its links on top.
+class ChainLinks {
+public:
+    ChainLinks() : base_(buffer().size()) {}
+    ~ChainLinks() { buffer().resize(base_); }
+    ChainLinks(const ChainLinks&) = delete;
+    ChainLinks& operator=(const ChainLinks&) = delete;
+
+    void push(BinaryExpr* link) { buffer().push_back(link); }
+    size_t size() const { return buffer().size() - base_; }
+    BinaryExpr& operator[](size_t i) const { return *buffer()[base_ + i]; }
+
+private:
+    static std::vector<BinaryExpr*>& buffer() {
+        thread_local std::vector<BinaryExpr*> links;
+        return links;
+    }
+    size_t base_;
+};
+
 } // namespace
 
 void Interpreter::visit(LiteralExpr& node) {
@@ -134,7 +173,8 @@ Value Interpreter::intOperation(BinaryExpr& node) {
 void Interpreter::visit(BinaryExpr& node) {
     // Integer operations chosen by the checker: both sides are ints, so nothing needs rooting.
     auto op = ResolvedOp(node.resolvedOp);
-    if (isTotalIntOperation(op)) {
+    const bool longChain = isLongChain(node);
+    if (isTotalIntOperation(op) && !longChain) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
         // Both operands were just evaluated, so their own shortcuts are in place if they have any.
@@ -145,58 +185,75 @@ void Interpreter::visit(BinaryExpr& node) {
         lastValue = totalIntOperation(op, a, b);
         return;
     }
-    Value left = evaluate(node.left);
-    Value right;
-    if (left.isHeap()) {
-        tempRoots.push_back(left);
-        right = evaluate(node.right);
-        tempRoots.pop_back();
-    } else {
-        right = evaluate(node.right);
-    }
-    // Typed fast paths chosen by the checker: no tag tests.
-    switch (ResolvedOp(node.resolvedOp)) {
-    case ResolvedOp::IntDiv:
-        if (right.integer == 0) {
-            runtimeError("E0026", "division by zero", node.location);
-            lastValue = Value();
+    // The result of one link from its left operand's value: evaluates the right operand
+    // (with the left one rooted) and applies the operator.
+    auto apply = [this](BinaryExpr& node, Value left) -> Value {
+        auto op = ResolvedOp(node.resolvedOp);
+        if (isTotalIntOperation(op)) return totalIntOperation(op, left.integer, evaluate(node.right).integer);
+        Value right;
+        if (left.isHeap()) {
+            tempRoots.push_back(left);
+            right = evaluate(node.right);
+            tempRoots.pop_back();
         } else {
-            lastValue = Value::fromInt(wrapDiv(left.integer, right.integer));
+            right = evaluate(node.right);
         }
-        return;
-    case ResolvedOp::IntMod:
-        if (right.integer == 0) {
-            runtimeError("E0026", "modulo by zero", node.location);
-            lastValue = Value();
-        } else {
-            lastValue = Value::fromInt(wrapMod(left.integer, right.integer));
+        // Typed fast paths chosen by the checker: no tag tests.
+        switch (op) {
+        case ResolvedOp::IntDiv:
+            if (right.integer == 0) {
+                runtimeError("E0026", "division by zero", node.location);
+                return Value();
+            }
+            return Value::fromInt(wrapDiv(left.integer, right.integer));
+        case ResolvedOp::IntMod:
+            if (right.integer == 0) {
+                runtimeError("E0026", "modulo by zero", node.location);
+                return Value();
+            }
+            return Value::fromInt(wrapMod(left.integer, right.integer));
+        case ResolvedOp::FloatAdd: return Value::fromFloat(asDouble(left) + asDouble(right));
+        case ResolvedOp::FloatSub: return Value::fromFloat(asDouble(left) - asDouble(right));
+        case ResolvedOp::FloatMul: return Value::fromFloat(asDouble(left) * asDouble(right));
+        case ResolvedOp::FloatDiv: return Value::fromFloat(asDouble(left) / asDouble(right));
+        case ResolvedOp::FloatLt: return Value::fromBool(asDouble(left) < asDouble(right));
+        case ResolvedOp::FloatLe: return Value::fromBool(asDouble(left) <= asDouble(right));
+        case ResolvedOp::FloatGt: return Value::fromBool(asDouble(left) > asDouble(right));
+        case ResolvedOp::FloatGe: return Value::fromBool(asDouble(left) >= asDouble(right));
+        case ResolvedOp::StringConcat: {
+            if (left.isHeap()) tempRoots.push_back(left);
+            if (right.isHeap()) tempRoots.push_back(right);
+            Value result = makeString(concatenate(left, right));
+            if (right.isHeap()) tempRoots.pop_back();
+            if (left.isHeap()) tempRoots.pop_back();
+            return result;
         }
-        return;
-    case ResolvedOp::FloatAdd: lastValue = Value::fromFloat(asDouble(left) + asDouble(right)); return;
-    case ResolvedOp::FloatSub: lastValue = Value::fromFloat(asDouble(left) - asDouble(right)); return;
-    case ResolvedOp::FloatMul: lastValue = Value::fromFloat(asDouble(left) * asDouble(right)); return;
-    case ResolvedOp::FloatDiv: lastValue = Value::fromFloat(asDouble(left) / asDouble(right)); return;
-    case ResolvedOp::FloatLt: lastValue = Value::fromBool(asDouble(left) < asDouble(right)); return;
-    case ResolvedOp::FloatLe: lastValue = Value::fromBool(asDouble(left) <= asDouble(right)); return;
-    case ResolvedOp::FloatGt: lastValue = Value::fromBool(asDouble(left) > asDouble(right)); return;
-    case ResolvedOp::FloatGe: lastValue = Value::fromBool(asDouble(left) >= asDouble(right)); return;
-    case ResolvedOp::StringConcat: {
+        default: break;
+        }
         if (left.isHeap()) tempRoots.push_back(left);
         if (right.isHeap()) tempRoots.push_back(right);
-        Value result = makeString(concatenate(left, right));
+        Value result = binaryGeneric(node.op, left, right, node.location);
         if (right.isHeap()) tempRoots.pop_back();
         if (left.isHeap()) tempRoots.pop_back();
-        lastValue = result;
+        return result;
+    };
+    if (!longChain) {
+        lastValue = apply(node, evaluate(node.left));
         return;
     }
-    default: break;
+    // A long chain "a + b + c + ...": its links hang off the left spine. They are gathered
+    // and applied from the innermost one out in a loop, so a chain of any length takes no
+    // native stack per link. The innermost link is evaluated as usual, shortcuts and all.
+    ChainLinks links;
+    BinaryExpr* link = &node;
+    while (isChainLink(static_cast<BinaryExpr&>(*link->left).left)) {
+        links.push(link);
+        link = static_cast<BinaryExpr*>(link->left.get());
     }
-    if (left.isHeap()) tempRoots.push_back(left);
-    if (right.isHeap()) tempRoots.push_back(right);
-    Value result = binaryGeneric(node.op, left, right, node.location);
-    if (right.isHeap()) tempRoots.pop_back();
-    if (left.isHeap()) tempRoots.pop_back();
-    lastValue = result;
+    links.push(link);
+    Value value = evaluate(link->left);
+    for (size_t i = links.size(); i-- > 0;) value = apply(links[i], value);
+    lastValue = value;
 }
 
 void Interpreter::visit(UnaryExpr& node) {

@@ -31,7 +31,16 @@ public:
         if (n.kind == LiteralExpr::String && n.text.find('{') != std::string::npos) mayChange = true;
     }
     void visit(IdentifierExpr&) override {}
-    void visit(BinaryExpr& n) override { expr(n.left), expr(n.right); }
+    // Chains of operators and of "else if" are walked in loops: no native stack per link.
+    void visit(BinaryExpr& n) override {
+        BinaryExpr* link = &n;
+        for (;;) {
+            expr(link->right);
+            if (!link->left || link->left->nodeKind != NodeKind::BinaryExpr) break;
+            link = static_cast<BinaryExpr*>(link->left.get());
+        }
+        expr(link->left);
+    }
     void visit(UnaryExpr& n) override {
         if ((n.op == TokenType::PlusPlus || n.op == TokenType::MinusMinus) && namesTarget(n.operand)) mayChange = true;
         expr(n.operand);
@@ -53,7 +62,15 @@ public:
         expr(n.target), expr(n.value);
     }
     void visit(ExprStmt& n) override { expr(n.expression); }
-    void visit(IfStmt& n) override { expr(n.condition), stmt(n.thenBranch), stmt(n.elseBranch); }
+    void visit(IfStmt& n) override {
+        IfStmt* branch = &n;
+        for (;;) {
+            expr(branch->condition), stmt(branch->thenBranch);
+            if (!branch->elseBranch || branch->elseBranch->nodeKind != NodeKind::IfStmt) break;
+            branch = static_cast<IfStmt*>(branch->elseBranch.get());
+        }
+        stmt(branch->elseBranch);
+    }
     void visit(WhileStmt& n) override { expr(n.condition), stmt(n.body); }
     void visit(DoWhileStmt& n) override { stmt(n.body), expr(n.condition); }
     void visit(ForStmt& n) override { stmt(n.initializer), expr(n.condition), stmt(n.increment), stmt(n.body); }

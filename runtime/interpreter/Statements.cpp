@@ -85,10 +85,18 @@ void Interpreter::visit(ExprStmt& node) {
 }
 
 void Interpreter::visit(IfStmt& node) {
-    if (test(node.condition))
-        execute(node.thenBranch);
-    else if (node.elseBranch)
-        execute(node.elseBranch);
+    // An "else if" chain is walked in a loop: no native stack per branch.
+    IfStmt* branch = &node;
+    while (!test(branch->condition)) {
+        Statement* otherwise = branch->elseBranch.get();
+        if (!otherwise) return;
+        if (otherwise->nodeKind != NodeKind::IfStmt) {
+            execute(branch->elseBranch);
+            return;
+        }
+        branch = static_cast<IfStmt*>(otherwise);
+    }
+    execute(branch->thenBranch);
 }
 
 void Interpreter::visit(WhileStmt& node) {

@@ -497,6 +497,74 @@ class ShippedHookPrograms(CliTest):
         self.assertIn("Error: could not open file 'missing.vesk'", err)
 
 
+class LongChainsAndFloods(CliTest):
+    """Generated code: long flat chains are no nesting, and one bad line cannot flood the output."""
+
+    CHECKED = "\u2713 Static check passed: 0 errors in '{}'\n"
+
+    def check_and_run(self, name, text, expected_output):
+        self.write(name, text)
+        self.assertRun(["check", name], 0, self.CHECKED.format(name))
+        self.assertRun(["run", name], 0, expected_output)
+
+    def test_long_else_if_chain_checks_and_runs(self):
+        branches = 5000
+        lines = ["fn pick(n: int): string {", "    if (n == 0) {", "        return \"b0\""]
+        for i in range(1, branches):
+            lines += [f"    }} else if (n == {i}) {{", f"        return \"b{i}\""]
+        lines += ["    } else {", "        return \"other\"", "    }", "}"]
+        # The same chain as a statement in a loop body, where the loop is analysed first.
+        lines += ["let hits: int = 0", f"for (let k: int = 0; k < 3; k++) {{", "    if (k == -1) {", "        hits += 100"]
+        for i in range(1, branches):
+            lines += [f"    }} else if (k == {branches + i}) {{", "        hits += 100"]
+        lines += ["    } else {", "        hits += 1", "    }", "}"]
+        lines += ["println(pick(0), pick(2500), pick(4999), pick(5000), hits)"]
+        self.check_and_run("chain.vesk", "\n".join(lines) + "\n", "b0 b2500 b4999 other 3\n")
+
+    def test_long_operator_chains_check_and_run(self):
+        terms = 20000
+        ones, floats = " + ".join(["1"] * terms), " * ".join(["1.0"] * terms)
+        letters, tests = " + ".join(['"a"'] * 3000), " && ".join(["x > 0"] * 5000)
+        differences = " - ".join(["i"] * terms)
+        program = (f"let x: int = {ones}\n"
+                   f"let y: float = {floats} - 0.5\n"
+                   f"let s: string = {letters}\n"
+                   f"let big: bool = {tests}\n"
+                   "let n: int = 0\n"
+                   f"for (let i: int = 0; i < 3; i++) {{\n    n = n + {differences} + i * {terms - 2}\n}}\n"
+                   "println(x, y, s.length(), big, n)\n")
+        self.check_and_run("sum.vesk", program, f"{terms} 0.5 3000 true 0\n")
+
+    def test_true_nesting_is_still_limited(self):
+        for name, text in (("parens.vesk", "let x: int = " + "(" * 1200 + "1" + ")" * 1200 + "\n"),
+                           ("minus.vesk", "let x: int = " + "- " * 1200 + "1\n")):
+            with self.subTest(name=name):
+                self.write(name, text)
+                code, out, err = self.vesk("check", name)
+                self.assertEqual((code, err), (1, ""))
+                self.assertIn("error[E0006]: code nests too deeply", out)
+
+    def test_one_line_with_thousands_of_errors_is_capped(self):
+        line = "fn f(g: " + "(int) -> " * 3000 + "int): void {}\n"
+        self.write("flood.vesk", line + "let x: int = \"s\"\n")
+        code, out, err = self.vesk("check", "flood.vesk")
+        self.assertEqual((code, err), (1, ""))
+        self.assertLess(len(out), 200 * len(line))
+        headings = [l for l in out.split("\n") if l.startswith("error")]
+        self.assertEqual(len(headings), 101, headings[-3:])
+        self.assertRegex(headings[-1], r"^error: \d+ more errors in this file not shown \(only the first 100 are "
+                                       r"reported\)$")
+        # Fewer errors than the limit are all shown, with no closing line.
+        self.write("few.vesk", "".join(f"let a{i}: int = \"s\"\n" for i in range(100)))
+        code, out, err = self.vesk("check", "few.vesk")
+        self.assertEqual((code, out.count("error[E"), "not shown" in out), (1, 100, False))
+        self.write("more.vesk", "".join(f"let a{i}: int = \"s\"\n" for i in range(103)))
+        code, out, err = self.vesk("check", "more.vesk")
+        self.assertEqual(code, 1)
+        self.assertIn("error: 3 more errors in this file not shown (only the first 100 are reported)\n"
+                      "  --> more.vesk:101:", out)
+
+
 def main():
     global VESK
     parser = argparse.ArgumentParser()

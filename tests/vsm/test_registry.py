@@ -47,9 +47,9 @@ class RegistryTest(unittest.TestCase):
         self.registry.stop()
         self.tmp.cleanup()
 
-    def vsm(self, *args, cwd=None, stdin=b"", env=None):
+    def vsm(self, *args, cwd=None, stdin=b"", env=None, preexec=None, timeout=120):
         return subprocess.run([VSM, *args], cwd=cwd or self.project, input=stdin, capture_output=True,
-                              env=env or self.env, timeout=120)
+                              env=env or self.env, timeout=timeout, preexec_fn=preexec)
 
     def new_project(self, name="app"):
         result = self.vsm("new", name, cwd=self.root)
@@ -379,6 +379,140 @@ class Accounts(RegistryTest):
         self.assertEqual(self.ok("logout"), info("Logged out", "Saved credentials cleared."))
         self.assertEqual(self.ok("logout"), info("Logged out", "Saved credentials cleared."))
         self.assertEqual(self.ok("whoami"), "Not currently logged in. Run 'vsm login' to authenticate.\n")
+
+
+def as_unprivileged_user(paths):
+    """A preexec function that runs vsm as an ordinary user, so that permissions hold even
+    when the tests run as root; `paths` are handed to that user first."""
+    if os.getuid() != 0:
+        return None
+    for path in paths:
+        for folder, subfolders, files in os.walk(path):
+            for name in [folder] + [os.path.join(folder, f) for f in subfolders + files]:
+                os.lchown(name, 65534, 65534)
+
+    def drop():
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+    return drop
+
+
+class HostileProjectFiles(RegistryTest):
+    """Project files that are no regular files, too large, or wrong, and removals that fail."""
+
+    def not_regular_files(self):
+        fifo = os.path.join(self.root, "fifo")
+        os.mkfifo(fifo)
+        return {"/dev/zero": "/dev/zero", "/dev/full": "/dev/full", "a FIFO": fifo}
+
+    def test_lockfile_that_is_no_regular_file_counts_as_absent(self):
+        self.new_project()
+        self.ok("add", "log")
+        expected = self.read(self.project, "vesk.lock")
+        lock = os.path.join(self.project, "vesk.lock")
+        for what, target in self.not_regular_files().items():
+            with self.subTest(lock=what):
+                os.remove(lock)
+                os.symlink(target, lock)
+                out = self.vsm("add", "util", timeout=30)
+                self.assertEqual(out.returncode, 0, out.stderr)
+                self.assertIn(info("Finished", "installation of dependencies"), out.stdout.decode())
+                # The link was replaced by a real lockfile, not world-writable like the device.
+                self.assertFalse(os.path.islink(lock))
+                mask = os.umask(0)
+                os.umask(mask)
+                self.assertEqual(stat.S_IMODE(os.stat(lock).st_mode), 0o666 & ~mask)
+                self.assertIn(b'name = "util"', self.read(lock))
+                self.ok("remove", "util")
+                self.assertEqual(self.read(lock), expected)
+        # Offline install without a readable lockfile behaves as without one.
+        os.remove(lock)
+        without = self.vsm("install", "--offline", timeout=30)
+        os.symlink("/dev/zero", lock)
+        linked = self.vsm("install", "--offline", timeout=30)
+        self.assertEqual((linked.returncode, linked.stdout, linked.stderr),
+                         (without.returncode, without.stdout, without.stderr))
+
+    def test_manifest_that_is_no_regular_file_or_too_large_is_unreadable(self):
+        self.new_project()
+        manifest = os.path.join(self.project, "vesk.toml")
+        unreadable = "error[VSM001]: manifest parse error\n  Failed to read vesk.toml: Could not open manifest file: " \
+                     "vesk.toml\n"
+        targets = self.not_regular_files()
+        huge = os.path.join(self.root, "huge.toml")
+        with open(huge, "wb") as f:
+            f.write(b'[package]\nname = "app"\n' + b"# padding\n" * (2 << 20))
+        targets["a 20 MiB file"] = huge
+        for what, target in targets.items():
+            with self.subTest(manifest=what):
+                os.remove(manifest)
+                os.symlink(target, manifest)
+                for command in (["install"], ["list"], ["add", "log"]):
+                    self.fails(1, unreadable, *command, timeout=30)
+
+    def test_credentials_that_are_no_regular_file_are_no_login(self):
+        os.makedirs(self.home)
+        self.project = self.root
+        os.symlink("/dev/zero", os.path.join(self.home, "credentials.json"))
+        result = self.vsm("whoami", timeout=30)
+        self.assertEqual((result.returncode, result.stdout),
+                         (0, b"Not currently logged in. Run 'vsm login' to authenticate.\n"))
+
+    def test_unreadable_constraint_fails_the_manifest(self):
+        self.new_project()
+        with open(os.path.join(self.project, "vesk.toml"), "ab") as f:
+            f.write(b'\n[dependencies]\nlog = "^0.3"\ngood = "^1.0.0 || >=2 <1 || nonsense"\n')
+        message = ("error[VSM001]: manifest parse error\n  Failed to read vesk.toml: Invalid version constraint "
+                   "'^1.0.0 || >=2 <1 || nonsense' for dependency 'good' in [dependencies].\n")
+        for command in (["list"], ["install"], ["add", "util"], ["tree"]):
+            with self.subTest(command=command):
+                result = self.fails(1, message, *command)
+                self.assertNotIn(b"Finished", result.stdout)
+        self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "log")))
+
+    def test_clean_reports_what_it_could_not_remove(self):
+        self.new_project()
+        packages = os.path.join(self.project, "packages")
+        os.makedirs(os.path.join(packages, "util", "src"))
+        for name in (os.path.join("util", "src", "main.vesk"), "stray.txt"):
+            with open(os.path.join(packages, name), "w") as f:
+                f.write("x")
+        os.chmod(self.root, 0o755)
+        drop = as_unprivileged_user([self.project])
+        os.chmod(packages, 0o555)
+        try:
+            result = self.vsm("clean", preexec=drop)
+        finally:
+            os.chmod(packages, 0o755)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        err = result.stderr.decode()
+        self.assertTrue(err.startswith("\x1b[1;31merror\x1b[0m: Could not remove:\n"), err)
+        for name in ("util", "stray.txt"):
+            self.assertIn(os.path.join(packages, name) + ": Permission denied\n", err)
+        # What could be removed is gone.
+        self.assertEqual(os.listdir(os.path.join(packages, "util")), [])
+        # With the folder writable again the same command succeeds.
+        self.assertEqual(self.ok("clean"), info("Cleaned", "project packages and build cache."))
+        self.assertFalse(os.path.exists(packages))
+
+    def test_cache_clean_reports_what_it_could_not_remove(self):
+        self.new_project()
+        self.ok("add", "log")
+        cached = os.path.join(self.home, "cache", "packages")
+        os.chmod(self.root, 0o755)
+        drop = as_unprivileged_user([self.home])
+        os.chmod(os.path.join(cached, "log"), 0o555)
+        try:
+            result = self.vsm("cache", "clean", preexec=drop)
+        finally:
+            os.chmod(os.path.join(cached, "log"), 0o755)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertNotIn(b"Cleaned", result.stdout)
+        self.assertIn((os.path.join(cached, "log", "0.3.1") + ": Permission denied\n").encode(), result.stderr)
+        self.assertEqual(self.ok("cache", "clean"), info("Cleaned", "global package cache."))
+        self.assertFalse(os.path.exists(cached))
 
 
 def main():

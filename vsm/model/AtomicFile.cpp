@@ -4,8 +4,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +26,11 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     int fd = mkstemp(pattern.data());
     if (fd < 0) return failWith(error, "cannot create a temporary file for", path, errno);
 
-    // Keep the permission bits of the file we replace; new files get the usual 0644 less umask.
+    // Keep the permission bits of the regular file we replace; new files, and files that
+    // replace a link to a device or a FIFO (whose bits are no file's), get 0666 less umask.
     struct stat existing {};
     mode_t mode = 0666;
-    if (stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
     else {
         mode_t mask = umask(0);
         umask(mask);
@@ -72,15 +71,36 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& content) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    content = buffer.str();
+bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes) {
+    // Non-blocking, so that opening a FIFO without a writer does not wait; fstat then
+    // refuses everything but a regular file before a byte is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    std::string text;
+    text.reserve(size_t(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (text.size() + size_t(got) > maxBytes) {
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, size_t(got));
+    }
+    ::close(fd);
+    content = std::move(text);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vsm {
@@ -9,7 +10,12 @@ namespace vsm {
 // the temporary file is removed and `error` (when given) says why.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error = nullptr);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& content);
+// The largest manifest, lockfile or credentials file read: far above any real one.
+constexpr uint64_t kMaxProjectFileBytes = 16ull << 20;
+
+// Reads a whole regular file (a link to one counts) of at most `maxBytes` bytes. False when
+// it cannot be opened or read, is a folder, a device, a FIFO or a socket, or is larger:
+// such a file is never read, so /dev/zero or a pipe cannot make the reader run forever.
+bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes = kMaxProjectFileBytes);
 
 }  // namespace vsm

@@ -35,11 +35,29 @@ TomlTable unknownEntries(const TomlValue& table, std::initializer_list<const cha
     return out;
 }
 
-void readDependencies(const TomlValue& document, const char* key, DependencyMap& into) {
+// The constraint text a dependency entry gives, if any: the string itself, or the string
+// under "version" of a table (a version of another type reads as no constraint).
+const std::string* constraintText(const TomlValue& value) {
+    if (value.isString()) return &value.asString();
+    if (!value.isTable()) return nullptr;
+    const TomlValue* version = value.get("version");
+    return version && version->isString() ? &version->asString() : nullptr;
+}
+
+// Entries of other types are dropped; an entry whose constraint does not read fails the
+// whole manifest, since dropping it would leave the program without a package it asked for.
+bool readDependencies(const TomlValue& document, const char* key, DependencyMap& into, std::string* error) {
     const TomlValue* table = document.get(key);
-    if (!table || !table->isTable()) return;
-    for (const auto& [name, value] : table->asTable())
-        if (auto spec = DependencySpec::parse(name, value)) into.emplace(name, std::move(*spec));
+    if (!table || !table->isTable()) return true;
+    for (const auto& [name, value] : table->asTable()) {
+        if (auto spec = DependencySpec::parse(name, value)) {
+            into.emplace(name, std::move(*spec));
+        } else if (const std::string* text = constraintText(value)) {
+            return fail(error, "Invalid version constraint '" + *text + "' for dependency '" + name + "' in [" +
+                                   key + "].");
+        }
+    }
+    return true;
 }
 
 bool readPackage(const TomlValue& table, Manifest& manifest, std::string* error) {
@@ -103,9 +121,10 @@ std::optional<Manifest> Manifest::fromString(const std::string& text, std::strin
         fail(error, "Manifest must contain either [package] or [workspace] section.");
         return std::nullopt;
     }
-    readDependencies(*document, "dependencies", manifest.dependencies);
-    readDependencies(*document, "dev-dependencies", manifest.devDependencies);
-    readDependencies(*document, "build-dependencies", manifest.buildDependencies);
+    if (!readDependencies(*document, "dependencies", manifest.dependencies, error) ||
+        !readDependencies(*document, "dev-dependencies", manifest.devDependencies, error) ||
+        !readDependencies(*document, "build-dependencies", manifest.buildDependencies, error))
+        return std::nullopt;
     if (const TomlValue* build = document->get("build"); build && build->isTable()) readBuild(*build, manifest);
 
     manifest.extraTopLevel = unknownEntries(

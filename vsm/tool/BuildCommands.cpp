@@ -1,9 +1,11 @@
 // vsm build, run, check, test and clean: thin handlers over the project builder.
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CommandDispatcher.h"
+#include "vsm/tool/Logger.h"
 #include "vsm/tool/ProjectBuilder.h"
 
 #include <filesystem>
+#include <iostream>
 
 namespace vsm {
 
@@ -40,9 +42,13 @@ int CommandDispatcher::cmdTest(const Args& args) {
     return finish(builder.test(args.passthrough, &error), error);
 }
 
+// A removal that failed is no success: its paths are reported and the status is 1.
 int CommandDispatcher::cmdClean(const Args&) {
-    ProjectBuilder(std::filesystem::current_path()).clean(nullptr);
-    return 0;
+    std::string error;
+    if (ProjectBuilder(std::filesystem::current_path()).clean(&error)) return 0;
+    std::cout.flush();
+    Logger::instance().error(error);
+    return 1;
 }
 
 }  // namespace vsm

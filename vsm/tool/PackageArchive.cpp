@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
 constexpr uint32_t kEndSignature = 0x06054B50;
-constexpr uint64_t kMaxOffset = 0xFFFFFFFFull;
+constexpr uint64_t kMaxOffset = PackageArchive::kMaxArchiveBytes;
 
 bool fail(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -228,7 +228,7 @@ bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<
 
 bool PackageArchive::readEntries(const fs::path& archivePath, std::vector<ArchiveEntry>& entries, std::string* error) {
     std::string bytes;
-    if (!readWholeFile(archivePath.string(), bytes)) return fail(error, "Could not open archive: " + archivePath.string());
+    if (!readWholeFile(archivePath.string(), bytes, kMaxArchiveBytes)) return fail(error, "Could not open archive: " + archivePath.string());
     const std::string shown = archivePath.string();
     size_t at = 0;
     std::vector<ArchiveEntry> read;

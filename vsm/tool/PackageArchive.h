@@ -2,6 +2,7 @@
 
 #include "vsm/tool/ArchiveEntry.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ namespace vsm {
 class PackageArchive {
 public:
     static constexpr size_t kMaxEntries = 65535;
+    // The archive format addresses at most 4 GiB.
+    static constexpr uint64_t kMaxArchiveBytes = 0xFFFFFFFFull;
 
     // Packs vesk.toml, README.md, LICENSE and everything under src/.
     static bool createArchive(const std::filesystem::path& projectDir, const std::filesystem::path& outputPath,

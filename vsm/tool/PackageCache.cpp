@@ -5,6 +5,7 @@
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PathSecurity.h"
 #include "vsm/tool/Sha256.h"
+#include "vsm/tool/TreeRemoval.h"
 
 #include <cstdlib>
 
@@ -88,7 +89,7 @@ bool PackageCache::storeArchive(const std::string& name, const Version& version,
 
     fs::create_directories(getPackageDir(name, version));
     std::string bytes;
-    if (!readWholeFile(source.string(), bytes)) {
+    if (!readWholeFile(source.string(), bytes, PackageArchive::kMaxArchiveBytes)) {
         if (error) *error = "cannot read " + source.string();
         return false;
     }
@@ -131,9 +132,6 @@ std::vector<std::pair<std::string, Version>> PackageCache::listCached() const {
     return cached;
 }
 
-void PackageCache::clean() {
-    std::error_code ec;
-    fs::remove_all(getPackagesDir(), ec);
-}
+std::vector<std::string> PackageCache::clean() { return removeTree(getPackagesDir()); }
 
 }  // namespace vsm

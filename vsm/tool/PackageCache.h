@@ -34,7 +34,8 @@ public:
     bool unpackTo(const std::string& name, const Version& version, const std::filesystem::path& target,
                   const std::string& expectedChecksum = "");
     std::vector<std::pair<std::string, Version>> listCached() const;
-    void clean();
+    // Removes the cached packages; the paths that could not be removed, as removeTree gives them.
+    std::vector<std::string> clean();
 
     // "sha256:" and the digest of the file; "sha256:" alone when it cannot be read.
     static std::string checksumOf(const std::filesystem::path& file);

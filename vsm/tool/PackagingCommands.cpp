@@ -6,6 +6,7 @@
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/ProjectFiles.h"
+#include "vsm/tool/TreeRemoval.h"
 
 #include <filesystem>
 #include <iostream>
@@ -68,7 +69,12 @@ int CommandDispatcher::cmdCache(const Args& args) {
     std::string action = args.positionals.empty() ? "list" : args.positionals.front();
     PackageCache& cache = PackageCache::instance();
     if (action == "clean") {
-        cache.clean();
+        std::vector<std::string> failures = cache.clean();
+        if (!failures.empty()) {
+            std::cout.flush();
+            Logger::instance().error("Could not remove:\n" + describeRemovalFailures(failures));
+            return 1;
+        }
         Logger::instance().info("Cleaned", "global package cache.");
     } else if (action == "path") {
         std::cout << cache.getRootDir().string() << "\n";

@@ -1,6 +1,7 @@
 #include "vsm/tool/ProjectBuilder.h"
 
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/TreeRemoval.h"
 
 #include <csignal>
 #include <iostream>
@@ -185,10 +186,10 @@ bool ProjectBuilder::test(const std::vector<std::string>& args, std::string* err
     return true;
 }
 
-bool ProjectBuilder::clean(std::string*) {
-    std::error_code ec;
-    fs::path packages = projectDir / "packages";
-    if (pathExists(packages)) fs::remove_all(packages, ec);
+bool ProjectBuilder::clean(std::string* error) {
+    // Everything removable goes; what stays is reported instead of a success line.
+    std::vector<std::string> failures = removeTree(projectDir / "packages");
+    if (!failures.empty()) return fail(error, "Could not remove:\n" + describeRemovalFailures(failures));
     Logger::instance().info("Cleaned", "project packages and build cache.");
     return true;
 }

@@ -8,6 +8,7 @@
 #include "stdlib/text/bindings/TextModules.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace vesk {
@@ -37,10 +38,14 @@ public:
             sink.string(value.toString());
             return;
         }
-        if (depth >= MAX_DEPTH || !open.insert(object).second) {
+        // A value met again on its own path is a cycle and written as null. Data nested
+        // deeper than the JSON reader accepts is refused rather than cut short in silence.
+        if (open.count(object)) {
             sink.null();
             return;
         }
+        if (depth >= MAX_DEPTH) throw std::runtime_error("JSON nesting too deep");
+        open.insert(object);
         if (array) {
             sink.beginArray();
             for (const Value& element : array->elements) walk(element, depth + 1);

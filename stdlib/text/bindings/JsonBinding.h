@@ -10,8 +10,9 @@ namespace vesk {
 class Interpreter;
 
 // A script value as JSON. Native methods and the native state of library objects are left out;
-// an array or instance met again inside itself (or nested deeper than the JSON reader accepts)
-// is written as null.
+// an array or instance met again inside itself is written as null. Arrays and instances nested
+// deeper than the JSON reader accepts raise std::runtime_error("JSON nesting too deep"), here
+// and in writeScriptJson.
 stdlib::JsonValue veskValueToJson(const Value& value);
 
 // The JSON text of a script value, written straight from the value: the same text as

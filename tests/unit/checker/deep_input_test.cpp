@@ -52,10 +52,13 @@ TEST(DeepInput, LongPostfixChainKeepsTheVisitOrder) {
     chain = std::make_shared<IndexExpr>(chain, one(), SourceLocation());
     Checking run;
     run.check({std::make_shared<ExprStmt>(chain, SourceLocation())});
-    ASSERT_EQ(run.engine.diagnostics.size(), static_cast<size_t>(Length / 10));
+    // The engine keeps the first of them and counts the rest.
+    const size_t kept = DiagnosticEngine::MaxErrorsPerFile;
+    EXPECT_EQ(run.engine.errorCount(), static_cast<uint64_t>(Length / 10));
+    ASSERT_EQ(run.engine.diagnostics.size(), kept + 1);
     EXPECT_EQ(run.engine.diagnostics.front().message, "undefined variable or symbol 'u0'");
-    EXPECT_EQ(run.engine.diagnostics.back().message,
-              "undefined variable or symbol 'u" + std::to_string(Length - 10) + "'");
+    EXPECT_EQ(run.engine.diagnostics[kept - 1].message,
+              "undefined variable or symbol 'u" + std::to_string((kept - 1) * 10) + "'");
     EXPECT_EQ(chain->staticType->toString(), "any");
 }
 

@@ -34,6 +34,59 @@ TEST(Indentation, LeadingClosersAndSurplusBraces)
     EXPECT_EQ(format("x = [\n1\n]\n"), "x = [\n1\n]\n");
 }
 
+TEST(Indentation, LinesStartingWithSquareBracketsInsideBlocks)
+{
+    // Each leading "]" or ")" takes one level off the line's own column; brackets opened
+    // on earlier lines add none.
+    EXPECT_EQ(format("a {\n"
+                     "b {\n"
+                     "c {\n"
+                     "x = [\n"
+                     "1\n"
+                     "]\n"
+                     "y([\n"
+                     "2\n"
+                     "])\n"
+                     "z([[\n"
+                     "]])\n"
+                     "] + w\n"
+                     "}\n"
+                     "}\n"
+                     "}\n"),
+              "a {\n"
+              "    b {\n"
+              "        c {\n"
+              "            x = [\n"
+              "            1\n"
+              "        ]\n"
+              "            y([\n"
+              "            2\n"
+              "    ])\n"
+              "            z([[\n"
+              "]])\n"
+              "        ] + w\n"
+              "        }\n"
+              "    }\n"
+              "}\n");
+    // Inside a colon block the line stays deeper than the block's opener.
+    EXPECT_EQ(format("switch (v) {\n"
+                     "case 1:\n"
+                     "    z = [\n"
+                     "    3\n"
+                     "    ]\n"
+                     "    f([\n"
+                     "    ])\n"
+                     "}\n"),
+              "switch (v) {\n"
+              "    case 1:\n"
+              "        z = [\n"
+              "        3\n"
+              "        ]\n"
+              "        f([\n"
+              "        ])\n"
+              "}\n");
+}
+
 TEST(Indentation, ColonBlocksFollowTheInputIndentation)
 {
     EXPECT_EQ(format("switch (x) {\n"

@@ -81,12 +81,14 @@ TEST(LexerErrors, BinaryDataIsReportedBoundedly) {
     Lexed r = lex(junk);
     EXPECT_TRUE(r.engine.hasErrors);
     EXPECT_EQ(r.tokens.back().type, TokenType::EndOfFile);
-    size_t unexpected = 0;
-    for (const Diagnostic& d : r.engine.diagnostics)
-        unexpected += d.code == "E0002";
-    EXPECT_EQ(unexpected, Lexer::MaxUnexpectedCharacterReports + 1);
-    EXPECT_EQ(r.engine.diagnostics[Lexer::MaxUnexpectedCharacterReports].message,
-              "too many unexpected characters; the rest of them are not reported");
+    // The engine keeps the first errors of the file and one line counting the rest.
+    const size_t kept = DiagnosticEngine::MaxErrorsPerFile;
+    ASSERT_EQ(r.engine.diagnostics.size(), kept + 1);
+    EXPECT_EQ(r.engine.diagnostics.front().code, "E0002");
+    const uint64_t hidden = r.engine.errorCount() - kept;
+    EXPECT_GT(hidden, 10000u);
+    EXPECT_EQ(r.engine.diagnostics.back().message,
+              std::to_string(hidden) + " more errors in this file not shown (only the first 100 are reported)");
 }
 
 TEST(LexerErrors, AfterAnErrorTokenNoNewlineFollows) {

@@ -52,12 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, TooDeep, ::testing::Values(
     DeepCase{"brackets", "let a: any = " + repeat("[", 100000)},
     DeepCase{"braces", repeat("{", 100000)},
     DeepCase{"if blocks", repeat("if x {\n", 100000)},
-    DeepCase{"else-if chain", "if a { }" + repeat(" else if a { }", 100000)},
     DeepCase{"prefix operators", "x = " + repeat("-", 100000) + "1"},
     DeepCase{"not chain", "x = " + repeat("not ", 100000) + "1"},
     DeepCase{"await chain", "x = " + repeat("await ", 100000) + "f"},
-    DeepCase{"sum of a million terms", "x = 1" + repeat("+1", 1000000)},
-    DeepCase{"comparison chain", "x = a" + repeat(" < a", 100000)},
     DeepCase{"member chain", "a" + repeat(".b", 100000)},
     DeepCase{"call chain", "f" + repeat("()", 100000)},
     DeepCase{"index chain", "a" + repeat("[0]", 100000)},
@@ -94,6 +91,28 @@ TEST(NestingLimit, NestingJustBelowTheLimitParses) {
     EXPECT_EQ(blocks.messages(), "");
     Parsed sum("x = 1" + repeat(" + 1", depth - 2) + "\n");
     EXPECT_EQ(sum.messages(), "");
+}
+
+TEST(NestingLimit, ChainsAreNotNesting) {
+    // Generated code has long flat chains; they are loops in the parser, not nesting.
+    Parsed elseIf("if a { }" + repeat(" else if a { }", 20000) + " else { }\n");
+    EXPECT_EQ(elseIf.messages(), "");
+    ASSERT_EQ(elseIf.program->statements.size(), 1u);
+    Parsed sum("x = 1" + repeat("+1", 50000) + "\n");
+    EXPECT_EQ(sum.messages(), "");
+    Parsed mixed("x = a" + repeat(" < a * b - c", 10000) + " || d" + repeat(" && e", 10000) + "\n");
+    EXPECT_EQ(mixed.messages(), "");
+    // Each link of an "else if" chain keeps its own condition, in order.
+    Parsed three("if a { } else if b { } else if c { } else { }\n");
+    const auto* first = dynamic_cast<IfStmt*>(three.program->statements.at(0).get());
+    ASSERT_NE(first, nullptr);
+    const auto* second = dynamic_cast<IfStmt*>(first->elseBranch.get());
+    ASSERT_NE(second, nullptr);
+    const auto* third = dynamic_cast<IfStmt*>(second->elseBranch.get());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(dynamic_cast<IdentifierExpr*>(second->condition.get())->name, "b");
+    EXPECT_EQ(dynamic_cast<IdentifierExpr*>(third->condition.get())->name, "c");
+    EXPECT_NE(dynamic_cast<BlockStmt*>(third->elseBranch.get()), nullptr);
 }
 
 TEST(NestingLimit, MessageAndLocation) {

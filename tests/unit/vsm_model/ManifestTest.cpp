@@ -42,8 +42,10 @@ web = "^2.1"
 local = { path = "../local", git = "https://x/y.git" }
 repo = { git = "https://x/repo.git", branch = "main", tag = "v1", rev = "abc", version = "1.0" }
 plain = { branch = "ignored" }
-broken = "not a constraint"
 number = 1
+flag = true
+list = ["^1"]
+loose = { version = 2 }
 
 [dev-dependencies]
 check = "~0.3"
@@ -64,7 +66,8 @@ optimize = true
     EXPECT_EQ(m.package.license, "Apache-2.0");
     EXPECT_EQ(m.package.readme, "DOCS.md");
     EXPECT_EQ(m.package.categories.size(), 2u);
-    ASSERT_EQ(m.dependencies.size(), 4u);
+    ASSERT_EQ(m.dependencies.size(), 5u);
+    EXPECT_EQ(m.dependencies.at("loose").constraint.toString(), "*");
     EXPECT_EQ(m.dependencies.at("web").constraint.toString(), "^2.1");
     const auto& local = m.dependencies.at("local");
     EXPECT_EQ(local.kind, DependencyKind::Path);
@@ -117,6 +120,13 @@ TEST(Manifest, ReportsWhatMakesItUnreadable) {
         {"[package]\nname = \"app\"\nversion = \"1.0\"\n", "Invalid package version '1.0'."},
         {"[package]\nname = \"App\"\nversion = \"bad\"\n", "Invalid package name 'App': package name should be lowercase"},
         {"[package]\nname = x\n", "Line 2: Failed to parse value for key 'name': x"},
+        // A constraint that does not read fails the manifest instead of dropping the dependency.
+        {"[package]\nname = \"app\"\n[dependencies]\ngood = \"^1.0.0 || >=2 <1 || nonsense\"\n",
+         "Invalid version constraint '^1.0.0 || >=2 <1 || nonsense' for dependency 'good' in [dependencies]."},
+        {"[package]\nname = \"app\"\n[dev-dependencies]\nt = { version = \"^x\" }\n",
+         "Invalid version constraint '^x' for dependency 't' in [dev-dependencies]."},
+        {"[package]\nname = \"app\"\n[build-dependencies]\ng = { path = \"../g\", version = \"latest\" }\n",
+         "Invalid version constraint 'latest' for dependency 'g' in [build-dependencies]."},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
     std::string error;
