@@ -12,6 +12,5 @@ int CLI::unavailable(const std::string& command) {
     return 1;
 }
 
-int CLI::webCommand(const std::string& subcommand, const std::string&) { return unavailable("web " + subcommand); }
 
 } // namespace vesk

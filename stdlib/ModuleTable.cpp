@@ -8,6 +8,7 @@
 #include "checker/signatures/NumericDeclarations.h"
 #include "checker/signatures/NetDeclarations.h"
 #include "checker/signatures/TextDeclarations.h"
+#include "checker/signatures/WebDeclarations.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/async/ThreadModule.h"
 #include "runtime/native/ObjectBuilder.h"
@@ -63,8 +64,8 @@ const BuiltinModule STANDARD_MODULES[] = {
     {"encoding", &initEncodingModule, &declareEncodingModule},
     {"thread", &initThreadModule, &declareThreadModule},
     // Declared for the checker only: web code runs in the browser, not in the interpreter.
-    {"web", nullptr},
-    {"Web", nullptr},
+    {"web", nullptr, &declareWebModule},
+    {"Web", nullptr, &declareWebModule},
 };
 
 } // namespace

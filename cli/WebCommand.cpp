@@ -1,0 +1,21 @@
+#include "cli/CLI.h"
+
+#include "web/WebProject.h"
+
+namespace vesk {
+
+namespace {
+constexpr int DevServerPort = 3000;
+}
+
+int CLI::webCommand(const std::string& subcommand, const std::string& directory) {
+    if (subcommand == "create") return WebProject::create(directory);
+    if (subcommand == "dev") return WebProject::dev(directory, DevServerPort);
+    if (subcommand == "build") return WebProject::build(directory);
+    if (subcommand == "preview") return WebProject::preview(directory, DevServerPort);
+    if (subcommand == "check") return WebProject::check(directory);
+    if (subcommand == "clean") return WebProject::clean(directory);
+    return 1; // the dispatcher lets only the six subcommands through
+}
+
+} // namespace vesk

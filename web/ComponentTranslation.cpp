@@ -1,0 +1,178 @@
+#include "web/WebCompiler.h"
+
+#include "frontend/ast/AST.h"
+#include "web/JsString.h"
+
+#include <cctype>
+
+namespace vesk {
+
+namespace {
+
+std::string indentOf(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
+
+} // namespace
+
+std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
+    const std::string& name = component.name;
+    currentComponent = name;
+    stateNames.clear();
+
+    std::string js = "function " + name + "(..._args) {\n";
+    if (!component.parameters.empty()) {
+        js += "  let _props = (_args.length === 1 && typeof _args[0] === 'object' && _args[0] !== null && "
+              "!(_args[0] instanceof Node))\n";
+        js += "    ? _args[0]\n";
+        js += "    : { ";
+        for (size_t i = 0; i < component.parameters.size(); ++i) {
+            if (i > 0) js += ", ";
+            js += component.parameters[i].name + ": _args[" + std::to_string(i) + "]";
+        }
+        js += " };\n";
+        js += "  let { ";
+        for (size_t i = 0; i < component.parameters.size(); ++i) {
+            if (i > 0) js += ", ";
+            const std::string& parameter = component.parameters[i].name;
+            js += parameter;
+            for (const auto& [defaultName, value] : component.propDefaults) {
+                if (defaultName != parameter || !value) continue;
+                std::string text = compileExpression(value, false);
+                if (!text.empty()) js += " = " + text;
+                break;
+            }
+        }
+        js += " } = _props || {};\n";
+    }
+
+    std::vector<std::pair<std::string, std::string>> state;
+    std::vector<const WebEffectStmt*> effects;
+    std::vector<std::shared_ptr<Statement>> renderItems;
+    std::vector<std::shared_ptr<Statement>> locals;
+    for (const auto& statement : component.body) {
+        if (auto* declaration = dynamic_cast<WebStateDeclStmt*>(statement.get())) {
+            stateNames.insert(declaration->name);
+            std::string value = declaration->initializer ? compileExpression(declaration->initializer, false) : "";
+            state.emplace_back(declaration->name, value.empty() ? "null" : value);
+        } else if (auto* effect = dynamic_cast<WebEffectStmt*>(statement.get())) {
+            effects.push_back(effect);
+        } else if (dynamic_cast<WebElementStmt*>(statement.get()) || dynamic_cast<WebTextStmt*>(statement.get())) {
+            renderItems.push_back(statement);
+        } else {
+            locals.push_back(statement);
+        }
+    }
+
+    js += "  const state = vesk.reactive({\n";
+    for (size_t i = 0; i < state.size(); ++i) {
+        js += "    " + state[i].first + ": " + state[i].second;
+        if (i + 1 < state.size()) js += ",";
+        js += "\n";
+    }
+    js += "  });\n\n";
+
+    for (const WebEffectStmt* effect : effects) {
+        js += "  vesk.effect(() => {\n";
+        for (const auto& statement : effect->body) js += compileStatement(statement, 2, false);
+        if (!effect->cleanup.empty()) {
+            js += "    return () => {\n";
+            for (const auto& statement : effect->cleanup) js += compileStatement(statement, 3, false);
+            js += "    };\n";
+        }
+        js += "  });\n\n";
+    }
+
+    for (const auto& statement : locals) js += compileStatement(statement, 1, false);
+
+    if (renderItems.empty()) {
+        js += "  return vesk.element(\"div\", { \"class\": " + jsString("vesk-" + name) + " }, []);\n";
+    } else if (renderItems.size() == 1) {
+        js += "  return " + compileStatement(renderItems.front(), 0, true) + ";\n";
+    } else {
+        js += "  return vesk.element(\"div\", { \"class\": " + jsString("vesk-" + name) + " }, [\n";
+        for (size_t i = 0; i < renderItems.size(); ++i) {
+            js += "    " + compileStatement(renderItems[i], 0, true);
+            if (i + 1 < renderItems.size()) js += ",";
+            js += "\n";
+        }
+        js += "  ]);\n";
+    }
+    js += "}\n";
+    js += "if (typeof window !== 'undefined') window." + name + " = " + name + ";\n\n";
+    return js;
+}
+
+std::string WebCompiler::compileWebElement(const WebElementStmt& element, int depth) {
+    const std::string indent = indentOf(depth);
+    if (element.isComponent) {
+        std::string js = indent + element.tag + "({";
+        for (size_t i = 0; i < element.attributes.size(); ++i) {
+            if (i > 0) js += ", ";
+            js += compileAttribute(element.attributes[i]);
+        }
+        return js + "})";
+    }
+
+    const std::string inner = indentOf(depth + 1);
+    std::string js = indent + "vesk.element(" + jsString(element.tag) + ", {\n";
+    for (size_t i = 0; i < element.attributes.size(); ++i) {
+        js += inner + compileAttribute(element.attributes[i]);
+        if (i + 1 < element.attributes.size()) js += ",";
+        js += "\n";
+    }
+    js += indent + "}, [\n";
+    for (size_t i = 0; i < element.children.size(); ++i) {
+        std::string child = compileStatement(element.children[i], depth + 1, true);
+        // A child without a translation stands as null, which the runtime skips.
+        js += child.empty() ? inner + "null" : child;
+        if (i + 1 < element.children.size()) js += ",";
+        js += "\n";
+    }
+    js += indent + "])";
+    return js;
+}
+
+std::string WebCompiler::compileAttribute(const WebAttribute& attribute) {
+    const std::string& name = attribute.name;
+    const Expression* expression = attribute.isExpression ? attribute.expression.get() : nullptr;
+    if (attribute.isEventHandler) {
+        // Event keys are written bare, so only a plain identifier name may stand there.
+        std::string key = name;
+        for (char c : name)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$')) {
+                key = jsString(name);
+                break;
+            }
+        if (!expression) return key + ": () => {}";
+        if (dynamic_cast<const LambdaExpr*>(expression))
+            return key + ": " + compileExpression(attribute.expression, false);
+        if (auto* identifier = dynamic_cast<const IdentifierExpr*>(expression);
+            identifier && !stateNames.count(identifier->name))
+            return key + ": (e) => " + identifier->name + "(e)";
+        return key + ": (e) => { " + compileExpression(attribute.expression, false) + "; }";
+    }
+    if (expression) {
+        std::string value = compileExpression(attribute.expression, false);
+        return jsString(name) + ": () => " + (value.empty() ? std::string("undefined") : value);
+    }
+    if (attribute.isBoolean && (attribute.value == "true" || attribute.value == "false"))
+        return jsString(name) + ": " + attribute.value;
+    return jsString(name) + ": " + jsString(attribute.value);
+}
+
+std::string WebCompiler::compileTextStmt(const WebTextStmt& text, bool asGetter) {
+    if (text.parts.empty()) return "\"\"";
+    if (text.parts.size() == 1 && !text.parts.front().isExpression) return jsString(text.parts.front().text);
+    // Two expressions side by side must join as text, not add up as numbers.
+    std::string js = text.parts.front().isExpression && text.parts.size() > 1 ? "\"\" + " : "";
+    for (size_t i = 0; i < text.parts.size(); ++i) {
+        if (i > 0) js += " + ";
+        const WebTextPart& part = text.parts[i];
+        std::string value = part.isExpression && part.expression ? compileExpression(part.expression, false) : "";
+        if (part.isExpression && part.expression && !value.empty()) js += "(" + value + ")";
+        else if (part.isExpression && part.expression) js += "\"\"";
+        else js += jsString(part.text);
+    }
+    return asGetter ? "() => " + js : js;
+}
+
+} // namespace vesk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vesk {
+
+// One answer of the development server.
+struct StaticFileResponse {
+    int status = 200;
+    std::string contentType; // empty: the server's default (plain text)
+    bool noCache = false;    // "Cache-Control: no-cache"
+    std::string body;
+};
+
+// What the development server answers for a GET of `requestPath` (the target before "?",
+// undecoded) under `root`: the file, else the root's index.html for any path without a file of
+// its own, 403 for any path holding "..", 404 when there is not even an index.html, and an
+// error status, never an empty 200, for a file that exists but cannot be read.
+class StaticFiles {
+public:
+    static StaticFileResponse respond(const std::filesystem::path& root, const std::string& requestPath);
+    static std::string contentTypeFor(const std::filesystem::path& file);
+};
+
+} // namespace vesk
