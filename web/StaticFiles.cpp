@@ -18,12 +18,12 @@ StaticFileResponse plain(int status, std::string body) {
     return response;
 }
 
-// A regular file (or a link to one) that can be served. Any failure of the query (a name too
-// long, a folder that may not be searched) counts as no file.
+// A regular file (or a link to one) that can be served; a pipe or device would block or never
+// end. Any failure of the query (a name too long, a folder that may not be searched) counts as
+// no file.
 bool isServableFile(const fs::path& path) {
     std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    return !ec && fs::exists(status) && !fs::is_directory(status);
+    return fs::is_regular_file(path, ec) && !ec;
 }
 
 } // namespace

@@ -117,12 +117,6 @@ class Dispatcher(CliTest):
             self.assertRun([command], 0, "", "")
             self.assertRun([command, "ignored"], 0, "", "", stdin="Content-Length: 0\r\n\r\n")
 
-    def test_commands_of_later_builds(self):
-        for args in (["web", "build"],):
-            code, out, err = self.vesk(*args)
-            self.assertEqual((code, out), (1, ""), args)
-            self.assertTrue(err.startswith("Error: ") and "not available in this build" in err, err)
-
     def test_web_usage_and_subcommand_errors(self):
         code, out, err = self.vesk("web")
         self.assertEqual((code, err), (0, ""))

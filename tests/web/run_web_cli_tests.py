@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""Golden tests of `vesk web` project commands: messages, streams, exit statuses and the exact
+files written, with `node --check` on every generated app.js.
+
+    run_web_cli_tests.py --vesk PATH/TO/vesk [unittest arguments]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import tomllib
+import unittest
+
+VESK = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "fixtures")
+
+CREATED = (
+    "✓ Vesk Web project '{name}' created successfully!\n\n"
+    "Architecture:\n"
+    "  Vesk Web -> HTML, CSS & Vanilla JS (Zero npm dependencies)\n\n"
+    "Next steps:\n"
+    "  cd {name}\n"
+    "  vesk web dev\n"
+    "  vesk web build\n"
+)
+
+BUILT = (
+    "✓ Vesk Web compiled to pure HTML, CSS & Vanilla JS successfully!\n"
+    "  {dir}/dist/index.html\n"
+    "  {dir}/dist/style.css\n"
+    "  {dir}/dist/app.js\n"
+    "Zero external npm dependencies required. Deployable to any static host.\n"
+)
+
+PAGE = (
+    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n  <meta charset=\"UTF-8\">\n"
+    "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
+    "  <title>Vesk Web Application</title>\n  <link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+    "  <div id=\"root\"></div>\n  <script defer src=\"app.js\"></script>\n</body>\n</html>\n"
+)
+
+
+def tree(root):
+    """Every entry below root, folders with a trailing slash, sorted."""
+    found = []
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        for d in dirs:
+            found.append(os.path.normpath(os.path.join(rel, d)) + "/")
+        for f in files:
+            found.append(os.path.normpath(os.path.join(rel, f)))
+    return sorted(found)
+
+
+class WebCliTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vesk-web-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def write(self, name, text):
+        full = self.path(name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(text.encode())
+        return full
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read().decode()
+
+    def vesk(self, *args, cwd=None):
+        r = subprocess.run([VESK, *args], cwd=cwd or self.folder, capture_output=True, timeout=60)
+        return r.returncode, r.stdout.decode(), r.stderr.decode()
+
+    def assertRun(self, args, code, out, err="", cwd=None):
+        self.assertEqual(self.vesk(*args, cwd=cwd), (code, out, err), args)
+
+    def assertValidScript(self, path):
+        r = subprocess.run(["node", "--check", path], capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+
+    def create(self, name="demo"):
+        self.assertRun(["web", "create", name], 0, CREATED.format(name=name))
+        return self.path(name)
+
+    # --- create -------------------------------------------------------------------------------
+
+    def test_create_writes_exactly_the_scaffold(self):
+        project = self.create()
+        self.assertEqual(tree(project), ["public/", "src/", "src/App.vesk", "src/components/", "src/styles/",
+                                         "src/styles/global.vesk", "vesk.toml"])
+        self.assertEqual(self.read("demo/vesk.toml"),
+                         "[project]\nname = \"demo\"\nversion = \"1.0.0\"\n\n[web]\nentry = \"src/App.vesk\"\n"
+                         "title = \"demo\"\nport = 3000\n")
+        app, style = self.read("demo/src/App.vesk"), self.read("demo/src/styles/global.vesk")
+        self.assertEqual((len(app.encode()), app.count("\n")), (1377, 62))
+        self.assertEqual((len(style.encode()), style.count("\n")), (299, 15))
+        self.assertTrue(app.startswith("Use Web\n\ncomponent App:\n    state count: Int = 0\n"))
+        self.assertTrue(app.endswith("        hover:\n            background: \"#334155\"\n"))
+        self.assertTrue(style.endswith("    *:\n        boxSizing: \"border-box\"\n"))
+
+    def test_create_refusals(self):
+        self.create()
+        self.assertRun(["web", "create", "demo"], 1, "", "Error: directory 'demo' already exists.\n")
+        self.write("plain", "x")
+        self.assertRun(["web", "create", "plain"], 1, "", "Error: directory 'plain' already exists.\n")
+        os.symlink("nowhere", self.path("dangling"))
+        self.assertRun(["web", "create", "dangling"], 1, "", "Error: directory 'dangling' already exists.\n")
+        before = tree(self.folder)
+        self.assertRun(["web", "create", ""], 1, "", "Error: project name must not be empty.\n")
+        self.assertRun(["web", "create"], 1, "", "Error: missing project name. Usage: vesk web create <name>\n")
+        self.assertEqual(tree(self.folder), before)
+
+    def test_create_failure_is_reported(self):
+        self.write("file", "x")
+        code, out, err = self.vesk("web", "create", "file/sub")
+        self.assertEqual((code, out), (1, ""))
+        self.assertTrue(err.startswith("Error: could not create 'file/sub"), err)
+
+    def test_create_nested_and_odd_names(self):
+        self.create("apps/demo")
+        self.assertTrue(os.path.isdir(self.path("apps/demo/src/components")))
+        name = 'we"ird\\na\tme'
+        self.create(name)
+        with open(self.path(name, "vesk.toml"), "rb") as f:
+            manifest = tomllib.load(f)
+        self.assertEqual((manifest["project"]["name"], manifest["web"]["title"]), (name, name))
+
+    # --- build, check, clean ------------------------------------------------------------------
+
+    def test_scaffold_builds_checks_and_cleans(self):
+        project = self.create()
+        self.assertRun(["web", "build"], 0, BUILT.format(dir="."), cwd=project)
+        self.assertEqual(tree(self.path("demo/dist")), ["app.js", "index.html", "style.css"])
+        self.assertEqual(self.read("demo/dist/index.html"), PAGE)
+        css = self.read("demo/dist/style.css")
+        self.assertTrue(css.startswith("/* Style: Global */\nbody {\n  margin: 0;\n"), css)
+        self.assertIn("/* Style: App */\n.app {\n  max-width: 600px;\n", css)
+        self.assertIn("button:hover {\n  background: #1d4ed8;\n}\n\n", css)
+        js = self.read("demo/dist/app.js")
+        self.assertTrue(js.startswith("/*\n * Vesk Web Micro-Reactive Runtime\n"))
+        self.assertIn("onClick: (e) => { state.count++; }", js)
+        self.assertIn("onClick: (e) => { state.count = 0; }", js)
+        self.assertIn("() => \"Current Count: \" + (state.count)", js)
+        self.assertTrue(js.endswith("vesk.mount(\"#root\", App);\n"))
+        self.assertValidScript(self.path("demo/dist/app.js"))
+
+        before = tree(project)
+        self.assertRun(["web", "check", "demo"], 0, "✓ Static check passed: 0 errors in Vesk Web project 'demo'\n")
+        self.assertEqual(tree(project), before)
+
+        self.assertRun(["web", "clean", "demo"], 0, "✓ Cleaned dist directory for 'demo'\n")
+        self.assertFalse(os.path.exists(self.path("demo/dist")))
+        self.assertRun(["web", "clean", "demo"], 0, "Directory dist does not exist. Nothing to clean.\n")
+        self.assertRun(["web", "build", "demo"], 0, BUILT.format(dir="demo"))
+
+    def test_build_copies_public_files_and_keeps_earlier_output(self):
+        project = self.create()
+        self.write("demo/public/robots.txt", "all")
+        self.write("demo/public/index.html", "replaced by the build")
+        self.write("demo/public/img/logo.svg", "<svg/>")
+        self.write("demo/dist/stale.txt", "kept")
+        self.assertRun(["web", "build"], 0, BUILT.format(dir="."), cwd=project)
+        self.assertEqual(tree(self.path("demo/dist")), ["app.js", "index.html", "robots.txt", "stale.txt", "style.css"])
+        self.assertEqual(self.read("demo/dist/index.html"), PAGE)
+
+    def test_no_sources(self):
+        for folder, shown in ((".", "."), ("missing", "missing")):
+            code, out, err = self.vesk("web", "build", folder)
+            self.assertEqual((code, err), (1, ""))
+            self.assertTrue(out.startswith("error[VW0001]: No Vesk source files found in " + shown + "\n"), out)
+        self.write("src/App.VESK", "")
+        self.write("src/.vesk", "")
+        code, out, _ = self.vesk("web", "check")
+        self.assertEqual(code, 1)
+        self.assertIn("VW0001", out)
+        self.assertFalse(os.path.exists(self.path("dist")))
+
+    def test_empty_source_counts_and_lone_app_file(self):
+        self.write("App.vesk", "")
+        self.assertRun(["web", "check"], 0, "✓ Static check passed: 0 errors in Vesk Web project '.'\n")
+
+    def test_syntax_error_lines_count_in_the_combined_source(self):
+        self.write("src/styles/s.vesk", "".join("// style line %d\n" % i for i in range(1, 11)))
+        os.makedirs(self.path("src/components"))
+        self.write("src/App.vesk", "component App(:\n")
+        code, out, err = self.vesk("web", "build")
+        self.assertEqual((code, err), (1, ""))
+        self.assertIn("--> ./src/App.vesk:12:", out)
+        self.assertFalse(os.path.exists(self.path("dist")))
+
+    def test_gathering_without_an_entry_walks_src(self):
+        self.write("src/components/Card.vesk", "component Card:\n    \"card\"\n")
+        self.write("src/pages/Home.vesk", "component Home:\n    \"home\"\n")
+        self.assertRun(["web", "build"], 0, BUILT.format(dir="."))
+        js = self.read("dist/app.js")
+        self.assertEqual(js.count("function Card("), 2)  # gathered once from components, once by the walk
+        self.assertIn("function Home(", js)
+
+    def test_entry_present_ignores_other_folders(self):
+        self.write("src/App.vesk", "component App:\n    \"app\"\n")
+        self.write("src/pages/Home.vesk", "component Home:\n    \"home\"\n")
+        self.assertRun(["web", "build"], 0, BUILT.format(dir="."))
+        self.assertNotIn("function Home(", self.read("dist/app.js"))
+
+    def test_write_failures_are_errors(self):
+        self.write("src/App.vesk", "component App:\n    \"app\"\n")
+        os.makedirs(self.path("dist/app.js"))
+        code, out, err = self.vesk("web", "build")
+        self.assertEqual((code, out), (1, ""))
+        self.assertTrue(err.startswith("Error: could not write './dist/app.js': "), err)
+        shutil.rmtree(self.path("dist"))
+        self.write("dist", "a file")
+        code, out, err = self.vesk("web", "build")
+        self.assertEqual((code, out), (1, ""))
+        self.assertTrue(err.startswith("Error: could not create './dist'"), err)
+
+    def test_unreadable_source_is_an_error(self):
+        os.makedirs(self.path("src"))
+        # Reading this link (another process's memory from address 0) fails even for root.
+        os.symlink("/proc/self/mem", self.path("src/App.vesk"))
+        code, out, err = self.vesk("web", "build")
+        self.assertEqual((code, out), (1, ""))
+        self.assertTrue(err.startswith("Error: could not read './src/App.vesk': "), err)
+        self.assertFalse(os.path.exists(self.path("dist")))
+
+    def test_clean_removes_a_plain_file_named_dist(self):
+        self.write("dist", "x")
+        self.assertRun(["web", "clean"], 0, "✓ Cleaned dist directory for '.'\n")
+
+    # --- every form gives a script that parses ------------------------------------------------
+
+    def test_fixture_projects_compile_to_valid_javascript(self):
+        names = sorted(n for n in os.listdir(FIXTURES) if n.endswith(".vesk"))
+        self.assertTrue(names)
+        for name in names:
+            with self.subTest(name):
+                project = self.path(name[:-5])
+                os.makedirs(project)
+                shutil.copy(os.path.join(FIXTURES, name), os.path.join(project, "App.vesk"))
+                code, out, err = self.vesk("web", "build", project)
+                self.assertEqual((code, err), (0, ""), out)
+                self.assertValidScript(os.path.join(project, "dist", "app.js"))
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", required=True)
+    args, rest = parser.parse_known_args()
+    VESK = os.path.abspath(args.vesk)
+    unittest.main(argv=[sys.argv[0]] + rest)
