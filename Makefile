@@ -7,13 +7,13 @@ JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 
 APT_PACKAGES := cmake ninja-build g++ make python3 libgtest-dev libcurl4-openssl-dev ca-certificates unzip libsqlite3-0 sqlite3 \
-                pkg-config libpcre2-dev nodejs openssl npm neovim curl wrk
+                pkg-config libpcre2-dev nodejs openssl npm neovim curl wrk chromium
 
 .PHONY: run test deps release fuzz bench
 
 deps:
 	@missing=""; \
-	for t in cmake ninja g++ python3 unzip pkg-config node openssl npm nvim curl wrk; do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
+	for t in cmake ninja g++ python3 unzip pkg-config node openssl npm nvim curl wrk chromium; do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
 	[ -f /usr/include/gtest/gtest.h ] || missing="$$missing gtest"; \
 	[ -f /usr/include/x86_64-linux-gnu/curl/curl.h ] || [ -f /usr/include/curl/curl.h ] || missing="$$missing curl"; \
 	command -v sqlite3 >/dev/null 2>&1 || missing="$$missing sqlite3"; \
