@@ -93,29 +93,23 @@ constexpr std::string_view runtime = R"JS(/*
   }
 
   function effect(fn) {
-    const record = { run: null, dispose: null, sources: new Set(), owned: null, cleanup: null, disposed: false };
+    const record = { run: null, dispose: null, sources: new Set(), owned: createOwner(), cleanup: null, disposed: false };
     const unsubscribe = () => {
       for (const signal of record.sources) signal._subscribers.delete(record.run);
       record.sources.clear();
     };
     const releaseOwned = () => {
-      if (record.owned) {
-        const owned = record.owned;
-        record.owned = null;
-        disposeOwner(owned);
-      }
+      if (record.owned.effects.length) disposeOwner(record.owned);
     };
     record.run = function () {
       if (record.disposed) return;
       if (typeof record.cleanup === 'function') record.cleanup();
       releaseOwned();
       unsubscribe();
-      const owner = createOwner();
-      record.owned = owner;
       const previousEffect = activeEffect;
       const previousOwner = currentOwner;
       activeEffect = record;
-      currentOwner = owner;
+      currentOwner = record.owned;
       try {
         record.cleanup = fn();
       } finally {

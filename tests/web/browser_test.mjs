@@ -1,0 +1,128 @@
+// Drives Debian's Chromium (headless, through playwright-core) against `vesk web dev`:
+// counter clicks on the scaffold, `if` toggling, `for` lists and hash routes on a routed app.
+//
+//   node browser_test.mjs --vesk PATH/TO/vesk --modules PATH/TO/node_modules
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, mkdirSync, copyFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all) =>
+  (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
+const require = createRequire(join(args.modules, 'noop.js'));
+const { chromium } = require('playwright-core');
+const here = dirname(fileURLToPath(import.meta.url));
+const CHROMIUM = process.env.VESK_CHROMIUM || '/usr/bin/chromium';
+
+const work = mkdtempSync(join(tmpdir(), 'vesk-browser-'));
+const servers = [];
+
+// Starts `vesk web dev` in folder and resolves with the address its banner announces.
+function startDev(folder) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(args.vesk, ['web', 'dev'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+    servers.push(child);
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('no banner from vesk web dev:\n' + out)), 60000);
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = out.match(/ Local: {3}(http:\/\/\S+)\n/);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1].replace('localhost', '127.0.0.1'));
+      }
+    });
+    child.stderr.on('data', (chunk) => { out += chunk; });
+    child.on('exit', (code) => reject(new Error(`vesk web dev ended with ${code}:\n${out}`)));
+  });
+}
+
+async function withPage(context, url, body) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url);
+  await body(page);
+  assert.deepEqual(errors, [], 'script errors in the page');
+  await page.close();
+}
+
+async function counterApp(context) {
+  const created = spawnSync(args.vesk, ['web', 'create', 'counter'], { cwd: work });
+  assert.equal(created.status, 0, String(created.stderr));
+  const url = await startDev(join(work, 'counter'));
+  await withPage(context, url, async (page) => {
+    const display = page.locator('.counter-display');
+    assert.equal(await display.textContent(), 'Current Count: 0');
+    for (let i = 0; i < 3; i++) await page.click('text=Increment');
+    assert.equal(await display.textContent(), 'Current Count: 3');
+    await page.click('text=Reset');
+    assert.equal(await display.textContent(), 'Current Count: 0');
+    assert.equal(await page.title(), 'Vesk Web Application');
+    const color = await page.$eval('.app', (el) => getComputedStyle(el).maxWidth);
+    assert.equal(color, '600px', 'style.css is applied');
+  });
+}
+
+async function routedApp(context) {
+  const project = join(work, 'routed');
+  mkdirSync(join(project, 'src'), { recursive: true });
+  copyFileSync(join(here, 'browser_app', 'App.vesk'), join(project, 'src', 'App.vesk'));
+  const url = await startDev(project);
+  await withPage(context, url, async (page) => {
+    await page.waitForSelector('.home');
+    assert.equal(await page.textContent('#shown'), 'Visible 0');
+    await page.click('#inc');
+    assert.equal(await page.textContent('#shown'), 'Visible 1');
+
+    // if: the branch is replaced in place, right before its anchor comment.
+    await page.click('#toggle');
+    assert.equal(await page.locator('#shown').count(), 0);
+    assert.equal(await page.textContent('#hidden'), 'Hidden');
+    // The hidden branch's text no longer reacts: its effect was disposed with it.
+    const runs = await page.evaluate(() => window.textRuns);
+    for (let i = 0; i < 5; i++) await page.click('#inc');
+    assert.equal(await page.evaluate(() => window.textRuns), runs);
+    await page.click('#toggle');
+    assert.equal(await page.textContent('#shown'), 'Visible 6');
+    assert.equal(await page.locator('#hidden').count(), 0);
+
+    // for: a new array re-renders the list.
+    assert.deepEqual(await page.locator('#list li.item').allTextContents(), ['a', 'b']);
+    await page.click('#add');
+    assert.deepEqual(await page.locator('#list li.item').allTextContents(), ['a', 'b', 'c']);
+
+    // Hash routes, the catch-all, and back.
+    await page.click('#to-about');
+    await page.waitForSelector('.about h1');
+    assert.equal(await page.textContent('.about h1'), 'About page');
+    assert.equal(await page.locator('.home').count(), 0);
+    await page.evaluate(() => { window.location.hash = '#/nowhere'; });
+    await page.waitForSelector('.missing');
+    assert.equal(await page.textContent('.missing'), 'Nothing here');
+    await page.evaluate(() => { window.location.hash = '#/'; });
+    await page.waitForSelector('.home');
+    assert.equal(await page.textContent('#shown'), 'Visible 0', 'each navigation builds the view anew');
+  });
+}
+
+let browser;
+try {
+  const profile = join(work, 'profile');
+  browser = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--no-first-run'],
+  });
+  await counterApp(browser);
+  await routedApp(browser);
+  console.log('browser tests passed');
+} finally {
+  if (browser) await browser.close();
+  for (const child of servers) child.kill('SIGTERM');
+  rmSync(work, { recursive: true, force: true });
+}
