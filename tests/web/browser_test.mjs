@@ -4,18 +4,23 @@
 //   node browser_test.mjs --vesk PATH/TO/vesk --modules PATH/TO/node_modules
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync, copyFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, mkdirSync, copyFileSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+const CHROMIUM = process.env.VESK_CHROMIUM || '/usr/bin/chromium';
+if (!existsSync(CHROMIUM)) {
+  console.log(`${CHROMIUM} is not installed: browser tests skipped`);
+  process.exit(77);
+}
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all) =>
   (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
 const require = createRequire(join(args.modules, 'noop.js'));
 const { chromium } = require('playwright-core');
 const here = dirname(fileURLToPath(import.meta.url));
-const CHROMIUM = process.env.VESK_CHROMIUM || '/usr/bin/chromium';
 
 const work = mkdtempSync(join(tmpdir(), 'vesk-browser-'));
 const servers = [];

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""The development server over real sockets: `vesk web dev` and `preview` answered by curl
+(with --path-as-is for parent references), the banner, the port fallback and the refusals.
+
+    run_web_server_tests.py --vesk PATH/TO/vesk [unittest arguments]
+"""
+import argparse
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+VESK = None
+RULE = "─" * 40
+FIRST_PORT = 3000
+
+
+class Server:
+    """A `vesk web` serving command, stopped when the test ends."""
+
+    def __init__(self, args, cwd):
+        self.process = subprocess.Popen([VESK, *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.banner = ""
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            line = self.process.stdout.readline().decode()
+            if not line:
+                break
+            self.banner += line
+            if self.banner.endswith(RULE + "\n\n") and self.banner.count(RULE) == 3:
+                break
+        match = re.search(r"^ Local:   http://localhost:(\d+)$", self.banner, re.M)
+        if not match:
+            self.stop()
+            raise AssertionError("no banner: " + self.banner + self.process.stderr.read().decode())
+        self.port = int(match.group(1))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+
+class WebServerTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vesk-serve-")
+        self.servers = []
+
+    def tearDown(self):
+        for server in self.servers:
+            server.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def vesk(self, *args, cwd=None):
+        r = subprocess.run([VESK, *args], cwd=cwd or self.folder, capture_output=True, timeout=60)
+        return r.returncode, r.stdout.decode(), r.stderr.decode()
+
+    def serve(self, *args, cwd=None):
+        server = Server(args, cwd or self.folder)
+        self.servers.append(server)
+        return server
+
+    def curl(self, port, path, *extra):
+        """(status, headers as a lower-cased dict, body bytes) of one request."""
+        r = subprocess.run(["curl", "-s", "--path-as-is", "-D", "-", *extra, f"http://127.0.0.1:{port}{path}"],
+                           capture_output=True, timeout=30)
+        head, _, body = r.stdout.partition(b"\r\n\r\n")
+        lines = head.decode().split("\r\n")
+        status = int(lines[0].split()[1])
+        headers = {}
+        for line in lines[1:]:
+            name, _, value = line.partition(":")
+            headers[name.strip().lower()] = value.strip()
+        return status, headers, body
+
+    def project(self):
+        self.assertEqual(self.vesk("web", "create", "demo")[0], 0)
+        return os.path.join(self.folder, "demo")
+
+    def test_dev_builds_then_serves_the_project(self):
+        project = self.project()
+        with open(os.path.join(project, "public", "data.json"), "w") as f:
+            f.write("{}")
+        with open(os.path.join(project, "public", "logo.PNG"), "wb") as f:
+            f.write(b"\x89PNG\x00\xff")
+        server = self.serve("web", "dev", cwd=project)
+        dist = os.path.join(project, "dist")
+        self.assertEqual(server.banner,
+                         "Compiling Vesk Web project...\n"
+                         "✓ Vesk Web compiled to pure HTML, CSS & Vanilla JS successfully!\n"
+                         "  ./dist/index.html\n  ./dist/style.css\n  ./dist/app.js\n"
+                         "Zero external npm dependencies required. Deployable to any static host.\n"
+                         f"{RULE}\n Vesk Web Server\n{RULE}\n Local:   http://localhost:{server.port}\n"
+                         f" Path:    {project}/./dist\n Target:  Browser (HTML, CSS & Vanilla JS)\n"
+                         f" Status:  Ready (Press Ctrl+C to stop)\n{RULE}\n\n")
+        self.assertTrue(FIRST_PORT <= server.port < FIRST_PORT + 20)
+        os.makedirs(os.path.join(dist, "assets"))
+        with open(os.path.join(dist, "assets", "index.html"), "w") as f:
+            f.write("inner")
+        with open(os.path.join(dist, "index.html"), "rb") as f:
+            index = f.read()
+        with open(os.path.join(dist, "app.js"), "rb") as f:
+            script = f.read()
+
+        html, js = "text/html; charset=utf-8", "application/javascript; charset=utf-8"
+        for path, content_type, body in [
+            ("/", html, index), ("/index.html", html, index), ("/app.js?v=2", js, script),
+            ("/about", html, index), ("/assets/", html, index), ("//etc/hosts", html, index),
+            ("/data.json", "application/json; charset=utf-8", b"{}"),
+            ("/logo.PNG", "application/octet-stream", b"\x89PNG\x00\xff"),
+        ]:
+            status, headers, got = self.curl(server.port, path)
+            self.assertEqual((status, headers.get("content-type"), headers.get("cache-control")),
+                             (200, content_type, "no-cache"), path)
+            self.assertEqual(got, body, path)
+        status, headers, _ = self.curl(server.port, "/style.css")
+        self.assertEqual(headers.get("content-type"), "text/css; charset=utf-8")
+
+        for path in ["/../outside", "/a/../b", "/notes..txt", "/../../etc/passwd"]:
+            status, headers, body = self.curl(server.port, path)
+            self.assertEqual((status, body, headers.get("content-type"), headers.get("cache-control")),
+                             (403, b"Forbidden", "text/plain; charset=utf-8", None), path)
+        for method in ["POST", "PUT"]:
+            status, _, body = self.curl(server.port, "/", "-X", method)
+            self.assertEqual((status, body), (404, b"404 Not Found: /"), method)
+
+        os.remove(os.path.join(dist, "index.html"))
+        for path in ["/", "/missing"]:
+            status, _, body = self.curl(server.port, path)
+            self.assertEqual((status, body), (404, b"404 Not Found"), path)
+
+    def test_unreadable_file_is_never_an_empty_success(self):
+        project = self.project()
+        self.assertEqual(self.vesk("web", "build", "demo")[0], 0)
+        os.symlink("/proc/self/mem", os.path.join(project, "dist", "broken.js"))
+        server = self.serve("web", "preview", "demo")
+        status, _, body = self.curl(server.port, "/broken.js")
+        self.assertIn(status, (403, 500))
+        self.assertNotEqual(body, b"")
+
+    def test_next_port_when_taken_and_refusals(self):
+        self.project()
+        self.assertEqual(self.vesk("web", "build", "demo")[0], 0)
+        first = self.serve("web", "preview", "demo")
+        second = self.serve("web", "preview", "demo")
+        self.assertGreater(second.port, first.port)
+        self.assertEqual(self.curl(second.port, "/")[0], 200)
+
+        self.assertEqual(self.vesk("web", "clean", "demo")[0], 0)
+        self.assertEqual(self.vesk("web", "preview", "demo"),
+                         (1, "", "Error: Directory 'demo/dist' does not exist. Run 'vesk web build' first.\n"))
+        with open(os.path.join(self.folder, "demo", "src", "App.vesk"), "w") as f:
+            f.write("component App(:\n")
+        code, out, err = self.vesk("web", "dev", "demo")
+        self.assertEqual((code, err), (1, ""))
+        self.assertTrue(out.startswith("Compiling Vesk Web project...\nerror[E"), out)
+
+    def test_all_ports_taken(self):
+        os.makedirs(os.path.join(self.folder, "dist"))
+        held = []
+        try:
+            for port in range(FIRST_PORT, FIRST_PORT + 20):
+                s = socket.socket()
+                try:
+                    s.bind(("127.0.0.1", port))
+                    s.listen(1)
+                    held.append(s)
+                except OSError:
+                    s.close()  # taken by someone else: just as taken
+            self.assertEqual(self.vesk("web", "preview"),
+                             (1, "", f"Error: Could not bind HTTP server to port {FIRST_PORT} or adjacent ports.\n"))
+        finally:
+            for s in held:
+                s.close()
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", required=True)
+    args, rest = parser.parse_known_args()
+    VESK = os.path.abspath(args.vesk)
+    unittest.main(argv=[sys.argv[0]] + rest)
