@@ -7,7 +7,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, mkdirSync, copyFileSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const CHROMIUM = process.env.VESK_CHROMIUM || '/usr/bin/chromium';
@@ -18,7 +18,8 @@ if (!existsSync(CHROMIUM)) {
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all) =>
   (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
-const require = createRequire(join(args.modules, 'noop.js'));
+args.vesk = resolve(args.vesk);
+const require = createRequire(join(resolve(args.modules), 'noop.js'));
 const { chromium } = require('playwright-core');
 const here = dirname(fileURLToPath(import.meta.url));
 
