@@ -162,12 +162,41 @@ class WebServerTest(unittest.TestCase):
         self.assertEqual((code, err), (1, ""))
         self.assertTrue(out.startswith("Compiling Vesk Web project...\nerror[E"), out)
 
+    def raw(self, port, data):
+        """The status code a raw request gets, or None when the connection closes without one."""
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+            s.sendall(data)
+            reply = b""
+            while True:
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                reply += chunk
+        return int(reply.split()[1]) if reply.startswith(b"HTTP/1.1 ") else None
+
+    def test_hostile_clients_do_not_stop_the_server(self):
+        os.makedirs(os.path.join(self.folder, "dist"))
+        with open(os.path.join(self.folder, "dist", "index.html"), "w") as f:
+            f.write("home")
+        server = self.serve("web", "preview")
+        self.assertEqual(self.raw(server.port, b"nonsense\r\n\r\n"), 400)
+        self.assertIn(self.raw(server.port, b"GET / HTTP/1.1\r\nX: " + b"a" * 70000), (400, 413, 431))
+        idle = socket.create_connection(("127.0.0.1", server.port))  # sends nothing at all
+        try:
+            status, _, body = self.curl(server.port, "/")
+            self.assertEqual((status, body), (200, b"home"))
+        finally:
+            idle.close()
+        self.assertIsNone(server.process.poll())
+
     def test_all_ports_taken(self):
         os.makedirs(os.path.join(self.folder, "dist"))
         held = []
         try:
             for port in range(FIRST_PORT, FIRST_PORT + 20):
                 s = socket.socket()
+                # Like the server: ports whose old connections linger are bindable, yet taken once held.
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
                 try:
                     s.bind(("127.0.0.1", port))
                     s.listen(1)
