@@ -8,7 +8,7 @@ set -e
 cd "$(dirname "$0")/../.."
 ROOT=$(pwd)
 BUILD=${1:-build/release}
-VESK="$ROOT/$BUILD/vesk"
+case "$BUILD" in /*) VESK="$BUILD/vesk" ;; *) VESK="$ROOT/$BUILD/vesk" ;; esac
 [ -x "$VESK" ] || { echo "no vesk at $VESK (make release)"; exit 1; }
 command -v hyperfine >/dev/null 2>&1 || { echo "missing hyperfine (apt-get install hyperfine)"; exit 1; }
 WORK=$(mktemp -d)
@@ -49,5 +49,5 @@ for variant in disposing keeping; do
 done
 # The comparison copy: effects made while rendering a view are never handed to its owner.
 sed -i 's/    if (currentOwner) currentOwner.effects.push(record);//' "$WORK/keeping/dist/app.js"
-node bench/web/toggles.mjs "$WORK/node_modules" "$(serve "$WORK/disposing")" "$(serve "$WORK/keeping")" |
-  sed "s#http://[^ ]*#\n  #; s#^\n  ##" | paste - - | awk 'NR==1{print "disposing runtime:" $0} NR==2{print "keeping runtime:  " $0}'
+node bench/web/toggles.mjs "$WORK/node_modules" "disposing runtime=$(serve "$WORK/disposing")" \
+  "keeping runtime=$(serve "$WORK/keeping")"
