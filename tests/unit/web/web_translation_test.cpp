@@ -140,7 +140,7 @@ TEST(WebStatements, RenderMode) {
 }
 
 TEST(WebStatements, CompiledProgramsHaveNoDanglingForms) {
-    // Bodies that the spec leaves open must still give whole expressions.
+    // Bodies the language leaves open (empty route, empty text, bare return) must still give whole expressions.
     Compiled c("component App:\n    state on = true\n    div:\n        if on:\n            p:\n                \"a\"\n"
                "            p:\n                \"b\"\n        for: x in [1, 2]:\n            \"{x}\"\n"
                "            br\n        \"\"\n");
