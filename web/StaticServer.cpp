@@ -1,10 +1,11 @@
 #include "web/WebProject.h"
 
-#include "web/LoopbackServer.h"
+#include "stdlib/net/HttpServer.h"
 #include "web/StaticFiles.h"
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace vesk {
 
@@ -12,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int PortAttempts = 20;
-constexpr int WaitMilliseconds = 200;
+constexpr int PORT_ATTEMPTS = 20;
+constexpr int WAIT_MILLISECONDS = 200;
 
 std::string rule() {
     std::string line;
@@ -37,21 +38,29 @@ int WebProject::serveStatic(const std::string& folder, int port) {
         return 1;
     }
 
-    LoopbackServer server;
-    bool bound = false;
-    for (int attempt = 0; attempt < PortAttempts && !bound; ++attempt) bound = server.listen(port + attempt);
-    if (!bound) {
+    stdlib::HttpServer server;
+    if (!server.listenWithFallback("127.0.0.1", port, PORT_ATTEMPTS)) {
         std::cerr << "Error: Could not bind HTTP server to port " << port << " or adjacent ports." << std::endl;
         return 1;
     }
+
     const fs::path root(folder);
-    const LoopbackServer::Responder respond = [root](const std::string& path) { return StaticFiles::respond(root, path); };
+    stdlib::HttpHandler handler = [root](const std::shared_ptr<stdlib::HttpRequest>& request,
+                                         const std::shared_ptr<stdlib::HttpResponse>& response) {
+        StaticFileResponse answer = StaticFiles::respond(root, request->path);
+        response->status(answer.status);
+        if (!answer.contentType.empty()) response->headers.set("Content-Type", answer.contentType);
+        if (answer.noCache) response->headers.set("Cache-Control", "no-cache");
+        response->send(answer.body);
+    };
+    server.get("/", handler);
+    server.get("/*", handler);
 
     const std::string line = rule();
     std::cout << line << "\n"
               << " Vesk Web Server\n"
               << line << "\n"
-              << " Local:   http://localhost:" << server.port() << "\n"
+              << " Local:   http://localhost:" << server.port << "\n"
               << " Path:    " << shownPath(folder) << "\n"
               << " Target:  Browser (HTML, CSS & Vanilla JS)\n"
               << " Status:  Ready (Press Ctrl+C to stop)\n"
@@ -59,7 +68,7 @@ int WebProject::serveStatic(const std::string& folder, int port) {
               << "\n"
               << std::flush;
 
-    while (server.isOpen()) server.handleNext(WaitMilliseconds, respond);
+    while (server.isOpen()) server.handleNext(WAIT_MILLISECONDS);
     return 0;
 }
 
