@@ -2,6 +2,8 @@
 # Runs each interpreter benchmark in Vesk, Python 3.11 (Debian's) and Lua 5.4 side by side with
 # hyperfine, then prints the time of Vesk relative to each and the peak memory of all three.
 # Usage: bench/interp/run.sh [build folder with vesk (default build/release)] [benchmark names...]
+# Each program also has a `_fn` variant written with `while` loops inside a `main` function, so its
+# locals sit a few blocks deep; the default run times both forms.
 set -e
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/release}
@@ -23,14 +25,17 @@ if [ -n "$missing" ]; then
 fi
 [ -x "$VESK" ] || { echo "no vesk at $VESK (make release)"; exit 1; }
 
-BENCHES=${*:-"fib loop sieve binary_trees method_calls string_append closure_calls hello"}
+PROGRAMS="fib loop sieve binary_trees method_calls string_append closure_calls"
+DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)hello"
+BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd bench/interp
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
-printf '%-15s %10s %10s %10s %9s %9s %9s %9s %9s\n' benchmark vesk-ms python-ms lua-ms vs-python vs-lua vesk-KiB py-KiB lua-KiB
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-18s %10s %10s %10s %9s %9s %9s %9s %9s\n' benchmark vesk-ms python-ms lua-ms vs-python vs-lua vesk-KiB py-KiB lua-KiB
 for b in $BENCHES; do
   hyperfine -N --warmup 2 --min-runs 10 --export-json "$WORK/$b.json" \
     -n vesk "$VESK run $b.vesk" -n python "$PYTHON $b.py" -n lua "lua5.4 $b.lua" >/dev/null 2>&1
@@ -39,7 +44,7 @@ import json,sys
 r={x['command']:x['mean']*1000 for x in json.load(open('$WORK/$b.json'))['results']}
 print('%.1f %.1f %.1f %.2f %.2f' % (r['vesk'], r['python'], r['lua'], r['vesk']/r['python'], r['vesk']/r['lua']))")
   set -- $times
-  printf '%-15s %10s %10s %10s %8sx %8sx %9s %9s %9s\n' "$b" "$1" "$2" "$3" "$4" "$5" \
+  printf '%-18s %10s %10s %10s %8sx %8sx %9s %9s %9s\n' "$b" "$1" "$2" "$3" "$4" "$5" \
     "$(peak "$VESK" run $b.vesk)" "$(peak "$PYTHON" $b.py)" "$(peak lua5.4 $b.lua)"
 done
 echo "(vs-python and vs-lua: Vesk's mean time divided by the other's; below 1 means Vesk is faster)"
