@@ -94,7 +94,11 @@ void JsonTextWriter::writeNumber(std::string& out, double number) {
     auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
     std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
     size_t e = text.find('e');
-    int exponent = std::atoi(text.data() + e + 1);
+    // The text is not NUL-terminated: read the exponent within it, never past its end.
+    std::string_view exponentText = text.substr(e + 1);
+    if (!exponentText.empty() && exponentText[0] == '+') exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
     if (exponent < -4 || exponent > 16) {
         out.append(text);
         return;
