@@ -7,7 +7,9 @@
 #include "checker/signatures/MathDeclarations.h"
 #include "checker/signatures/NumericDeclarations.h"
 #include "checker/signatures/NetDeclarations.h"
+#include "checker/signatures/SystemDeclarations.h"
 #include "checker/signatures/TextDeclarations.h"
+#include "checker/signatures/VeUIDeclarations.h"
 #include "checker/signatures/WebDeclarations.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/async/ThreadModule.h"
@@ -19,7 +21,13 @@
 #include "stdlib/numeric/MathModule.h"
 #include "stdlib/numeric/bindings/NumericModules.h"
 #include "stdlib/system/GCModule.h"
+#include "stdlib/system/bindings/DateTimeModule.h"
+#include "stdlib/system/bindings/FileSystemModule.h"
+#include "stdlib/system/bindings/OSModule.h"
+#include "stdlib/system/bindings/ProcessModule.h"
+#include "stdlib/system/bindings/TimeModule.h"
 #include "stdlib/text/bindings/TextModules.h"
+#include "stdlib/veui/bindings/VeUIModule.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -41,13 +49,13 @@ template <ModuleName name> void emptyModule(Interpreter& interpreter) {
 
 const BuiltinModule STANDARD_MODULES[] = {
     {"math", &initMathModule, &declareMathModule, true},
-    {"veui", &emptyModule<"veui">},
-    {"filesystem", &emptyModule<"filesystem">},
-    {"time", &emptyModule<"time">},
+    {"veui", &initVeUIModule, &declareVeUIModule},
+    {"filesystem", &initFileSystemModule, &declareFileSystemModule},
+    {"time", &initTimeModule, &declareTimeModule},
     {"random", &initRandomModule, &declareRandomModule},
     {"gc", &initGCModule, &declareGCModule},
-    {"os", &emptyModule<"os">},
-    {"process", &emptyModule<"process">},
+    {"os", &initOSModule, &declareOSModule},
+    {"process", &initProcessModule, &declareProcessModule},
     {"url", &initUrlModule, &declareUrlModule},
     {"net", &initNetModule, &declareNetModule},
     {"http", &initHttpModule, &declareHttpModule},
@@ -60,7 +68,7 @@ const BuiltinModule STANDARD_MODULES[] = {
     {"vector", &initVectorModule, &declareVectorModule},
     {"crypto", &initCryptoModule, &declareCryptoModule},
     {"regex", &initRegexModule, &declareRegexModule},
-    {"datetime", &emptyModule<"datetime">},
+    {"datetime", &initDateTimeModule, &declareDateTimeModule},
     {"encoding", &initEncodingModule, &declareEncodingModule},
     {"thread", &initThreadModule, &declareThreadModule},
     // Declared for the checker only: web code runs in the browser, not in the interpreter.

@@ -6,7 +6,7 @@ namespace vesk {
 
 class TypeChecker;
 
-// The thread module object (spawn) and the global Channel constructor it brings along.
+// The class Channel (a type name) and the variable `thread` of the class thread_module.
 void declareThreadModule(TypeChecker& checker, const SourceLocation& location);
 // The gc module object: collect, allocatedBytes and objectCount.
 void declareGCModule(TypeChecker& checker, const SourceLocation& location);

@@ -3,6 +3,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StringMethods.h"
+#include "runtime/native/HolderMembers.h"
 
 namespace vesk {
 
@@ -75,6 +76,8 @@ Value Interpreter::memberOf(Value receiver, MemberExpr& node) {
         int index = cls->second->findMethod(cache.member);
         return index < 0 ? Value() : boundMethod(instance, cls->second->methods[size_t(index)]);
     }
+    case GcKind::NativeHolder:
+        return holderMember(*this, *static_cast<NativeHolderBase*>(receiver.object), cache.member);
     default: return Value();
     }
 }

@@ -1,0 +1,85 @@
+#include "stdlib/system/FileSystem.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk::stdlib {
+
+namespace {
+
+// Paths are handed to the platform as C strings: a path with a NUL byte inside names no file
+// (it would silently name a shorter one).
+bool usablePath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+
+int openPath(const std::string& path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+std::string FileSystem::readFile(const std::string& path) {
+    std::string content;
+    if (!usablePath(path)) return content;
+    int fd = openPath(path, O_RDONLY);
+    if (fd < 0) return content;
+    struct stat info {};
+    size_t chunk = 64 * 1024;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        content.reserve(size_t(info.st_size));
+        chunk = size_t(info.st_size) + 1; // one read for the whole file, one more to see its end
+    }
+    size_t used = 0;
+    for (;;) {
+        if (content.size() < used + chunk) content.resize(used + chunk);
+        ssize_t got = ::read(fd, content.data() + used, chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break; // end of file, or a read error that ends the copy
+        used += size_t(got);
+        chunk = 64 * 1024;
+    }
+    ::close(fd);
+    content.resize(used);
+    return content;
+}
+
+bool FileSystem::writeFile(const std::string& path, const std::string& content) {
+    if (!usablePath(path)) return false;
+    int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(wrote);
+    }
+    if (::close(fd) != 0 && errno != EINTR) ok = false;
+    return ok;
+}
+
+bool FileSystem::exists(const std::string& path) {
+    if (!usablePath(path)) return false;
+    // Non-blocking, so asking about a FIFO with no writer does not hang.
+    int fd = openPath(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool FileSystem::remove(const std::string& path) {
+    if (!usablePath(path)) return false;
+    std::error_code error;
+    return std::filesystem::remove(path, error) && !error;
+}
+
+} // namespace vesk::stdlib

@@ -1,0 +1,41 @@
+// The process module: shell commands, child processes, exit, process id and script arguments.
+#include "stdlib/system/bindings/ProcessModule.h"
+
+#include "runtime/native/ObjectBuilder.h"
+#include "stdlib/system/Process.h"
+#include "stdlib/system/bindings/StrictArgs.h"
+
+namespace vesk {
+
+using stdlib::Process;
+
+namespace {
+
+using Args = std::vector<Value>;
+
+NativeBody runCommand(int64_t (*run)(const std::string&)) {
+    return [run](const Args& args) {
+        if (!StrictArgs::isText(args, 0)) return Value::fromInt(-1);
+        return Value::fromInt(run(args[0].asString()));
+    };
+}
+
+} // namespace
+
+void initProcessModule(Interpreter& interp) {
+    ObjectBuilder(interp, Name("process"))
+        .function(Name("execute"), runCommand(Process::execute))
+        .function(Name("spawn"), runCommand(Process::spawn))
+        .function(Name("exit"), [](const Args& args) -> Value { Process::exit(StrictArgs::int32(args, 0).value_or(0)); })
+        .function(Name("pid"), [](const Args&) { return Value::fromInt(Process::pid()); })
+        .function(Name("arguments"), [&interp](const Args&) {
+            Interpreter::TempRoots roots(interp);
+            std::vector<Value> words;
+            words.reserve(interp.scriptArguments.size());
+            for (const std::string& word : interp.scriptArguments) words.push_back(roots.push(interp.makeString(word)));
+            return interp.makeArray(std::move(words));
+        })
+        .publish();
+}
+
+} // namespace vesk
