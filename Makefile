@@ -7,7 +7,7 @@ JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 
 APT_PACKAGES := cmake ninja-build g++ make python3 libgtest-dev libcurl4-openssl-dev ca-certificates unzip libsqlite3-0 sqlite3 \
-                pkg-config libpcre2-dev nodejs openssl npm neovim curl wrk chromium
+                pkg-config libpcre2-dev nodejs openssl npm neovim curl wrk chromium tzdata
 
 .PHONY: run test deps release fuzz bench
 
@@ -19,6 +19,7 @@ deps:
 	command -v sqlite3 >/dev/null 2>&1 || missing="$$missing sqlite3"; \
 	ls /usr/lib/x86_64-linux-gnu/libsqlite3.so.0 >/dev/null 2>&1 || missing="$$missing libsqlite3"; \
 	[ -f /usr/include/pcre2.h ] || missing="$$missing pcre2"; \
+	[ -f /usr/share/zoneinfo/Europe/Berlin ] || missing="$$missing tzdata"; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing build dependencies:$$missing"; \
