@@ -31,8 +31,7 @@ void initProcessModule(Interpreter& interp) {
         .function(Name("arguments"), [&interp](const Args&) {
             Interpreter::TempRoots roots(interp);
             std::vector<Value> words;
-            words.reserve(interp.scriptArguments.size());
-            for (const std::string& word : interp.scriptArguments) words.push_back(roots.push(interp.makeString(word)));
+            for (std::string& word : Process::scriptArguments()) words.push_back(roots.push(interp.makeString(std::move(word))));
             return interp.makeArray(std::move(words));
         })
         .publish();
