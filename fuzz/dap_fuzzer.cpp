@@ -1,13 +1,12 @@
 // Feeds arbitrary bytes to the debug adapter as its input stream: the framing, the request
 // dispatch, the simulated run and expression evaluation must answer with whole framed
 // messages, never crash or hang.
-#include "FramedOutput.h"
+#include "EditorServerInput.h"
 #include "editor/dap/DapServer.h"
 
 #include "stdlib/ModuleTable.h"
 
 #include <cstdint>
-#include <sstream>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vesk::installStandardLibrary();
@@ -15,10 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    std::ostringstream out;
-    vesk::dap::DapServer server;
-    server.run(in, out);
-    fuzzcheck::checkFramedOutput(out.str());
+    fuzzcheck::feedServer<vesk::dap::DapServer>(data, size);
     return 0;
 }

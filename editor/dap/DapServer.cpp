@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "editor/protocol/FrameReader.h"
+#include "editor/protocol/MessageLoop.h"
 #include "editor/protocol/FrameWriter.h"
 #include "editor/protocol/JsonFields.h"
 #include "stdlib/text/Encoding.h"
@@ -26,15 +26,7 @@ DapServer::~DapServer() = default;
 void DapServer::run(std::istream& in, std::ostream& output) {
     out = &output;
     running = true;
-    editor::FrameReader reader(in);
-    std::string body;
-    while (running && reader.next(body)) {
-        try {
-            handleMessage(body);
-        } catch (...) {
-            // Even the failure response could not be built (memory ran out); go on.
-        }
-    }
+    editor::serveMessages(in, running, [this](const std::string& body) { handleMessage(body); });
 }
 
 void DapServer::handleMessage(const std::string& body) {

@@ -7,7 +7,7 @@
 #include "editor/lsp/Diagnostics.h"
 #include "editor/lsp/Hover.h"
 #include "editor/lsp/Navigation.h"
-#include "editor/protocol/FrameReader.h"
+#include "editor/protocol/MessageLoop.h"
 #include "editor/protocol/FrameWriter.h"
 #include "editor/protocol/JsonFields.h"
 #include "stdlib/text/Encoding.h"
@@ -74,15 +74,7 @@ LspServer::LspServer() : out(&std::cout) {}
 void LspServer::run(std::istream& in, std::ostream& output) {
     out = &output;
     running = true;
-    editor::FrameReader reader(in);
-    std::string body;
-    while (running && reader.next(body)) {
-        try {
-            handleMessage(body);
-        } catch (...) {
-            // Even building an answer failed (memory ran out); the session goes on.
-        }
-    }
+    editor::serveMessages(in, running, [this](const std::string& body) { handleMessage(body); });
 }
 
 void LspServer::handleMessage(const std::string& body) {

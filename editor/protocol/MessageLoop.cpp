@@ -1,0 +1,19 @@
+#include "editor/protocol/MessageLoop.h"
+
+#include "editor/protocol/FrameReader.h"
+
+namespace vesk::editor {
+
+void serveMessages(std::istream& in, const bool& running, const std::function<void(const std::string&)>& handle) {
+    FrameReader reader(in);
+    std::string body;
+    while (running && reader.next(body)) {
+        try {
+            handle(body);
+        } catch (...) {
+            // Even the failure answer could not be built; the next message may fare better.
+        }
+    }
+}
+
+} // namespace vesk::editor

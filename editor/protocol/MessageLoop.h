@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+
+namespace vesk::editor {
+
+// The read loop both editor servers run: each framed message of `in` goes to `handle` until the
+// framing stops or `running` turns false (an exit request). A message whose handling throws
+// (memory ran out even for the failure answer) is dropped and the session goes on.
+void serveMessages(std::istream& in, const bool& running, const std::function<void(const std::string&)>& handle);
+
+} // namespace vesk::editor
