@@ -3,7 +3,6 @@
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/ast/Program.h"
 #include "runtime/interpreter/Interpreter.h"
-#include "stdlib/system/Process.h"
 
 #include <cstdio>
 
@@ -24,7 +23,6 @@ int CLI::runCommand(const std::string& path, const std::vector<std::string>& arg
         Interpreter interpreter(engine);
         interpreter.setSourcePath(path);
         interpreter.setScriptArguments(args);
-        stdlib::Process::setScriptArguments(args); // what the process module's `arguments` answers
         interpreter.interpret(*program);
         uncaught = interpreter.hadUncaughtException;
         std::fflush(stdout);

@@ -13,7 +13,6 @@
 #include "checker/signatures/WebDeclarations.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/async/ThreadModule.h"
-#include "runtime/native/ObjectBuilder.h"
 #include "stdlib/data/bindings/CsvModule.h"
 #include "stdlib/data/bindings/DataFrameModule.h"
 #include "stdlib/data/bindings/DatabaseModule.h"
@@ -29,23 +28,9 @@
 #include "stdlib/text/bindings/TextModules.h"
 #include "stdlib/veui/bindings/VeUIModule.h"
 
-#include <algorithm>
-#include <cstddef>
-
 namespace vesk {
 
 namespace {
-
-template <size_t N> struct ModuleName {
-    char text[N];
-    constexpr ModuleName(const char (&name)[N]) { std::copy_n(name, N, text); }
-};
-
-// A module whose library is not part of the build yet: `use` binds an empty module object,
-// so scripts that only name it still run.
-template <ModuleName name> void emptyModule(Interpreter& interpreter) {
-    ObjectBuilder(interpreter, Name(name.text)).publish();
-}
 
 const BuiltinModule STANDARD_MODULES[] = {
     {"math", &initMathModule, &declareMathModule, true},

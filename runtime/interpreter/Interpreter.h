@@ -240,6 +240,7 @@ public:
         if (controlSignal == ControlSignal::Break) controlSignal = ControlSignal::None;
     }
     void setScriptArguments(std::vector<std::string> arguments) { scriptArguments = std::move(arguments); }
+    const std::vector<std::string>& getScriptArguments() const { return scriptArguments; }
     // Where the script's call stack stands, innermost call last.
     const std::vector<StackFrame>& currentCallStack() const { return callStack; }
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -14,12 +13,6 @@
 namespace vesk::stdlib {
 
 namespace {
-
-std::mutex argumentsMutex;
-std::vector<std::string>& argumentStore() {
-    static std::vector<std::string>* words = new std::vector<std::string>; // read until the very end
-    return *words;
-}
 
 bool runnable(const std::string& command) { return command.find('\0') == std::string::npos; }
 
@@ -65,15 +58,5 @@ void Process::exit(int32_t code) {
 }
 
 int64_t Process::pid() { return int64_t(::getpid()); }
-
-void Process::setScriptArguments(std::vector<std::string> words) {
-    std::lock_guard<std::mutex> lock(argumentsMutex);
-    argumentStore() = std::move(words);
-}
-
-std::vector<std::string> Process::scriptArguments() {
-    std::lock_guard<std::mutex> lock(argumentsMutex);
-    return argumentStore();
-}
 
 } // namespace vesk::stdlib

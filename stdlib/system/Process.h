@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace vesk::stdlib {
 
@@ -18,9 +17,6 @@ public:
     // Flushes the registered writers and the standard streams, then ends the process.
     [[noreturn]] static void exit(int32_t code);
     static int64_t pid();
-    // The command-line words after the script's path, as the command driver hands them on.
-    static void setScriptArguments(std::vector<std::string> words);
-    static std::vector<std::string> scriptArguments();
 };
 
 } // namespace vesk::stdlib

@@ -31,7 +31,7 @@ void initProcessModule(Interpreter& interp) {
         .function(Name("arguments"), [&interp](const Args&) {
             Interpreter::TempRoots roots(interp);
             std::vector<Value> words;
-            for (std::string& word : Process::scriptArguments()) words.push_back(roots.push(interp.makeString(std::move(word))));
+            for (const std::string& word : interp.getScriptArguments()) words.push_back(roots.push(interp.makeString(word)));
             return interp.makeArray(std::move(words));
         })
         .publish();
