@@ -3,6 +3,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ScopeResolver.h"
 
 namespace vesk {
 
@@ -61,6 +62,7 @@ void Interpreter::visit(AssignStmt& node) {
             made->kind = NameTarget;
             made->name = Name(identifier->name);
             made->variable = std::make_unique<VariableCache>(made->name);
+            copyAddress(*identifier, *made->variable);
         } else if (auto* member = nodeAs<MemberExpr>(node.target.get())) {
             made->kind = FieldTarget;
             made->member = member;

@@ -2,6 +2,7 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ScopeResolver.h"
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
 
@@ -90,6 +91,15 @@ void Interpreter::visit(LiteralExpr& node) {
 }
 
 Value* Interpreter::resolveAlongChain(VariableCache& variable) {
+    if (uint8_t out = variable.depth) {
+        Environment* scope = currentEnv;
+        do scope = scope->parent;
+        while (scope && --out);
+        uint8_t slot = variable.slot;
+        if (scope && slot < scope->count && scope->count <= Environment::SLOT_COUNT &&
+            scope->slots[slot].name == variable.name) [[likely]]
+            return &scope->slots[slot].value;
+    }
     if (Value* global = knownGlobal(variable)) return global;
     uint64_t bits = variable.bits;
     for (Environment* scope = currentEnv; scope; scope = scope->parent) {
@@ -104,9 +114,9 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
         }
         if (!scope->mayBind(bits)) continue;
         if (Value* found = scope->findLocal(variable.name)) {
-            if (scope == currentEnv && scope->count <= Environment::SLOT_COUNT)
+            if (scope == currentEnv && !variable.addressed && scope->count <= Environment::SLOT_COUNT)
                 for (uint8_t i = 0; i < scope->count; ++i)
-                    if (&scope->slots[i].value == found) variable.slotHint = i;
+                    if (&scope->slots[i].value == found) variable.slot = i;
             return found;
         }
         if (scope->lazy)
@@ -268,8 +278,10 @@ void Interpreter::visit(UnaryExpr& node) {
     case TokenType::MinusMinus: {
         auto& target = nodeCache<TargetCache>(node, [&] {
             auto made = std::make_unique<TargetCache>();
-            if (auto* identifier = nodeAs<IdentifierExpr>(node.operand.get()))
+            if (auto* identifier = nodeAs<IdentifierExpr>(node.operand.get())) {
                 made->variable = std::make_unique<VariableCache>(Name(identifier->name));
+                copyAddress(*identifier, *made->variable);
+            }
             return made;
         });
         if (!target.variable) {

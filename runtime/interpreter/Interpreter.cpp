@@ -2,6 +2,7 @@
 
 #include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/StackGuard.h"
+#include "runtime/interpreter/ScopeResolver.h"
 
 #include <atomic>
 #include <cstdio>
@@ -75,6 +76,7 @@ void Interpreter::setSourcePath(const std::string& path) {
 
 void Interpreter::interpret(Program& program) {
     size_t rootMark = tempRoots.size();
+    ScopeResolver::resolveProgram(program);
     try {
         for (const auto& statement : program.statements) {
             if (controlSignal != ControlSignal::None) break;

@@ -411,10 +411,12 @@ private:
 };
 
 inline Value* Interpreter::resolve(VariableCache& variable) {
+    // The innermost scope first (the commonest case); an address further out is taken by the
+    // call below. The slot is checked: its binding may not be made yet, or sit elsewhere.
     Environment* scope = currentEnv;
-    uint8_t hint = variable.slotHint;
-    if (hint < scope->count && scope->count <= Environment::SLOT_COUNT && scope->slots[hint].name == variable.name)
-        [[likely]] return &scope->slots[hint].value;
+    uint8_t slot = variable.slot;
+    if (slot < scope->count && scope->count <= Environment::SLOT_COUNT && scope->slots[slot].name == variable.name)
+        [[likely]] return &scope->slots[slot].value;
     return resolveAlongChain(variable);
 }
 

@@ -29,9 +29,14 @@ struct VariableCache : RuntimeNodeCache {
     explicit VariableCache(Name name) : name(name), bits(name.bits()) {}
     Name name;
     uint64_t bits;
-    // Where the name was last found in the innermost scope: checked first, since the innermost
-    // scope can never be shadowed.
-    uint8_t slotHint = 0;
+    // Where the binding is looked for first: the scope `depth` steps out from the reading scope,
+    // inline slot `slot`; checked against the slot's name on every use. The scope resolver fixes
+    // this address when no scope in between can ever bind the name (`addressed`); otherwise it
+    // is the slot where the name was last found in the innermost scope, which can never be
+    // shadowed.
+    uint8_t depth = 0;
+    uint8_t slot = 0;
+    bool addressed = false;
     uint64_t run = 0; // the interpreter whose global storage `global` points into
     Value* global = nullptr;
 };

@@ -1,5 +1,6 @@
 // Blocks, declarations, conditionals, loops, switch, match and control transfers.
 #include "frontend/ast/NodeCast.h"
+#include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
@@ -7,25 +8,10 @@
 
 namespace vesk {
 
-namespace {
-
-// A block needs a scope of its own only when one of its own statements defines a name there.
-bool definesNames(const BlockStmt& block) {
-    for (const auto& statement : block.statements) {
-        Statement* s = statement.get();
-        if (nodeAs<VarDeclStmt>(s) || nodeAs<DestructuringVarDeclStmt>(s) ||
-            nodeAs<FunctionDeclStmt>(s) || nodeAs<UseStmt>(s))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void Interpreter::visit(BlockStmt& node) {
     auto& cache = nodeCache<BlockCache>(node, [&] {
         auto made = std::make_unique<BlockCache>();
-        made->needsScope = definesNames(node);
+        made->needsScope = blockOpensScope(node);
         return made;
     });
     if (!cache.needsScope) {

@@ -5,6 +5,7 @@
 #include "frontend/modules/BuiltinModules.h"
 #include "frontend/modules/FolderSwitch.h"
 #include "frontend/modules/ModuleResolver.h"
+#include "runtime/interpreter/ScopeResolver.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@ void Interpreter::visit(UseStmt& node) {
 
 void Interpreter::runLoadedProgram(const std::shared_ptr<Program>& program) {
     modulePrograms.push_back(program);
+    ScopeResolver::resolveProgram(*program);
     for (const auto& statement : program->statements) {
         if (controlSignal != ControlSignal::None) break;
         if (!statement) continue;

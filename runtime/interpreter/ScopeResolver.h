@@ -1,0 +1,51 @@
+#pragma once
+
+#include "frontend/ast/AST.h"
+#include "runtime/values/Name.h"
+
+#include <vector>
+
+namespace vesk {
+
+struct VariableCache;
+
+// Gives every name that a function's scopes bind a lexical address before the program runs:
+// how many scopes out from the reading scope its binding lives, and in which inline slot. The
+// scopes are counted exactly as the evaluator opens them (calls, blocks that define names, for
+// and foreach loops, catch clauses).
+//
+// An address is a promise about the scopes in between only: none of them can ever bind the
+// name. The slot itself is checked against the name on every use, so a binding that is not
+// made yet, made in another order or held in a scope's map simply falls back to the search
+// along the chain. Scopes whose names cannot be known in advance (the top level of a file,
+// which may run inside any scope; a method's scope with its fields and sibling methods; a
+// scope where `use` runs a script file) stop addressing: names beyond them are searched.
+class ScopeResolver {
+public:
+    // Addresses the names of every function, lambda and block in the program.
+    static void resolveProgram(const Program& program);
+
+private:
+    struct Scope {
+        const Scope* parent = nullptr;
+        std::vector<Name> names; // in the order their first definitions run
+        bool opaque = false;     // its names cannot be known in advance
+        void declare(Name name);
+        int indexOf(Name name) const;
+    };
+
+    // Collects what the statements define in `scope` (those that run in it, without opening
+    // a scope of their own), then addresses the names they read.
+    void runIn(const StmtList& statements, Scope& scope);
+    void collect(const Statement* statement, Scope& scope);
+    void statement(const Statement* statement, Scope& scope);
+    void expression(const Expression* expression, const Scope& scope);
+    void function(const std::vector<Parameter>& parameters, const BlockStmt* body, const Scope* closure);
+    void method(const FunctionDeclStmt& method);
+    void address(const IdentifierExpr& identifier, const Scope& scope);
+};
+
+// Fills `variable` with the address the resolver gave `identifier`, if any.
+void copyAddress(const IdentifierExpr& identifier, VariableCache& variable);
+
+} // namespace vesk
