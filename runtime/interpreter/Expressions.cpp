@@ -91,6 +91,32 @@ void Interpreter::visit(LiteralExpr& node) {
 }
 
 Value* Interpreter::resolveAlongChain(VariableCache& variable) {
+    // The search is kept out of line, so a read by address does not pay for its registers.
+    auto search = [this, &variable]() __attribute__((noinline)) -> Value* {
+        if (Value* global = knownGlobal(variable)) return global;
+        uint64_t bits = variable.bits;
+        for (Environment* scope = currentEnv; scope; scope = scope->parent) {
+            if (scope == globalEnv) {
+                if (variable.run == runId) return variable.global;
+                Value* found = scope->findLocal(variable.name);
+                if (found && scope->count == Environment::MAP_MODE) {
+                    variable.run = runId;
+                    variable.global = found;
+                }
+                return found;
+            }
+            if (!scope->mayBind(bits)) continue;
+            if (Value* found = scope->findLocal(variable.name)) {
+                if (scope == currentEnv && !variable.addressed && scope->count <= Environment::SLOT_COUNT)
+                    for (uint8_t i = 0; i < scope->count; ++i)
+                        if (&scope->slots[i].value == found) variable.slot = i;
+                return found;
+            }
+            if (scope->lazy)
+                if (Value* made = scope->lazy->bind(*scope, variable.name)) return made;
+        }
+        return nullptr;
+    };
     if (uint8_t out = variable.depth) {
         Environment* scope = currentEnv;
         do scope = scope->parent;
@@ -100,29 +126,7 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
             scope->slots[slot].name == variable.name) [[likely]]
             return &scope->slots[slot].value;
     }
-    if (Value* global = knownGlobal(variable)) return global;
-    uint64_t bits = variable.bits;
-    for (Environment* scope = currentEnv; scope; scope = scope->parent) {
-        if (scope == globalEnv) {
-            if (variable.run == runId) return variable.global;
-            Value* found = scope->findLocal(variable.name);
-            if (found && scope->count == Environment::MAP_MODE) {
-                variable.run = runId;
-                variable.global = found;
-            }
-            return found;
-        }
-        if (!scope->mayBind(bits)) continue;
-        if (Value* found = scope->findLocal(variable.name)) {
-            if (scope == currentEnv && !variable.addressed && scope->count <= Environment::SLOT_COUNT)
-                for (uint8_t i = 0; i < scope->count; ++i)
-                    if (&scope->slots[i].value == found) variable.slot = i;
-            return found;
-        }
-        if (scope->lazy)
-            if (Value* made = scope->lazy->bind(*scope, variable.name)) return made;
-    }
-    return nullptr;
+    return search();
 }
 
 void Interpreter::visit(IdentifierExpr& node) {
