@@ -1,5 +1,11 @@
 #include "runtime/gc/GC.h"
 
+#include "runtime/environment/Environment.h"
+#include "runtime/objects/ArrayObject.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/FunctionObject.h"
+#include "runtime/objects/TupleObject.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,55 +21,82 @@ GC::~GC() {
     freeAll();
 }
 
-void GC::adopt(GcObject* object) {
-    object->next = objectList;
-    objectList = object;
+StringObject* GC::allocateString(std::string_view first, std::string_view second, size_t reportedCapacity) {
+    collectIfDue();
+    if (!StringObject::inlineSupported()) {
+        std::string text;
+        text.reserve(reportedCapacity);
+        text.append(first).append(second);
+        void* cell = pool.take(sizeof(StringObject));
+        StringObject* object;
+        try {
+            object = new (cell) StringObject(std::move(text));
+        } catch (...) {
+            pool.giveBack(cell, sizeof(StringObject));
+            throw;
+        }
+        adopt(object, sizeof(StringObject));
+        return object;
+    }
+    size_t bytes = StringObject::inlineBytes(first.size() + second.size());
+    StringObject* object = StringObject::buildInline(pool.take(bytes), first, second, reportedCapacity);
+    adopt(object, bytes);
+    return object;
+}
+
+void GC::adopt(GcObject* object, size_t bytes) {
+    pool.adopt(object, bytes);
     uint64_t size = object->getMemorySize();
     bytesAllocated += size;
     trackedBytes += size;
     ++objectCount;
 }
 
-void GC::markObject(GcObject* object) {
-    if (!object || object->marked) return;
-    object->marked = true;
-    workList.push_back(object);
-    if (!draining) drain();
-}
-
 void GC::drain() {
-    draining = true;
+    // The commonest kinds are marked here without a virtual call; the rest mark themselves.
     while (!workList.empty()) {
         GcObject* object = workList.back();
         workList.pop_back();
-        object->markChildren(*this);
+        switch (object->kind) {
+        case GcKind::Array:
+            for (const Value& element : static_cast<ArrayObject*>(object)->elements) markValue(element);
+            break;
+        case GcKind::Tuple:
+            for (const Value& element : static_cast<TupleObject*>(object)->elements) markValue(element);
+            break;
+        case GcKind::ClassInstance:
+            for (const auto& field : static_cast<ClassInstanceObject*>(object)->fields) markValue(field.second);
+            break;
+        case GcKind::Function: markObject(static_cast<FunctionObject*>(object)->closure); break;
+        default: object->markChildren(*this); break;
+        }
     }
-    draining = false;
 }
 
 void GC::markRoots() {
     for (Value* root : roots)
         if (root) markValue(*root);
     if (markExtraRoots) markExtraRoots(*this);
+    drain();
+}
+
+bool GC::keepOrReclaim(GcObject* object, uint64_t& reclaimed) {
+    if (object->marked) {
+        object->marked = false;
+        return true;
+    }
+    uint64_t size = object->getMemorySize();
+    bytesAllocated = size > bytesAllocated ? 0 : bytesAllocated - size;
+    trackedBytes = size > trackedBytes ? 0 : trackedBytes - size;
+    if (objectCount > 0) --objectCount;
+    object->~GcObject();
+    reclaimed += size;
+    return false;
 }
 
 uint64_t GC::sweep() {
     uint64_t reclaimed = 0;
-    GcObject** link = &objectList;
-    while (GcObject* object = *link) {
-        if (object->marked) {
-            object->marked = false;
-            link = &object->next;
-            continue;
-        }
-        *link = object->next;
-        uint64_t size = object->getMemorySize();
-        bytesAllocated = size > bytesAllocated ? 0 : bytesAllocated - size;
-        trackedBytes = size > trackedBytes ? 0 : trackedBytes - size;
-        if (objectCount > 0) --objectCount;
-        delete object;
-        reclaimed += size;
-    }
+    pool.sweep([&](GcObject* object) { return keepOrReclaim(object, reclaimed); });
     return reclaimed;
 }
 
@@ -77,13 +110,10 @@ uint64_t GC::collect() {
 }
 
 void GC::freeAll() {
-    GcObject* object = objectList;
-    while (object) {
-        GcObject* next = object->next;
-        delete object;
-        object = next;
-    }
-    objectList = nullptr;
+    pool.sweep([](GcObject* object) {
+        object->~GcObject();
+        return false;
+    });
     bytesAllocated = 0;
     trackedBytes = 0;
     objectCount = 0;

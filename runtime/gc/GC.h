@@ -1,17 +1,23 @@
 #pragma once
 
+#include "runtime/gc/CellPool.h"
 #include "runtime/gc/GcObject.h"
+#include "runtime/objects/StringObject.h"
 #include "runtime/values/Value.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace vesk {
 
-// Non-moving mark-and-sweep collector that owns every GcObject. Marking walks an explicit work
-// list, so arbitrarily long chains of references cost no native stack.
+// Non-moving mark-and-sweep collector that owns every GcObject. Objects live in the cells of a
+// size-class pool; the sweep walks its pages. Marking walks an explicit work list, so
+// arbitrarily long chains of references cost no native stack.
 class GC {
 public:
     static constexpr uint64_t MIN_THRESHOLD = 1048576;
@@ -21,13 +27,29 @@ public:
     GC(const GC&) = delete;
     GC& operator=(const GC&) = delete;
 
-    // Collects first when the heap passed its threshold, then constructs, links and accounts.
+    // Collects first when the heap passed its threshold, then constructs in a pool cell and
+    // accounts. A string is built with its bytes inline.
     template <typename T, typename... Args> T* allocate(Args&&... args) {
-        if (stressMode || bytesAllocated > threshold || trackedBytes > trackedThreshold) collect();
-        T* object = new T(std::forward<Args>(args)...);
-        adopt(object);
-        return object;
+        if constexpr (std::is_same_v<T, StringObject>) {
+            return allocateString(std::forward<Args>(args)...);
+        } else {
+            collectIfDue();
+            void* cell = pool.take(sizeof(T));
+            T* object;
+            try {
+                object = new (cell) T(std::forward<Args>(args)...);
+            } catch (...) {
+                pool.giveBack(cell, sizeof(T));
+                throw;
+            }
+            adopt(object, sizeof(T));
+            return object;
+        }
     }
+    // A string holding `text`; accounted with the capacity of `text`.
+    StringObject* allocateString(const std::string& text) { return allocateString(text, {}, text.capacity()); }
+    // A string holding `first` then `second`, accounted with `reportedCapacity`.
+    StringObject* allocateString(std::string_view first, std::string_view second, size_t reportedCapacity);
 
     // Growth of an object after its allocation (an array that gained room). Not part of
     // bytesAllocated, but it counts toward the next collection.
@@ -36,16 +58,20 @@ public:
         else trackedBytes += bytes;
     }
 
-    void markObject(GcObject* object);
+    void markObject(GcObject* object) {
+        if (!object || object->marked) return;
+        object->marked = true;
+        if (object->kind != GcKind::String) workList.push_back(object);
+    }
     void markValue(const Value& value) {
         if (value.isHeap()) markObject(value.object);
     }
+    // Marks the roots and everything reachable from them.
     void markRoots();
     uint64_t sweep();
     uint64_t collect();
     void freeAll();
 
-    GcObject* objectList = nullptr;
     uint64_t bytesAllocated = 0;
     uint64_t threshold = MIN_THRESHOLD;
     uint64_t objectCount = 0;
@@ -54,16 +80,23 @@ public:
     // Collect at every allocation (VESK_GC_STRESS=1): shakes out values that are not rooted.
     bool stressMode = false;
     uint64_t collections = 0;
+    const CellPool& cells() const { return pool; }
 
 private:
-    void adopt(GcObject* object);
+    void collectIfDue() {
+        if (stressMode || bytesAllocated > threshold || trackedBytes > trackedThreshold) collect();
+    }
+    void adopt(GcObject* object, size_t bytes);
+    // Marks the children of everything on the work list until it is empty.
     void drain();
+    // Destroys an unmarked object and accounts it; clears the mark of a survivor.
+    bool keepOrReclaim(GcObject* object, uint64_t& reclaimed);
 
+    CellPool pool;
     // Bytes of live objects including their growth since allocation, and its own threshold.
     uint64_t trackedBytes = 0;
     uint64_t trackedThreshold = MIN_THRESHOLD;
     std::vector<GcObject*> workList;
-    bool draining = false;
 };
 
 } // namespace vesk

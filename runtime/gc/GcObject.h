@@ -21,7 +21,7 @@ enum class GcKind : uint8_t {
 };
 
 // Base of every collector-owned object. Objects are created only through GC::allocate, which
-// links them into the collector's list; the destructor frees only what the object itself owns.
+// places them in its pool's cells; the destructor frees only what the object itself owns.
 class GcObject {
 public:
     explicit GcObject(GcKind kind) : kind(kind) {}
@@ -41,7 +41,6 @@ public:
 
     const GcKind kind;
     bool marked = false;
-    GcObject* next = nullptr;
 };
 
 } // namespace vesk

@@ -20,7 +20,7 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
     switch (op) {
     case TokenType::PlusAssign:
         if (current.tag == ValueType::String || operand.tag == ValueType::String) {
-            return makeString(concatenate(current, operand));
+            return concatenate(current, operand);
         }
         if (anyFloat) return Value::fromFloat(asDouble(current) + asDouble(operand));
         return Value::fromInt(wrapAdd(current.integer, operand.integer));

@@ -141,7 +141,7 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     switch (op) {
     case TokenType::Plus:
         if (left.tag == ValueType::String || right.tag == ValueType::String) {
-            return makeString(concatenate(left, right));
+            return concatenate(left, right);
         }
         if (anyFloat) return Value::fromFloat(asDouble(left) + asDouble(right));
         return Value::fromInt(wrapAdd(left.integer, right.integer));
@@ -237,7 +237,7 @@ void Interpreter::visit(BinaryExpr& node) {
         case ResolvedOp::StringConcat: {
             if (left.isHeap()) tempRoots.push_back(left);
             if (right.isHeap()) tempRoots.push_back(right);
-            Value result = makeString(concatenate(left, right));
+            Value result = concatenate(left, right);
             if (right.isHeap()) tempRoots.pop_back();
             if (left.isHeap()) tempRoots.pop_back();
             return result;

@@ -364,18 +364,17 @@ private:
     Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
     Value siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                         const std::shared_ptr<MethodCallState>& call);
-    // The texts of both values joined, copying each text once.
-    static std::string concatenate(const Value& left, const Value& right) {
-        std::string text;
+    // A new string of both values' texts joined; two strings are copied once, straight into
+    // the new string's cell.
+    Value concatenate(const Value& left, const Value& right) {
         if (left.tag == ValueType::String && right.tag == ValueType::String) {
-            text.reserve(left.asString().size() + right.asString().size());
-            text += left.asString();
-            text += right.asString();
-            return text;
+            const std::string& first = left.asString();
+            const std::string& second = right.asString();
+            return Value(collector.allocateString(first, second, StringObject::reservedCapacity(first.size() + second.size())));
         }
-        text = left.toString();
+        std::string text = left.toString();
         text += right.toString();
-        return text;
+        return makeString(std::move(text));
     }
     Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);

@@ -13,7 +13,7 @@ namespace vesk {
 const std::string emptyString;
 
 const std::string& Value::asString() const {
-    if (tag == ValueType::String && object) return static_cast<StringObject*>(object)->value;
+    if (tag == ValueType::String && object) return static_cast<StringObject*>(object)->text();
     return emptyString;
 }
 
@@ -23,7 +23,7 @@ bool Value::isTruthySlow() const {
     case ValueType::Bool: return boolean;
     case ValueType::Int: return integer != 0;
     case ValueType::Float: return number != 0.0;
-    case ValueType::String: return object && !static_cast<StringObject*>(object)->value.empty();
+    case ValueType::String: return object && !static_cast<StringObject*>(object)->text().empty();
     case ValueType::Object: return object != nullptr;
     }
     return false;

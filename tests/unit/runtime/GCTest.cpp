@@ -103,7 +103,7 @@ TEST(GC, FreeAllKeepsThreshold) {
 
 TEST(ObjectSizes, AsAccounted) {
     StringObject longText(std::string(100, 'x'));
-    EXPECT_EQ(longText.getMemorySize(), 56 + longText.value.capacity());
+    EXPECT_EQ(longText.getMemorySize(), 56 + longText.text().capacity());
     ArrayObject four;
     four.elements.reserve(4);
     EXPECT_EQ(four.getMemorySize(), 112u);

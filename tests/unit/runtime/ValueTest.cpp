@@ -77,7 +77,7 @@ TEST(ValueTruth, Table) {
 
 TEST(ValueString, AsStringNeverConverts) {
     StringObject text("abc");
-    EXPECT_EQ(&Value(&text).asString(), &text.value);
+    EXPECT_EQ(&Value(&text).asString(), &text.text());
     EXPECT_EQ(Value::fromInt(5).asString(), "");
 }
 

@@ -1,0 +1,131 @@
+#include "runtime/gc/CellPool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_POISON_CELLS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_POISON_CELLS 1
+#endif
+#endif
+#ifdef VESK_POISON_CELLS
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace vesk {
+
+void poisonCell([[maybe_unused]] void* cell, [[maybe_unused]] size_t bytes) {
+#ifdef VESK_POISON_CELLS
+    ASAN_POISON_MEMORY_REGION(cell, bytes);
+#endif
+}
+
+void unpoisonCell([[maybe_unused]] void* cell, [[maybe_unused]] size_t bytes) {
+#ifdef VESK_POISON_CELLS
+    ASAN_UNPOISON_MEMORY_REGION(cell, bytes);
+#endif
+}
+
+CellPool::~CellPool() {
+    // The collector destroyed every object before; only the memory is left to release.
+    for (GcObject* object : largeObjects) ::operator delete(static_cast<void*>(object));
+    for (void* block : blocks) {
+        unpoisonCell(block, PAGES_PER_BLOCK * PAGE_BYTES);
+        std::free(block);
+    }
+}
+
+void* CellPool::take(size_t bytes) {
+    if (bytes > LARGEST_CELL) return ::operator new(bytes);
+    size_t index = classOf(bytes);
+    SizeClass& sizeClass = classes[index];
+    void* cell;
+    if (!sizeClass.freeCells.empty()) {
+        cell = sizeClass.freeCells.back();
+        sizeClass.freeCells.pop_back();
+    } else {
+        Page* page = sizeClass.bumping;
+        if (!page || page->used == page->cellCount) {
+            page = newPage(index);
+            sizeClass.bumping = page;
+        }
+        cell = page->cells() + size_t(page->used++) * page->cellSize;
+    }
+    unpoisonCell(cell, CELL_SIZES[index]);
+    return cell;
+}
+
+void CellPool::giveBack(void* cell, size_t bytes) {
+    if (bytes > LARGEST_CELL) {
+        ::operator delete(cell);
+        return;
+    }
+    size_t index = classOf(bytes);
+    poisonCell(cell, CELL_SIZES[index]);
+    classes[index].freeCells.push_back(cell);
+}
+
+void CellPool::adopt(GcObject* object, size_t bytes) {
+    if (bytes > LARGEST_CELL) {
+        largeObjects.push_back(object);
+        return;
+    }
+    Page* page = pageOf(object);
+    page->setLive(page->indexOf(object));
+    ++page->live;
+}
+
+CellPool::Page* CellPool::newPage(size_t sizeClass) {
+    static_assert(Page::header() + LARGEST_CELL <= PAGE_BYTES);
+    Page* page;
+    if (!sparePages.empty()) {
+        page = sparePages.back();
+        sparePages.pop_back();
+    } else {
+        if (blockPagesLeft == 0) {
+            void* block = std::aligned_alloc(PAGE_BYTES, PAGES_PER_BLOCK * PAGE_BYTES);
+            if (!block) throw std::bad_alloc();
+            blocks.push_back(block);
+            blockRest = static_cast<char*>(block);
+            blockPagesLeft = PAGES_PER_BLOCK;
+        }
+        page = reinterpret_cast<Page*>(blockRest);
+        blockRest += PAGE_BYTES;
+        --blockPagesLeft;
+        poisonCell(page->cells(), PAGE_BYTES - Page::header());
+    }
+    page->cellSize = CELL_SIZES[sizeClass];
+    page->cellCount = uint32_t((PAGE_BYTES - Page::header()) / page->cellSize);
+    page->used = 0;
+    page->live = 0;
+    page->sizeClass = uint8_t(sizeClass);
+    std::memset(page->liveBits, 0, sizeof(page->liveBits));
+    page->next = classes[sizeClass].pages;
+    classes[sizeClass].pages = page;
+    ++pages;
+    return page;
+}
+
+void CellPool::releasePage(Page* page) {
+    --pages;
+    sparePages.push_back(page);
+}
+
+void CellPool::collectFree(Page* page, std::vector<void*>& freeCells) {
+    size_t used = page->used;
+    for (size_t w = 0; w * 64 < used; ++w) {
+        uint64_t free = ~page->liveBits[w];
+        size_t left = used - w * 64;
+        if (left < 64) free &= (uint64_t(1) << left) - 1;
+        while (free) {
+            unsigned bit = unsigned(__builtin_ctzll(free));
+            free &= free - 1;
+            freeCells.push_back(page->cells() + (w * 64 + bit) * page->cellSize);
+        }
+    }
+}
+
+} // namespace vesk

@@ -1,0 +1,57 @@
+#include "runtime/objects/StringObject.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace vesk {
+
+namespace {
+
+// The three words of a standard string with its text elsewhere: where the text is, its length
+// and its capacity. Checked against the library once, before any string relies on it.
+struct StandardStringWords {
+    const char* data;
+    size_t size;
+    size_t capacity;
+    size_t unused;
+};
+
+bool standardStringMatchesWords() {
+    if (sizeof(std::string) != sizeof(StandardStringWords)) return false;
+    std::string probe(40, 'q');
+    probe.reserve(77);
+    StandardStringWords words;
+    std::memcpy(&words, &probe, sizeof words);
+    return words.data == probe.data() && words.size == 40 && words.capacity == probe.capacity();
+}
+
+} // namespace
+
+StringObject::StringObject(std::string text) : GcObject(KIND), ownsStandardString(true) {
+    new (storage) std::string(std::move(text));
+}
+
+StringObject::~StringObject() {
+    if (ownsStandardString) reinterpret_cast<std::string*>(storage)->~basic_string();
+}
+
+bool StringObject::inlineSupported() {
+    static const bool supported = standardStringMatchesWords();
+    return supported;
+}
+
+StringObject* StringObject::buildInline(void* cell, std::string_view first, std::string_view second,
+                                        size_t reportedCapacity) {
+    auto* object = new (cell) StringObject();
+    char* bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject);
+    size_t length = first.size() + second.size();
+    if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
+    if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
+    bytes[length] = '\0';
+    StandardStringWords words{bytes, length, reportedCapacity < length ? length : reportedCapacity, 0};
+    std::memcpy(object->storage, &words, sizeof words);
+    return object;
+}
+
+} // namespace vesk
