@@ -21,7 +21,8 @@ GC::~GC() {
     freeAll();
 }
 
-StringObject* GC::allocateString(std::string_view first, std::string_view second, size_t reportedCapacity) {
+StringObject* GC::allocateString(std::string_view first, std::string_view second, size_t reportedCapacity,
+                                 size_t room) {
     collectIfDue();
     if (!StringObject::inlineSupported()) {
         std::string text;
@@ -38,8 +39,9 @@ StringObject* GC::allocateString(std::string_view first, std::string_view second
         adopt(object, sizeof(StringObject));
         return object;
     }
-    size_t bytes = StringObject::inlineBytes(first.size() + second.size());
-    StringObject* object = StringObject::buildInline(pool.take(bytes), first, second, reportedCapacity);
+    room = std::max(room, first.size() + second.size());
+    size_t bytes = StringObject::inlineBytes(room);
+    StringObject* object = StringObject::buildInline(pool.take(bytes), first, second, reportedCapacity, room);
     adopt(object, bytes);
     return object;
 }

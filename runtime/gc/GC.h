@@ -48,8 +48,10 @@ public:
     }
     // A string holding `text`; accounted with the capacity of `text`.
     StringObject* allocateString(const std::string& text) { return allocateString(text, {}, text.capacity()); }
-    // A string holding `first` then `second`, accounted with `reportedCapacity`.
-    StringObject* allocateString(std::string_view first, std::string_view second, size_t reportedCapacity);
+    // A string holding `first` then `second`, accounted with `reportedCapacity`, with room for
+    // `room` bytes of text (appends in place fill the rest).
+    StringObject* allocateString(std::string_view first, std::string_view second, size_t reportedCapacity,
+                                 size_t room = 0);
 
     // Growth of an object after its allocation (an array that gained room). Not part of
     // bytesAllocated, but it counts toward the next collection.

@@ -48,6 +48,7 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
 }
 
 void Interpreter::visit(AssignStmt& node) {
+    if (node.runtimeShortcut == AppendShortcut && appendInPlace(node)) return;
     enum Kind : uint8_t { NameTarget, FieldTarget, IndexTarget, Other };
     struct AssignCache : RuntimeNodeCache {
         Kind kind = Other;

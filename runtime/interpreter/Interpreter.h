@@ -184,7 +184,10 @@ public:
 
     // ---- Threads ----
     // Gives the running thread's evaluation state to `other` and takes up `other`'s.
-    void swapEvaluationState(EvaluationState& other) { std::swap(static_cast<EvaluationState&>(*this), other); }
+    void swapEvaluationState(EvaluationState& other) {
+        std::swap(static_cast<EvaluationState&>(*this), other);
+        ++appendEpoch;
+    }
     // Where deep recursion must stop on the calling thread's stack.
     static const char* threadStackLimit();
     // Lets a waiting script thread evaluate; cheap when no thread waits.
@@ -327,6 +330,24 @@ private:
         currentEnv = caller.env;
     }
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
+    // Changes whenever a string that an append grew in place may have been seen by other code:
+    // at every loop entry and every turn handover between script threads. An append grows in
+    // place only the string it made itself in the same epoch.
+    uint64_t appendEpoch = 0;
+    void enterLoop(Statement& loop) {
+        ++appendEpoch;
+        if (loop.runtimeShortcut != ScannedLoopShortcut) [[unlikely]] scanLoopAppends(loop);
+    }
+    void scanLoopAppends(Statement& loop);
+    struct AppendSite {
+        std::unique_ptr<VariableCache> variable;
+        const StringObject* made = nullptr;
+        uint64_t epoch = 0;
+    };
+    std::unordered_map<const AssignStmt*, AppendSite> appendSites;
+    // `s += e` or `s = s + e` marked by markInPlaceAppends; false when `s` holds no string
+    // (the ordinary assignment then runs, nothing evaluated yet).
+    bool appendInPlace(AssignStmt& node);
     bool loopEnds() {
         takeTurns();
         switch (controlSignal) {

@@ -1,97 +1,28 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/LoopAnalysis.h"
+#include "runtime/interpreter/TreeWalk.h"
 
 namespace vesk {
 
 namespace {
 
-class ChangeScan final : public ASTVisitor {
+// Stops (may change) at an assignment or increment of the name, or at code it cannot see.
+class ChangeScan final : public TreeWalk {
 public:
     explicit ChangeScan(const std::string& name) : name(name) {}
-    bool mayChange = false;
 
-    void expr(const ExprPtr& e) {
-        if (e && !mayChange) e->accept(*this);
-    }
-    void stmt(const StmtPtr& s) {
-        if (s && !mayChange) s->accept(*this);
-    }
-    void stmts(const StmtList& list) {
-        for (const auto& s : list) stmt(s);
-    }
-    void exprs(const ExprList& list) {
-        for (const auto& e : list) expr(e);
-    }
     bool namesTarget(const ExprPtr& target) {
         auto* identifier = nodeAs<IdentifierExpr>(target.get());
         return identifier && identifier->name == name;
     }
-
-    void visit(LiteralExpr& n) override {
-        if (n.kind == LiteralExpr::String && n.text.find('{') != std::string::npos) mayChange = true;
-    }
-    void visit(IdentifierExpr&) override {}
-    // Chains of operators and of "else if" are walked in loops: no native stack per link.
-    void visit(BinaryExpr& n) override {
-        BinaryExpr* link = &n;
-        for (;;) {
-            expr(link->right);
-            if (!link->left || link->left->nodeKind != NodeKind::BinaryExpr) break;
-            link = static_cast<BinaryExpr*>(link->left.get());
-        }
-        expr(link->left);
-    }
     void visit(UnaryExpr& n) override {
-        if ((n.op == TokenType::PlusPlus || n.op == TokenType::MinusMinus) && namesTarget(n.operand)) mayChange = true;
+        if ((n.op == TokenType::PlusPlus || n.op == TokenType::MinusMinus) && namesTarget(n.operand)) stopped = true;
         expr(n.operand);
     }
-    void visit(CallExpr&) override { mayChange = true; }
-    void visit(MemberExpr& n) override { expr(n.object); }
-    void visit(IndexExpr& n) override { expr(n.object), expr(n.index); }
-    void visit(NewExpr&) override { mayChange = true; }
-    void visit(ArrayLiteralExpr& n) override { exprs(n.elements); }
-    void visit(LambdaExpr&) override {} // its body runs only when called, and calls are flagged
-    void visit(AwaitExpr&) override { mayChange = true; }
-    void visit(TupleExpr& n) override { exprs(n.elements); }
-    void visit(RangeExpr& n) override { expr(n.start), expr(n.end); }
-    void visit(BlockStmt& n) override { stmts(n.statements); }
-    void visit(VarDeclStmt& n) override { expr(n.initializer); }
-    void visit(DestructuringVarDeclStmt& n) override { expr(n.initializer); }
     void visit(AssignStmt& n) override {
-        if (namesTarget(n.target)) mayChange = true;
+        if (namesTarget(n.target)) stopped = true;
         expr(n.target), expr(n.value);
     }
-    void visit(ExprStmt& n) override { expr(n.expression); }
-    void visit(IfStmt& n) override {
-        IfStmt* branch = &n;
-        for (;;) {
-            expr(branch->condition), stmt(branch->thenBranch);
-            if (!branch->elseBranch || branch->elseBranch->nodeKind != NodeKind::IfStmt) break;
-            branch = static_cast<IfStmt*>(branch->elseBranch.get());
-        }
-        stmt(branch->elseBranch);
-    }
-    void visit(WhileStmt& n) override { expr(n.condition), stmt(n.body); }
-    void visit(DoWhileStmt& n) override { stmt(n.body), expr(n.condition); }
-    void visit(ForStmt& n) override { stmt(n.initializer), expr(n.condition), stmt(n.increment), stmt(n.body); }
-    void visit(ForeachStmt& n) override { expr(n.iterable), stmt(n.body); }
-    void visit(SwitchStmt& n) override {
-        expr(n.discriminant);
-        for (auto& c : n.cases) expr(c.value), stmts(c.body);
-    }
-    void visit(MatchStmt& n) override {
-        expr(n.subject);
-        for (auto& c : n.cases) exprs(c.patterns), stmts(c.body);
-    }
-    void visit(ReturnStmt& n) override { expr(n.value); }
-    void visit(BreakStmt&) override {}
-    void visit(ContinueStmt&) override {}
-    void visit(UseStmt&) override { mayChange = true; }
-    void visit(ThrowStmt& n) override { expr(n.value); }
-    void visit(TryCatchStmt& n) override { stmt(n.tryBlock), stmt(n.catchBlock), stmt(n.finallyBlock); }
-    void visit(FunctionDeclStmt&) override {}
-    void visit(ClassDeclStmt&) override {}
-    void visit(Program& n) override { stmts(n.statements); }
 
 private:
     const std::string& name;
@@ -102,7 +33,7 @@ private:
 bool bodyMayChange(Statement& body, const std::string& name) {
     ChangeScan scan(name);
     body.accept(scan);
-    return scan.mayChange;
+    return scan.stopped;
 }
 
 } // namespace vesk

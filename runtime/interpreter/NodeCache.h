@@ -23,7 +23,16 @@ struct NameCache : RuntimeNodeCache {
 // kept in the node's `runtimeShortcut`.
 // IntOperandsShortcut marks an integer operation (no division) whose two operands are names or
 // constants: it is evaluated in one step.
-enum Shortcut : uint8_t { NoShortcut = 0, VariableShortcut = 1, ConstantShortcut = 2, IntOperandsShortcut = 3 };
+// On statements: AppendShortcut marks an append that may grow its string in place (see
+// markInPlaceAppends); ScannedLoopShortcut a loop whose appends were looked at.
+enum Shortcut : uint8_t {
+    NoShortcut = 0,
+    VariableShortcut = 1,
+    ConstantShortcut = 2,
+    IntOperandsShortcut = 3,
+    AppendShortcut = 4,
+    ScannedLoopShortcut = 5
+};
 
 struct VariableCache : RuntimeNodeCache {
     explicit VariableCache(Name name) : name(name), bits(name.bits()) {}

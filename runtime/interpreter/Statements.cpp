@@ -86,6 +86,7 @@ void Interpreter::visit(IfStmt& node) {
 }
 
 void Interpreter::visit(WhileStmt& node) {
+    enterLoop(node);
     while (test(node.condition)) {
         execute(node.body);
         if (loopEnds()) break;
@@ -93,6 +94,7 @@ void Interpreter::visit(WhileStmt& node) {
 }
 
 void Interpreter::visit(DoWhileStmt& node) {
+    enterLoop(node);
     do {
         execute(node.body);
         if (loopEnds()) break;
@@ -100,6 +102,7 @@ void Interpreter::visit(DoWhileStmt& node) {
 }
 
 void Interpreter::visit(ForStmt& node) {
+    enterLoop(node);
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
     execute(node.initializer);
@@ -205,6 +208,7 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
 }
 
 void Interpreter::visit(ForeachStmt& node) {
+    enterLoop(node);
     Name variable = nodeCache<NameCache>(node, [&] { return std::make_unique<NameCache>(Name(node.variable)); }).name;
     Value iterable = evaluate(node.iterable);
     auto* array = iterable.as<ArrayObject>();

@@ -14,7 +14,7 @@ struct StandardStringWords {
     const char* data;
     size_t size;
     size_t capacity;
-    size_t unused;
+    size_t room; // bytes the cell holds for text of a collected string
 };
 
 bool standardStringMatchesWords() {
@@ -22,7 +22,7 @@ bool standardStringMatchesWords() {
     std::string probe(40, 'q');
     probe.reserve(77);
     StandardStringWords words;
-    std::memcpy(&words, &probe, sizeof words);
+    std::memcpy(static_cast<void*>(&words), static_cast<const void*>(&probe), sizeof words);
     return words.data == probe.data() && words.size == 40 && words.capacity == probe.capacity();
 }
 
@@ -42,16 +42,33 @@ bool StringObject::inlineSupported() {
 }
 
 StringObject* StringObject::buildInline(void* cell, std::string_view first, std::string_view second,
-                                        size_t reportedCapacity) {
+                                        size_t reportedCapacity, size_t room) {
     auto* object = new (cell) StringObject();
     char* bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject);
     size_t length = first.size() + second.size();
     if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
     if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
     bytes[length] = '\0';
-    StandardStringWords words{bytes, length, reportedCapacity < length ? length : reportedCapacity, 0};
+    StandardStringWords words{bytes, length, reportedCapacity < length ? length : reportedCapacity,
+                              room < length ? length : room};
     std::memcpy(object->storage, &words, sizeof words);
     return object;
+}
+
+bool StringObject::tryAppend(std::string_view extra) {
+    if (ownsStandardString) return false;
+    StandardStringWords words;
+    std::memcpy(&words, storage, sizeof words);
+    size_t length = words.size + extra.size();
+    if (length > words.room) return false;
+    char* bytes = reinterpret_cast<char*>(this) + sizeof(StringObject);
+    std::memcpy(bytes + words.size, extra.data(), extra.size());
+    bytes[length] = '\0';
+    words.size = length;
+    size_t capacity = reservedCapacity(length);
+    if (capacity > words.capacity) words.capacity = capacity;
+    std::memcpy(storage, &words, sizeof words);
+    return true;
 }
 
 } // namespace vesk

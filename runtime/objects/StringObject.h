@@ -25,11 +25,14 @@ public:
     static size_t reservedCapacity(size_t length) { return length <= 15 ? 15 : length < 30 ? 30 : length; }
     // Whether strings can keep their bytes inline with this standard library.
     static bool inlineSupported();
-    // Builds a string in `cell` (inlineBytes(length) bytes) holding `first` then `second`.
-    // `reportedCapacity` is the storage the accounting counts, as a standard string that was
-    // built for this text would report it.
+    // Builds a string in `cell` (inlineBytes(room) bytes, room at least the length) holding
+    // `first` then `second`. `reportedCapacity` is the storage the accounting counts, as a
+    // standard string that was built for this text would report it.
     static StringObject* buildInline(void* cell, std::string_view first, std::string_view second,
-                                     size_t reportedCapacity);
+                                     size_t reportedCapacity, size_t room);
+    // Appends in place when the cell has room, reporting the capacity a string joined to this
+    // length would report. Only for a string nothing else can see (the evaluator proves that).
+    bool tryAppend(std::string_view extra);
 
     void markChildren(GC&) override {}
     uint64_t getMemorySize() const override { return 56 + text().capacity(); }
