@@ -21,27 +21,42 @@ GC::~GC() {
     freeAll();
 }
 
+StringObject* GC::allocateString(std::string&& text) {
+    if (text.size() < MOVED_FROM_LENGTH && StringObject::inlineSupported())
+        return allocateString(text, {}, text.capacity());
+    collectIfDue();
+    void* cell = pool.take(sizeof(StringObject));
+    StringObject* object;
+    try {
+        object = new (cell) StringObject(std::move(text));
+    } catch (...) {
+        pool.giveBack(cell, sizeof(StringObject));
+        throw;
+    }
+    adopt(object, sizeof(StringObject));
+    return object;
+}
+
 StringObject* GC::allocateString(std::string_view first, std::string_view second, size_t reportedCapacity,
                                  size_t room) {
-    collectIfDue();
     if (!StringObject::inlineSupported()) {
         std::string text;
         text.reserve(reportedCapacity);
         text.append(first).append(second);
-        void* cell = pool.take(sizeof(StringObject));
-        StringObject* object;
-        try {
-            object = new (cell) StringObject(std::move(text));
-        } catch (...) {
-            pool.giveBack(cell, sizeof(StringObject));
-            throw;
-        }
-        adopt(object, sizeof(StringObject));
-        return object;
+        return allocateString(std::move(text));
     }
+    collectIfDue();
     room = std::max(room, first.size() + second.size());
     size_t bytes = StringObject::inlineBytes(room);
     StringObject* object = StringObject::buildInline(pool.take(bytes), first, second, reportedCapacity, room);
+    adopt(object, bytes);
+    return object;
+}
+
+ClassInstanceObject* GC::allocateInstance(Name className, size_t inlineFields) {
+    collectIfDue();
+    size_t bytes = ClassInstanceObject::cellBytes(inlineFields);
+    auto* object = new (pool.take(bytes)) ClassInstanceObject(className, inlineFields);
     adopt(object, bytes);
     return object;
 }

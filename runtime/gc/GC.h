@@ -2,6 +2,7 @@
 
 #include "runtime/gc/CellPool.h"
 #include "runtime/gc/GcObject.h"
+#include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/StringObject.h"
 #include "runtime/values/Value.h"
 
@@ -32,6 +33,8 @@ public:
     template <typename T, typename... Args> T* allocate(Args&&... args) {
         if constexpr (std::is_same_v<T, StringObject>) {
             return allocateString(std::forward<Args>(args)...);
+        } else if constexpr (std::is_same_v<T, ClassInstanceObject>) {
+            return allocateInstance(std::forward<Args>(args)..., ClassInstanceObject::DEFAULT_INLINE_FIELDS);
         } else {
             collectIfDue();
             void* cell = pool.take(sizeof(T));
@@ -48,10 +51,18 @@ public:
     }
     // A string holding `text`; accounted with the capacity of `text`.
     StringObject* allocateString(const std::string& text) { return allocateString(text, {}, text.capacity()); }
+    // The same, taking over the storage of a long text instead of copying it.
+    StringObject* allocateString(std::string&& text);
+    // From this length a string handed over keeps its own storage: copying it into a cell would
+    // hold the text twice for a moment.
+    static constexpr size_t MOVED_FROM_LENGTH = 4096;
     // A string holding `first` then `second`, accounted with `reportedCapacity`, with room for
     // `room` bytes of text (appends in place fill the rest).
     StringObject* allocateString(std::string_view first, std::string_view second, size_t reportedCapacity,
                                  size_t room = 0);
+
+    // An instance with room inside for `inlineFields` fields (more go to the heap).
+    ClassInstanceObject* allocateInstance(Name className, size_t inlineFields);
 
     // Growth of an object after its allocation (an array that gained room). Not part of
     // bytesAllocated, but it counts toward the next collection.

@@ -68,13 +68,14 @@ void Interpreter::visit(ClassDeclStmt& node) {
 
 void Interpreter::visit(NewExpr& node) {
     Name className = nodeCache<NameCache>(node, [&] { return std::make_unique<NameCache>(Name(node.className)); }).name;
-    ClassInstanceObject* instance = makeInstance(className);
     auto cls = classes.find(className);
     if (cls == classes.end()) {
-        lastValue = Value(instance);
+        lastValue = Value(makeInstance(className));
         return;
     }
     std::shared_ptr<ClassDef> def = cls->second;
+    // Room inside the instance for exactly the declared fields.
+    ClassInstanceObject* instance = collector.allocateInstance(className, std::max<size_t>(def->fields.size(), 1));
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
     instance->fields.reserve(def->fields.size());

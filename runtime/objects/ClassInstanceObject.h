@@ -14,7 +14,14 @@ namespace vesk {
 class ClassInstanceObject final : public GcObject {
 public:
     static constexpr GcKind KIND = GcKind::ClassInstance;
+    // Fields on the heap (an instance made outside the collector).
     explicit ClassInstanceObject(Name className) : GcObject(KIND), className(className) {}
+    // Built by the collector in a cell of cellBytes(inlineFields): that many fields live inside.
+    ClassInstanceObject(Name className, size_t inlineFields)
+        : GcObject(KIND), className(className), fields(reinterpret_cast<char*>(this) + sizeof(ClassInstanceObject), inlineFields) {}
+    static size_t cellBytes(size_t inlineFields) { return sizeof(ClassInstanceObject) + inlineFields * sizeof(FieldMap::Entry); }
+    // Fields an instance keeps inside when nothing tells how many it will have.
+    static constexpr size_t DEFAULT_INLINE_FIELDS = 4;
 
     void markChildren(GC& gc) override;
     uint64_t getMemorySize() const override { return 112 + 48 * fields.size(); }

@@ -21,9 +21,13 @@ public:
     using iterator = Entry*;
     using const_iterator = const Entry*;
 
+    // Fields kept on the heap from the first one.
     FieldMap() = default;
+    // Room for `count` fields at `storage`, which the owner provides (an instance keeps them
+    // inside its own cell: one allocation, and field reads stay on the instance's lines).
+    FieldMap(void* storage, size_t count) : data(static_cast<Entry*>(storage)), capacity(uint32_t(count)) {}
     ~FieldMap() {
-        if (data != inlineEntries()) ::operator delete(data);
+        if (onHeap) ::operator delete(data);
     }
     FieldMap(const FieldMap&) = delete;
     FieldMap& operator=(const FieldMap&) = delete;
@@ -36,6 +40,7 @@ public:
     void reserve(size_t n) {
         if (n > capacity) grow(n);
     }
+    size_t room() const { return capacity; }
     bool empty() const { return used == 0; }
 
     iterator find(Name name) { return data + indexOf(name); }
@@ -46,7 +51,7 @@ public:
     Value& operator[](Name name) {
         size_t at = indexOf(name);
         if (at != used) return data[at].second;
-        if (used == capacity) grow(capacity * 2);
+        if (used == capacity) grow(capacity < 2 ? 4 : size_t(capacity) * 2);
         new (data + used) Entry(name, Value());
         ++used;
         if (index) index->emplace(name, used - 1);
@@ -55,18 +60,15 @@ public:
     }
 
 private:
-    // Small objects (most instances) keep their fields inside the object: one allocation, and
-    // field reads stay on the instance's own cache lines.
-    static constexpr size_t INLINE_COUNT = 4;
     static constexpr size_t INDEX_FROM = 12;
 
-    Entry* inlineEntries() { return reinterpret_cast<Entry*>(storage); }
     void grow(size_t wanted) {
         auto* moved = static_cast<Entry*>(::operator new(wanted * sizeof(Entry)));
         for (size_t i = 0; i < used; ++i) new (moved + i) Entry(data[i]);
-        if (data != inlineEntries()) ::operator delete(data);
+        if (onHeap) ::operator delete(data);
         data = moved;
-        capacity = wanted;
+        capacity = uint32_t(wanted);
+        onHeap = true;
     }
     size_t indexOf(Name name) const {
         if (index) {
@@ -83,11 +85,11 @@ private:
     }
 
     static_assert(std::is_trivially_destructible_v<Entry>, "entries are dropped without destructors");
-    alignas(Entry) unsigned char storage[INLINE_COUNT * sizeof(Entry)];
-    Entry* data = inlineEntries();
-    size_t used = 0;
-    size_t capacity = INLINE_COUNT;
+    Entry* data = nullptr;
+    uint32_t used = 0;
+    uint32_t capacity = 0;
     std::unique_ptr<std::unordered_map<Name, size_t, Name::Hash>> index;
+    bool onHeap = false;
 };
 
 } // namespace vesk

@@ -133,12 +133,12 @@ public:
         Interpreter::TempRoots roots;
         std::vector<Value> elements;
     };
+    // Members are gathered first, so the instance is made with room inside for all of them
+    // and its `get`.
     struct Object {
-        explicit Object(Interpreter& interp) : roots(interp), instance(interp.makeInstance("JsonObject")) {
-            roots.push(Value(instance));
-        }
+        explicit Object(Interpreter& interp) : roots(interp) {}
         Interpreter::TempRoots roots;
-        ClassInstanceObject* instance;
+        std::vector<std::pair<Name, Value>> members;
     };
 
     explicit ScriptValueBuilder(Interpreter& interp) : interp(interp) {}
@@ -154,10 +154,16 @@ public:
     }
     Value endArray(Array& array) { return interp.makeArray(std::move(array.elements)); }
     Object beginObject() { return Object(interp); }
-    void add(Object& object, std::string&& key, Value&& value) { object.instance->setField(Name(key), value); }
+    void add(Object& object, std::string&& key, Value&& value) {
+        object.roots.push(value);
+        object.members.emplace_back(Name(key), value);
+    }
     Value endObject(Object& object) {
-        addGetMethod(interp, object.instance);
-        return Value(object.instance);
+        ClassInstanceObject* instance = interp.collector.allocateInstance(Name("JsonObject"), object.members.size() + 1);
+        object.roots.push(Value(instance));
+        for (const auto& [name, value] : object.members) instance->setField(name, value);
+        addGetMethod(interp, instance);
+        return Value(instance);
     }
 
 private:
