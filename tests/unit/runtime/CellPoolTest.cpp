@@ -69,10 +69,17 @@ TEST(CellPool, LargeObjectsLiveOutsideThePagesAndAreSwept) {
     std::string big(100000, 'b');
     Value kept(heap.gc.allocateString(big));
     heap.kept().push_back(kept);
-    heap.gc.allocateString(std::string(5000, 'd'));
+    std::string dropped(5000, 'd');
+    heap.gc.allocateString(dropped);
+    EXPECT_EQ(heap.gc.cells().largeCount(), 2u);
+    // A long text handed over keeps its own storage: the object is an ordinary cell.
+    std::string handed(GC::MOVED_FROM_LENGTH, 'h');
+    const char* storage = handed.data();
+    StringObject* moved = heap.gc.allocateString(std::move(handed));
+    EXPECT_EQ(moved->text().data(), storage);
     EXPECT_EQ(heap.gc.cells().largeCount(), 2u);
     uint64_t reclaimed = heap.gc.collect();
-    EXPECT_EQ(reclaimed, 56u + 5000u);
+    EXPECT_EQ(reclaimed, 56u + 5000u + 56u + GC::MOVED_FROM_LENGTH);
     EXPECT_EQ(heap.gc.cells().largeCount(), 1u);
     EXPECT_EQ(kept.asString(), big);
     heap.kept().clear();
@@ -142,4 +149,25 @@ TEST(CellPool, AnotherThreadMayAllocateWhileTheOwnerWaits) {
     heap.kept().clear();
     heap.gc.collect();
     EXPECT_EQ(heap.gc.objectCount, 1u);
+}
+
+TEST(CellPool, InstancesKeepTheirDeclaredFieldsInside) {
+    RootedHeap heap;
+    ClassInstanceObject* pair = heap.gc.allocateInstance(Name("Pair"), 2);
+    heap.kept().push_back(Value(pair));
+    EXPECT_EQ(CellPool::cellSize(ClassInstanceObject::cellBytes(2)), 112u);
+    EXPECT_EQ(pair->fields.room(), 2u);
+    pair->setField("a", Value::fromInt(1));
+    pair->setField("b", Value::fromInt(2));
+    EXPECT_EQ(pair->fields.room(), 2u);
+    // A field beyond the room moves them all to the heap, in order.
+    pair->setField("c", Value::fromInt(3));
+    EXPECT_GE(pair->fields.room(), 3u);
+    heap.gc.collect();
+    int expected = 1;
+    for (const auto& field : pair->fields) EXPECT_EQ(field.second.integer, expected++);
+    EXPECT_EQ(pair->getMemorySize(), 112u + 3 * 48);
+    // Without a count an instance has room for the default number of fields.
+    auto* plain = heap.gc.allocate<ClassInstanceObject>(Name("Plain"));
+    EXPECT_EQ(plain->fields.room(), ClassInstanceObject::DEFAULT_INLINE_FIELDS);
 }
