@@ -47,7 +47,7 @@ StringObject* GC::allocateString(std::string_view first, std::string_view second
     }
     collectIfDue();
     room = std::max(room, first.size() + second.size());
-    size_t bytes = StringObject::inlineBytes(room);
+    size_t bytes = StringObject::inlineBytes(first.size() + second.size(), reportedCapacity, room);
     StringObject* object = StringObject::buildInline(pool.take(bytes), first, second, reportedCapacity, room);
     adopt(object, bytes);
     return object;

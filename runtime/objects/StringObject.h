@@ -18,14 +18,22 @@ public:
     explicit StringObject(std::string text);
     ~StringObject() override;
 
-    // Bytes a collected string of `length` bytes takes, its text and terminator included.
-    static size_t inlineBytes(size_t length) { return sizeof(StringObject) + length + 1; }
+    // Texts up to this length that need no room to grow sit inside the object's header.
+    static constexpr size_t SHORT_LENGTH = 15;
+    static bool isShort(size_t length, size_t reportedCapacity, size_t room) {
+        return length <= SHORT_LENGTH && reportedCapacity <= SHORT_LENGTH && room <= SHORT_LENGTH;
+    }
+    // Bytes a collected string takes, its text and terminator included (see buildInline).
+    static size_t inlineBytes(size_t length, size_t reportedCapacity, size_t room) {
+        if (room < length) room = length;
+        return isShort(length, reportedCapacity, room) ? sizeof(StringObject) : sizeof(StringObject) + room + 1;
+    }
     // The capacity a standard string reports after reserving exactly `length` bytes when
     // empty: the figure the accounting has always used for joined strings.
     static size_t reservedCapacity(size_t length) { return length <= 15 ? 15 : length < 30 ? 30 : length; }
     // Whether strings can keep their bytes inline with this standard library.
     static bool inlineSupported();
-    // Builds a string in `cell` (inlineBytes(room) bytes, room at least the length) holding
+    // Builds a string in `cell` (inlineBytes(...) bytes; room at least the length) holding
     // `first` then `second`. `reportedCapacity` is the storage the accounting counts, as a
     // standard string that was built for this text would report it.
     static StringObject* buildInline(void* cell, std::string_view first, std::string_view second,

@@ -94,6 +94,14 @@ TEST(CellPool, StringsKeepTheirBytesInlineAndTheirAccounting) {
     EXPECT_EQ(shortText->getMemorySize(), 71u);
     EXPECT_EQ(shortText->text(), "abc");
     EXPECT_EQ(shortText->text().c_str()[3], '\0');
+    // Short texts sit in the object's header: the whole string is one 48-byte cell.
+    EXPECT_EQ(CellPool::cellSize(StringObject::inlineBytes(3, 15, 0)), 48u);
+    EXPECT_EQ(StringObject::inlineBytes(15, 15, 0), sizeof(StringObject));
+    EXPECT_EQ(StringObject::inlineBytes(16, 30, 0), sizeof(StringObject) + 17);
+    EXPECT_FALSE(shortText->tryAppend("d"));
+    StringObject* fifteen = gc.allocateString(std::string(15, 'f'));
+    EXPECT_EQ(fifteen->text(), std::string(15, 'f'));
+    EXPECT_EQ(fifteen->getMemorySize(), 71u);
     std::string hundred(100, 'h');
     hundred.reserve(160);
     StringObject* longText = gc.allocateString(hundred);
