@@ -70,10 +70,13 @@ void GC::adopt(GcObject* object, size_t bytes) {
 }
 
 void GC::drain() {
-    // The commonest kinds are marked here without a virtual call; the rest mark themselves.
+    // Marks each object once, when taken; the commonest kinds have their children queued here
+    // without a virtual call, the rest queue their own.
     while (!workList.empty()) {
         GcObject* object = workList.back();
         workList.pop_back();
+        if (object->marked) continue;
+        object->marked = true;
         switch (object->kind) {
         case GcKind::Array:
             for (const Value& element : static_cast<ArrayObject*>(object)->elements) markValue(element);
@@ -85,6 +88,7 @@ void GC::drain() {
             for (const auto& field : static_cast<ClassInstanceObject*>(object)->fields) markValue(field.second);
             break;
         case GcKind::Function: markObject(static_cast<FunctionObject*>(object)->closure); break;
+        case GcKind::String: break;
         default: object->markChildren(*this); break;
         }
     }

@@ -71,10 +71,12 @@ public:
         else trackedBytes += bytes;
     }
 
+    // Queues the object; it is marked when taken from the work list. Its header is fetched
+    // meanwhile, so the walk rarely waits for memory.
     void markObject(GcObject* object) {
-        if (!object || object->marked) return;
-        object->marked = true;
-        if (object->kind != GcKind::String) workList.push_back(object);
+        if (!object) return;
+        __builtin_prefetch(object, 1);
+        workList.push_back(object);
     }
     void markValue(const Value& value) {
         if (value.isHeap()) markObject(value.object);
