@@ -11,7 +11,7 @@ namespace vesk {
 namespace {
 
 // The layout of every formatted file; the language server formats with the same.
-const fmt::FormatOptions kFormatOptions{};
+const fmt::FormatOptions FORMAT_OPTIONS{};
 
 bool pathExists(const std::string& path)
 {
@@ -29,7 +29,7 @@ int CLI::formatCommand(const std::string& path, bool write)
             std::cerr << "Error: file not found '" << path << "'" << std::endl;
         return 1;
     }
-    const std::string formatted = fmt::Formatter::format(*text, kFormatOptions);
+    const std::string formatted = fmt::Formatter::format(*text, FORMAT_OPTIONS);
     if (!write) {
         std::cout << formatted << std::flush;
         return 0;

@@ -36,7 +36,7 @@ void CLI::printHelp() {
 }
 
 void CLI::printVersion() {
-    std::cout << "Vesk Compiler & Runtime Toolchain " << kToolchainVersion << "\n"
+    std::cout << "Vesk Compiler & Runtime Toolchain " << TOOLCHAIN_VERSION << "\n"
                  "Language: Vesk (Explicitly Typed General-Purpose Language)\n"
               << std::flush;
 }

@@ -12,7 +12,7 @@ namespace vesk {
 namespace {
 
 // Where an updater may stand, relative to the folder of `vesk`, in the order they are tried.
-constexpr const char* kUpdaterCandidates[] = {
+constexpr const char* UPDATER_CANDIDATES[] = {
     "VeskUpdater.exe",
     "build/VeskUpdater/Release/VeskUpdater.exe",
     "build/VeskUpdater/Debug/VeskUpdater.exe",
@@ -29,7 +29,7 @@ bool exists(const std::string& path)
 
 int executeUpdater(const std::string& command, const std::vector<std::string>& args)
 {
-    for (const char* candidate : kUpdaterCandidates) {
+    for (const char* candidate : UPDATER_CANDIDATES) {
         std::optional<std::string> path = besideExecutable(candidate);
         if (!path || !exists(*path))
             continue;

@@ -11,7 +11,7 @@ namespace {
 // Deep but legal programs recurse deeply in the parser, the checker and the interpreter, so
 // the whole command runs on a thread whose stack is far larger than the usual 8 MiB. The
 // memory is only reserved; pages are committed as the stack actually grows.
-constexpr size_t CommandStackSize = size_t(1) << 30;
+constexpr size_t COMMAND_STACK_SIZE = size_t(1) << 30;
 
 struct Command {
     int argc;
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     pthread_attr_t attributes;
     pthread_t thread;
     bool started = pthread_attr_init(&attributes) == 0 &&
-                   pthread_attr_setstacksize(&attributes, CommandStackSize) == 0 &&
+                   pthread_attr_setstacksize(&attributes, COMMAND_STACK_SIZE) == 0 &&
                    pthread_create(&thread, &attributes, runCommand, &command) == 0;
     pthread_attr_destroy(&attributes);
     if (!started)

@@ -120,7 +120,7 @@ void DiagnosticEngine::report(const Diagnostic& diagnostic) {
     hasErrors = true;
     ++errorCount_;
     FileErrors& file = perFile_[diagnostic.location.file.str()];
-    if (file.shown < MaxErrorsPerFile) {
+    if (file.shown < MAX_ERRORS_PER_FILE) {
         ++file.shown;
         diagnostics.push_back(diagnostic);
         return;
@@ -129,7 +129,7 @@ void DiagnosticEngine::report(const Diagnostic& diagnostic) {
     // the first hidden error was found.
     ++file.hidden;
     std::string message = std::to_string(file.hidden) + (file.hidden == 1 ? " more error" : " more errors") +
-                          " in this file not shown (only the first " + std::to_string(MaxErrorsPerFile) +
+                          " in this file not shown (only the first " + std::to_string(MAX_ERRORS_PER_FILE) +
                           " are reported)";
     if (file.hidden == 1) {
         file.summary = diagnostics.size();

@@ -23,7 +23,7 @@ public:
     // Errors recorded per file before the rest are only counted: one bad line can otherwise
     // yield thousands of errors, each reprinting that line. The last diagnostic of such a
     // file says how many more were found; every consumer sees the same capped list.
-    static constexpr size_t MaxErrorsPerFile = 100;
+    static constexpr size_t MAX_ERRORS_PER_FILE = 100;
 
     void error(const std::string& code, const std::string& message, const SourceLocation& location,
                const std::vector<DiagnosticNote>& notes = {});

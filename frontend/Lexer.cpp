@@ -23,15 +23,15 @@ bool endsStatement(TokenType type) {
     }
 }
 
-const char* const NewlineLexeme = "\\n";
+const char* const NEWLINE_LEXEME = "\\n";
 
 // The token vector of a big file is tens of megabytes written once from start to end; in
 // 2 MiB pages it takes a few dozen page faults instead of thousands. Only whole large pages
 // inside the buffer are advised, and a kernel without them simply declines.
 void adviseLargePages(void* data, size_t bytes) {
-    constexpr uintptr_t LargePage = uintptr_t(2) << 20;
-    uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + LargePage - 1) & ~(LargePage - 1);
-    uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(LargePage - 1);
+    constexpr uintptr_t LARGE_PAGE = uintptr_t(2) << 20;
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(LARGE_PAGE - 1);
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
@@ -75,7 +75,7 @@ std::vector<Token> Lexer::tokenize() {
             SourceLocation at(fileName, line, column, pos, 1);
             advance();
             if (!tokens.empty() && endsStatement(tokens.back().type))
-                tokens.emplace_back(TokenType::Newline, NewlineLexeme, at);
+                tokens.emplace_back(TokenType::Newline, NEWLINE_LEXEME, at);
             continue;
         }
         default:
@@ -86,7 +86,7 @@ std::vector<Token> Lexer::tokenize() {
 
     SourceLocation end(fileName, line, column, pos, 0);
     if (!tokens.empty() && endsStatement(tokens.back().type))
-        tokens.emplace_back(TokenType::Newline, NewlineLexeme, end);
+        tokens.emplace_back(TokenType::Newline, NEWLINE_LEXEME, end);
     tokens.emplace_back(TokenType::EndOfFile, std::string(), end);
     return tokens;
 }
@@ -109,7 +109,7 @@ Token Lexer::scanToken() {
     case '/':
         if (peek() == '/') {
             skipSingleLineComment();
-            return Token(TokenType::Newline, NewlineLexeme, makeLocation(startOffset, startLine, startColumn));
+            return Token(TokenType::Newline, NEWLINE_LEXEME, makeLocation(startOffset, startLine, startColumn));
         }
         return make(match('=') ? TokenType::SlashAssign : TokenType::Slash);
     case '%': return make(match('=') ? TokenType::PercentAssign : TokenType::Percent);

@@ -78,8 +78,8 @@ void Lexer::checkNumberRange(const Token& number) {
     size_t digits = firstSignificant == std::string_view::npos ? 0 : whole.size() - firstSignificant;
 
     if (number.type == TokenType::IntegerLiteral) {
-        static constexpr std::string_view Max = "9223372036854775807";
-        if (digits > Max.size() || (digits == Max.size() && whole.substr(firstSignificant) > Max))
+        static constexpr std::string_view MAX_INT64_TEXT = "9223372036854775807";
+        if (digits > MAX_INT64_TEXT.size() || (digits == MAX_INT64_TEXT.size() && whole.substr(firstSignificant) > MAX_INT64_TEXT))
             diagnostics->error("E0004", "integer literal '" + number.lexeme + "' is too large", number.location);
         return;
     }

@@ -27,7 +27,7 @@ public:
     // Deeper nesting than this (brackets, blocks, prefix operators, operator and postfix
     // chains) is reported once and ends the parse: the checker and the interpreter walk the
     // tree recursively, and so does this parser.
-    static constexpr uint32_t MaxNestingDepth = 1000;
+    static constexpr uint32_t MAX_NESTING_DEPTH = 1000;
 
     Parser(std::vector<Token> tokens, DiagnosticEngine& diagnostics);
 
@@ -145,7 +145,7 @@ private:
     uint32_t depth_ = 0;
     bool abandoned_ = false;
     // For each "<" already scanned by the generic-call lookahead: the index of the ">" that
-    // closes it, or NoClose. Keeps the lookahead linear on long lines full of "<".
+    // closes it, or NO_CLOSE. Keeps the lookahead linear on long lines full of "<".
     std::unordered_map<uint64_t, uint64_t> angleClose_;
 };
 

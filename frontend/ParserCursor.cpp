@@ -143,7 +143,7 @@ std::string Parser::withoutQuotes(const std::string& text) {
 
 void Parser::abandon(const SourceLocation& location) {
     if (abandoned_) return;
-    error("E0006", "code nests too deeply (more than " + std::to_string(MaxNestingDepth) +
+    error("E0006", "code nests too deeply (more than " + std::to_string(MAX_NESTING_DEPTH) +
                        " levels of brackets, blocks or operators)",
           location);
     abandoned_ = true;
@@ -152,7 +152,7 @@ void Parser::abandon(const SourceLocation& location) {
 
 bool Parser::enterNesting() {
     if (abandoned_) return false;
-    if (depth_ >= MaxNestingDepth) {
+    if (depth_ >= MAX_NESTING_DEPTH) {
         abandon(peek().location);
         return false;
     }

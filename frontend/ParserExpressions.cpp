@@ -19,7 +19,7 @@ int precedenceOf(TokenType type) {
     }
 }
 
-constexpr uint64_t NoClose = std::numeric_limits<uint64_t>::max();
+constexpr uint64_t NO_CLOSE = std::numeric_limits<uint64_t>::max();
 
 // A node built over an operand that failed to parse takes the operator's location.
 const SourceLocation& locationOf(const ExprPtr& expression, const SourceLocation& fallback) {
@@ -301,7 +301,7 @@ bool Parser::genericCallFollows(uint64_t lessIndex) {
         for (uint64_t k = lessIndex + 1;; ++k) {
             const Token& token = tokens[std::min(k, last)];
             if (token.is(TokenType::EndOfFile) || token.is(TokenType::Newline) || token.is(TokenType::Semicolon)) {
-                for (uint64_t index : open) angleClose_[index] = NoClose;
+                for (uint64_t index : open) angleClose_[index] = NO_CLOSE;
                 break;
             }
             if (token.is(TokenType::Less)) {
@@ -314,7 +314,7 @@ bool Parser::genericCallFollows(uint64_t lessIndex) {
         }
         known = angleClose_.find(lessIndex);
     }
-    if (known->second == NoClose) return false;
+    if (known->second == NO_CLOSE) return false;
     uint64_t after = known->second + 1;
     if (after > last || !tokens[after].is(TokenType::LeftParen)) return false;
     current = after;

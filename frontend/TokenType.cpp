@@ -9,7 +9,7 @@ struct TokenTypeInfo {
     std::string_view spelling;
 };
 
-constexpr TokenTypeInfo infos[TokenTypeCount] = {
+constexpr TokenTypeInfo INFOS[TOKEN_TYPE_COUNT] = {
     {"EndOfFile", ""}, {"Error", ""}, {"Newline", ""}, {"IntegerLiteral", ""}, {"FloatLiteral", ""},
     {"StringLiteral", ""}, {"True", ""}, {"False", ""}, {"Null", ""}, {"Identifier", ""},
     {"Int", ""}, {"Float", ""}, {"String", ""}, {"Bool", ""}, {"Void", ""},
@@ -32,12 +32,12 @@ constexpr TokenTypeInfo infos[TokenTypeCount] = {
 
 std::string_view tokenTypeName(TokenType type) {
     int32_t value = tokenTypeValue(type);
-    return value >= 0 && value < TokenTypeCount ? infos[value].name : std::string_view("?");
+    return value >= 0 && value < TOKEN_TYPE_COUNT ? INFOS[value].name : std::string_view("?");
 }
 
 std::string_view tokenTypeSpelling(TokenType type) {
     int32_t value = tokenTypeValue(type);
-    return value >= 0 && value < TokenTypeCount ? infos[value].spelling : std::string_view();
+    return value >= 0 && value < TOKEN_TYPE_COUNT ? INFOS[value].spelling : std::string_view();
 }
 
 } // namespace vesk

@@ -99,7 +99,7 @@ enum class TokenType : int32_t {
     At = 82,
 };
 
-inline constexpr int32_t TokenTypeCount = 83;
+inline constexpr int32_t TOKEN_TYPE_COUNT = 83;
 
 // The enumerator's name, e.g. "PlusAssign" (for test output and debugging).
 std::string_view tokenTypeName(TokenType type);

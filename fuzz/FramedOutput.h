@@ -15,10 +15,10 @@ inline void require(bool condition) {
 }
 
 inline void checkFramedOutput(std::string_view out) {
-    constexpr std::string_view header = "Content-Length: ";
+    constexpr std::string_view HEADER = "Content-Length: ";
     while (!out.empty()) {
-        require(out.substr(0, header.size()) == header);
-        out.remove_prefix(header.size());
+        require(out.substr(0, HEADER.size()) == HEADER);
+        out.remove_prefix(HEADER.size());
         size_t end = out.find("\r\n\r\n");
         require(end != std::string_view::npos && end > 0);
         size_t length = 0;

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (vsm::PackageArchive::readEntries(archive, entries, &error)) {
         // What reads must also write back and read the same.
-        if (entries.size() <= vsm::PackageArchive::kMaxEntries &&
+        if (entries.size() <= vsm::PackageArchive::MAX_ENTRIES &&
             vsm::PackageArchive::writeEntries(folder / "again.vsm", entries)) {
             std::vector<vsm::ArchiveEntry> again;
             if (!vsm::PackageArchive::readEntries(folder / "again.vsm", again) || again.size() != entries.size())

@@ -8,7 +8,7 @@ namespace {
 // enclosing effect (a `when` branch, a list rendering, a reactive child), a router view or
 // a mount. Disposing an owner disposes its effects, and a disposed effect leaves every
 // signal it subscribed to, so replaced content stops reacting and costs nothing later.
-constexpr std::string_view runtime = R"JS(/*
+constexpr std::string_view RUNTIME = R"JS(/*
  * Vesk Web Micro-Reactive Runtime
  * Direct Browser Execution - Zero External Dependencies
  */
@@ -325,6 +325,6 @@ const API = {
 
 } // namespace
 
-std::string_view browserRuntimeText() { return runtime; }
+std::string_view browserRuntimeText() { return RUNTIME; }
 
 } // namespace vesk

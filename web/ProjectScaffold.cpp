@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view starterComponent = R"VESK(Use Web
+constexpr std::string_view STARTER_COMPONENT = R"VESK(Use Web
 
 component App:
     state count: Int = 0
@@ -76,7 +76,7 @@ style App:
             background: "#334155"
 )VESK";
 
-constexpr std::string_view globalStyle = R"VESK(Use Web
+constexpr std::string_view GLOBAL_STYLE = R"VESK(Use Web
 
 global style:
 
@@ -151,8 +151,8 @@ int WebProject::create(const std::string& name) {
     }
     const std::pair<fs::path, std::string> files[] = {
         {root / "vesk.toml", manifest(name)},
-        {root / "src" / "App.vesk", std::string(starterComponent)},
-        {root / "src" / "styles" / "global.vesk", std::string(globalStyle)},
+        {root / "src" / "App.vesk", std::string(STARTER_COMPONENT)},
+        {root / "src" / "styles" / "global.vesk", std::string(GLOBAL_STYLE)},
     };
     for (const auto& [path, text] : files) {
         std::string reason;

@@ -14,8 +14,8 @@ namespace vesk::fmt {
 namespace {
 
 // Indentation stops growing here, so hostile nesting cannot blow up the output.
-constexpr int64_t kMaxDepth = 100;
-constexpr int64_t kMaxIndentSize = 64;
+constexpr int64_t MAX_DEPTH = 100;
+constexpr int64_t MAX_INDENT_SIZE = 64;
 
 bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -30,7 +30,7 @@ struct ColonBlock {
 class LineFormatter {
 public:
     LineFormatter(const FormatOptions& options, std::string& out)
-        : indentSize_(std::clamp<int64_t>(options.indentSize, 0, kMaxIndentSize)),
+        : indentSize_(std::clamp<int64_t>(options.indentSize, 0, MAX_INDENT_SIZE)),
           indentChar_(options.useTabs ? '\t' : ' '), out_(out)
     {
     }
@@ -68,7 +68,7 @@ private:
 
     void indent(int64_t depth)
     {
-        out_.append(static_cast<size_t>(std::min(depth, kMaxDepth) * indentSize_), indentChar_);
+        out_.append(static_cast<size_t>(std::min(depth, MAX_DEPTH) * indentSize_), indentChar_);
     }
 
     void addBalance(int64_t balance) { baseLevel_ = std::max<int64_t>(0, baseLevel_ + balance); }

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string what = component == "all" ? "vesk or vsm" : component;
-    std::cout << "VeskUpdater: installed version " << vesk::kToolchainVersion << " (vesk and vsm ship together)\n";
+    std::cout << "VeskUpdater: installed version " << vesk::TOOLCHAIN_VERSION << " (vesk and vsm ship together)\n";
     if (command == "update")
         std::cout << "VeskUpdater: no update source is configured, so no update of " << what
                   << " was looked for or installed.\n";

@@ -35,46 +35,46 @@ constexpr Table table(const char* const (&entries)[N], ItemKind kind, const char
     return Table{entries, N, kind, detail};
 }
 
-constexpr const char* keywords[] = {
+constexpr const char* KEYWORDS[] = {
     "let", "function", "Class", "new", "if", "else", "while", "do", "for", "foreach", "switch", "case",
     "default", "return", "break", "continue", "use", "assert", "print", "println", "input", "try", "catch",
     "finally", "throw", "async", "await", "component", "state", "effect", "style", "route", "global", "js",
     "when", "cleanup"};
-constexpr const char* types[] = {
+constexpr const char* TYPES[] = {
     "int", "float", "string", "Boolean", "void", "any", "List", "Regex", "RegexMatch", "DateTime",
     "TimeSpan", "Database", "DataFrame", "Tensor", "Vector", "Matrix", "Error", "Future", "CancellationToken",
     "MouseEvent", "KeyboardEvent", "InputEvent", "SubmitEvent", "FocusEvent", "HTMLElement",
     "HTMLInputElement", "Component", "Route"};
-constexpr const char* stdlibs[] = {
+constexpr const char* STDLIBS[] = {
     "database", "csv", "dataframe", "tensor", "statistics", "algebra", "vector", "crypto", "regex", "datetime",
     "encoding", "http", "net", "url", "os", "process", "time", "filesystem", "math", "veui", "Web"};
-constexpr const char* webElements[] = {
+constexpr const char* WEB_ELEMENTS[] = {
     "div", "span", "p", "h1", "h2", "h3", "h4", "h5", "h6", "button", "input", "form", "textarea", "select",
     "option", "a", "img", "ul", "ol", "li", "table", "thead", "tbody", "tr", "th", "td", "section",
     "article", "header", "footer", "nav", "main", "aside", "label"};
-constexpr const char* webAttrs[] = {
+constexpr const char* WEB_ATTRS[] = {
     "class", "id", "type", "placeholder", "value", "disabled", "src", "href", "alt", "name", "checked",
     "onClick", "onChange", "onInput", "onSubmit", "onKeyDown", "onKeyUp", "onFocus", "onBlur",
     "onMouseEnter", "onMouseLeave"};
-constexpr const char* cssProps[] = {
+constexpr const char* CSS_PROPS[] = {
     "color", "background", "backgroundColor", "fontSize", "fontWeight", "padding", "margin", "border",
     "borderRadius", "display", "flexDirection", "alignItems", "justifyContent", "gap", "width", "height",
     "maxWidth", "maxHeight", "boxShadow", "cursor", "opacity", "transition"};
 
-constexpr const char* browserProps[] = {"location", "storage", "history", "alert", "prompt",
+constexpr const char* BROWSER_PROPS[] = {"location", "storage", "history", "alert", "prompt",
                                         "confirm",  "title",   "url",     "origin"};
-constexpr const char* storageProps[] = {"getItem", "setItem", "removeItem", "clear", "length", "key"};
-constexpr const char* apiProps[] = {"get", "post", "put", "del", "fetch"};
-constexpr const char* eventProps[] = {"value", "target", "preventDefault", "stopPropagation",
+constexpr const char* STORAGE_PROPS[] = {"getItem", "setItem", "removeItem", "clear", "length", "key"};
+constexpr const char* API_PROPS[] = {"get", "post", "put", "del", "fetch"};
+constexpr const char* EVENT_PROPS[] = {"value", "target", "preventDefault", "stopPropagation",
                                       "key",   "clientX", "clientY"};
-constexpr const char* commonProps[] = {"size",     "length",  "push",    "pop",         "clear",
+constexpr const char* COMMON_PROPS[] = {"size",     "length",  "push",    "pop",         "clear",
                                        "substring", "contains", "replace", "trim",        "toUpper",
                                        "toUpperCase", "toLower", "toLowerCase"};
 
-constexpr Table generalList[] = {
-    table(keywords, Keyword, "keyword"),           table(types, Class, "type"),
-    table(stdlibs, Module, "module"),              table(webElements, Property, "web element"),
-    table(webAttrs, Field, "web attribute/event"), table(cssProps, Property, "css property")};
+constexpr Table GENERAL_LIST[] = {
+    table(KEYWORDS, Keyword, "keyword"),           table(TYPES, Class, "type"),
+    table(STDLIBS, Module, "module"),              table(WEB_ELEMENTS, Property, "web element"),
+    table(WEB_ATTRS, Field, "web attribute/event"), table(CSS_PROPS, Property, "css property")};
 
 JsonValue item(std::string label, ItemKind kind, std::string detail) {
     return makeObject({{"label", makeStringVal(std::move(label))},
@@ -89,14 +89,14 @@ void appendTable(JsonValue& items, const Table& t) {
 
 Table fallbackTable(const std::string& identifier) {
     if (identifier == "browser")
-        return table(browserProps, Field, "browser property");
+        return table(BROWSER_PROPS, Field, "browser property");
     if (identifier == "localStorage" || identifier == "sessionStorage")
-        return table(storageProps, Method, "storage method");
+        return table(STORAGE_PROPS, Method, "storage method");
     if (identifier == "API")
-        return table(apiProps, Method, "API method");
+        return table(API_PROPS, Method, "API method");
     if (identifier == "event")
-        return table(eventProps, Field, "event property");
-    return table(commonProps, Method, "method");
+        return table(EVENT_PROPS, Field, "event property");
+    return table(COMMON_PROPS, Method, "method");
 }
 
 // The members of the identifier's class type, fields before methods.
@@ -130,7 +130,7 @@ JsonValue completionItems(const std::string& text, const std::string& uri, int l
     std::string identifier = getIdentifierBeforeDot(text, line, character);
     if (identifier.empty()) {
         items.arrayValue.reserve(162);
-        for (const Table& t : generalList)
+        for (const Table& t : GENERAL_LIST)
             appendTable(items, t);
         return items;
     }

@@ -19,7 +19,7 @@ struct HoverEntry {
 };
 
 // Words with a fixed text, in the order they are tested.
-constexpr HoverEntry hoverTable[] = {
+constexpr HoverEntry HOVER_TABLE[] = {
     {"let", "**let**: Declare a statically typed variable.\n\n`let name: Type = value`"},
     {"function", "**function**: Declare a named or anonymous function.\n\n`function name(p: Type): ReturnType { ... }`"},
     {"Class", "**Class**: Define a new class with fields and methods."},
@@ -62,13 +62,13 @@ constexpr HoverEntry hoverTable[] = {
     {"p", "**p**: Paragraph HTML element."},
 };
 
-constexpr HoverEntry hoverTableAfterHeadings[] = {
+constexpr HoverEntry HOVER_TABLE_AFTER_HEADINGS[] = {
     {"form", "**form**: Interactive HTML form element."},
     {"a", "**a**: Hyperlink anchor HTML element."},
     {"img", "**img**: Image embed HTML element."},
 };
 
-constexpr HoverEntry hoverTableAfterLists[] = {
+constexpr HoverEntry HOVER_TABLE_AFTER_LISTS[] = {
     {"MouseEvent", "**MouseEvent**: Event dispatched on mouse interaction (e.g. onClick, onMouseEnter)."},
     {"KeyboardEvent", "**KeyboardEvent**: Event dispatched on key interaction (e.g. onKeyDown, onKeyUp)."},
     {"InputEvent", "**InputEvent**: Event dispatched on user input (e.g. onChange, onInput)."},
@@ -98,15 +98,15 @@ bool isHeading(const std::string& word) {
 } // namespace
 
 std::string tableHoverText(const std::string& word) {
-    if (const char* text = lookup(std::begin(hoverTable), std::end(hoverTable), word))
+    if (const char* text = lookup(std::begin(HOVER_TABLE), std::end(HOVER_TABLE), word))
         return text;
     if (isHeading(word))
         return "**" + word + "**: Section heading HTML element.";
-    if (const char* text = lookup(std::begin(hoverTableAfterHeadings), std::end(hoverTableAfterHeadings), word))
+    if (const char* text = lookup(std::begin(HOVER_TABLE_AFTER_HEADINGS), std::end(HOVER_TABLE_AFTER_HEADINGS), word))
         return text;
     if (word == "ul" || word == "ol" || word == "li")
         return "**" + word + "**: List HTML element.";
-    if (const char* text = lookup(std::begin(hoverTableAfterLists), std::end(hoverTableAfterLists), word))
+    if (const char* text = lookup(std::begin(HOVER_TABLE_AFTER_LISTS), std::end(HOVER_TABLE_AFTER_LISTS), word))
         return text;
     return "";
 }

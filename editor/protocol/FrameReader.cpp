@@ -6,9 +6,9 @@
 namespace vesk::editor {
 
 namespace {
-constexpr std::string_view LengthHeader = "Content-Length: ";
+constexpr std::string_view LENGTH_HEADER = "Content-Length: ";
 // Bytes asked of the stream at a time while a body arrives.
-constexpr size_t BodyChunk = 64 * 1024;
+constexpr size_t BODY_CHUNK = 64 * 1024;
 } // namespace
 
 std::optional<uint64_t> FrameReader::parseLength(std::string_view value) {
@@ -42,7 +42,7 @@ FrameReader::LineEnd FrameReader::readLine(std::string& out) {
         }
         if (c == '\n')
             return LineEnd::Newline;
-        if (out.size() < MaxHeaderLineBytes)
+        if (out.size() < MAX_HEADER_LINE_BYTES)
             out.push_back(char(c));
     }
 }
@@ -51,7 +51,7 @@ bool FrameReader::readBody(uint64_t length, std::string& body) {
     body.clear();
     std::streambuf* buffer = in.rdbuf();
     while (body.size() < length) {
-        size_t want = size_t(std::min<uint64_t>(length - body.size(), BodyChunk));
+        size_t want = size_t(std::min<uint64_t>(length - body.size(), BODY_CHUNK));
         size_t have = body.size();
         body.resize(have + want);
         std::streamsize got = buffer->sgetn(body.data() + have, std::streamsize(want));
@@ -83,12 +83,12 @@ bool FrameReader::next(std::string& body) {
             line.pop_back();
         if (line.empty())
             break;
-        if (line.size() > 15 && std::string_view(line).substr(0, LengthHeader.size()) == LengthHeader)
-            length = parseLength(std::string_view(line).substr(LengthHeader.size()));
+        if (line.size() > 15 && std::string_view(line).substr(0, LENGTH_HEADER.size()) == LENGTH_HEADER)
+            length = parseLength(std::string_view(line).substr(LENGTH_HEADER.size()));
         if (endedEarly)
             break;
     }
-    if (endedEarly || !length || *length == 0 || *length > MaxBodyBytes || !readBody(*length, body)) {
+    if (endedEarly || !length || *length == 0 || *length > MAX_BODY_BYTES || !readBody(*length, body)) {
         stopped = true;
         return false;
     }

@@ -15,13 +15,13 @@ namespace vesk::editor {
 //
 // Lengths come from the peer and are never trusted: the value is parsed with overflow checks
 // (no digits, a sign other than '+', or more than 64 bits is no usable length), a body larger
-// than MaxBodyBytes stops the framing, and the body buffer grows as bytes arrive instead of
+// than MAX_BODY_BYTES stops the framing, and the body buffer grows as bytes arrive instead of
 // being allocated at the announced size up front.
 class FrameReader {
 public:
-    static constexpr uint64_t MaxBodyBytes = uint64_t(256) << 20;
+    static constexpr uint64_t MAX_BODY_BYTES = uint64_t(256) << 20;
     // Only this much of one header line is kept; the rest is read and dropped.
-    static constexpr size_t MaxHeaderLineBytes = 4096;
+    static constexpr size_t MAX_HEADER_LINE_BYTES = 4096;
 
     explicit FrameReader(std::istream& in) : in(in) {}
 

@@ -10,7 +10,7 @@ namespace vesk {
 
 namespace {
 
-const char* const Extension = ".vesk";
+const char* const EXTENSION = ".vesk";
 
 bool fileExists(const fs::path& p) {
     std::error_code ec;
@@ -56,7 +56,7 @@ void walkUp(std::vector<fs::path>& list, fs::path dir, int levels) {
 
 bool isVeskFile(const fs::directory_entry& entry) {
     std::error_code ec;
-    return entry.is_regular_file(ec) && entry.path().extension() == Extension;
+    return entry.is_regular_file(ec) && entry.path().extension() == EXTENSION;
 }
 
 // The first ".vesk" regular file that the listing of dir yields (listing order, not sorted).
@@ -105,7 +105,7 @@ std::string findPackageEntryPoint(const fs::path& packageDir, const std::string&
     std::string found = entryFromManifest(packageDir);
     if (!found.empty()) return found;
     for (const auto& variation : ModuleResolver::getModuleNameVariations(name)) {
-        for (const fs::path& candidate : {packageDir / "src" / (variation + Extension), packageDir / (variation + Extension)}) {
+        for (const fs::path& candidate : {packageDir / "src" / (variation + EXTENSION), packageDir / (variation + EXTENSION)}) {
             found = existingCanonical(candidate);
             if (!found.empty()) return found;
         }
@@ -191,14 +191,14 @@ std::vector<fs::path> ModuleResolver::getPackagesDirectories(const std::string& 
 
 std::string ModuleResolver::resolveModulePath(const std::string& name, const std::string& importingDir) {
     const bool hasDir = !importingDir.empty();
-    const bool hasExtension = contains(name, Extension);
+    const bool hasExtension = contains(name, EXTENSION);
 
     if (!name.empty() && (contains(name, "/") || contains(name, "\\") || hasExtension)) {
         std::vector<fs::path> candidates;
         if (hasDir) candidates.push_back(fs::path(importingDir) / name);
-        if (hasDir && !hasExtension) candidates.push_back(fs::path(importingDir) / (name + Extension));
+        if (hasDir && !hasExtension) candidates.push_back(fs::path(importingDir) / (name + EXTENSION));
         candidates.push_back(fs::path(name));
-        if (!hasExtension) candidates.push_back(fs::path(name + Extension));
+        if (!hasExtension) candidates.push_back(fs::path(name + EXTENSION));
         for (const auto& candidate : candidates)
             if (fileExists(candidate)) return canonicalText(candidate);
     }
@@ -206,7 +206,7 @@ std::string ModuleResolver::resolveModulePath(const std::string& name, const std
     const auto variations = getModuleNameVariations(name);
     for (const auto& packages : getPackagesDirectories(importingDir)) {
         if (contains(name, "/")) {
-            for (const fs::path& candidate : {packages / name, packages / (name + Extension)})
+            for (const fs::path& candidate : {packages / name, packages / (name + EXTENSION)})
                 if (fileExists(candidate)) return canonicalText(candidate);
         }
         for (const auto& variation : variations) {
@@ -224,10 +224,10 @@ std::string ModuleResolver::resolveModulePath(const std::string& name, const std
 
     std::vector<fs::path> fallback;
     if (hasDir) {
-        fallback.push_back(fs::path(importingDir) / (name + Extension));
+        fallback.push_back(fs::path(importingDir) / (name + EXTENSION));
         fallback.push_back(fs::path(importingDir) / name);
     }
-    fallback.push_back(fs::path(name + Extension));
+    fallback.push_back(fs::path(name + EXTENSION));
     fallback.push_back(fs::path(name));
     for (const auto& candidate : fallback)
         if (fileExists(candidate)) return canonicalText(candidate);

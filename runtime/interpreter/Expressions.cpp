@@ -24,10 +24,10 @@ bool isChainLink(const ExprPtr& operand) {
 // Whether the left spine below `node` holds more operator links than evaluation may nest
 // natively; shorter chains recurse, which is quickest.
 bool isLongChain(const BinaryExpr& node) {
-    constexpr int NativeChain = 32;
+    constexpr int NATIVE_CHAIN = 32;
     const BinaryExpr* link = &node;
     for (int length = 0; isChainLink(link->left); ++length) {
-        if (length == NativeChain) return true;
+        if (length == NATIVE_CHAIN) return true;
         link = static_cast<const BinaryExpr*>(link->left.get());
     }
     return false;

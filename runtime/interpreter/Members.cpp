@@ -21,7 +21,7 @@ int64_t integerArgument(const Value* args, size_t count, size_t i, int64_t fallb
 }
 
 const std::string& textArgument(const Value* args, size_t count, size_t i) {
-    return i < count ? args[i].asString() : emptyString;
+    return i < count ? args[i].asString() : EMPTY_STRING;
 }
 
 bool isStringMethod(Name member) {

@@ -37,7 +37,7 @@ struct NativeArgs {
 
     // The text of a String argument; the empty string for anything else. Never copies.
     static const std::string& text(const std::vector<Value>& args, size_t i) {
-        return i < args.size() ? args[i].asString() : emptyString;
+        return i < args.size() ? args[i].asString() : EMPTY_STRING;
     }
 
     static bool truthy(const std::vector<Value>& args, size_t i, bool fallback = false) {

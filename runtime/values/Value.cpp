@@ -10,11 +10,11 @@
 
 namespace vesk {
 
-const std::string emptyString;
+const std::string EMPTY_STRING;
 
 const std::string& Value::asString() const {
     if (tag == ValueType::String && object) return static_cast<StringObject*>(object)->text();
-    return emptyString;
+    return EMPTY_STRING;
 }
 
 bool Value::isTruthySlow() const {

@@ -73,7 +73,7 @@ template <typename T> T* Value::as() const {
     return (tag == ValueType::Object || tag == ValueType::String) && object ? object->as<T>() : nullptr;
 }
 
-extern const std::string emptyString;
+extern const std::string EMPTY_STRING;
 
 // The float text rule: six significant digits, ".0" added when the text would read as an integer.
 std::string formatFloat(double value);

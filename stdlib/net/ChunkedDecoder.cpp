@@ -25,7 +25,7 @@ ChunkedDecoder::Status ChunkedDecoder::decode(std::string_view input, size_t& po
         case State::Trailer: {
             size_t newline = input.find('\n', pos);
             if (newline == std::string_view::npos) {
-                if (input.size() - pos > MaxLine) state = State::Invalid;
+                if (input.size() - pos > MAX_LINE) state = State::Invalid;
                 return status();
             }
             std::string_view line = input.substr(pos, newline - pos);
@@ -33,7 +33,7 @@ ChunkedDecoder::Status ChunkedDecoder::decode(std::string_view input, size_t& po
             if (state == State::Trailer) {
                 trailerBytes += line.size() + 1;
                 if (line.empty() || line == "\r") state = State::Done;
-                else if (trailerBytes > MaxTrailer) state = State::Invalid;
+                else if (trailerBytes > MAX_TRAILER) state = State::Invalid;
                 break;
             }
             if (!readSizeLine(line)) state = State::Invalid;

@@ -22,8 +22,8 @@ public:
 
 private:
     enum class State { Size, Data, DataEnd, Trailer, Done, Invalid, TooLarge };
-    static constexpr size_t MaxLine = 4096;
-    static constexpr size_t MaxTrailer = 16384;
+    static constexpr size_t MAX_LINE = 4096;
+    static constexpr size_t MAX_TRAILER = 16384;
 
     bool readSizeLine(std::string_view line);
 

@@ -18,7 +18,7 @@ void HttpResponseReader::readHead(size_t headEnd) {
     if (chunked) {
         chunkPos = *bodyStart;
         contentLength.reset();
-    } else if (contentLength && *contentLength <= MaxReserve) {
+    } else if (contentLength && *contentLength <= MAX_RESERVE) {
         // One allocation for the whole body instead of repeated growth.
         received.reserve(*bodyStart + size_t(*contentLength));
     }

@@ -20,7 +20,7 @@ public:
     bool complete() const { return done; }
 
 private:
-    static constexpr uint64_t MaxReserve = uint64_t(1) << 30;
+    static constexpr uint64_t MAX_RESERVE = uint64_t(1) << 30;
 
     void readHead(size_t headEnd);
 

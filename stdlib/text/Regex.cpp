@@ -10,7 +10,7 @@ namespace vesk::stdlib {
 
 namespace {
 
-const std::string specialChars = "\\.^$|()[]{}*+?-";
+const std::string SPECIAL_CHARS = "\\.^$|()[]{}*+?-";
 
 // ECMAScript semantics over bytes: an unset group's back-reference matches empty, "$" only at
 // the very end, "\uhhhh" escapes, "[]" and "[^]", no UTF mode that a pattern could switch on.
@@ -177,7 +177,7 @@ std::string Regex::escape(const std::string& text) {
     std::string out;
     out.reserve(text.size() * 2);
     for (char c : text) {
-        if (c != '\0' && specialChars.find(c) != std::string::npos) out += '\\';
+        if (c != '\0' && SPECIAL_CHARS.find(c) != std::string::npos) out += '\\';
         out += c;
     }
     return out;

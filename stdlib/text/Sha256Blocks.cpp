@@ -71,14 +71,14 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressSha(uint32_t state[8], 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
-const bool hasShaExtensions = detectShaExtensions();
+const bool HAS_SHA_EXTENSIONS = detectShaExtensions();
 
 } // namespace
 
-bool Sha256Blocks::hardwareAvailable() { return hasShaExtensions; }
+bool Sha256Blocks::hardwareAvailable() { return HAS_SHA_EXTENSIONS; }
 
 void Sha256Blocks::compress(uint32_t state[8], const uint8_t* blocks, size_t count) {
-    if (hasShaExtensions) compressSha(state, blocks, count);
+    if (HAS_SHA_EXTENSIONS) compressSha(state, blocks, count);
     else compressPortable(state, blocks, count);
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const bool installed = [] {
+const bool INSTALLED = [] {
     vesk::installStandardLibrary();
     return true;
 }();

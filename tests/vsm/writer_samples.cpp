@@ -60,7 +60,7 @@ bool emit(const std::string& folder, const std::string& name, const std::string&
            writeFileAtomically(folder + "/" + name + ".json", toJson(*document) + "\n");
 }
 
-const char* const kManifests[] = {
+const char* const MANIFESTS[] = {
     "[package]\nname = \"demo\"\n",
     "[workspace]\nmembers = []\n",
     "[workspace]\nmembers = [\"core\", \"cli\"]\nresolver = 2\n[package]\nname = \"root\"\n",
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     std::string folder = argv[1];
     bool ok = true;
     int index = 0;
-    for (const char* text : kManifests) {
+    for (const char* text : MANIFESTS) {
         std::string error;
         auto manifest = Manifest::fromString(text, &error);
         if (!manifest) {

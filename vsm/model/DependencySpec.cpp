@@ -6,10 +6,10 @@ namespace vsm {
 
 namespace {
 
-const char* const kKnownKeys[] = {"path", "git", "branch", "tag", "rev", "version"};
+const char* const KNOWN_KEYS[] = {"path", "git", "branch", "tag", "rev", "version"};
 
 bool isKnownKey(const std::string& key) {
-    return std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) != std::end(kKnownKeys);
+    return std::find(std::begin(KNOWN_KEYS), std::end(KNOWN_KEYS), key) != std::end(KNOWN_KEYS);
 }
 
 bool hasVersionPair(const Constraint& constraint) {

@@ -10,10 +10,10 @@ namespace vsm {
 
 namespace {
 
-const char* const kHelp = "check your dependency constraints in vesk.toml";
+const char* const HELP = "check your dependency constraints in vesk.toml";
 
 [[noreturn]] void raise(const std::string& message) {
-    throw VsmException(ErrorCode::DependencyConflict, message, kHelp, ExitCode::ResolutionFailure);
+    throw VsmException(ErrorCode::DependencyConflict, message, HELP, ExitCode::ResolutionFailure);
 }
 
 struct WorkItem {

@@ -26,9 +26,9 @@ public:
     };
 
     // Work-list entries examined before a hopeless search is given up.
-    static constexpr size_t kDefaultStepBudget = 5'000'000;
+    static constexpr size_t DEFAULT_STEP_BUDGET = 5'000'000;
 
-    explicit DependencyResolver(const IPackageSource& source, size_t stepBudget = kDefaultStepBudget)
+    explicit DependencyResolver(const IPackageSource& source, size_t stepBudget = DEFAULT_STEP_BUDGET)
         : source_(source), stepBudget_(stepBudget) {}
 
     // Throws VsmException (VSM005, exit status 4) when no solution is found.

@@ -29,7 +29,7 @@ public:
     TomlValue(TomlTable table) : data_(std::move(table)) {}
 
     // Deepest nesting of arrays, inline tables and header parts the reader accepts.
-    static constexpr int kMaxDepth = 256;
+    static constexpr int MAX_DEPTH = 256;
 
     static std::optional<TomlValue> parse(const std::string& text, std::string* error = nullptr);
 
@@ -81,7 +81,7 @@ bool isWritableKey(const std::string& key);
 TomlValue writableValue(const TomlValue& value);
 
 // Value text to value, as used by the document reader. Empty when the text is
-// not a value (or nests deeper than TomlValue::kMaxDepth).
+// not a value (or nests deeper than TomlValue::MAX_DEPTH).
 std::optional<TomlValue> parseValue(const std::string& text, int depth = 0);
 
 }  // namespace vsm

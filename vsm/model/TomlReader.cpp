@@ -109,7 +109,7 @@ private:
             if (!part.empty()) parts.push_back(trim(part));
             part.clear();
         }
-        if (parts.size() > static_cast<size_t>(TomlValue::kMaxDepth))
+        if (parts.size() > static_cast<size_t>(TomlValue::MAX_DEPTH))
             return fail(error_, lines_.number(), ": Table header nests too deeply: " + line);
         for (const std::string& key : parts) {
             if (current_->isTable()) {

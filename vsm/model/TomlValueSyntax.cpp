@@ -135,7 +135,7 @@ std::optional<TomlValue> parseInteger(std::string_view text) {
 }
 
 std::optional<TomlValue> valueOf(std::string_view raw, int depth) {
-    if (depth > TomlValue::kMaxDepth) return std::nullopt;
+    if (depth > TomlValue::MAX_DEPTH) return std::nullopt;
     std::string_view text = trimView(raw);
     if (text.empty()) return std::nullopt;
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
@@ -154,7 +154,7 @@ std::optional<TomlValue> valueOf(std::string_view raw, int depth) {
 }  // namespace
 
 std::optional<TomlValue> parseValue(const std::string& text, int depth) {
-    if (depth + nestingDepth(text) > TomlValue::kMaxDepth + 1) return std::nullopt;
+    if (depth + nestingDepth(text) > TomlValue::MAX_DEPTH + 1) return std::nullopt;
     return valueOf(text, depth);
 }
 

@@ -6,7 +6,7 @@ namespace vsm {
 
 namespace {
 
-const char* const kTitles[] = {
+const char* const TITLES[] = {
     "manifest parse error",
     "invalid package name",
     "invalid version or constraint",
@@ -40,7 +40,7 @@ std::string VsmException::idOf(ErrorCode code) {
 }
 
 std::string VsmException::titleOf(ErrorCode code) {
-    return known(code) ? kTitles[static_cast<int32_t>(code)] : "error";
+    return known(code) ? TITLES[static_cast<int32_t>(code)] : "error";
 }
 
 void VsmException::print(std::ostream& out) const {

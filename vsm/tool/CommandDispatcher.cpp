@@ -19,7 +19,7 @@ struct CommandEntry {
     Handler handler;
 };
 
-const CommandEntry kCommands[] = {
+const CommandEntry COMMANDS[] = {
     {"init", &CommandDispatcher::cmdInit},
     {"new", &CommandDispatcher::cmdNew},
     {"add", &CommandDispatcher::cmdAdd},
@@ -43,7 +43,7 @@ const CommandEntry kCommands[] = {
     {"cache", &CommandDispatcher::cmdCache},
 };
 
-const char* const kHelpText =
+const char* const HELP_TEXT =
     "Vesk Package Manager (vsm) 1.2.0\n"
     "\n"
     "Usage:\n"
@@ -105,7 +105,7 @@ std::shared_ptr<IRegistry> CommandDispatcher::getDefaultRegistry() {
 }
 
 int CommandDispatcher::cmdHelp(const Args&) {
-    std::cout << kHelpText;
+    std::cout << HELP_TEXT;
     return 0;
 }
 
@@ -125,7 +125,7 @@ int CommandDispatcher::dispatch(const Args& args) {
         return cmdHelp(args);
     if (args.command == "version" || args.hasFlag("version")) return cmdVersion(args);
 
-    for (const CommandEntry& entry : kCommands) {
+    for (const CommandEntry& entry : COMMANDS) {
         if (args.command != entry.word) continue;
         return runHandler(entry.handler, args);
     }

@@ -16,10 +16,10 @@ namespace vsm {
 
 namespace {
 
-constexpr uint32_t kLocalSignature = 0x04034B50;
-constexpr uint32_t kCentralSignature = 0x02014B50;
-constexpr uint32_t kEndSignature = 0x06054B50;
-constexpr uint64_t kMaxOffset = PackageArchive::kMaxArchiveBytes;
+constexpr uint32_t LOCAL_SIGNATURE = 0x04034B50;
+constexpr uint32_t CENTRAL_SIGNATURE = 0x02014B50;
+constexpr uint32_t END_SIGNATURE = 0x06054B50;
+constexpr uint64_t MAX_OFFSET = PackageArchive::MAX_ARCHIVE_BYTES;
 
 bool fail(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -160,9 +160,9 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
 
 bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<ArchiveEntry>& entries,
                                   std::string* error) {
-    if (entries.size() > kMaxEntries)
+    if (entries.size() > MAX_ENTRIES)
         return fail(error, "Too many files for one package archive: " + std::to_string(entries.size()) +
-                               " (at most " + std::to_string(kMaxEntries) + ")");
+                               " (at most " + std::to_string(MAX_ENTRIES) + ")");
     struct Written {
         std::string name;
         uint32_t crc;
@@ -175,12 +175,12 @@ bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<
         std::string name = entry.path;
         std::replace(name.begin(), name.end(), '\\', '/');
         if (name.size() > 0xFFFF) return fail(error, "Archive entry name is too long: " + name.substr(0, 80) + "...");
-        if (out.size() + 30 + name.size() + entry.data.size() > kMaxOffset)
+        if (out.size() + 30 + name.size() + entry.data.size() > MAX_OFFSET)
             return fail(error, "Package archive would exceed 4 GiB, the limit of the archive format.");
         uint32_t crc = crc32(entry.data.data(), entry.data.size());
         uint32_t size = static_cast<uint32_t>(entry.data.size());
         written.push_back({name, crc, size, static_cast<uint32_t>(out.size())});
-        put32(out, kLocalSignature);
+        put32(out, LOCAL_SIGNATURE);
         put16(out, 10);
         put16(out, 0);
         put16(out, 0);
@@ -196,7 +196,7 @@ bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<
     }
     size_t directoryStart = out.size();
     for (const Written& entry : written) {
-        put32(out, kCentralSignature);
+        put32(out, CENTRAL_SIGNATURE);
         put16(out, 20);
         put16(out, 10);
         for (int i = 0; i < 3; ++i) put16(out, 0);  // flags, method, time
@@ -210,9 +210,9 @@ bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<
         put32(out, entry.offset);
         out += entry.name;
     }
-    if (out.size() + 22 > kMaxOffset)
+    if (out.size() + 22 > MAX_OFFSET)
         return fail(error, "Package archive would exceed 4 GiB, the limit of the archive format.");
-    put32(out, kEndSignature);
+    put32(out, END_SIGNATURE);
     put16(out, 0);
     put16(out, 0);
     put16(out, static_cast<uint32_t>(written.size()));
@@ -228,15 +228,15 @@ bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<
 
 bool PackageArchive::readEntries(const fs::path& archivePath, std::vector<ArchiveEntry>& entries, std::string* error) {
     std::string bytes;
-    if (!readWholeFile(archivePath.string(), bytes, kMaxArchiveBytes)) return fail(error, "Could not open archive: " + archivePath.string());
+    if (!readWholeFile(archivePath.string(), bytes, MAX_ARCHIVE_BYTES)) return fail(error, "Could not open archive: " + archivePath.string());
     const std::string shown = archivePath.string();
     size_t at = 0;
     std::vector<ArchiveEntry> read;
     for (;;) {
         if (bytes.size() - at < 4) return fail(error, "Archive is truncated: " + shown);
         uint32_t signature = get32(bytes, at);
-        if (signature == kCentralSignature || signature == kEndSignature) break;
-        if (signature != kLocalSignature) return fail(error, "Not a package archive: " + shown);
+        if (signature == CENTRAL_SIGNATURE || signature == END_SIGNATURE) break;
+        if (signature != LOCAL_SIGNATURE) return fail(error, "Not a package archive: " + shown);
         ArchiveEntry entry;
         at = readEntry(bytes, at, shown, entry, error);
         if (at == 0) return false;

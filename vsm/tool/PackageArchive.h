@@ -13,9 +13,9 @@ namespace vsm {
 // same files always give the same bytes.
 class PackageArchive {
 public:
-    static constexpr size_t kMaxEntries = 65535;
+    static constexpr size_t MAX_ENTRIES = 65535;
     // The archive format addresses at most 4 GiB.
-    static constexpr uint64_t kMaxArchiveBytes = 0xFFFFFFFFull;
+    static constexpr uint64_t MAX_ARCHIVE_BYTES = 0xFFFFFFFFull;
 
     // Packs vesk.toml, README.md, LICENSE and everything under src/.
     static bool createArchive(const std::filesystem::path& projectDir, const std::filesystem::path& outputPath,

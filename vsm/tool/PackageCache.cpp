@@ -89,7 +89,7 @@ bool PackageCache::storeArchive(const std::string& name, const Version& version,
 
     fs::create_directories(getPackageDir(name, version));
     std::string bytes;
-    if (!readWholeFile(source.string(), bytes, PackageArchive::kMaxArchiveBytes)) {
+    if (!readWholeFile(source.string(), bytes, PackageArchive::MAX_ARCHIVE_BYTES)) {
         if (error) *error = "cannot read " + source.string();
         return false;
     }

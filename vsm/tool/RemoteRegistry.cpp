@@ -21,11 +21,11 @@ namespace vsm {
 
 namespace {
 
-constexpr const char* kUserAgent = "vsm-client/1.0";
+constexpr const char* USER_AGENT = "vsm-client/1.0";
 // A registry answer is small; anything past this is not one.
-constexpr size_t kMaxBodyBytes = 64u << 20;
+constexpr size_t MAX_BODY_BYTES = 64u << 20;
 // Archives are limited to 4 GiB by their format.
-constexpr curl_off_t kMaxDownloadBytes = 0xFFFFFFFFll;
+constexpr curl_off_t MAX_DOWNLOAD_BYTES = 0xFFFFFFFFll;
 
 long stallSeconds() {
     const char* text = std::getenv("VSM_NETWORK_TIMEOUT");
@@ -50,7 +50,7 @@ void limitConnection(CURL* curl, bool followRedirects) {
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<std::string*>(user);
     size_t bytes = size * count;
-    if (body->size() + bytes > kMaxBodyBytes) return 0;  // ends the transfer
+    if (body->size() + bytes > MAX_BODY_BYTES) return 0;  // ends the transfer
     body->append(data, bytes);
     return bytes;
 }
@@ -104,7 +104,7 @@ RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& meth
     }
     if (!contentType.empty()) headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
     headers = curl_slist_append(headers, "Accept: application/json, text/plain, */*");
-    headers = curl_slist_append(headers, (std::string("User-Agent: ") + kUserAgent).c_str());
+    headers = curl_slist_append(headers, (std::string("User-Agent: ") + USER_AGENT).c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -191,8 +191,8 @@ bool RemoteRegistry::httpDownload(const std::string& path, const std::string& de
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxDownloadBytes);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, MAX_DOWNLOAD_BYTES);
     limitConnection(curl, true);
     CURLcode result = curl_easy_perform(curl);
     long status = 0;

@@ -12,7 +12,7 @@ namespace vsm {
 
 namespace {
 
-const uint32_t kRoundConstants[64] = {
+const uint32_t ROUND_CONSTANTS[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -47,7 +47,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) void shaNiBlocks(uint32_t* state, co
         for (int i = 0; i < 4; ++i)
             words[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteSwap);
         for (int group = 0; group < 16; ++group) {
-            __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * group]));
+            __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&ROUND_CONSTANTS[4 * group]));
             __m128i wk = _mm_add_epi32(words[group % 4], k);
             state1 = _mm_sha256rnds2_epu32(state1, state0, wk);
             state0 = _mm_sha256rnds2_epu32(state0, state1, _mm_shuffle_epi32(wk, 0x0E));
@@ -68,7 +68,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) void shaNiBlocks(uint32_t* state, co
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), state1);
 }
 
-const bool kUseShaInstructions = cpuHasShaInstructions();
+const bool USE_SHA_INSTRUCTIONS = cpuHasShaInstructions();
 
 }  // namespace
 
@@ -88,7 +88,7 @@ void Sha256::transform(const uint8_t* block) {
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; ++i) {
-        uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRoundConstants[i] + w[i];
+        uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + ROUND_CONSTANTS[i] + w[i];
         uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
@@ -110,7 +110,7 @@ void Sha256::transform(const uint8_t* block) {
 }
 
 void Sha256::transformBlocks(const uint8_t* data, uint64_t blocks) {
-    if (kUseShaInstructions) {
+    if (USE_SHA_INSTRUCTIONS) {
         shaNiBlocks(state, data, blocks);
         return;
     }

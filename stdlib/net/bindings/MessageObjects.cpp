@@ -11,7 +11,7 @@ using stdlib::HttpResponse;
 namespace {
 
 // Received bodies at least this large are moved into the "body" String rather than copied.
-constexpr size_t LargeBody = 64 * 1024;
+constexpr size_t LARGE_BODY = 64 * 1024;
 
 } // namespace
 
@@ -28,7 +28,7 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
     builder.field("statusText", interp.makeString(response->statusText));
     builder.field("headers", makeHttpHeaders(interp, std::shared_ptr<stdlib::HttpHeaders>(response, &response->headers)));
     builder.field("cookies", makeHttpCookies(interp, std::shared_ptr<stdlib::HttpCookies>(response, &response->cookies)));
-    if (response->body.size() >= LargeBody) {
+    if (response->body.size() >= LARGE_BODY) {
         Value body = interp.makeString(std::move(response->body));
         response->body.clear();
         *movedBody = interp.hold(body);

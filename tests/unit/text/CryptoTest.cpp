@@ -6,7 +6,7 @@
 #include "stdlib/text/Aes256.h"
 #include "stdlib/text/Crypto.h"
 #include "stdlib/text/Sha256Blocks.h"
-#include "tests/unit/text/CryptoVectors.h"
+#include "tests/unit/text/CryptoTestSupport.h"
 
 using vesk::stdlib::Aes256;
 using vesk::stdlib::Crypto;

@@ -88,8 +88,8 @@ TEST(TomlValueSyntax, NestingBeyondTheLimitIsNotAValue) {
     auto nested = [](int depth, char open, char close, const std::string& inner) {
         return std::string(depth, open) + inner + std::string(depth, close);
     };
-    EXPECT_TRUE(parseValue(nested(TomlValue::kMaxDepth, '[', ']', "1")));
-    EXPECT_FALSE(parseValue(nested(TomlValue::kMaxDepth + 2, '[', ']', "1")));
+    EXPECT_TRUE(parseValue(nested(TomlValue::MAX_DEPTH, '[', ']', "1")));
+    EXPECT_FALSE(parseValue(nested(TomlValue::MAX_DEPTH + 2, '[', ']', "1")));
     std::string deepTables;
     for (int i = 0; i < 100000; ++i) deepTables += "{a = ";
     deepTables += "1" + std::string(100000, '}');

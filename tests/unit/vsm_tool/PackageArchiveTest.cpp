@@ -108,7 +108,7 @@ TEST(PackageArchive, ReaderRefusesWhatTheWriterNeverMakes) {
 
 TEST(PackageArchive, RefusesMoreEntriesThanTheFormatHolds) {
     TempFolder dir;
-    std::vector<ArchiveEntry> entries(PackageArchive::kMaxEntries + 1, entry("src/x", ""));
+    std::vector<ArchiveEntry> entries(PackageArchive::MAX_ENTRIES + 1, entry("src/x", ""));
     std::string error;
     EXPECT_FALSE(PackageArchive::writeEntries(dir / "many.vsm", entries, &error));
     EXPECT_EQ(error, "Too many files for one package archive: 65536 (at most 65535)");

@@ -8,7 +8,7 @@ namespace {
 
 // Trees far longer than the parser lets through: the checker's visit must take no native
 // stack per link of an operator, call, member, index or postfix chain, nor per "else if".
-constexpr int Length = 40000;
+constexpr int LENGTH = 40000;
 
 ExprPtr name(const char* text) { return std::make_shared<IdentifierExpr>(text, SourceLocation()); }
 ExprPtr one() { return std::make_shared<LiteralExpr>(LiteralExpr::Int, "1", SourceLocation()); }
@@ -25,7 +25,7 @@ struct Checking {
 TEST(DeepInput, LongOperatorChainIsTypedWithoutRecursion) {
     ExprPtr sum = one();
     std::vector<BinaryExpr*> links;
-    for (int i = 0; i < Length; ++i) {
+    for (int i = 0; i < LENGTH; ++i) {
         auto link = std::make_shared<BinaryExpr>(i % 2 ? TokenType::Plus : TokenType::Star, sum, one(), SourceLocation());
         links.push_back(link.get());
         sum = link;
@@ -42,7 +42,7 @@ TEST(DeepInput, LongPostfixChainKeepsTheVisitOrder) {
     // s.trim().trim()... with an undefined name in every tenth call's argument: the
     // diagnostics come out innermost first, as a recursive visit would record them.
     ExprPtr chain = std::make_shared<LiteralExpr>(LiteralExpr::String, "x", SourceLocation());
-    for (int i = 0; i < Length; ++i) {
+    for (int i = 0; i < LENGTH; ++i) {
         auto member = std::make_shared<MemberExpr>(chain, "trim", SourceLocation());
         ExprList arguments;
         if (i % 10 == 0) arguments.push_back(std::make_shared<IdentifierExpr>("u" + std::to_string(i), SourceLocation()));
@@ -53,8 +53,8 @@ TEST(DeepInput, LongPostfixChainKeepsTheVisitOrder) {
     Checking run;
     run.check({std::make_shared<ExprStmt>(chain, SourceLocation())});
     // The engine keeps the first of them and counts the rest.
-    const size_t kept = DiagnosticEngine::MaxErrorsPerFile;
-    EXPECT_EQ(run.engine.errorCount(), static_cast<uint64_t>(Length / 10));
+    const size_t kept = DiagnosticEngine::MAX_ERRORS_PER_FILE;
+    EXPECT_EQ(run.engine.errorCount(), static_cast<uint64_t>(LENGTH / 10));
     ASSERT_EQ(run.engine.diagnostics.size(), kept + 1);
     EXPECT_EQ(run.engine.diagnostics.front().message, "undefined variable or symbol 'u0'");
     EXPECT_EQ(run.engine.diagnostics[kept - 1].message,
@@ -65,7 +65,7 @@ TEST(DeepInput, LongPostfixChainKeepsTheVisitOrder) {
 TEST(DeepInput, LongElseIfChain) {
     StmtPtr last = std::make_shared<BlockStmt>(StmtList{std::make_shared<ReturnStmt>(one(), SourceLocation())},
                                                SourceLocation());
-    for (int i = 0; i < Length; ++i) {
+    for (int i = 0; i < LENGTH; ++i) {
         auto then = std::make_shared<BlockStmt>(StmtList{std::make_shared<ReturnStmt>(one(), SourceLocation())},
                                                 SourceLocation());
         auto condition = std::make_shared<LiteralExpr>(LiteralExpr::Boolean, "true", SourceLocation());
@@ -80,7 +80,7 @@ TEST(DeepInput, LongElseIfChain) {
 
 TEST(DeepInput, LongStatementList) {
     StmtList statements;
-    for (int i = 0; i < Length; ++i)
+    for (int i = 0; i < LENGTH; ++i)
         statements.push_back(std::make_shared<VarDeclStmt>("v" + std::to_string(i), "int", one(), SourceLocation()));
     Checking run;
     run.check(std::move(statements));
@@ -90,7 +90,7 @@ TEST(DeepInput, LongStatementList) {
 
 TEST(DeepInput, DeeplyNestedArrayTypes) {
     std::string annotation = "int";
-    for (int i = 0; i < Length; ++i) annotation += "[]";
+    for (int i = 0; i < LENGTH; ++i) annotation += "[]";
     Checking run;
     auto declared = std::make_shared<VarDeclStmt>("a", annotation, nullptr, SourceLocation());
     auto read = std::make_shared<VarDeclStmt>("b", annotation, name("a"), SourceLocation());

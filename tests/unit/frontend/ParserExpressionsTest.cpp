@@ -1,4 +1,4 @@
-#include "parser_tree_dump.h"
+#include "ParserTestSupport.h"
 
 #include <gtest/gtest.h>
 

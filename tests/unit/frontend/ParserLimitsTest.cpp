@@ -1,4 +1,4 @@
-#include "parser_tree_dump.h"
+#include "ParserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, TooDeep, ::testing::Values(
 
 TEST(NestingLimit, NestingJustBelowTheLimitParses) {
     // Each level of parentheses is one level of nesting; the statement adds one more.
-    const size_t depth = Parser::MaxNestingDepth - 2;
+    const size_t depth = Parser::MAX_NESTING_DEPTH - 2;
     Parsed parens("x = " + repeat("(", depth) + "1" + repeat(")", depth) + "\n");
     EXPECT_EQ(parens.messages(), "");
     Parsed blocks(repeat("{", depth - 1) + repeat("}", depth - 1));

@@ -1,4 +1,4 @@
-#include "lexer_test_support.h"
+#include "LexerTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lexer_test_support.h"
+#include "LexerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ TEST(LexerErrors, BinaryDataIsReportedBoundedly) {
     EXPECT_TRUE(r.engine.hasErrors);
     EXPECT_EQ(r.tokens.back().type, TokenType::EndOfFile);
     // The engine keeps the first errors of the file and one line counting the rest.
-    const size_t kept = DiagnosticEngine::MaxErrorsPerFile;
+    const size_t kept = DiagnosticEngine::MAX_ERRORS_PER_FILE;
     ASSERT_EQ(r.engine.diagnostics.size(), kept + 1);
     EXPECT_EQ(r.engine.diagnostics.front().code, "E0002");
     const uint64_t hidden = r.engine.errorCount() - kept;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "checker_test_support.h"
+#include "CheckerTestSupport.h"
 
 namespace vesk {
 namespace {
