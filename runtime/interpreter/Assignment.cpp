@@ -1,6 +1,7 @@
 // Assignment to names, fields, tuple elements and array elements.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"

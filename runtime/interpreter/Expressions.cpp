@@ -1,6 +1,7 @@
 // Literals, names, operators, indexing, array and tuple literals, ranges.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"
 #include "frontend/ast/ResolvedOp.h"

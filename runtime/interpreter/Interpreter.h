@@ -19,7 +19,6 @@
 #include "runtime/objects/FunctionObject.h"
 #include "runtime/objects/NativeFunctionObject.h"
 #include "runtime/objects/StringObject.h"
-#include "runtime/objects/TupleObject.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 

@@ -2,6 +2,7 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "frontend/ast/ResolvedOp.h"
