@@ -72,7 +72,7 @@ void Interpreter::visit(AwaitExpr& node) {
         return Value();
     }
     // The frame keeps the caller's scope reachable: it is not on the callee's chain.
-    callStack.emplace_back(function->name, sourcePath, uint32_t(location.line), uint32_t(location.column), currentEnv);
+    pushFrame(function->name, location, currentEnv);
     Environment* callerEnv = currentEnv;
     ControlSignal callerSignal = controlSignal;
     Value callerReturn = returnValue;
@@ -82,7 +82,7 @@ void Interpreter::visit(AwaitExpr& node) {
     returnValue = Value();
     controlSignal = ControlSignal::None;
     auto restore = [&]() __attribute__((always_inline)) {
-        callStack.pop_back();
+        popFrame();
         if (controlSignal != ControlSignal::Halt) controlSignal = callerSignal;
         returnValue = callerReturn;
         currentEnv = callerEnv;
@@ -148,54 +148,64 @@ void Interpreter::visit(CallExpr& node) {
         made->member = nodeAs<MemberExpr>(node.callee.get());
         return made;
     });
-    size_t mark = tempRoots.size();
-    Value callee;
     if (MemberExpr* member = cache.member) {
-        MemberCache& memberCache = memberCacheOf(*member);
-        // The receiver is evaluated once, whatever it turns out to be.
-        Value receiver = evaluate(member->object);
-        if (receiver.tag == ValueType::String) {
-            if (callInlineStringMethod(node, memberCache.member, receiver)) return;
-        } else if (auto* array = receiver.as<ArrayObject>()) {
-            if (callInlineArrayMethod(node, memberCache.member, receiver)) return;
-            (void)array;
-        } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
-            const ClassDef* def = instance->hasField(memberCache.member) ? nullptr : classOf(instance);
-            int index = def ? def->findMethod(memberCache.member) : -1;
-            if (index >= 0) {
-                tempRoots.push_back(receiver);
-                for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
-                size_t count = tempRoots.size() - mark - 1;
-                // The bound method's own frame, at the call; invokeMethod adds the declaration's.
-                pushFrame(memberCache.member, node.location);
-                Value result;
-                try {
-                    result = invokeMethod(instance, def->methods[size_t(index)], count ? &tempRoots[mark + 1] : nullptr,
-                                          count);
-                } catch (...) {
-                    popFrame();
-                    truncateRoots(mark);
-                    throw;
-                }
-                popFrame();
-                truncateRoots(mark);
-                lastValue = result;
-                return;
-            }
-        }
-        tempRoots.push_back(receiver);
-        callee = memberOf(receiver, *member);
-        tempRoots.pop_back();
-    } else {
-        callee = evaluateCallee(node.callee);
-        if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
-            auto* function = static_cast<FunctionObject*>(callee.object);
-            if (!function->isAsync && function->inlineParameters) [[likely]] {
-                lastValue = callDirect(node, function);
-                return;
-            }
+        callMember(node, *member);
+        return;
+    }
+    Value callee = evaluateCallee(node.callee);
+    if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
+        auto* function = static_cast<FunctionObject*>(callee.object);
+        if (!function->isAsync && function->inlineParameters) [[likely]] {
+            lastValue = callDirect(node, function);
+            return;
         }
     }
+    callValue(node, callee);
+}
+
+// Kept out of line: a plain call of a script function then saves few registers.
+[[gnu::noinline]] void Interpreter::callMember(CallExpr& node, MemberExpr& member) {
+    MemberCache& memberCache = memberCacheOf(member);
+    size_t mark = tempRoots.size();
+    // The receiver is evaluated once, whatever it turns out to be.
+    Value receiver = evaluate(member.object);
+    if (receiver.tag == ValueType::String) {
+        if (callInlineStringMethod(node, memberCache.member, receiver)) return;
+    } else if (receiver.as<ArrayObject>()) {
+        if (callInlineArrayMethod(node, memberCache.member, receiver)) return;
+    } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
+        const ClassDef* def = instance->hasField(memberCache.member) ? nullptr : classOf(instance);
+        int index = def ? def->findMethod(memberCache.member) : -1;
+        if (index >= 0) {
+            tempRoots.push_back(receiver);
+            for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+            size_t count = tempRoots.size() - mark - 1;
+            // The bound method's own frame, at the call; invokeMethod adds the declaration's.
+            pushFrame(memberCache.member, node.location);
+            Value result;
+            try {
+                result = invokeMethod(instance, def->methods[size_t(index)], count ? &tempRoots[mark + 1] : nullptr,
+                                      count);
+            } catch (...) {
+                popFrame();
+                truncateRoots(mark);
+                throw;
+            }
+            popFrame();
+            truncateRoots(mark);
+            lastValue = result;
+            return;
+        }
+    }
+    tempRoots.push_back(receiver);
+    Value callee = memberOf(receiver, member);
+    tempRoots.pop_back();
+    callValue(node, callee);
+}
+
+// Any other callee: it and the arguments stay rooted while the call runs.
+[[gnu::noinline]] void Interpreter::callValue(CallExpr& node, Value callee) {
+    size_t mark = tempRoots.size();
     tempRoots.push_back(callee);
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
     size_t count = node.arguments.size();

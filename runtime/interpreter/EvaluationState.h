@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/StackFrame.h"
+#include "runtime/interpreter/CallStack.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
@@ -30,7 +30,7 @@ struct EvaluationState {
     ControlSignal controlSignal = ControlSignal::None;
     // Values native code and evaluation hold in locals, kept reachable until popped.
     std::vector<Value> tempRoots;
-    std::vector<StackFrame> callStack;
+    CallStack callStack;
     // Argument vectors for native calls, reused by nesting depth so a call allocates none.
     std::deque<std::vector<Value>> nativeArgs;
     size_t nativeDepth = 0;

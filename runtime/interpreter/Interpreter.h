@@ -83,7 +83,7 @@ public:
     // returns to the global scope, as if the step had ended normally.
     void unwindToStep(StepMark mark) {
         truncateRoots(mark.roots);
-        callStack.resize(mark.frames);
+        callStack.truncate(mark.frames);
         currentEnv = globalEnv;
     }
     // Ends a pending return, break, continue or halt, so the next step starts afresh.
@@ -244,7 +244,7 @@ public:
     void setScriptArguments(std::vector<std::string> arguments) { scriptArguments = std::move(arguments); }
     const std::vector<std::string>& getScriptArguments() const { return scriptArguments; }
     // Where the script's call stack stands, innermost call last.
-    const std::vector<StackFrame>& currentCallStack() const { return callStack; }
+    const CallStack& currentCallStack() const { return callStack; }
 
     // ---- Interpreter-wide state, shared with the runtime's own parts ----
     DiagnosticEngine& diagnostics;
@@ -288,6 +288,8 @@ private:
     // Runs a script function in `scope`, its parameters already bound there.
     Value runCall(FunctionObject* function, Environment* scope, const SourceLocation& location);
     Value callDirect(CallExpr& node, FunctionObject* function);
+    void callMember(CallExpr& node, MemberExpr& member);
+    void callValue(CallExpr& node, Value callee);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
     Environment* openCallScope(FunctionObject* function);
     // The storage of a global found before, when no scope in between can bind its name; else null.
@@ -406,10 +408,10 @@ private:
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
     void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
     void pushFrame(Name name, const SourceLocation& location, Environment* callerScope = nullptr) {
-        callStack.emplace_back(name, sourcePath, uint32_t(location.line), uint32_t(location.column), callerScope);
+        callStack.push(name, sourcePath, uint32_t(location.line), uint32_t(location.column), callerScope);
     }
     void popFrame() {
-        if (!callStack.empty()) callStack.pop_back();
+        callStack.pop();
     }
 
     // The next free argument vector; the caller lowers nativeDepth when the call ends.

@@ -83,6 +83,18 @@ void Interpreter::visit(IfStmt& node) {
         }
         branch = static_cast<IfStmt*>(otherwise);
     }
+    // A block that defines nothing (the common `{ return x }`) runs without a visit of its own.
+    Statement* then = branch->thenBranch.get();
+    if (then && then->nodeKind == NodeKind::BlockStmt && then->runtimeCache &&
+        !static_cast<BlockCache*>(then->runtimeCache.get())->needsScope) {
+        const auto& statements = static_cast<BlockStmt*>(then)->statements;
+        if (statements.size() == 1 && statements[0] && statements[0]->nodeKind == NodeKind::ReturnStmt) {
+            if (controlSignal == ControlSignal::None) returnFrom(static_cast<ReturnStmt&>(*statements[0]));
+            return;
+        }
+        runStatements(statements);
+        return;
+    }
     execute(branch->thenBranch);
 }
 

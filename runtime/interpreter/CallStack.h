@@ -1,0 +1,48 @@
+#pragma once
+
+#include "runtime/interpreter/StackFrame.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace vesk {
+
+// The calls in progress, innermost last. Every script call pushes and pops one frame, so the
+// storage is kept filled to its capacity with spare frames and a push is a few plain stores;
+// growth happens out of line. Traces and the collector read the live frames only.
+class CallStack {
+public:
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const StackFrame* begin() const { return frames.data(); }
+    const StackFrame* end() const { return frames.data() + count; }
+    const StackFrame& back() const { return frames[count - 1]; }
+
+    void push(Name functionName, FilePath fileName, uint32_t line, uint32_t column, Environment* callerScope) {
+        if (count == frames.size()) [[unlikely]] grow();
+        StackFrame& frame = frames[count++];
+        frame.functionName = functionName;
+        frame.fileName = fileName;
+        frame.line = line;
+        frame.column = column;
+        frame.callerScope = callerScope;
+    }
+    void pop() {
+        if (count != 0) --count;
+    }
+    // Drops the innermost frames down to `size` (never adds any).
+    void truncate(size_t size) {
+        if (size < count) count = size;
+    }
+
+    // A copy of the live frames, for exceptions and traces that outlive the calls.
+    operator std::vector<StackFrame>() const { return std::vector<StackFrame>(begin(), end()); }
+
+private:
+    void grow() { frames.resize(frames.empty() ? 64 : frames.size() * 2); }
+
+    std::vector<StackFrame> frames; // [0, count) live; the rest spare
+    size_t count = 0;
+};
+
+} // namespace vesk
