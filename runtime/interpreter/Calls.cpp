@@ -104,27 +104,39 @@ void Interpreter::visit(AwaitExpr& node) {
 }
 
 // A call of a script function named by the callee: the arguments are evaluated straight into
-// the callee's new scope, which stays rooted while they run.
+// the callee's new scope, which stays rooted while they run. The scope binds each parameter as
+// its argument arrives, so the collector sees exactly the arguments evaluated so far.
 [[gnu::always_inline]] inline Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(function));
-    Environment* scope = openCallScope(function);
+    Environment* scope = acquireEnvironment(function->closure); // empty: a pooled scope was reset
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
+    const Name* names = function->parameters->data();
     size_t n = function->parameters->size();
+    size_t i = 0;
     try {
-        size_t i = 0;
         for (const auto& argument : node.arguments) {
             Value value = evaluate(argument); // extra arguments are evaluated and dropped
-            if (i < n) scope->slots[i].value = value;
+            if (i < n) {
+                scope->slots[i].name = names[i];
+                scope->slots[i].value = value;
+                scope->count = uint8_t(i + 1);
+            }
             ++i;
         }
     } catch (...) {
         truncateRoots(mark);
         throw;
     }
+    for (; i < n; ++i) { // missing arguments read as null
+        scope->slots[i].name = names[i];
+        scope->slots[i].value = Value();
+    }
+    scope->count = uint8_t(n);
+    scope->nameBits = function->parameterBits;
     truncateRoots(mark);
     if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
     return runCall(function, scope, node.location);
