@@ -1,16 +1,15 @@
 #include "cli/CLI.h"
+#include "cli/CommandStack.h"
 #include "stdlib/ModuleTable.h"
 
 #include <exception>
 #include <iostream>
 #include <new>
-#include <pthread.h>
 
 namespace {
 
 // Deep but legal programs recurse deeply in the parser, the checker and the interpreter, so
-// the whole command runs on a thread whose stack is far larger than the usual 8 MiB. The
-// memory is only reserved; pages are committed as the stack actually grows.
+// the whole command runs on a stack far larger than the usual 8 MiB.
 constexpr size_t COMMAND_STACK_SIZE = size_t(1) << 30;
 
 struct Command {
@@ -34,10 +33,9 @@ int runGuarded(int argc, char** argv) {
     return 1;
 }
 
-void* runCommand(void* data) {
+void runCommand(void* data) {
     auto* command = static_cast<Command*>(data);
     command->status = runGuarded(command->argc, command->argv);
-    return nullptr;
 }
 
 } // namespace
@@ -45,14 +43,7 @@ void* runCommand(void* data) {
 int main(int argc, char** argv) {
     vesk::installStandardLibrary();
     Command command{argc, argv};
-    pthread_attr_t attributes;
-    pthread_t thread;
-    bool started = pthread_attr_init(&attributes) == 0 &&
-                   pthread_attr_setstacksize(&attributes, COMMAND_STACK_SIZE) == 0 &&
-                   pthread_create(&thread, &attributes, runCommand, &command) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started)
+    if (!vesk::CommandStack::run(COMMAND_STACK_SIZE, runCommand, &command))
         return runGuarded(argc, argv); // no room for the big stack: run with the usual one
-    pthread_join(thread, nullptr);
     return command.status;
 }
