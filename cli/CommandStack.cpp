@@ -7,7 +7,6 @@
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <sys/mman.h>
 #include <ucontext.h>
-#include <unistd.h>
 #endif
 
 namespace vesk {
@@ -33,7 +32,7 @@ void runPendingBody() {
 }
 
 bool runSwitched(std::size_t size, Body& body) {
-    const std::size_t guard = std::size_t(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t guard = std::size_t(64) << 10; // a whole page whatever the page size
     void* block = mmap(nullptr, size + guard, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (block == MAP_FAILED) return false;

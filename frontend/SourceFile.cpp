@@ -23,9 +23,26 @@ bool readSourceFile(const std::string& path, std::string& text, std::string& err
         error = "is a directory";
         ok = false;
     } else if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        text.reserve(static_cast<size_t>(info.st_size)); // one allocation for the usual case
+        // The usual case: straight into the text, sized once (no large buffer for the stack to
+        // fault in at every start).
+        size_t expected = static_cast<size_t>(info.st_size), filled = 0;
+        text.resize(expected);
+        while (filled < expected) {
+            ssize_t n = ::read(fd, text.data() + filled, expected - filled);
+            if (n > 0) {
+                filled += static_cast<size_t>(n);
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                error = std::strerror(errno);
+                ok = false;
+                break;
+            }
+        }
+        text.resize(filled);
     }
-    char buffer[1 << 16];
+    // Whatever remains: a file that grew since, or input whose size is not known in advance.
+    char buffer[4096];
     while (ok) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VESK_POISON_CELLS 1
@@ -16,6 +17,19 @@
 #endif
 
 namespace vesk {
+
+namespace {
+
+// A block is mapped straight from the system with room to start at a page boundary: nothing
+// is written to it before its pages are used, so an unused part costs no memory and no faults.
+constexpr size_t BLOCK_MAPPING_BYTES = (CellPool::PAGES_PER_BLOCK + 1) * CellPool::PAGE_BYTES;
+
+char* firstPageOf(void* mapping) {
+    auto address = reinterpret_cast<uintptr_t>(mapping);
+    return reinterpret_cast<char*>((address + CellPool::PAGE_BYTES - 1) & ~uintptr_t(CellPool::PAGE_BYTES - 1));
+}
+
+} // namespace
 
 void poisonCell([[maybe_unused]] void* cell, [[maybe_unused]] size_t bytes) {
 #ifdef VESK_POISON_CELLS
@@ -33,8 +47,8 @@ CellPool::~CellPool() {
     // The collector destroyed every object before; only the memory is left to release.
     for (GcObject* object : largeObjects) ::operator delete(static_cast<void*>(object));
     for (void* block : blocks) {
-        unpoisonCell(block, PAGES_PER_BLOCK * PAGE_BYTES);
-        std::free(block);
+        unpoisonCell(firstPageOf(block), PAGES_PER_BLOCK * PAGE_BYTES);
+        munmap(block, BLOCK_MAPPING_BYTES);
     }
 }
 
@@ -86,10 +100,11 @@ CellPool::Page* CellPool::newPage(size_t sizeClass) {
         sparePages.pop_back();
     } else {
         if (blockPagesLeft == 0) {
-            void* block = std::aligned_alloc(PAGE_BYTES, PAGES_PER_BLOCK * PAGE_BYTES);
-            if (!block) throw std::bad_alloc();
+            blocks.reserve(blocks.size() + 1);
+            void* block = mmap(nullptr, BLOCK_MAPPING_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED) throw std::bad_alloc();
             blocks.push_back(block);
-            blockRest = static_cast<char*>(block);
+            blockRest = firstPageOf(block);
             blockPagesLeft = PAGES_PER_BLOCK;
         }
         page = reinterpret_cast<Page*>(blockRest);

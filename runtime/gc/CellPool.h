@@ -68,7 +68,7 @@ private:
     };
     std::array<SizeClass, CLASS_COUNT> classes;
     std::vector<Page*> sparePages;
-    std::vector<void*> blocks;
+    std::vector<void*> blocks; // as mapped: the pages start at the first page boundary inside
     char* blockRest = nullptr; // pages of the newest block not handed out yet
     size_t blockPagesLeft = 0;
     std::vector<GcObject*> largeObjects;
