@@ -343,6 +343,7 @@ private:
     struct AppendSite {
         std::unique_ptr<VariableCache> variable;
         const StringObject* made = nullptr;
+        const Value* slot = nullptr; // where `made` was stored: the variable of one call
         uint64_t epoch = 0;
     };
     std::unordered_map<const AssignStmt*, AppendSite> appendSites;
