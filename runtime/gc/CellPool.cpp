@@ -14,6 +14,7 @@
 #endif
 #ifdef VESK_POISON_CELLS
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace vesk {
@@ -48,6 +49,9 @@ CellPool::~CellPool() {
     for (GcObject* object : largeObjects) ::operator delete(static_cast<void*>(object));
     for (void* block : blocks) {
         unpoisonCell(firstPageOf(block), PAGES_PER_BLOCK * PAGE_BYTES);
+#ifdef VESK_POISON_CELLS
+        __lsan_unregister_root_region(block, BLOCK_MAPPING_BYTES);
+#endif
         munmap(block, BLOCK_MAPPING_BYTES);
     }
 }
@@ -103,6 +107,12 @@ CellPool::Page* CellPool::newPage(size_t sizeClass) {
             blocks.reserve(blocks.size() + 1);
             void* block = mmap(nullptr, BLOCK_MAPPING_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (block == MAP_FAILED) throw std::bad_alloc();
+#ifdef VESK_POISON_CELLS
+            // The leak checker looks for pointers in heap blocks but not in mappings: objects
+            // hold their own allocations (field maps, vectors), which a process leaving without
+            // freeing the heap (process.exit) must not report as leaked.
+            __lsan_register_root_region(block, BLOCK_MAPPING_BYTES);
+#endif
             blocks.push_back(block);
             blockRest = firstPageOf(block);
             blockPagesLeft = PAGES_PER_BLOCK;
