@@ -72,7 +72,6 @@ void Interpreter::visit(ExprStmt& node) {
 }
 
 void Interpreter::visit(IfStmt& node) {
-    // An "else if" chain is walked in a loop: no native stack per branch.
     // An integer comparison of names and constants (the common `n < 2`) is read straight from
     // their storage; anything else is tested as usual.
     auto holds = [this](const std::shared_ptr<Expression>& condition) __attribute__((always_inline)) -> bool {
@@ -89,7 +88,7 @@ void Interpreter::visit(IfStmt& node) {
             if (op >= ResolvedOp::IntLt && op <= ResolvedOp::IntNe && plain(left) && plain(right)) {
                 int64_t a = intOperand(*left);
                 int64_t b = intOperand(*right);
-                switch (op) {
+                switch (op) { // a truth value only: no Value is made
                 case ResolvedOp::IntLt: return a < b;
                 case ResolvedOp::IntLe: return a <= b;
                 case ResolvedOp::IntGt: return a > b;
@@ -101,6 +100,7 @@ void Interpreter::visit(IfStmt& node) {
         }
         return test(condition);
     };
+    // An "else if" chain is walked in a loop: no native stack per branch.
     IfStmt* branch = &node;
     while (!holds(branch->condition)) {
         Statement* otherwise = branch->elseBranch.get();
