@@ -50,31 +50,26 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
 
 void Interpreter::visit(AssignStmt& node) {
     if (node.runtimeShortcut == AppendShortcut && appendInPlace(node)) return;
-    enum Kind : uint8_t { NameTarget, FieldTarget, IndexTarget, Other };
-    struct AssignCache : RuntimeNodeCache {
-        Kind kind = Other;
-        Name name;
-        std::unique_ptr<VariableCache> variable;
-        MemberExpr* member = nullptr;
-        IndexExpr* index = nullptr;
-    };
     auto& cache = nodeCache<AssignCache>(node, [&] {
         auto made = std::make_unique<AssignCache>();
         if (auto* identifier = nodeAs<IdentifierExpr>(node.target.get())) {
-            made->kind = NameTarget;
+            made->kind = AssignCache::NameTarget;
             made->name = Name(identifier->name);
             made->variable = std::make_unique<VariableCache>(made->name);
             copyAddress(*identifier, *made->variable);
         } else if (auto* member = nodeAs<MemberExpr>(node.target.get())) {
-            made->kind = FieldTarget;
+            made->kind = AssignCache::FieldTarget;
             made->member = member;
             made->name = Name(member->member);
         } else if (auto* index = nodeAs<IndexExpr>(node.target.get())) {
-            made->kind = IndexTarget;
+            made->kind = AssignCache::IndexTarget;
             made->index = index;
         }
         return made;
     });
+    // Later runs of a plain `name = value` take the short path in runStatements.
+    if (cache.kind == AssignCache::NameTarget && node.op == TokenType::Assign && node.runtimeShortcut == NoShortcut)
+        node.runtimeShortcut = NameAssignShortcut;
 
     Value value = evaluate(node.value);
     if (!node.target) return;
@@ -82,7 +77,7 @@ void Interpreter::visit(AssignStmt& node) {
     bool isCompound = node.op != TokenType::Assign;
 
     switch (cache.kind) {
-    case NameTarget: {
+    case AssignCache::NameTarget: {
         Value* slot = resolve(*cache.variable);
         if (isCompound) {
             if (value.isHeap()) tempRoots.push_back(value);
@@ -92,7 +87,7 @@ void Interpreter::visit(AssignStmt& node) {
         if (slot) *slot = value;
         break;
     }
-    case FieldTarget: {
+    case AssignCache::FieldTarget: {
         tempRoots.push_back(value);
         if (controlSignal != ControlSignal::None) break;
         Value object = evaluate(cache.member->object);
@@ -133,7 +128,7 @@ void Interpreter::visit(AssignStmt& node) {
         }
         break;
     }
-    case IndexTarget: {
+    case AssignCache::IndexTarget: {
         tempRoots.push_back(value);
         Value object = evaluate(cache.index->object);
         tempRoots.push_back(object);
@@ -154,7 +149,7 @@ void Interpreter::visit(AssignStmt& node) {
         }
         break;
     }
-    case Other: break;
+    case AssignCache::Other: break;
     }
     truncateRoots(mark);
 }

@@ -7,6 +7,7 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk {
@@ -126,6 +127,8 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
         if (scope && slot < scope->count && scope->count <= Environment::SLOT_COUNT &&
             scope->slots[slot].name == variable.name) [[likely]]
             return &scope->slots[slot].value;
+    } else if (Value* global = knownGlobal(variable)) {
+        return global; // a global found before: top-level code reads these all the time
     }
     return search();
 }
@@ -181,23 +184,61 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     }
 }
 
-Value Interpreter::intOperation(BinaryExpr& node) {
-    return totalIntOperation(ResolvedOp(node.resolvedOp), intOperand(*node.left), intOperand(*node.right));
+Value Interpreter::intOperation(const BinaryExpr& node) {
+    auto op = ResolvedOp(node.resolvedOp);
+    int64_t a = intOperand(*node.left);
+    int64_t b = intOperand(*node.right);
+    if (isTotalIntOperation(op)) [[likely]] return totalIntOperation(op, a, b);
+    if (b == 0) {
+        runtimeError("E0026", op == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero", node.location);
+        return Value();
+    }
+    return Value::fromInt(op == ResolvedOp::IntDiv ? wrapDiv(a, b) : wrapMod(a, b));
 }
+
+namespace {
+
+bool isIntOperation(ResolvedOp op) { return op >= ResolvedOp::IntAdd && op <= ResolvedOp::IntNe; }
+
+// The height of the integer tree that `node` would root, or 0 when an operand is not part of one
+// (operands must have been evaluated once, so their own shortcuts are in place).
+uint8_t intTreeHeight(const BinaryExpr& node) {
+    auto height = [](const ExprPtr& operand) -> int {
+        if (!operand) return -1;
+        if (operand->runtimeShortcut == VariableShortcut || operand->runtimeShortcut == ConstantShortcut) return 0;
+        if (operand->runtimeShortcut != IntOperandsShortcut) return -1;
+        auto op = ResolvedOp(static_cast<const BinaryExpr&>(*operand).resolvedOp);
+        // Comparisons end a tree: their result is a Boolean.
+        if (op >= ResolvedOp::IntLt) return -1;
+        return static_cast<IntTreeCache*>(operand->runtimeCache.get())->height;
+    };
+    int left = height(node.left), right = height(node.right);
+    if (left < 0 || right < 0) return 0;
+    int tree = 1 + std::max(left, right);
+    return tree <= INT_TREE_DEPTH ? uint8_t(tree) : 0;
+}
+
+} // namespace
 
 void Interpreter::visit(BinaryExpr& node) {
     // Integer operations chosen by the checker: both sides are ints, so nothing needs rooting.
     auto op = ResolvedOp(node.resolvedOp);
     const bool longChain = isLongChain(node);
-    if (isTotalIntOperation(op) && !longChain) {
+    if (isIntOperation(op) && !longChain) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
-        // Both operands were just evaluated, so their own shortcuts are in place if they have any.
-        auto simple = [](const ExprPtr& operand) {
-            return operand && (operand->runtimeShortcut == VariableShortcut || operand->runtimeShortcut == ConstantShortcut);
-        };
-        if (simple(node.left) && simple(node.right)) node.runtimeShortcut = IntOperandsShortcut;
-        lastValue = totalIntOperation(op, a, b);
+        if (uint8_t height = intTreeHeight(node); height && controlSignal == ControlSignal::None) {
+            node.runtimeCache = std::make_unique<IntTreeCache>(height);
+            node.runtimeShortcut = IntOperandsShortcut;
+        }
+        if (isTotalIntOperation(op)) [[likely]] {
+            lastValue = totalIntOperation(op, a, b);
+        } else if (b == 0) {
+            runtimeError("E0026", op == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero", node.location);
+            lastValue = Value();
+        } else {
+            lastValue = Value::fromInt(op == ResolvedOp::IntDiv ? wrapDiv(a, b) : wrapMod(a, b));
+        }
         return;
     }
     // The result of one link from its left operand's value: evaluates the right operand

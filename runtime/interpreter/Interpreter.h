@@ -360,13 +360,22 @@ private:
         default: return false;
         }
     }
-    // An integer operation whose operands are names or constants (see IntOperandsShortcut).
-    Value intOperation(BinaryExpr& node);
+    // An operation of an integer tree (see IntOperandsShortcut). A zero divisor is reported as
+    // the generic path reports it and yields null, whose integer an enclosing operation reads as 0.
+    Value intOperation(const BinaryExpr& node);
     int64_t intOperand(const Expression& operand) {
         if (operand.runtimeShortcut == ConstantShortcut)
             return static_cast<ConstantCache*>(operand.runtimeCache.get())->value.integer;
-        const Value* found = resolve(*static_cast<VariableCache*>(operand.runtimeCache.get()));
-        return found ? found->integer : 0;
+        if (operand.runtimeShortcut == VariableShortcut) {
+            const Value* found = resolve(*static_cast<VariableCache*>(operand.runtimeCache.get()));
+            return found ? found->integer : 0;
+        }
+        return intOperation(static_cast<const BinaryExpr&>(operand)).integer;
+    }
+    // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
+    void assignName(AssignStmt& node) {
+        Value value = evaluate(node.value);
+        if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
     }
     // The truth of a condition; integer comparisons are decided without making a value.
     bool test(const std::shared_ptr<Expression>& condition);
@@ -487,7 +496,10 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         case NodeKind::IfStmt: visit(static_cast<IfStmt&>(*statement)); break;
         case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(*statement)); return;
         case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
-        case NodeKind::AssignStmt: visit(static_cast<AssignStmt&>(*statement)); break;
+        case NodeKind::AssignStmt:
+            if (statement->runtimeShortcut == NameAssignShortcut) assignName(static_cast<AssignStmt&>(*statement));
+            else visit(static_cast<AssignStmt&>(*statement));
+            break;
         default: executeNode(*statement); break;
         }
     }

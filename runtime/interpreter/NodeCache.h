@@ -21,8 +21,10 @@ struct NameCache : RuntimeNodeCache {
 // moves or drops a binding) the storage is remembered for that interpreter's run.
 // Tags of the caches that `Interpreter::evaluate` reads directly, without visiting the node;
 // kept in the node's `runtimeShortcut`.
-// IntOperandsShortcut marks an integer operation (no division) whose two operands are names or
-// constants: it is evaluated in one step.
+// IntOperandsShortcut marks an integer operation whose operands are names, constants or such
+// operations themselves (an integer tree at most INT_TREE_DEPTH deep): it is evaluated in one
+// step, with no value passing through `lastValue` and nothing rooted.
+// On statements, NameAssignShortcut marks a plain `name = value` (its AssignCache is in place).
 // On statements: AppendShortcut marks an append that may grow its string in place (see
 // markInPlaceAppends); ScannedLoopShortcut a loop whose appends were looked at.
 enum Shortcut : uint8_t {
@@ -31,7 +33,17 @@ enum Shortcut : uint8_t {
     ConstantShortcut = 2,
     IntOperandsShortcut = 3,
     AppendShortcut = 4,
-    ScannedLoopShortcut = 5
+    ScannedLoopShortcut = 5,
+    NameAssignShortcut = 6
+};
+
+// How deep an integer tree may nest: its evaluation recurses on the native stack.
+inline constexpr uint8_t INT_TREE_DEPTH = 16;
+
+// The height of an integer tree rooted at this operation (see IntOperandsShortcut).
+struct IntTreeCache : RuntimeNodeCache {
+    explicit IntTreeCache(uint8_t height) : height(height) {}
+    uint8_t height;
 };
 
 struct VariableCache : RuntimeNodeCache {
@@ -94,6 +106,16 @@ struct NamesCache : RuntimeNodeCache {
 // The variable an increment stores into, when its target is a bare name.
 struct TargetCache : RuntimeNodeCache {
     std::unique_ptr<VariableCache> variable;
+};
+
+// An assignment's target, sorted once: a name (with its variable), a field or an element.
+struct AssignCache : RuntimeNodeCache {
+    enum Kind : uint8_t { NameTarget, FieldTarget, IndexTarget, Other };
+    Kind kind = Other;
+    Name name;
+    std::unique_ptr<VariableCache> variable;
+    class MemberExpr* member = nullptr;
+    class IndexExpr* index = nullptr;
 };
 
 struct MemberCache : RuntimeNodeCache {
