@@ -6,6 +6,7 @@
 #include "runtime/interpreter/ScopeResolver.h"
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
+#include "runtime/interpreter/IntTreeCompiler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,39 +185,15 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     }
 }
 
-Value Interpreter::intOperation(const BinaryExpr& node) {
-    auto op = ResolvedOp(node.resolvedOp);
-    int64_t a = intOperand(*node.left);
-    int64_t b = intOperand(*node.right);
-    if (isTotalIntOperation(op)) [[likely]] return totalIntOperation(op, a, b);
-    if (b == 0) {
-        runtimeError("E0026", op == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero", node.location);
-        return Value();
-    }
-    return Value::fromInt(op == ResolvedOp::IntDiv ? wrapDiv(a, b) : wrapMod(a, b));
+Value Interpreter::zeroDivisor(const BinaryExpr& node) {
+    runtimeError("E0026", ResolvedOp(node.resolvedOp) == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero",
+                  node.location);
+    return Value();
 }
 
 namespace {
 
 bool isIntOperation(ResolvedOp op) { return op >= ResolvedOp::IntAdd && op <= ResolvedOp::IntNe; }
-
-// The height of the integer tree that `node` would root, or 0 when an operand is not part of one
-// (operands must have been evaluated once, so their own shortcuts are in place).
-uint8_t intTreeHeight(const BinaryExpr& node) {
-    auto height = [](const ExprPtr& operand) -> int {
-        if (!operand) return -1;
-        if (operand->runtimeShortcut == VariableShortcut || operand->runtimeShortcut == ConstantShortcut) return 0;
-        if (operand->runtimeShortcut != IntOperandsShortcut) return -1;
-        auto op = ResolvedOp(static_cast<const BinaryExpr&>(*operand).resolvedOp);
-        // Comparisons end a tree: their result is a Boolean.
-        if (op >= ResolvedOp::IntLt) return -1;
-        return static_cast<IntTreeCache*>(operand->runtimeCache.get())->height;
-    };
-    int left = height(node.left), right = height(node.right);
-    if (left < 0 || right < 0) return 0;
-    int tree = 1 + std::max(left, right);
-    return tree <= INT_TREE_DEPTH ? uint8_t(tree) : 0;
-}
 
 } // namespace
 
@@ -227,15 +204,11 @@ void Interpreter::visit(BinaryExpr& node) {
     if (isIntOperation(op) && !longChain) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
-        if (uint8_t height = intTreeHeight(node); height && controlSignal == ControlSignal::None) {
-            node.runtimeCache = std::make_unique<IntTreeCache>(height);
-            node.runtimeShortcut = IntOperandsShortcut;
-        }
+        if (!node.runtimeCache && controlSignal == ControlSignal::None) IntTreeCompiler::compile(node);
         if (isTotalIntOperation(op)) [[likely]] {
             lastValue = totalIntOperation(op, a, b);
         } else if (b == 0) {
-            runtimeError("E0026", op == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero", node.location);
-            lastValue = Value();
+            lastValue = zeroDivisor(node);
         } else {
             lastValue = Value::fromInt(op == ResolvedOp::IntDiv ? wrapDiv(a, b) : wrapMod(a, b));
         }

@@ -260,6 +260,7 @@ public:
 
 private:
     friend class MethodInvocation;
+    friend class IntTreeCompiler;
 
     std::vector<std::string> scriptArguments;
     FilePath sourcePath;
@@ -360,18 +361,9 @@ private:
         default: return false;
         }
     }
-    // An operation of an integer tree (see IntOperandsShortcut). A zero divisor is reported as
-    // the generic path reports it and yields null, whose integer an enclosing operation reads as 0.
-    Value intOperation(const BinaryExpr& node);
-    int64_t intOperand(const Expression& operand) {
-        if (operand.runtimeShortcut == ConstantShortcut)
-            return static_cast<ConstantCache*>(operand.runtimeCache.get())->value.integer;
-        if (operand.runtimeShortcut == VariableShortcut) {
-            const Value* found = resolve(*static_cast<VariableCache*>(operand.runtimeCache.get()));
-            return found ? found->integer : 0;
-        }
-        return intOperation(static_cast<const BinaryExpr&>(operand)).integer;
-    }
+    // A zero divisor met by an integer tree's operation: reported as the generic path reports it;
+    // the operation is null, whose integer an enclosing operation reads as 0.
+    Value zeroDivisor(const BinaryExpr& node);
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
     void assignName(AssignStmt& node) {
         Value value = evaluate(node.value);
@@ -446,8 +438,11 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
     // call below. The slot is checked: its binding may not be made yet, or sit elsewhere.
     Environment* scope = currentEnv;
     uint8_t slot = variable.slot;
-    if (slot < scope->count && scope->count <= Environment::SLOT_COUNT && scope->slots[slot].name == variable.name)
-        [[likely]] return &scope->slots[slot].value;
+    if (slot < scope->count && scope->count <= Environment::SLOT_COUNT) {
+        if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
+    } else if (scope == globalEnv && variable.run == runId) {
+        return variable.global; // top-level code reading a global found before
+    }
     return resolveAlongChain(variable);
 }
 
@@ -461,7 +456,10 @@ inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression
         return found ? *found : Value();
     }
     if (node.runtimeShortcut == ConstantShortcut) return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
-    if (node.runtimeShortcut == IntOperandsShortcut) return intOperation(static_cast<BinaryExpr&>(node));
+    if (node.runtimeShortcut == IntOperandsShortcut) {
+        auto& tree = *static_cast<const IntTreeCache*>(node.runtimeCache.get());
+        return tree.eval(*this, tree);
+    }
     // The commonest kinds are called directly; the rest go through the full switch.
     switch (node.nodeKind) {
     case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
@@ -473,8 +471,10 @@ inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression
 
 inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {
     Expression* node = condition.get();
-    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None)
-        return intOperation(static_cast<BinaryExpr&>(*node)).isTruthy();
+    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None) {
+        auto& tree = *static_cast<const IntTreeCache*>(node->runtimeCache.get());
+        return tree.eval(*this, tree).isTruthy();
+    }
     if (node && node->nodeKind == NodeKind::BinaryExpr && controlSignal == ControlSignal::None) {
         auto& binary = static_cast<BinaryExpr&>(*node);
         auto op = ResolvedOp(binary.resolvedOp);

@@ -17,8 +17,6 @@ struct NameCache : RuntimeNodeCache {
     Name name;
 };
 
-// A name read or written by the evaluator. Once it is found in the global scope (which never
-// moves or drops a binding) the storage is remembered for that interpreter's run.
 // Tags of the caches that `Interpreter::evaluate` reads directly, without visiting the node;
 // kept in the node's `runtimeShortcut`.
 // IntOperandsShortcut marks an integer operation whose operands are names, constants or such
@@ -40,12 +38,8 @@ enum Shortcut : uint8_t {
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
 inline constexpr uint8_t INT_TREE_DEPTH = 16;
 
-// The height of an integer tree rooted at this operation (see IntOperandsShortcut).
-struct IntTreeCache : RuntimeNodeCache {
-    explicit IntTreeCache(uint8_t height) : height(height) {}
-    uint8_t height;
-};
-
+// A name read or written by the evaluator. Once it is found in the global scope (which never
+// moves or drops a binding) the storage is remembered for that interpreter's run.
 struct VariableCache : RuntimeNodeCache {
     explicit VariableCache(Name name) : name(name), bits(name.bits()) {}
     Name name;
@@ -60,6 +54,26 @@ struct VariableCache : RuntimeNodeCache {
     bool addressed = false;
     uint64_t run = 0; // the interpreter whose global storage `global` points into
     Value* global = nullptr;
+};
+
+class Interpreter;
+
+// An operation of an integer tree (see IntOperandsShortcut), compiled when it is marked: its
+// operands are taken out of their nodes, and `eval` is the function made for its operator and
+// the kinds of its two operands, so evaluating it tests nothing but a zero divisor.
+struct IntTreeCache : RuntimeNodeCache {
+    enum OperandKind : uint8_t { Constant, Variable, Tree };
+    union Operand {
+        int64_t constant;
+        VariableCache* variable;
+        const IntTreeCache* tree;
+    };
+    using Eval = Value (*)(Interpreter&, const IntTreeCache&);
+
+    Eval eval = nullptr;
+    Operand left{}, right{};
+    uint8_t height = 0; // 1 for an operation on names and constants
+    const class BinaryExpr* node = nullptr; // where a zero divisor is reported
 };
 
 // A string literal's text split into literal runs and parsed "{...}" parts.

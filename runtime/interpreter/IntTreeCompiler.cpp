@@ -1,0 +1,105 @@
+#include "runtime/interpreter/IntTreeCompiler.h"
+
+#include "frontend/ast/ResolvedOp.h"
+#include "runtime/interpreter/IntArithmetic.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/NodeCache.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vesk {
+
+namespace {
+
+using Kind = IntTreeCache::OperandKind;
+constexpr size_t OPERATOR_COUNT = size_t(ResolvedOp::IntNe) - size_t(ResolvedOp::IntAdd) + 1;
+
+} // namespace
+
+// Holds the evaluation functions: one per operator and pair of operand kinds, each a few
+// instructions with the operator and the operand reads fixed when it is compiled.
+class IntTreeCompiler::Functions {
+public:
+    template <Kind K> [[gnu::always_inline]] static int64_t operand(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        if constexpr (K == Kind::Constant) {
+            return operand.constant;
+        } else if constexpr (K == Kind::Variable) {
+            const Value* found = interpreter.resolve(*operand.variable);
+            return found ? found->integer : 0;
+        } else {
+            return operand.tree->eval(interpreter, *operand.tree).integer;
+        }
+    }
+
+    template <ResolvedOp OP, Kind L, Kind R> static Value evaluate(Interpreter& interpreter, const IntTreeCache& tree) {
+        int64_t a = operand<L>(interpreter, tree.left);
+        int64_t b = operand<R>(interpreter, tree.right);
+        if constexpr (OP == ResolvedOp::IntDiv || OP == ResolvedOp::IntMod) {
+            if (b == 0) [[unlikely]] return interpreter.zeroDivisor(*tree.node);
+            return Value::fromInt(OP == ResolvedOp::IntDiv ? wrapDiv(a, b) : wrapMod(a, b));
+        } else {
+            return totalIntOperation(OP, a, b);
+        }
+    }
+
+    template <size_t... I> static constexpr auto table(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{entry<I>()...};
+    }
+    template <size_t I> static constexpr IntTreeCache::Eval entry() {
+        constexpr auto op = ResolvedOp(size_t(ResolvedOp::IntAdd) + I / 9);
+        return &evaluate<op, Kind((I / 3) % 3), Kind(I % 3)>;
+    }
+    static IntTreeCache::Eval choose(size_t index) {
+        static constexpr auto TABLE = table(std::make_index_sequence<OPERATOR_COUNT * 9>());
+        return TABLE[index];
+    }
+};
+
+bool IntTreeCompiler::compile(BinaryExpr& node) {
+    auto op = ResolvedOp(node.resolvedOp);
+    if (op < ResolvedOp::IntAdd || op > ResolvedOp::IntNe || !node.left || !node.right || node.runtimeCache) return false;
+    auto read = [](const Expression& operand, Kind& kind, IntTreeCache::Operand& out) -> int {
+        switch (operand.runtimeShortcut) {
+        case ConstantShortcut:
+            kind = Kind::Constant;
+            out.constant = static_cast<ConstantCache*>(operand.runtimeCache.get())->value.integer;
+            return 0;
+        case VariableShortcut:
+            kind = Kind::Variable;
+            out.variable = static_cast<VariableCache*>(operand.runtimeCache.get());
+            return 0;
+        case IntOperandsShortcut: {
+            auto* tree = static_cast<const IntTreeCache*>(operand.runtimeCache.get());
+            // Comparisons end a tree: their result is a Boolean.
+            if (ResolvedOp(tree->node->resolvedOp) >= ResolvedOp::IntLt) return -1;
+            kind = Kind::Tree;
+            out.tree = tree;
+            return tree->height;
+        }
+        default: return -1;
+        }
+    };
+    IntTreeCache::Operand leftOperand{}, rightOperand{};
+    Kind left = Kind::Constant, right = Kind::Constant;
+    int leftHeight = read(*node.left, left, leftOperand);
+    int rightHeight = read(*node.right, right, rightOperand);
+    int height = 1 + std::max(leftHeight, rightHeight);
+    // Deeper trees would recurse too far on the native stack.
+    if (leftHeight < 0 || rightHeight < 0 || height > INT_TREE_DEPTH) {
+        node.runtimeCache = std::make_unique<RuntimeNodeCache>(); // not a tree: never asked again
+        return false;
+    }
+    auto made = std::make_unique<IntTreeCache>();
+    made->left = leftOperand;
+    made->right = rightOperand;
+    made->height = uint8_t(height);
+    made->node = &node;
+    size_t index = (size_t(op) - size_t(ResolvedOp::IntAdd)) * 9 + size_t(left) * 3 + size_t(right);
+    made->eval = Functions::choose(index);
+    node.runtimeCache = std::move(made);
+    node.runtimeShortcut = IntOperandsShortcut;
+    return true;
+}
+
+} // namespace vesk

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace vesk {
+
+class BinaryExpr;
+
+// Turns an integer operation whose operands are names, constants or such operations into an
+// IntTreeCache with an evaluation function made for its operator and operand kinds.
+class IntTreeCompiler {
+public:
+    // Marks `node` with IntOperandsShortcut and its compiled form; false when an operand is not
+    // part of an integer tree or the tree would nest too deeply (the node then keeps an empty
+    // cache, so it is not looked at again), or the node's operator is not an integer one. The operands must have been evaluated once, so their own
+    // shortcuts are in place.
+    static bool compile(BinaryExpr& node);
+
+private:
+    class Functions;
+};
+
+} // namespace vesk
