@@ -371,6 +371,9 @@ private:
     }
     // The truth of a condition; integer comparisons are decided without making a value.
     bool test(const std::shared_ptr<Expression>& condition);
+    bool testOtherwise(const std::shared_ptr<Expression>& condition);
+    // The statements of a loop body that is a block defining no names; null for any other body.
+    const StmtList* statementsWithoutScope(const std::shared_ptr<Statement>& body);
     bool callInlineStringMethod(CallExpr& node, Name member, Value receiver);
     bool callInlineArrayMethod(CallExpr& node, Name member, Value receiver);
     MemberCache& memberCacheOf(MemberExpr& node);
@@ -471,20 +474,11 @@ inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression
 
 inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {
     Expression* node = condition.get();
-    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None) {
+    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None) [[likely]] {
         auto& tree = *static_cast<const IntTreeCache*>(node->runtimeCache.get());
         return tree.eval(*this, tree).isTruthy();
     }
-    if (node && node->nodeKind == NodeKind::BinaryExpr && controlSignal == ControlSignal::None) {
-        auto& binary = static_cast<BinaryExpr&>(*node);
-        auto op = ResolvedOp(binary.resolvedOp);
-        if (op >= ResolvedOp::IntLt && op <= ResolvedOp::IntNe) {
-            int64_t a = evaluate(binary.left).integer;
-            int64_t b = evaluate(binary.right).integer;
-            return totalIntOperation(op, a, b).boolean;
-        }
-    }
-    return evaluate(condition).isTruthy();
+    return testOtherwise(condition);
 }
 
 inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Statement>>& statements) {

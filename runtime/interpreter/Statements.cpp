@@ -3,18 +3,25 @@
 #include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/TupleObject.h"
+#include "runtime/interpreter/IntTreeCompiler.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "frontend/ast/ResolvedOp.h"
 
 namespace vesk {
 
+namespace {
+
+std::unique_ptr<BlockCache> blockCacheOf(const BlockStmt& block) {
+    auto made = std::make_unique<BlockCache>();
+    made->needsScope = blockOpensScope(block);
+    return made;
+}
+
+} // namespace
+
 void Interpreter::visit(BlockStmt& node) {
-    auto& cache = nodeCache<BlockCache>(node, [&] {
-        auto made = std::make_unique<BlockCache>();
-        made->needsScope = blockOpensScope(node);
-        return made;
-    });
+    auto& cache = nodeCache<BlockCache>(node, [&] { return blockCacheOf(node); });
     if (!cache.needsScope) {
         runStatements(node.statements);
         return;
@@ -69,6 +76,22 @@ void Interpreter::visit(DestructuringVarDeclStmt& node) {
 
 void Interpreter::visit(ExprStmt& node) {
     evaluate(node.expression);
+}
+
+bool Interpreter::testOtherwise(const std::shared_ptr<Expression>& condition) {
+    Expression* node = condition.get();
+    if (node && node->nodeKind == NodeKind::BinaryExpr && controlSignal == ControlSignal::None) {
+        auto& binary = static_cast<BinaryExpr&>(*node);
+        auto op = ResolvedOp(binary.resolvedOp);
+        if (op >= ResolvedOp::IntLt && op <= ResolvedOp::IntNe) {
+            int64_t a = evaluate(binary.left).integer;
+            int64_t b = evaluate(binary.right).integer;
+            // A comparison of names and constants is compiled for the next test.
+            if (!binary.runtimeCache && controlSignal == ControlSignal::None) IntTreeCompiler::compile(binary);
+            return totalIntOperation(op, a, b).boolean;
+        }
+    }
+    return evaluate(condition).isTruthy();
 }
 
 void Interpreter::visit(IfStmt& node) {
@@ -126,8 +149,23 @@ void Interpreter::visit(IfStmt& node) {
     execute(branch->thenBranch);
 }
 
+const StmtList* Interpreter::statementsWithoutScope(const std::shared_ptr<Statement>& body) {
+    auto* block = nodeAs<BlockStmt>(body.get());
+    if (!block) return nullptr;
+    auto& cache = nodeCache<BlockCache>(*block, [&] { return blockCacheOf(*block); });
+    return cache.needsScope ? nullptr : &block->statements;
+}
+
 void Interpreter::visit(WhileStmt& node) {
     enterLoop(node);
+    // A body that defines no names runs its statements straight, with no block to visit.
+    if (const StmtList* statements = statementsWithoutScope(node.body)) {
+        while (test(node.condition)) {
+            runStatements(*statements);
+            if (loopEnds()) break;
+        }
+        return;
+    }
     while (test(node.condition)) {
         execute(node.body);
         if (loopEnds()) break;
