@@ -95,37 +95,9 @@ bool Interpreter::testOtherwise(const std::shared_ptr<Expression>& condition) {
 }
 
 void Interpreter::visit(IfStmt& node) {
-    // An integer comparison of names and constants (the common `n < 2`) is read straight from
-    // their storage; anything else is tested as usual.
-    auto holds = [this](const std::shared_ptr<Expression>& condition) __attribute__((always_inline)) -> bool {
-        Expression* node = condition.get();
-        if (node && node->nodeKind == NodeKind::BinaryExpr && controlSignal == ControlSignal::None) {
-            auto& binary = static_cast<BinaryExpr&>(*node);
-            auto op = ResolvedOp(binary.resolvedOp);
-            const Expression* left = binary.left.get();
-            const Expression* right = binary.right.get();
-            auto plain = [](const Expression* operand) {
-                return operand &&
-                       (operand->runtimeShortcut == VariableShortcut || operand->runtimeShortcut == ConstantShortcut);
-            };
-            if (op >= ResolvedOp::IntLt && op <= ResolvedOp::IntNe && plain(left) && plain(right)) {
-                int64_t a = intOperand(*left);
-                int64_t b = intOperand(*right);
-                switch (op) { // a truth value only: no Value is made
-                case ResolvedOp::IntLt: return a < b;
-                case ResolvedOp::IntLe: return a <= b;
-                case ResolvedOp::IntGt: return a > b;
-                case ResolvedOp::IntGe: return a >= b;
-                case ResolvedOp::IntEq: return a == b;
-                default: return a != b;
-                }
-            }
-        }
-        return test(condition);
-    };
     // An "else if" chain is walked in a loop: no native stack per branch.
     IfStmt* branch = &node;
-    while (!holds(branch->condition)) {
+    while (!test(branch->condition)) {
         Statement* otherwise = branch->elseBranch.get();
         if (!otherwise) return;
         if (otherwise->nodeKind != NodeKind::IfStmt) {
