@@ -22,7 +22,7 @@ constexpr auto STOP_POLL = std::chrono::milliseconds(20);
 // Waits without the turn until the channel holds a value or the deadline passes; the value
 // is taken only after the turn is back, so no collection can miss it in between.
 Value receiveFrom(Interpreter& interp, ChannelObject* channel, bool timed, std::chrono::steady_clock::time_point deadline) {
-    ThreadTurns& turns = *interp.turns;
+    ThreadTurns& turns = *interp.threadTurns();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(channel->mutex);
@@ -82,29 +82,33 @@ void Interpreter::passTurn() {
     if (turns->stopping() && scriptWorker) throw ThreadStopped{};
 }
 
+ThreadTurns& Interpreter::startThreadTurns() {
+    if (turns) return *turns;
+    turns = std::make_unique<ThreadTurns>(*this);
+    // The loop's idle sleep lets the other script threads evaluate.
+    eventLoop.idle = [this] {
+        turns->without([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+    };
+    // A live script thread other than the waiting one may still settle what is awaited.
+    eventLoop.othersMayPost = [this] { return turns->liveCount() > (scriptWorker ? 1 : 0); };
+    return *turns;
+}
+
 void initThreadModule(Interpreter& interp) {
-    if (!interp.turns) {
-        interp.turns = std::make_unique<ThreadTurns>(interp);
-        // The loop's idle sleep lets the other script threads evaluate.
-        interp.eventLoop.idle = [&interp] {
-            interp.turns->without([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-            if (interp.turns->stopping() && scriptWorker) throw ThreadStopped{};
-        };
-        // A live script thread other than the waiting one may still settle what is awaited.
-        interp.eventLoop.othersMayPost = [&interp] { return interp.turns->liveCount() > (scriptWorker ? 1 : 0); };
-    }
+    interp.startThreadTurns();
     ObjectBuilder(interp, Name("thread"))
         .function(Name("spawn"), [&interp](const std::vector<Value>& args) {
             if (args.empty()) return Value();
             Held function = interp.hold(args[0]);
-            interp.turns->threadStarted();
+            interp.threadTurns()->threadStarted();
             try {
                 std::thread([&interp, function]() mutable {
                     scriptWorker = true;
                     EvaluationState state;
-                    state.currentEnv = interp.globalEnv;
+                    state.currentEnv = interp.globalScope();
                     state.stackLimit = Interpreter::threadStackLimit();
-                    interp.turns->acquire(state);
+                    interp.threadTurns()->acquire(state);
                     SourceLocation location;
                     location.line = 1;
                     location.column = 1;
@@ -112,16 +116,16 @@ void initThreadModule(Interpreter& interp) {
                         interp.callFunction(function->get(), nullptr, 0, location);
                     } catch (const VeskException& exception) {
                         // Reported like an uncaught exception of the main program.
-                        if (!interp.turns->stopping()) interp.reportUncaught(exception);
+                        if (!interp.threadTurns()->stopping()) interp.reportUncaught(exception);
                     } catch (...) {
                         // assert and panic recorded their diagnostics already; the run goes on.
                     }
                     function.reset();
-                    interp.turns->leave();
-                    interp.turns->threadEnded();
+                    interp.threadTurns()->leave();
+                    interp.threadTurns()->threadEnded();
                 }).detach();
             } catch (const std::system_error&) {
-                interp.turns->threadEnded();
+                interp.threadTurns()->threadEnded();
                 throw;
             }
             return Value();

@@ -194,8 +194,18 @@ public:
         if (turnWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]] passTurn();
     }
     void passTurn();
+    // The turn-taking of script threads: null until the thread module is first used.
+    ThreadTurns* threadTurns() const { return turns.get(); }
+    // Makes the turn-taking on the first use of threads (the thread module defines it).
+    ThreadTurns& startThreadTurns();
+
+private:
+    friend class ThreadTurns;
+    // Declared here, ahead of the collector and the loop, so that threads end after them.
     std::atomic<int> turnWaiters{0};
     std::unique_ptr<ThreadTurns> turns;
+
+public:
 
     // ---- Visitor ----
     void visit(LiteralExpr& node) override;
@@ -246,14 +256,25 @@ public:
     // Where the script's call stack stands, innermost call last.
     const CallStack& currentCallStack() const { return callStack; }
 
-    // ---- Interpreter-wide state, shared with the runtime's own parts ----
+    // The global scope: where top-level names and the built-in globals live.
+    Environment* globalScope() const { return globalEnv; }
+    // The folder that relative `use` paths and script files are found from.
+    const std::string& scriptDirectory() const { return currentDirectory; }
+    // How many released scopes wait in the pool for reuse.
+    size_t pooledScopeCount() const { return envPool.size(); }
+
+    // ---- The parts native bindings use directly (see runtime/native) ----
     DiagnosticEngine& diagnostics;
     GC collector;
+
+private:
     Environment* globalEnv = nullptr;
     std::vector<Environment*> envPool;
     std::string currentDirectory;
     // Declared before the loop: queued callbacks unlink their held values when the loop dies.
     std::shared_ptr<HeldList> heldList = std::make_shared<HeldList>();
+
+public:
     EventLoop eventLoop;
 
     static constexpr size_t ENV_POOL_LIMIT = 128;

@@ -15,11 +15,11 @@ protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() / ("vesk_script_files_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        interp.currentDirectory = folder.string();
+        interp.setSourcePath((folder / "main.vesk").string());
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
     void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
-    Value global(const char* name) { return interp.globalEnv->get(Name(name)); }
+    Value global(const char* name) { return interp.globalScope()->get(Name(name)); }
 
     std::filesystem::path folder;
     DiagnosticEngine diagnostics;
@@ -32,13 +32,13 @@ TEST_F(ScriptFiles, RunsEveryTimeAndWaitsForAnAsyncMain) {
                         "    await sleep(5)\n"
                         "    finished = finished + 1\n"
                         "}\n");
-    interp.globalEnv->define(Name("finished"), Value::fromInt(0));
+    interp.globalScope()->define(Name("finished"), Value::fromInt(0));
     interp.executeScriptFile("child");
     EXPECT_EQ(global("finished").integer, 1);
     interp.executeScriptFile("child.vesk");
     EXPECT_EQ(global("finished").integer, 2);
     EXPECT_FALSE(diagnostics.hasErrors);
-    EXPECT_EQ(interp.currentDirectory, folder.string());
+    EXPECT_EQ(interp.scriptDirectory(), folder.string());
 }
 
 TEST_F(ScriptFiles, AMissingFileIsReported) {
@@ -59,7 +59,7 @@ TEST_F(ScriptFiles, ARejectedMainIsReportedAndTheCallerGoesOn) {
 
 TEST_F(ScriptFiles, ModulesLoadOnceButBuiltinsRebuild) {
     write("counted.vesk", "loads = loads + 1\n");
-    interp.globalEnv->define(Name("loads"), Value::fromInt(0));
+    interp.globalScope()->define(Name("loads"), Value::fromInt(0));
     SourceLocation here;
     interp.loadModule("counted", here);
     interp.loadModule("./counted.vesk", here);

@@ -45,25 +45,25 @@ TEST(Environment, LookupAssignShadowing) {
 TEST(EnvironmentPool, KeepsAtMost128MostRecentFirst) {
     DiagnosticEngine engine;
     Interpreter interpreter(engine);
-    interpreter.envPool.clear();
+    // Taking 130 scopes empties the pool whatever it held (it keeps at most 128).
     std::vector<Environment*> scopes;
-    for (int i = 0; i < 130; ++i) scopes.push_back(interpreter.acquireEnvironment(interpreter.globalEnv));
+    for (int i = 0; i < 130; ++i) scopes.push_back(interpreter.acquireEnvironment(interpreter.globalScope()));
     Interpreter::TempRoots roots(interpreter);
     for (Environment* env : scopes) roots.push(Value(env));
     for (Environment* env : scopes) interpreter.releaseEnvironment(env);
-    EXPECT_EQ(interpreter.envPool.size(), 128u);
-    Environment* next = interpreter.acquireEnvironment(interpreter.globalEnv);
+    EXPECT_EQ(interpreter.pooledScopeCount(), 128u);
+    Environment* next = interpreter.acquireEnvironment(interpreter.globalScope());
     EXPECT_EQ(next, scopes[127]);
     EXPECT_EQ(next->count, 0);
-    EXPECT_EQ(next->parent, interpreter.globalEnv);
+    EXPECT_EQ(next->parent, interpreter.globalScope());
     interpreter.collector.collect();
-    EXPECT_EQ(interpreter.envPool.size(), 127u); // pooled scopes survive collections
+    EXPECT_EQ(interpreter.pooledScopeCount(), 127u); // pooled scopes survive collections
     Environment* captured = interpreter.acquireEnvironment(nullptr);
     captured->captured = true;
-    size_t before = interpreter.envPool.size();
+    size_t before = interpreter.pooledScopeCount();
     interpreter.releaseEnvironment(captured);
     interpreter.releaseEnvironment(nullptr);
-    EXPECT_EQ(interpreter.envPool.size(), before);
+    EXPECT_EQ(interpreter.pooledScopeCount(), before);
 }
 
 TEST(EnvironmentPool, MarkEnclosingCapturedStopsAtCapturedScope) {

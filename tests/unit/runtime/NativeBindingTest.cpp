@@ -52,7 +52,7 @@ TEST(NativeBinding, ModuleObjectSurvivesCollectionsWhileBuiltAndIsPublished) {
     interpreter.collector.collect();
     auto* object = module.as<ClassInstanceObject>();
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(interpreter.globalEnv->get("sample").object, module.object);
+    EXPECT_EQ(interpreter.globalScope()->get("sample").object, module.object);
     EXPECT_EQ(call(interpreter, object->getField("twice"), {Value::fromInt(21)}).integer, 42);
     EXPECT_EQ(call(interpreter, object->getField("greet"), {interpreter.makeString("you")}).asString(), "hi you");
     EXPECT_EQ(object->getField("twice").toString(), "<native function twice>");
