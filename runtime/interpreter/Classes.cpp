@@ -117,87 +117,183 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
         Value(instance));
 }
 
+namespace {
+
+// What every call of one method reuses: its name and parameters, and the layout of its scope
+// as the last call found it. A scope holds the instance's fields in their order, `this`, then
+// the parameters; when those names were all distinct and no method name of the class was among
+// them, the next call with the same class and the same field names lays its scope out directly,
+// slot by slot, with the same bindings the general path would make.
+struct MethodCache : FunctionCache {
+    const ClassDef* layoutClass = nullptr;
+    std::vector<Name> layoutFields;
+    uint64_t layoutBits = 0; // the scope's name bits with that layout
+    bool hasLayout = false;
+};
+
+bool sameValue(const Value& before, const Value& now) {
+    return (before.tag == now.tag && before.integer == now.integer) || before == now;
+}
+
+// Field values at the start of a call, compared at the write-back; inline for the usual few.
+class FieldSnapshots {
+public:
+    explicit FieldSnapshots(size_t count) : values(storage.inlineValues) {
+        if (count > INLINE) {
+            spilled.resize(count);
+            values = spilled.data();
+        }
+    }
+    Value& operator[](size_t i) { return values[i]; }
+
+private:
+    static constexpr size_t INLINE = Environment::SLOT_COUNT;
+    union Storage {
+        Storage() {} // every value used is written first
+        Value inlineValues[INLINE];
+    } storage;
+    Value* values;
+    std::vector<Value> spilled;
+};
+
+// Remembers the scope a call laid out when its names were all distinct (`this` and the
+// parameters rebound nothing, nothing went to the map) and no method name hid one of them.
+void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstanceObject& instance,
+                    const Environment& scope, size_t parameterCount, bool methodHidesName) {
+    size_t fieldCount = instance.fields.size();
+    cache.hasLayout = !methodHidesName && scope.count == fieldCount + 1 + parameterCount &&
+                      scope.count <= Environment::SLOT_COUNT;
+    if (!cache.hasLayout) return;
+    cache.layoutClass = cls;
+    cache.layoutFields.clear();
+    for (const auto& field : instance.fields) cache.layoutFields.push_back(field.first);
+    cache.layoutBits = scope.nameBits;
+}
+
+} // namespace
+
 Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                                 const Value* args, size_t count, bool synchronously) {
-    if (method->isAsync && !synchronously)
+    FunctionDeclStmt& declaration = *method;
+    if (declaration.isAsync && !synchronously) [[unlikely]]
         return callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
-    if (!enterCall(method->location)) return Value();
-    auto& cache = nodeCache<FunctionCache>(*method, [&] {
-        auto made = std::make_unique<FunctionCache>();
-        made->name = Name(method->name);
+    if (!enterCall(declaration.location)) [[unlikely]] return Value();
+    auto& cache = static_cast<MethodCache&>(nodeCache<FunctionCache>(declaration, [&] {
+        auto made = std::make_unique<MethodCache>();
+        made->name = Name(declaration.name);
         auto names = std::make_shared<std::vector<Name>>();
-        for (const Parameter& p : method->parameters) names->push_back(Name(p.name));
+        for (const Parameter& p : declaration.parameters) names->push_back(Name(p.name));
         made->parameters = std::move(names);
         return made;
-    });
-    const CommonNames& names = CommonNames::get();
-
-    // The scope is filled before anything is pushed on the temporary roots, where `args` may
-    // point; nothing here can collect between acquiring the scope and rooting it.
-    Environment* scope = acquireEnvironment(globalEnv);
-    size_t snapshotMark = fieldSnapshots.size();
-    for (auto& field : instance->fields) {
-        scope->defineNew(field.first, field.second); // field names are distinct
-        fieldSnapshots.emplace_back(field.first, field.second);
-    }
-    scope->define(names.self, Value(instance));
+    }));
     const std::vector<Name>& parameters = *cache.parameters;
-    for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
+    const ClassDef* cls = classOf(instance);
 
+    // The scope: the instance's fields in their order (field i in slot i while the scope keeps
+    // its names in slots), `this`, then the parameters, a later name rebinding an earlier one.
+    // It is filled before anything is pushed on the temporary roots, where `args` may point;
+    // nothing here can collect between acquiring the scope and rooting it.
+    Environment* scope = acquireEnvironment(globalEnv);
+    size_t fieldCount = instance->fields.size();
+    FieldSnapshots before(fieldCount);
+    bool laidOut = cache.hasLayout && cache.layoutClass == cls && cache.layoutFields.size() == fieldCount;
+    if (laidOut) {
+        const Name* expected = cache.layoutFields.data();
+        Environment::Slot* slot = scope->slots;
+        for (const auto& field : instance->fields) {
+            if (field.first != *expected++) {
+                laidOut = false;
+                break;
+            }
+            slot->name = field.first;
+            slot->value = field.second;
+            ++slot;
+        }
+    }
+    if (laidOut) [[likely]] {
+        Environment::Slot* slot = scope->slots + fieldCount;
+        slot->name = CommonNames::get().self;
+        slot->value = Value(instance);
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            ++slot;
+            slot->name = parameters[i];
+            slot->value = i < count ? args[i] : Value();
+        }
+        scope->count = uint8_t(fieldCount + 1 + parameters.size());
+        scope->nameBits = cache.layoutBits;
+    } else {
+        for (const auto& field : instance->fields) scope->defineNew(field.first, field.second); // names are distinct
+        scope->define(CommonNames::get().self, Value(instance));
+        for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
+    }
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
-    pushFrame(cache.name, method->location, currentEnv);
-
-    const ClassDef* cls = classOf(instance);
-    MethodInvocation lazy(*this, instance, cls, scope);
-    if (cls) {
-        // A method name hides a field or parameter of the same name.
-        for (size_t i = 0; i < cls->methodNames.size(); ++i)
-            if (scope->findLocal(cls->methodNames[i]) && cls->findMethod(cls->methodNames[i]) == int(i))
-                lazy.define(cls->methodNames[i], i);
-        scope->lazy = &lazy;
+    {
+        size_t i = 0;
+        for (const auto& field : instance->fields) {
+            before[i++] = field.second;
+            if (field.second.isHeap()) tempRoots.push_back(field.second); // compared by content later
+        }
     }
 
+    pushFrame(cache.name, declaration.location, currentEnv);
+
+    MethodInvocation lazy(*this, instance, cls, scope);
+    if (cls) {
+        if (!laidOut) {
+            // A method name hides a field or parameter of the same name.
+            bool hidden = false;
+            for (size_t i = 0; i < cls->methodNames.size(); ++i)
+                if (scope->findLocal(cls->methodNames[i]) && cls->findMethod(cls->methodNames[i]) == int(i)) {
+                    lazy.define(cls->methodNames[i], i);
+                    hidden = true;
+                }
+            rememberLayout(cache, cls, *instance, *scope, parameters.size(), hidden);
+        }
+        scope->lazy = &lazy;
+    } else if (!laidOut) {
+        rememberLayout(cache, cls, *instance, *scope, parameters.size(), false);
+    }
     CallerState caller = enterScope(scope);
     try {
-        if (method->body) runBody(*method->body);
+        if (declaration.body) runBody(*declaration.body);
     } catch (...) {
         popFrame();
         leaveScope(caller);
         lazy.finish();
         releaseEnvironment(scope);
-        fieldSnapshots.erase(fieldSnapshots.begin() + std::ptrdiff_t(snapshotMark), fieldSnapshots.end());
         truncateRoots(mark);
         throw;
     }
     popFrame();
     Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
     leaveScope(caller);
-    tempRoots.push_back(result);
 
     // Write back the field variables this call changed. Only this call's own scope is looked
     // at: a field added during the call has no variable here, and must not pick up an outer
-    // binding of the same name.
+    // binding of the same name. Fields only ever grow at the end, so field i is still the one
+    // snapshot i was taken of.
+    size_t index = 0;
+    bool inSlots = scope->count <= Environment::SLOT_COUNT;
     for (auto& field : instance->fields) {
-        Value* variable = scope->findLocal(field.first);
-        if (!variable) continue;
-        bool changed = true;
-        for (size_t i = snapshotMark; i < fieldSnapshots.size(); ++i)
-            if (fieldSnapshots[i].first == field.first) {
-                const Value& before = fieldSnapshots[i].second;
-                changed = !((before.tag == variable->tag && before.integer == variable->integer) || before == *variable);
-                break;
-            }
-        if (changed) field.second = *variable;
+        Value* variable = inSlots && index < scope->count && scope->slots[index].name == field.first
+                              ? &scope->slots[index].value
+                              : scope->findLocal(field.first);
+        if (variable && (index >= fieldCount || !sameValue(before[index], *variable))) field.second = *variable;
+        ++index;
     }
 
-    lazy.finish();
-    releaseEnvironment(scope);
-    fieldSnapshots.erase(fieldSnapshots.begin() + std::ptrdiff_t(snapshotMark), fieldSnapshots.end());
+    if (scope->captured) [[unlikely]] {
+        tempRoots.push_back(result); // binding the remaining methods allocates
+        lazy.finish();
+    } else {
+        lazy.finish();
+        releaseEnvironment(scope);
+    }
     truncateRoots(mark);
     return result;
 }

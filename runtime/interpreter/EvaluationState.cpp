@@ -12,7 +12,6 @@ void EvaluationState::mark(GC& gc) const {
     for (const Value& value : tempRoots) gc.markValue(value);
     for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
         for (const Value& value : nativeArgs[depth]) gc.markValue(value);
-    for (const auto& snapshot : fieldSnapshots) gc.markValue(snapshot.second);
     for (const StackFrame& frame : callStack)
         if (frame.callerScope) gc.markObject(frame.callerScope);
 }

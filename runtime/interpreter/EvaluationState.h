@@ -34,8 +34,6 @@ struct EvaluationState {
     // Argument vectors for native calls, reused by nesting depth so a call allocates none.
     std::deque<std::vector<Value>> nativeArgs;
     size_t nativeDepth = 0;
-    // Field values at the start of each method call in progress (compared at write-back).
-    std::vector<std::pair<Name, Value>> fieldSnapshots;
     // Lowest address the thread's native stack may reach before calls are refused.
     const char* stackLimit = nullptr;
 
