@@ -178,36 +178,14 @@ void Interpreter::visit(CallExpr& node) {
 // Kept out of line: a plain call of a script function then saves few registers.
 [[gnu::noinline]] void Interpreter::callMember(CallExpr& node, MemberExpr& member) {
     MemberCache& memberCache = memberCacheOf(member);
-    size_t mark = tempRoots.size();
     // The receiver is evaluated once, whatever it turns out to be.
     Value receiver = evaluate(member.object);
     if (receiver.tag == ValueType::String) {
         if (callInlineStringMethod(node, memberCache.member, receiver)) return;
     } else if (receiver.as<ArrayObject>()) {
         if (callInlineArrayMethod(node, memberCache.member, receiver)) return;
-    } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
-        const ClassDef* def = instance->hasField(memberCache.member) ? nullptr : classOf(instance);
-        int index = def ? def->findMethod(memberCache.member) : -1;
-        if (index >= 0) {
-            tempRoots.push_back(receiver);
-            for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
-            size_t count = tempRoots.size() - mark - 1;
-            // The bound method's own frame, at the call; invokeMethod adds the declaration's.
-            pushFrame(memberCache.member, node.location);
-            Value result;
-            try {
-                result = invokeMethod(instance, def->methods[size_t(index)], count ? &tempRoots[mark + 1] : nullptr,
-                                      count);
-            } catch (...) {
-                popFrame();
-                truncateRoots(mark);
-                throw;
-            }
-            popFrame();
-            truncateRoots(mark);
-            lastValue = result;
-            return;
-        }
+    } else if (receiver.as<ClassInstanceObject>()) {
+        if (callMethod(node, memberCache, receiver)) return;
     }
     tempRoots.push_back(receiver);
     Value callee = memberOf(receiver, member);

@@ -131,7 +131,7 @@ struct MethodCache : FunctionCache {
     bool hasLayout = false;
 };
 
-bool sameValue(const Value& before, const Value& now) {
+[[gnu::always_inline]] inline bool sameValue(const Value& before, const Value& now) {
     return (before.tag == now.tag && before.integer == now.integer) || before == now;
 }
 
@@ -170,15 +170,8 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     cache.layoutBits = scope.nameBits;
 }
 
-} // namespace
-
-Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                                const Value* args, size_t count, bool synchronously) {
-    FunctionDeclStmt& declaration = *method;
-    if (declaration.isAsync && !synchronously) [[unlikely]]
-        return callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
-    if (!enterCall(declaration.location)) [[unlikely]] return Value();
-    auto& cache = static_cast<MethodCache&>(nodeCache<FunctionCache>(declaration, [&] {
+[[gnu::noinline]] MethodCache& methodCacheOf(const FunctionDeclStmt& declaration) {
+    return static_cast<MethodCache&>(nodeCache<FunctionCache>(declaration, [&] {
         auto made = std::make_unique<MethodCache>();
         made->name = Name(declaration.name);
         auto names = std::make_shared<std::vector<Name>>();
@@ -186,8 +179,22 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
         made->parameters = std::move(names);
         return made;
     }));
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline const ClassDef* Interpreter::knownClassOf(ClassInstanceObject* instance) {
+    if (instance->className == lastClassName && lastClassGeneration == classGeneration) [[likely]] return lastClass;
+    return classOf(instance);
+}
+
+[[gnu::always_inline]] inline Value Interpreter::runMethod(ClassInstanceObject* instance, const ClassDef* cls,
+                                                           FunctionDeclStmt& declaration, const Value* args,
+                                                           size_t count, bool rootInstance) {
+    if (!enterCall(declaration.location)) [[unlikely]] return Value();
+    RuntimeNodeCache* known = declaration.runtimeCache.get();
+    auto& cache = static_cast<MethodCache&>(known ? *known : methodCacheOf(declaration));
     const std::vector<Name>& parameters = *cache.parameters;
-    const ClassDef* cls = classOf(instance);
 
     // The scope: the instance's fields in their order (field i in slot i while the scope keeps
     // its names in slots), `this`, then the parameters, a later name rebinding an earlier one.
@@ -196,6 +203,7 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     Environment* scope = acquireEnvironment(globalEnv);
     size_t fieldCount = instance->fields.size();
     FieldSnapshots before(fieldCount);
+    bool heapFields = false;
     bool laidOut = cache.hasLayout && cache.layoutClass == cls && cache.layoutFields.size() == fieldCount;
     if (laidOut) {
         const Name* expected = cache.layoutFields.data();
@@ -226,20 +234,20 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
         scope->define(CommonNames::get().self, Value(instance));
         for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
     }
+    size_t index = 0;
+    for (const auto& field : instance->fields) {
+        before[index++] = field.second;
+        heapFields |= field.second.isHeap();
+    }
     size_t mark = tempRoots.size();
-    tempRoots.push_back(Value(instance));
+    if (rootInstance) tempRoots.push_back(Value(instance));
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
-    {
-        size_t i = 0;
-        for (const auto& field : instance->fields) {
-            before[i++] = field.second;
+    if (heapFields) [[unlikely]]
+        for (const auto& field : instance->fields)
             if (field.second.isHeap()) tempRoots.push_back(field.second); // compared by content later
-        }
-    }
-
     pushFrame(cache.name, declaration.location, currentEnv);
 
     MethodInvocation lazy(*this, instance, cls, scope);
@@ -277,7 +285,7 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     // at: a field added during the call has no variable here, and must not pick up an outer
     // binding of the same name. Fields only ever grow at the end, so field i is still the one
     // snapshot i was taken of.
-    size_t index = 0;
+    index = 0;
     bool inSlots = scope->count <= Environment::SLOT_COUNT;
     for (auto& field : instance->fields) {
         Value* variable = inSlots && index < scope->count && scope->slots[index].name == field.first
@@ -296,6 +304,51 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     }
     truncateRoots(mark);
     return result;
+}
+
+Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
+                                const Value* args, size_t count, bool synchronously) {
+    if (method->isAsync && !synchronously) [[unlikely]]
+        return callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
+    return runMethod(instance, knownClassOf(instance), *method, args, count, true);
+}
+
+bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
+    auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
+    if (instance->hasField(member.member)) return false; // a field wins over a method
+    if (member.methodOwner != instance->className || member.methodGeneration != classGeneration) [[unlikely]] {
+        member.methodOwner = instance->className;
+        member.methodGeneration = classGeneration;
+        member.methodClass = classOf(instance);
+        member.methodIndex = member.methodClass ? member.methodClass->findMethod(member.member) : -1;
+    }
+    if (member.methodIndex < 0) return false;
+    const ClassDef* def = member.methodClass;
+    const std::shared_ptr<FunctionDeclStmt>& method = def->methods[size_t(member.methodIndex)];
+    uint64_t generation = classGeneration;
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(receiver); // keeps the instance reachable for the whole call
+    for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+    size_t count = tempRoots.size() - mark - 1;
+    const Value* args = count ? &tempRoots[mark + 1] : nullptr;
+    // The bound method's own frame, at the call; the method adds the declaration's.
+    pushFrame(member.member, node.location);
+    Value result;
+    try {
+        if (method->isAsync) [[unlikely]]
+            result = callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
+        else // the arguments may have declared a class again
+            result = runMethod(instance, generation == classGeneration ? def : knownClassOf(instance), *method, args,
+                               count, false);
+    } catch (...) {
+        popFrame();
+        truncateRoots(mark);
+        throw;
+    }
+    popFrame();
+    truncateRoots(mark);
+    lastValue = result;
+    return true;
 }
 
 } // namespace vesk

@@ -450,6 +450,15 @@ private:
     uint64_t classGeneration = 0;
     // The registered class of an instance, or null; remembers the last class asked for.
     const ClassDef* classOf(ClassInstanceObject* instance);
+    const ClassDef* knownClassOf(ClassInstanceObject* instance); // the remembered class first, inline
+    // A script method's call: its scope laid out from the instance, its body run, its fields
+    // written back (the method is not async, or runs as its own task).
+    // `cls` is the instance's class; the caller keeps the instance reachable unless `rootInstance`.
+    Value runMethod(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration, const Value* args,
+                    size_t count, bool rootInstance);
+    // A call `x.m(...)` of a method of the script instance `receiver`; false (nothing evaluated)
+    // when `m` is a field or no method of its class.
+    bool callMethod(CallExpr& node, MemberCache& member, Value receiver);
     Name lastClassName;
     uint64_t lastClassGeneration = ~uint64_t(0);
     const ClassDef* lastClass = nullptr;

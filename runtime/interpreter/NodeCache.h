@@ -136,6 +136,12 @@ struct MemberCache : RuntimeNodeCache {
     Name member;
     bool isIndex = false; // all digits: a tuple element
     size_t index = 0;
+    // The method a call through this member found last (index -1: none), for instances of
+    // `methodOwner` while the class generation stays `methodGeneration`.
+    Name methodOwner;
+    uint64_t methodGeneration = ~uint64_t(0);
+    const struct ClassDef* methodClass = nullptr;
+    int methodIndex = -1;
 };
 
 struct CallCache : RuntimeNodeCache {
