@@ -3,12 +3,14 @@
 #include "runtime/values/Name.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vesk {
 
 class VarDeclStmt;
 class FunctionDeclStmt;
+class Expression;
 
 // A registered script class: its field and method declarations in declaration order, plus the
 // interned names of both, so method calls look nothing up by text.
@@ -18,6 +20,10 @@ struct ClassDef {
     std::vector<std::shared_ptr<FunctionDeclStmt>> methods;
     std::vector<Name> fieldNames;  // parallel to `fields`
     std::vector<Name> methodNames; // parallel to `methods`
+    // What `new` gives an instance, in order: each declared field's name and initializer (may
+    // be null). `distinctFields`: no name is declared twice, so each one is a new field.
+    std::vector<std::pair<Name, const std::shared_ptr<Expression>*>> fieldInits;
+    bool distinctFields = true;
 
     // The first method of that name, or -1.
     int findMethod(Name method) const {

@@ -58,7 +58,13 @@ void Interpreter::visit(ClassDeclStmt& node) {
     def->name = Name(node.name);
     def->fields = node.fields;
     def->methods = node.methods;
-    for (const auto& field : node.fields) def->fieldNames.push_back(Name(field ? field->name : std::string()));
+    for (const auto& field : node.fields) {
+        def->fieldNames.push_back(Name(field ? field->name : std::string()));
+        if (!field) continue;
+        for (const auto& made : def->fieldInits)
+            if (made.first == def->fieldNames.back()) def->distinctFields = false;
+        def->fieldInits.emplace_back(def->fieldNames.back(), &field->initializer);
+    }
     for (const auto& method : node.methods) def->methodNames.push_back(Name(method ? method->name : std::string()));
     auto& slot = classes[def->name];
     if (slot) retiredClasses.push_back(std::move(slot));
@@ -66,24 +72,41 @@ void Interpreter::visit(ClassDeclStmt& node) {
     ++classGeneration;
 }
 
+namespace {
+
+// The class a `new` found last, for the interpreter `run` while its class generation stays.
+struct NewCache : NameCache {
+    using NameCache::NameCache;
+    uint64_t run = 0;
+    uint64_t generation = ~uint64_t(0);
+    const ClassDef* def = nullptr;
+};
+
+} // namespace
+
 void Interpreter::visit(NewExpr& node) {
-    Name className = nodeCache<NameCache>(node, [&] { return std::make_unique<NameCache>(Name(node.className)); }).name;
-    auto cls = classes.find(className);
-    if (cls == classes.end()) {
-        lastValue = Value(makeInstance(className));
+    auto& cache = static_cast<NewCache&>(
+        nodeCache<NameCache>(node, [&] { return std::make_unique<NewCache>(Name(node.className)); }));
+    if (cache.generation != classGeneration || cache.run != runId) [[unlikely]] {
+        auto found = classes.find(cache.name);
+        cache.def = found == classes.end() ? nullptr : found->second.get();
+        cache.run = runId;
+        cache.generation = classGeneration;
+    }
+    const ClassDef* def = cache.def; // replaced definitions stay alive
+    if (!def) {
+        lastValue = Value(makeInstance(cache.name));
         return;
     }
-    std::shared_ptr<ClassDef> def = cls->second;
     // Room inside the instance for exactly the declared fields.
-    ClassInstanceObject* instance = collector.allocateInstance(className, std::max<size_t>(def->fields.size(), 1));
+    ClassInstanceObject* instance = collector.allocateInstance(cache.name, std::max<size_t>(def->fields.size(), 1));
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
     instance->fields.reserve(def->fields.size());
-    for (size_t i = 0; i < def->fields.size(); ++i) {
-        const auto& field = def->fields[i];
-        if (!field) continue;
-        Value value = field->initializer && controlSignal == ControlSignal::None ? evaluate(field->initializer) : Value();
-        instance->setField(def->fieldNames[i], value);
+    for (const auto& [name, initializer] : def->fieldInits) {
+        Value value = *initializer && controlSignal == ControlSignal::None ? evaluate(*initializer) : Value();
+        if (def->distinctFields) instance->fields.append(name, value);
+        else instance->setField(name, value);
     }
     truncateRoots(mark);
     lastValue = Value(instance);
@@ -316,8 +339,10 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
 bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
     auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
     if (instance->hasField(member.member)) return false; // a field wins over a method
-    if (member.methodOwner != instance->className || member.methodGeneration != classGeneration) [[unlikely]] {
+    if (member.methodOwner != instance->className || member.methodGeneration != classGeneration ||
+        member.methodRun != runId) [[unlikely]] {
         member.methodOwner = instance->className;
+        member.methodRun = runId;
         member.methodGeneration = classGeneration;
         member.methodClass = classOf(instance);
         member.methodIndex = member.methodClass ? member.methodClass->findMethod(member.member) : -1;

@@ -53,6 +53,15 @@ MemberCache& Interpreter::memberCacheOf(MemberExpr& node) {
 
 void Interpreter::visit(MemberExpr& node) {
     Value receiver = evaluate(node.object);
+    // A field of an instance is read in place: nothing is made, so nothing needs rooting.
+    if (receiver.tag == ValueType::Object && receiver.object && receiver.object->kind == GcKind::ClassInstance) {
+        RuntimeNodeCache* known = node.runtimeCache.get();
+        MemberCache& cache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(node);
+        if (const Value* field = static_cast<ClassInstanceObject*>(receiver.object)->findField(cache.member)) {
+            lastValue = *field;
+            return;
+        }
+    }
     tempRoots.push_back(receiver);
     Value result = memberOf(receiver, node);
     tempRoots.pop_back();

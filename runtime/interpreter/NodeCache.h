@@ -137,8 +137,10 @@ struct MemberCache : RuntimeNodeCache {
     bool isIndex = false; // all digits: a tuple element
     size_t index = 0;
     // The method a call through this member found last (index -1: none), for instances of
-    // `methodOwner` while the class generation stays `methodGeneration`.
+    // `methodOwner` in the interpreter `methodRun` while its class generation stays
+    // `methodGeneration`.
     Name methodOwner;
+    uint64_t methodRun = 0;
     uint64_t methodGeneration = ~uint64_t(0);
     const struct ClassDef* methodClass = nullptr;
     int methodIndex = -1;

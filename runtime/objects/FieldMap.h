@@ -47,15 +47,19 @@ public:
     const_iterator find(Name name) const { return data + indexOf(name); }
     size_t count(Name name) const { return indexOf(name) == used ? 0 : 1; }
 
+    // Adds a field the map does not hold yet (the caller knows): no search.
+    void append(Name name, Value value) {
+        if (used == capacity) grow(capacity < 2 ? 4 : size_t(capacity) * 2);
+        new (data + used) Entry(name, value);
+        ++used;
+        if (index) index->emplace(name, used - 1);
+        else if (used > INDEX_FROM) buildIndex();
+    }
     // The value stored under `name`, inserted as null when missing.
     Value& operator[](Name name) {
         size_t at = indexOf(name);
         if (at != used) return data[at].second;
-        if (used == capacity) grow(capacity < 2 ? 4 : size_t(capacity) * 2);
-        new (data + used) Entry(name, Value());
-        ++used;
-        if (index) index->emplace(name, used - 1);
-        else if (used > INDEX_FROM) buildIndex();
+        append(name, Value());
         return data[used - 1].second;
     }
 
