@@ -6,6 +6,8 @@
 #include "frontend/ParseSource.h"
 #include "frontend/ast/Program.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ClassInstanceObject.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,9 @@
 // Calls of async functions and methods: a future at once, the body later as a loop task.
 #include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/FunctionObject.h"
 
 namespace vesk {
 

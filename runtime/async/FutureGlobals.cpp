@@ -2,6 +2,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <memory>
 

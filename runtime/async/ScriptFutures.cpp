@@ -1,5 +1,9 @@
 // The script face of futures ("Future" objects and their methods) and waiting for a future.
+#include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/FunctionObject.h"
 
 #include <cstdio>
 

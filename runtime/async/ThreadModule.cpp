@@ -5,6 +5,8 @@
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 #include "runtime/objects/ChannelObject.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ClassInstanceObject.h"
 
 #include <chrono>
 #include <system_error>

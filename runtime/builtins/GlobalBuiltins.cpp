@@ -2,6 +2,8 @@
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/native/NativeArgs.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,6 +5,8 @@
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/ArrayObject.h"
 
 namespace vesk {
 

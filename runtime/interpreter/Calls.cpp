@@ -2,6 +2,10 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ClassDef.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/FunctionObject.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <algorithm>
 

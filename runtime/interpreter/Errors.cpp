@@ -2,6 +2,8 @@
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ClassInstanceObject.h"
 
 #include <optional>
 

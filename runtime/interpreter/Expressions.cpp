@@ -7,6 +7,7 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,9 @@
 #include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/StackGuard.h"
 #include "runtime/interpreter/ScopeResolver.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <atomic>
 #include <cstdio>

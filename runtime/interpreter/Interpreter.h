@@ -8,15 +8,9 @@
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
 #include "frontend/ast/ResolvedOp.h"
-#include "runtime/interpreter/IntArithmetic.h"
-#include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StackFrame.h"
-#include "runtime/interpreter/VeskException.h"
-#include "runtime/objects/ArrayObject.h"
-#include "runtime/objects/ClassInstanceObject.h"
-#include "runtime/objects/FunctionObject.h"
 #include "runtime/objects/NativeFunctionObject.h"
 #include "runtime/objects/StringObject.h"
 #include "runtime/values/Name.h"
@@ -24,9 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,6 +26,11 @@
 
 namespace vesk {
 
+class ArrayObject;
+class ClassInstanceObject;
+class FunctionObject;
+class VeskException;
+struct ClassDef;
 struct MemberCache;
 struct MethodCallState;
 class ThreadTurns;

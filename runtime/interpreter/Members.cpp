@@ -1,10 +1,13 @@
 // Member access: tuple elements, fields, bound methods of instances, strings and arrays.
 #include "runtime/interpreter/CommonNames.h"
+#include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StringMethods.h"
 #include "runtime/native/HolderMembers.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/ArrayObject.h"
 
 namespace vesk {
 

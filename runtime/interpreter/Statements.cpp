@@ -3,10 +3,12 @@
 #include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/TupleObject.h"
+#include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
 #include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "frontend/ast/ResolvedOp.h"
+#include "runtime/objects/ArrayObject.h"
 
 namespace vesk {
 

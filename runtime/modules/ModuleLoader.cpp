@@ -6,6 +6,7 @@
 #include "frontend/modules/FolderSwitch.h"
 #include "frontend/modules/ModuleResolver.h"
 #include "runtime/interpreter/ScopeResolver.h"
+#include "runtime/interpreter/VeskException.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,6 +6,8 @@
 #include "stdlib/text/JsonParser.h"
 #include "stdlib/text/JsonTextWriter.h"
 #include "stdlib/text/bindings/TextModules.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <cmath>
 #include <stdexcept>

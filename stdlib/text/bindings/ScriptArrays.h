@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <cstdint>
 #include <optional>

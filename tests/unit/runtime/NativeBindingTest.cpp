@@ -2,6 +2,8 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
+#include "runtime/interpreter/VeskException.h"
+#include "runtime/objects/ClassInstanceObject.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include "stdlib/text/Encoding.h"
 #include "stdlib/text/bindings/JsonBinding.h"
 #include "stdlib/text/bindings/TextModules.h"
+#include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/ArrayObject.h"
 
 #include <gtest/gtest.h>
 
