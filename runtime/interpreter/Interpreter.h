@@ -390,8 +390,17 @@ private:
     // The truth of a condition; integer comparisons are decided without making a value.
     bool test(const std::shared_ptr<Expression>& condition);
     bool testOtherwise(const std::shared_ptr<Expression>& condition);
-    // The statements of a loop body that is a block defining no names; null for any other body.
-    const StmtList* statementsWithoutScope(const std::shared_ptr<Statement>& body);
+    // The statements of a body that is a block defining no names; null for any other body.
+    const StmtList* statementsWithoutScope(const std::shared_ptr<Statement>& body) {
+        Statement* block = body.get();
+        if (block && block->nodeKind == NodeKind::BlockStmt && block->runtimeCache) [[likely]]
+            return static_cast<BlockCache*>(block->runtimeCache.get())->needsScope
+                       ? nullptr
+                       : &static_cast<BlockStmt*>(block)->statements;
+        return firstStatementsWithoutScope(body);
+    }
+    // The same on a block's first run: its cache is made here.
+    const StmtList* firstStatementsWithoutScope(const std::shared_ptr<Statement>& body);
     bool callInlineStringMethod(CallExpr& node, Name member, Value receiver);
     bool callInlineArrayMethod(CallExpr& node, Name member, Value receiver);
     MemberCache& memberCacheOf(MemberExpr& node);

@@ -109,10 +109,8 @@ void Interpreter::visit(IfStmt& node) {
         branch = static_cast<IfStmt*>(otherwise);
     }
     // A block that defines nothing (the common `{ return x }`) runs without a visit of its own.
-    Statement* then = branch->thenBranch.get();
-    if (then && then->nodeKind == NodeKind::BlockStmt && then->runtimeCache &&
-        !static_cast<BlockCache*>(then->runtimeCache.get())->needsScope) {
-        const auto& statements = static_cast<BlockStmt*>(then)->statements;
+    if (const StmtList* found = statementsWithoutScope(branch->thenBranch)) {
+        const StmtList& statements = *found;
         if (statements.size() == 1 && statements[0] && statements[0]->nodeKind == NodeKind::ReturnStmt) {
             if (controlSignal == ControlSignal::None) returnFrom(static_cast<ReturnStmt&>(*statements[0]));
             return;
@@ -123,7 +121,7 @@ void Interpreter::visit(IfStmt& node) {
     execute(branch->thenBranch);
 }
 
-const StmtList* Interpreter::statementsWithoutScope(const std::shared_ptr<Statement>& body) {
+const StmtList* Interpreter::firstStatementsWithoutScope(const std::shared_ptr<Statement>& body) {
     auto* block = nodeAs<BlockStmt>(body.get());
     if (!block) return nullptr;
     auto& cache = nodeCache<BlockCache>(*block, [&] { return blockCacheOf(*block); });
