@@ -1,7 +1,6 @@
 #include "stdlib/text/PcreCode.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "stdlib/text/PcreLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,30 +26,32 @@ constexpr uint64_t MAX_HEAP_LIMIT_KIB = 4 * 1024 * 1024;
 // Per-thread matching state, reused by every search of that thread.
 class Scratch {
 public:
+    // Only a thread that searched holds anything, and it searched with the loaded library.
     ~Scratch() {
-        if (data) pcre2_match_data_free(data);
-        if (context) pcre2_match_context_free(context);
-        if (smallStack) pcre2_jit_stack_free(smallStack);
+        const PcreLibrary& pcre = PcreLibrary::shared();
+        if (data) pcre.matchDataFree(data);
+        if (context) pcre.matchContextFree(context);
+        if (smallStack) pcre.jitStackFree(smallStack);
     }
 
-    pcre2_match_data* matchData(uint32_t pairs) {
-        if (!data || pcre2_get_ovector_count(data) < pairs) {
-            if (data) pcre2_match_data_free(data);
-            data = pcre2_match_data_create(std::max<uint32_t>(pairs, 16), nullptr);
+    pcre2_match_data* matchData(const PcreLibrary& pcre, uint32_t pairs) {
+        if (!data || pcre.getOvectorCount(data) < pairs) {
+            if (data) pcre.matchDataFree(data);
+            data = pcre.matchDataCreate(std::max<uint32_t>(pairs, 16), nullptr);
         }
         return data;
     }
 
-    pcre2_match_context* matchContext(size_t subjectSize) {
-        if (!context) context = pcre2_match_context_create(nullptr);
+    pcre2_match_context* matchContext(const PcreLibrary& pcre, size_t subjectSize) {
+        if (!context) context = pcre.matchContextCreate(nullptr);
         if (!context) return nullptr;
         uint64_t limit = std::min<uint64_t>(BASE_MATCH_LIMIT + MATCH_LIMIT_PER_BYTE * subjectSize, UINT32_MAX);
-        pcre2_set_match_limit(context, static_cast<uint32_t>(limit));
-        pcre2_set_depth_limit(context, static_cast<uint32_t>(limit));
+        pcre.setMatchLimit(context, static_cast<uint32_t>(limit));
+        pcre.setDepthLimit(context, static_cast<uint32_t>(limit));
         uint64_t heap = std::min<uint64_t>(BASE_HEAP_LIMIT_KIB + subjectSize / 4, MAX_HEAP_LIMIT_KIB);
-        pcre2_set_heap_limit(context, static_cast<uint32_t>(heap));
-        if (!smallStack) smallStack = pcre2_jit_stack_create(32 * 1024, SMALL_JIT_STACK, nullptr);
-        pcre2_jit_stack_assign(context, nullptr, smallStack);
+        pcre.setHeapLimit(context, static_cast<uint32_t>(heap));
+        if (!smallStack) smallStack = pcre.jitStackCreate(32 * 1024, SMALL_JIT_STACK, nullptr);
+        pcre.jitStackAssign(context, nullptr, smallStack);
         return context;
     }
 
@@ -65,31 +66,36 @@ thread_local Scratch scratch;
 } // namespace
 
 PcreCode::PcreCode(std::string_view pattern, uint32_t options) {
-    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    const PcreLibrary& pcre = PcreLibrary::shared();
+    if (!pcre.available()) {
+        message = pcre.failure();
+        return;
+    }
+    pcre2_compile_context* context = pcre.compileContextCreate(nullptr);
     if (!context) {
         message = "out of memory";
         return;
     }
     // ECMAScript's line terminators for ".": both CR and LF.
-    pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
-    pcre2_set_max_pattern_length(context, MAX_PATTERN_LENGTH);
+    pcre.setNewline(context, PCRE2_NEWLINE_ANYCRLF);
+    pcre.setMaxPatternLength(context, MAX_PATTERN_LENGTH);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errorCode,
+    code = pcre.compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errorCode,
                          &errorOffset, context);
-    pcre2_compile_context_free(context);
+    pcre.compileContextFree(context);
     if (!code) {
         PCRE2_UCHAR buffer[256];
-        int length = pcre2_get_error_message(errorCode, buffer, sizeof buffer);
+        int length = pcre.getErrorMessage(errorCode, buffer, sizeof buffer);
         message = length > 0 ? std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(length))
                              : std::string("invalid pattern");
         return;
     }
-    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    pcre.patternInfo(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     uint32_t lastType = 0;
     uint32_t lastUnit = 0;
-    if (pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &lastType) == 0 && lastType == 1 &&
-        pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &lastUnit) == 0 && lastUnit < 256) {
+    if (pcre.patternInfo(code, PCRE2_INFO_LASTCODETYPE, &lastType) == 0 && lastType == 1 &&
+        pcre.patternInfo(code, PCRE2_INFO_LASTCODEUNIT, &lastUnit) == 0 && lastUnit < 256) {
         requiredByte = static_cast<int>(lastUnit);
         requiredOtherCase = requiredByte;
         if (options & PCRE2_CASELESS) {
@@ -98,11 +104,11 @@ PcreCode::PcreCode(std::string_view pattern, uint32_t options) {
         }
     }
     // Without JIT (an unsupported platform, or a pattern it refuses) the interpreter runs.
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    pcre.jitCompile(code, PCRE2_JIT_COMPLETE);
 }
 
 PcreCode::~PcreCode() {
-    if (code) pcre2_code_free(code);
+    if (code) PcreLibrary::shared().codeFree(code);
 }
 
 bool PcreCode::search(std::string_view subject, size_t start, uint32_t options, Spans& spans) const {
@@ -114,23 +120,24 @@ bool PcreCode::search(std::string_view subject, size_t start, uint32_t options, 
             (requiredOtherCase == requiredByte || !std::memchr(rest, requiredOtherCase, size)))
             return false;
     }
-    pcre2_match_data* data = scratch.matchData(captures + 1);
-    pcre2_match_context* context = scratch.matchContext(subject.size());
+    const PcreLibrary& pcre = PcreLibrary::shared();
+    pcre2_match_data* data = scratch.matchData(pcre, captures + 1);
+    pcre2_match_context* context = scratch.matchContext(pcre, subject.size());
     if (!data || !context) return false;
     auto bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    int rc = pcre2_match(code, bytes, subject.size(), start, options, data, context);
+    int rc = pcre.match(code, bytes, subject.size(), start, options, data, context);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         size_t size = std::min(MAX_JIT_STACK, SMALL_JIT_STACK + JIT_STACK_PER_BYTE * (subject.size() - start));
-        pcre2_jit_stack* large = pcre2_jit_stack_create(32 * 1024, size, nullptr);
+        pcre2_jit_stack* large = pcre.jitStackCreate(32 * 1024, size, nullptr);
         if (!large) return false;
-        pcre2_jit_stack_assign(context, nullptr, large);
-        rc = pcre2_match(code, bytes, subject.size(), start, options, data, context);
-        scratch.matchContext(subject.size()); // back to the small stack before the large one goes
-        pcre2_jit_stack_free(large);
+        pcre.jitStackAssign(context, nullptr, large);
+        rc = pcre.match(code, bytes, subject.size(), start, options, data, context);
+        scratch.matchContext(pcre, subject.size()); // back to the small stack before the large one goes
+        pcre.jitStackFree(large);
     }
     // Limits, exhausted memory and every other failure count as no match.
     if (rc <= 0) return false;
-    spans.offsets = pcre2_get_ovector_pointer(data);
+    spans.offsets = pcre.getOvectorPointer(data);
     spans.pairs = captures + 1;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
+#include "stdlib/text/PcreLibrary.h"
 #include "stdlib/text/Regex.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
 #include "stdlib/text/bindings/TextModules.h"
@@ -9,6 +10,13 @@ namespace vesk {
 using stdlib::Regex;
 
 namespace {
+
+// The engine's library is loaded on the first regular expression; without it every regex
+// operation fails with the loader's reason instead of quietly matching nothing.
+void requireEngine(Interpreter& interp) {
+    const stdlib::PcreLibrary& pcre = stdlib::PcreLibrary::shared();
+    if (!pcre.available()) interp.throwError(pcre.failure());
+}
 
 int32_t splitLimit(const std::vector<Value>& args, size_t i) {
     return int32_t(uint32_t(NativeArgs::integer(args, i, -1)));
@@ -21,28 +29,33 @@ void initRegexModule(Interpreter& interp) {
     module
         .function("compile",
                   [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       auto regex = std::make_shared<Regex>(NativeArgs::text(args, 0), NativeArgs::text(args, 1));
                       return makeRegex(interp, std::move(regex));
                   })
         .function("test",
-                  [](const std::vector<Value>& args) {
+                  [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       return Value::fromBool(args.size() >= 2 &&
                                              Regex::test(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
                   })
         .function("match",
                   [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       if (args.size() < 2) return makeRegexMatch(interp, std::nullopt);
                       return makeRegexMatch(interp, 
                           Regex::match(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
                   })
         .function("search",
                   [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       if (args.size() < 2) return makeRegexMatch(interp, std::nullopt);
                       return makeRegexMatch(interp, 
                           Regex::search(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
                   })
         .function("findAll",
                   [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       if (args.size() < 2) return interp.makeArray();
                       return ScriptArrays::fromTexts(
                           interp, Regex::findAll(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
@@ -50,22 +63,26 @@ void initRegexModule(Interpreter& interp) {
         // The module's replace forms take the replacement before the text.
         .function("replace",
                   [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       if (args.size() < 3) return interp.makeString(std::string());
                       return interp.makeString(Regex::replace(args[0].asString(), args[2].asString(),
                                                               args[1].asString(), NativeArgs::text(args, 3)));
                   })
         .function("replaceAll",
                   [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       if (args.size() < 3) return interp.makeString(std::string());
                       return interp.makeString(Regex::replaceAll(args[0].asString(), args[2].asString(),
                                                                  args[1].asString(), NativeArgs::text(args, 3)));
                   })
         .function("split",
                   [&interp](const std::vector<Value>& args) {
+                      requireEngine(interp);
                       if (args.size() < 2) return interp.makeArray();
                       return ScriptArrays::fromTexts(
                           interp, Regex::split(args[0].asString(), args[1].asString(), splitLimit(args, 2), ""));
                   })
+        // Escaping needs no engine.
         .function("escape", [&interp](const std::vector<Value>& args) {
             return interp.makeString(args.empty() ? std::string() : Regex::escape(args[0].asString()));
         });
