@@ -27,6 +27,24 @@ public:
         frame.column = column;
         frame.callerScope = callerScope;
     }
+    // A call that enters two frames at once (a bound method's frame at the call site, then the
+    // method's own): one room check for both.
+    void pushPair(Name outerName, const SourceLocation& outerAt, Name innerName, const SourceLocation& innerAt,
+                  FilePath fileName, Environment* callerScope) {
+        if (count + 2 > frames.size()) [[unlikely]] grow();
+        StackFrame* frame = &frames[count];
+        count += 2;
+        frame[0].functionName = outerName;
+        frame[0].fileName = fileName;
+        frame[0].line = uint32_t(outerAt.line);
+        frame[0].column = uint32_t(outerAt.column);
+        frame[0].callerScope = nullptr;
+        frame[1].functionName = innerName;
+        frame[1].fileName = fileName;
+        frame[1].line = uint32_t(innerAt.line);
+        frame[1].column = uint32_t(innerAt.column);
+        frame[1].callerScope = callerScope;
+    }
     void pop() {
         if (count != 0) --count;
     }

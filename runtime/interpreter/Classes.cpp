@@ -215,8 +215,22 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
 
 [[gnu::always_inline]] inline Value Interpreter::runMethod(ClassInstanceObject* instance, const ClassDef* cls,
                                                            FunctionDeclStmt& declaration, const Value* args,
-                                                           size_t count, bool rootInstance) {
-    if (!enterCall(declaration.location)) [[unlikely]] return Value();
+                                                           size_t count, const CallExpr* site, Name boundName) {
+    // Called at a call site, the call enters the bound method's frame there and the method's own
+    // frame together, once the call is admitted with both.
+    if (site) {
+        char marker;
+        if (&marker < stackLimit || callStack.size() + 1 >= maxCallDepth || controlSignal == ControlSignal::Halt)
+            [[unlikely]] {
+            pushFrame(boundName, site->location);
+            enterCall(declaration.location); // refused: reports the depth with the call site's frame
+            popFrame();
+            return Value();
+        }
+    } else if (!enterCall(declaration.location)) [[unlikely]] {
+        return Value();
+    }
+    bool rootInstance = !site; // a call site keeps the instance rooted for the whole call
     RuntimeNodeCache* known = declaration.runtimeCache.get();
     auto& cache = static_cast<MethodCache&>(known ? *known : methodCacheOf(declaration));
     const std::vector<Name>& parameters = *cache.parameters;
@@ -264,16 +278,19 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         before[index++] = field.second;
         heapFields |= field.second.isHeap();
     }
+    // Nothing allocates from the collector on the laid-out path before the scope becomes the
+    // current one (which keeps it reachable); the general path binds hidden methods first.
     size_t mark = tempRoots.size();
     if (rootInstance) tempRoots.push_back(Value(instance));
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
-    tempRoots.push_back(scopeValue);
+    if (!laidOut) [[unlikely]] tempRoots.push_back(scopeValue);
     if (heapFields) [[unlikely]]
         for (const auto& field : instance->fields)
             if (field.second.isHeap()) tempRoots.push_back(field.second); // compared by content later
-    pushFrame(cache.name, declaration.location, currentEnv);
+    if (site) callStack.pushPair(boundName, site->location, cache.name, declaration.location, sourcePath, currentEnv);
+    else pushFrame(cache.name, declaration.location, currentEnv);
 
     MethodInvocation lazy(*this, instance, cls, scope);
     if (cls) {
@@ -291,18 +308,19 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     } else if (!laidOut) {
         rememberLayout(cache, cls, *instance, *scope, parameters.size(), false);
     }
+    size_t frames = callStack.size() - (site ? 2 : 1);
     CallerState caller = enterScope(scope);
     try {
         if (declaration.body) runBody(*declaration.body);
     } catch (...) {
-        popFrame();
+        callStack.truncate(frames);
         leaveScope(caller);
         lazy.finish();
         releaseEnvironment(scope);
         truncateRoots(mark);
         throw;
     }
-    popFrame();
+    if (!site) popFrame();
     Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
     leaveScope(caller);
 
@@ -321,12 +339,15 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     }
 
     if (scope->captured) [[unlikely]] {
-        tempRoots.push_back(result); // binding the remaining methods allocates
+        // Binding the remaining methods allocates, and the scope is no longer the current one.
+        tempRoots.push_back(scopeValue);
+        tempRoots.push_back(result);
         lazy.finish();
     } else {
         lazy.finish();
         releaseEnvironment(scope);
     }
+    if (site) callStack.truncate(frames);
     truncateRoots(mark);
     return result;
 }
@@ -335,7 +356,7 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
                                 const Value* args, size_t count, bool synchronously) {
     if (method->isAsync && !synchronously) [[unlikely]]
         return callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
-    return runMethod(instance, knownClassOf(instance), *method, args, count, true);
+    return runMethod(instance, knownClassOf(instance), *method, args, count, nullptr, Name());
 }
 
 bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
@@ -354,25 +375,27 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
     const std::shared_ptr<FunctionDeclStmt>& method = def->methods[size_t(member.methodIndex)];
     uint64_t generation = classGeneration;
     size_t mark = tempRoots.size();
+    size_t frames = callStack.size();
     tempRoots.push_back(receiver); // keeps the instance reachable for the whole call
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
     size_t count = tempRoots.size() - mark - 1;
     const Value* args = count ? &tempRoots[mark + 1] : nullptr;
     // The bound method's own frame, at the call; the method adds the declaration's.
-    pushFrame(member.member, node.location);
     Value result;
     try {
-        if (method->isAsync) [[unlikely]]
+        if (method->isAsync) [[unlikely]] {
+            pushFrame(member.member, node.location);
             result = callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
-        else // the arguments may have declared a class again
+            popFrame();
+        } else { // the arguments may have declared a class again
             result = runMethod(instance, generation == classGeneration ? def : knownClassOf(instance), *method, args,
-                               count, false);
+                               count, &node, member.member);
+        }
     } catch (...) {
-        popFrame();
+        callStack.truncate(frames);
         truncateRoots(mark);
         throw;
     }
-    popFrame();
     truncateRoots(mark);
     lastValue = result;
     return true;

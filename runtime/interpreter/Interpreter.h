@@ -459,9 +459,10 @@ private:
     const ClassDef* knownClassOf(ClassInstanceObject* instance); // the remembered class first, inline
     // A script method's call: its scope laid out from the instance, its body run, its fields
     // written back (the method is not async, or runs as its own task).
-    // `cls` is the instance's class; the caller keeps the instance reachable unless `rootInstance`.
+    // `cls` is the instance's class. Called at the call site `site` (which keeps the instance
+    // reachable), it also enters the frame of the method bound as `boundName` there.
     Value runMethod(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration, const Value* args,
-                    size_t count, bool rootInstance);
+                    size_t count, const CallExpr* site, Name boundName);
     // A call `x.m(...)` of a method of the script instance `receiver`; false (nothing evaluated)
     // when `m` is a field or no method of its class.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);
