@@ -181,7 +181,8 @@ void Interpreter::visit(CallExpr& node) {
 
 // Kept out of line: a plain call of a script function then saves few registers.
 [[gnu::noinline]] void Interpreter::callMember(CallExpr& node, MemberExpr& member) {
-    MemberCache& memberCache = memberCacheOf(member);
+    RuntimeNodeCache* known = member.runtimeCache.get();
+    MemberCache& memberCache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(member);
     // The receiver is evaluated once, whatever it turns out to be.
     Value receiver = evaluate(member.object);
     if (receiver.tag == ValueType::String) {

@@ -164,9 +164,9 @@ struct MethodCache : FunctionCache {
 class FieldSnapshots {
 public:
     explicit FieldSnapshots(size_t count) : values(storage.inlineValues) {
-        if (count > INLINE) {
-            spilled.resize(count);
-            values = spilled.data();
+        if (count > INLINE) [[unlikely]] {
+            spilled = std::make_unique<Value[]>(count);
+            values = spilled.get();
         }
     }
     Value& operator[](size_t i) { return values[i]; }
@@ -178,7 +178,7 @@ private:
         Value inlineValues[INLINE];
     } storage;
     Value* values;
-    std::vector<Value> spilled;
+    std::unique_ptr<Value[]> spilled;
 };
 
 // Remembers the scope a call laid out when its names were all distinct (`this` and the
