@@ -19,7 +19,7 @@ public:
     const StackFrame& back() const { return frames[count - 1]; }
 
     void push(Name functionName, FilePath fileName, uint32_t line, uint32_t column, Environment* callerScope) {
-        if (count == frames.size()) [[unlikely]] grow();
+        if (count == capacity) [[unlikely]] grow();
         StackFrame& frame = frames[count++];
         frame.functionName = functionName;
         frame.fileName = fileName;
@@ -57,10 +57,14 @@ public:
     operator std::vector<StackFrame>() const { return std::vector<StackFrame>(begin(), end()); }
 
 private:
-    void grow() { frames.resize(frames.empty() ? 64 : frames.size() * 2); }
+    void grow() {
+        frames.resize(frames.empty() ? 64 : frames.size() * 2);
+        capacity = frames.size();
+    }
 
     std::vector<StackFrame> frames; // [0, count) live; the rest spare
     size_t count = 0;
+    size_t capacity = 0; // frames.size(), kept beside the count
 };
 
 } // namespace vesk

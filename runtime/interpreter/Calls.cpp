@@ -8,6 +8,7 @@
 #include "runtime/objects/ArrayObject.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vesk {
 
@@ -71,29 +72,60 @@ void Interpreter::visit(AwaitExpr& node) {
 
 [[gnu::always_inline]] inline Value Interpreter::runCall(FunctionObject* function, Environment* scope,
                                                          const SourceLocation& location) {
-    if (!enterCall(location)) [[unlikely]] {
+    // A call made while a signal is pending (from a finally block) keeps the caller's signal
+    // and return value aside; every other call starts and ends with no signal.
+    if (controlSignal != ControlSignal::None) [[unlikely]] return runCallKeepingSignal(function, scope, location);
+    if (!withinCallLimits()) [[unlikely]] {
+        refuseCall(location);
         releaseEnvironment(scope);
         return Value();
     }
     // The frame keeps the caller's scope reachable: it is not on the callee's chain.
     pushFrame(function->name, location, currentEnv);
     Environment* callerEnv = currentEnv;
+    currentEnv = scope;
+#ifndef NDEBUG
+    size_t rootsAtEntry = tempRoots.size(); // a body leaves nothing rooted when it ends normally
+#endif
+    try {
+        if (function->body) runBody(*function->body);
+    } catch (...) {
+        if (controlSignal != ControlSignal::Halt) controlSignal = ControlSignal::None;
+        leaveCall(callerEnv, scope);
+        throw;
+    }
+    assert(tempRoots.size() == rootsAtEntry);
+    Value result;
+    if (controlSignal == ControlSignal::Return) [[likely]] {
+        result = returnValue;
+        returnValue = Value();
+        controlSignal = ControlSignal::None;
+    } else if (controlSignal != ControlSignal::Halt) {
+        controlSignal = ControlSignal::None;
+    }
+    leaveCall(callerEnv, scope);
+    return result;
+}
+
+[[gnu::noinline]] Value Interpreter::runCallKeepingSignal(FunctionObject* function, Environment* scope,
+                                                          const SourceLocation& location) {
+    if (!enterCall(location)) {
+        releaseEnvironment(scope);
+        return Value();
+    }
+    pushFrame(function->name, location, currentEnv);
+    Environment* callerEnv = currentEnv;
     ControlSignal callerSignal = controlSignal;
     Value callerReturn = returnValue;
     size_t mark = tempRoots.size();
-    if (callerReturn.isHeap()) [[unlikely]] tempRoots.push_back(callerReturn); // a call from a finally block
+    tempRoots.push_back(callerReturn);
     currentEnv = scope;
     returnValue = Value();
     controlSignal = ControlSignal::None;
-    auto restore = [&]() __attribute__((always_inline)) {
-        popFrame();
+    auto restore = [&] {
         if (controlSignal != ControlSignal::Halt) controlSignal = callerSignal;
         returnValue = callerReturn;
-        currentEnv = callerEnv;
-        if (!scope->captured && envPool.size() < ENV_POOL_LIMIT) [[likely]] {
-            scope->reset();
-            envPool.push_back(scope);
-        }
+        leaveCall(callerEnv, scope);
         truncateRoots(mark);
     };
     try {
@@ -119,7 +151,7 @@ void Interpreter::visit(AwaitExpr& node) {
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
     const Name* names = function->parameters->data();
-    size_t n = function->parameters->size();
+    size_t n = function->parameterCount;
     size_t i = 0;
     try {
         for (const auto& argument : node.arguments) {
@@ -141,7 +173,10 @@ void Interpreter::visit(AwaitExpr& node) {
     }
     scope->count = uint8_t(n);
     scope->nameBits = function->parameterBits;
-    truncateRoots(mark);
+    // The arguments left the roots as they found them: the function and the scope come off.
+    assert(tempRoots.size() == mark + 2);
+    tempRoots.pop_back();
+    tempRoots.pop_back();
     if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
     return runCall(function, scope, node.location);
 }
@@ -159,19 +194,22 @@ void Interpreter::visit(AwaitExpr& node) {
 }
 
 void Interpreter::visit(CallExpr& node) {
-    auto& cache = nodeCache<CallCache>(node, [&] {
-        auto made = std::make_unique<CallCache>();
-        made->member = nodeAs<MemberExpr>(node.callee.get());
-        return made;
-    });
-    if (MemberExpr* member = cache.member) {
-        callMember(node, *member);
-        return;
+    if (node.runtimeShortcut != PlainCallShortcut) [[unlikely]] {
+        auto& cache = nodeCache<CallCache>(node, [&] {
+            auto made = std::make_unique<CallCache>();
+            made->member = nodeAs<MemberExpr>(node.callee.get());
+            return made;
+        });
+        if (MemberExpr* member = cache.member) {
+            callMember(node, *member);
+            return;
+        }
+        node.runtimeShortcut = PlainCallShortcut;
     }
     Value callee = evaluateCallee(node.callee);
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
         auto* function = static_cast<FunctionObject*>(callee.object);
-        if (!function->isAsync && function->inlineParameters) [[likely]] {
+        if (function->direct) [[likely]] {
             lastValue = callDirect(node, function);
             return;
         }

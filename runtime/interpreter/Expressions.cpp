@@ -201,11 +201,21 @@ bool isIntOperation(ResolvedOp op) { return op >= ResolvedOp::IntAdd && op <= Re
 void Interpreter::visit(BinaryExpr& node) {
     // Integer operations chosen by the checker: both sides are ints, so nothing needs rooting.
     auto op = ResolvedOp(node.resolvedOp);
+    if (node.runtimeShortcut == IntPairShortcut) {
+        int64_t a = evaluate(node.left).integer;
+        int64_t b = evaluate(node.right).integer;
+        lastValue = totalIntOperation(op, a, b);
+        return;
+    }
     const bool longChain = isLongChain(node);
     if (isIntOperation(op) && !longChain) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
-        if (!node.runtimeCache && controlSignal == ControlSignal::None) IntTreeCompiler::compile(node);
+        if (!node.runtimeCache && controlSignal == ControlSignal::None) {
+            IntTreeCompiler::compile(node);
+            if (node.runtimeShortcut == NoShortcut && node.runtimeCache && isTotalIntOperation(op))
+                node.runtimeShortcut = IntPairShortcut;
+        }
         if (isTotalIntOperation(op)) [[likely]] {
             lastValue = totalIntOperation(op, a, b);
         } else if (b == 0) {

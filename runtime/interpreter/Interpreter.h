@@ -10,6 +10,7 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
 #include "runtime/objects/NativeFunctionObject.h"
 #include "runtime/objects/StringObject.h"
@@ -161,15 +162,14 @@ public:
     // ---- Scopes ----
     Environment* acquireEnvironment(Environment* parent) {
         if (envPool.empty()) return collector.allocate<Environment>(parent);
-        Environment* env = envPool.back();
-        envPool.pop_back(); // reset when it was released
+        Environment* env = envPool.take(); // reset when it was released
         env->parent = parent;
         return env;
     }
     [[gnu::always_inline]] void releaseEnvironment(Environment* env) {
-        if (!env || env->captured || envPool.size() >= ENV_POOL_LIMIT) return;
+        if (!env || env->captured || envPool.full()) return;
         env->reset();
-        envPool.push_back(env);
+        envPool.give(env);
     }
     void markEnclosingCaptured(Environment* env);
 
@@ -266,7 +266,7 @@ public:
 
 private:
     Environment* globalEnv = nullptr;
-    std::vector<Environment*> envPool;
+    ScopePool envPool;
     std::string currentDirectory;
     // Declared before the loop: queued callbacks unlink their held values when the loop dies.
     std::shared_ptr<HeldList> heldList = std::make_shared<HeldList>();
@@ -274,7 +274,7 @@ private:
 public:
     EventLoop eventLoop;
 
-    static constexpr size_t ENV_POOL_LIMIT = 128;
+    static constexpr size_t ENV_POOL_LIMIT = ScopePool::LIMIT;
 
 private:
     friend class MethodInvocation;
@@ -293,10 +293,13 @@ private:
     void markRoots(GC& gc);
     // False (and the run halted with an error at `location`) when a call would nest too deeply.
     bool enterCall(const SourceLocation& location) {
-        char marker;
-        if (&marker >= stackLimit && callStack.size() < maxCallDepth && controlSignal != ControlSignal::Halt)
-            [[likely]] return true;
+        if (withinCallLimits() && controlSignal != ControlSignal::Halt) [[likely]] return true;
         return refuseCall(location);
+    }
+    // Room for one more call: native stack left and the call depth under its limit.
+    bool withinCallLimits() const {
+        char marker;
+        return &marker >= stackLimit && callStack.size() < maxCallDepth;
     }
     bool refuseCall(const SourceLocation& location);
     Value callAsync(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
@@ -306,6 +309,14 @@ private:
     Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
     // Runs a script function in `scope`, its parameters already bound there.
     Value runCall(FunctionObject* function, Environment* scope, const SourceLocation& location);
+    Value runCallKeepingSignal(FunctionObject* function, Environment* scope, const SourceLocation& location);
+    // Back in the caller's scope after a script call: the frame is popped and the callee's
+    // scope goes back to the pool unless a closure captured it.
+    void leaveCall(Environment* callerEnv, Environment* scope) {
+        popFrame();
+        currentEnv = callerEnv;
+        releaseEnvironment(scope);
+    }
     Value callDirect(CallExpr& node, FunctionObject* function);
     void callMember(CallExpr& node, MemberExpr& member);
     void callValue(CallExpr& node, Value callee);
@@ -524,7 +535,15 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         Statement* statement = pointer.get();
         if (!statement) continue;
         switch (statement->nodeKind) {
-        case NodeKind::IfStmt: visit(static_cast<IfStmt&>(*statement)); break;
+        case NodeKind::IfStmt:
+            if (statement->runtimeShortcut == GuardShortcut) {
+                auto& guard = *static_cast<const GuardCache*>(statement->runtimeCache.get());
+                if (!guard.condition.eval(*this, guard.condition).isTruthy()) break;
+                if (controlSignal == ControlSignal::None) returnFrom(guard.onTrue);
+                return;
+            }
+            visit(static_cast<IfStmt&>(*statement));
+            break;
         case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(*statement)); return;
         case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
         case NodeKind::AssignStmt:

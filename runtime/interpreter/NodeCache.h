@@ -32,7 +32,15 @@ enum Shortcut : uint8_t {
     IntOperandsShortcut = 3,
     AppendShortcut = 4,
     ScannedLoopShortcut = 5,
-    NameAssignShortcut = 6
+    NameAssignShortcut = 6,
+    // On calls: the callee is no member access (the call's CallCache is in place).
+    PlainCallShortcut = 7,
+    // On an `if` with no else: its condition is an integer tree and its branch `{ return e }`
+    // (GuardCache).
+    GuardShortcut = 8,
+    // On a binary node: an integer operation that cannot fail, on operands that are no
+    // integer tree (calls, members): both are evaluated and combined, nothing else tested.
+    IntPairShortcut = 9
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -57,6 +65,7 @@ struct VariableCache : RuntimeNodeCache {
 };
 
 class Interpreter;
+class ReturnStmt;
 
 // An operation of an integer tree (see IntOperandsShortcut), compiled when it is marked: its
 // operands are taken out of their nodes, and `eval` is the function made for its operator and
@@ -101,6 +110,13 @@ struct ConstantCache : RuntimeNodeCache {
 struct FunctionCache : RuntimeNodeCache {
     Name name;
     std::shared_ptr<const std::vector<Name>> parameters;
+};
+
+// An `if (a < b) { return e }` with no else, seen once: the compiled condition and the return.
+struct GuardCache : RuntimeNodeCache {
+    GuardCache(const IntTreeCache& condition, ReturnStmt& onTrue) : condition(condition), onTrue(onTrue) {}
+    const IntTreeCache& condition;
+    ReturnStmt& onTrue;
 };
 
 struct BlockCache : RuntimeNodeCache {

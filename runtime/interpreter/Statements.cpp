@@ -112,7 +112,14 @@ void Interpreter::visit(IfStmt& node) {
     if (const StmtList* found = statementsWithoutScope(branch->thenBranch)) {
         const StmtList& statements = *found;
         if (statements.size() == 1 && statements[0] && statements[0]->nodeKind == NodeKind::ReturnStmt) {
-            if (controlSignal == ControlSignal::None) returnFrom(static_cast<ReturnStmt&>(*statements[0]));
+            auto& onTrue = static_cast<ReturnStmt&>(*statements[0]);
+            if (branch == &node && !node.elseBranch && !node.runtimeCache && node.condition &&
+                node.condition->runtimeShortcut == IntOperandsShortcut) {
+                node.runtimeCache = std::make_unique<GuardCache>(
+                    *static_cast<const IntTreeCache*>(node.condition->runtimeCache.get()), onTrue);
+                node.runtimeShortcut = GuardShortcut;
+            }
+            if (controlSignal == ControlSignal::None) returnFrom(onTrue);
             return;
         }
         runStatements(statements);

@@ -19,7 +19,9 @@ public:
     FunctionObject(Name name, std::shared_ptr<const std::vector<Name>> parameters, std::shared_ptr<BlockStmt> body,
                    Environment* closure, bool isAsync)
         : GcObject(KIND), name(name), parameters(std::move(parameters)), body(std::move(body)), closure(closure),
-          isAsync(isAsync), inlineParameters(fitsInline(*this->parameters)), parameterBits(bitsOf(*this->parameters)) {}
+          isAsync(isAsync), inlineParameters(fitsInline(*this->parameters)),
+          direct(!isAsync && inlineParameters), parameterCount(uint8_t(inlineParameters ? this->parameters->size() : 0)),
+          parameterBits(bitsOf(*this->parameters)) {}
 
     void markChildren(GC& gc) override;
     uint64_t getMemorySize() const override { return 112; }
@@ -32,6 +34,9 @@ public:
     const bool isAsync;
     // Distinct names that fit a scope's inline slots: a call binds them by plain stores.
     const bool inlineParameters;
+    // Called straight from a call site: not async, parameters inline.
+    const bool direct;
+    const uint8_t parameterCount; // when the parameters are inline
     const uint64_t parameterBits; // Name::bits of every parameter, for the scope a call makes
 
 private:
