@@ -87,7 +87,15 @@ void Interpreter::visit(AwaitExpr& node) {
 #ifndef NDEBUG
     size_t rootsAtEntry = tempRoots.size(); // a body leaves nothing rooted when it ends normally
 #endif
+    Value result;
     try {
+        if (ReturnStmt* only = function->loneReturn) {
+            // `{ return e }`: the value is the result, with no signal raised and cleared.
+            if (only->value) result = evaluate(only->value);
+            if (controlSignal == ControlSignal::Halt) [[unlikely]] result = Value();
+            leaveCall(callerEnv, scope);
+            return result;
+        }
         if (function->body) runBody(*function->body);
     } catch (...) {
         if (controlSignal != ControlSignal::Halt) controlSignal = ControlSignal::None;
@@ -95,7 +103,6 @@ void Interpreter::visit(AwaitExpr& node) {
         throw;
     }
     assert(tempRoots.size() == rootsAtEntry);
-    Value result;
     if (controlSignal == ControlSignal::Return) [[likely]] {
         result = returnValue;
         returnValue = Value();

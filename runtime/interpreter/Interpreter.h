@@ -326,6 +326,11 @@ private:
     Value* knownGlobal(const VariableCache& variable) {
         if (variable.run != runId) return nullptr;
         Environment* scope = currentEnv;
+        if (uint8_t hops = variable.topLevelDepth) {
+            while (--hops && scope) scope = scope->parent;
+            if (scope == globalEnv) return variable.global;
+            scope = currentEnv;
+        }
         while (scope && scope != globalEnv && !scope->mayBind(variable.bits)) scope = scope->parent;
         return scope == globalEnv ? variable.global : nullptr;
     }

@@ -60,6 +60,10 @@ struct VariableCache : RuntimeNodeCache {
     uint8_t depth = 0;
     uint8_t slot = 0;
     bool addressed = false;
+    // For a name bound in none of the scopes between the reading scope and the top level of
+    // its file: one more than the number of those scopes (0: not known). When the top level
+    // is the global scope, the global is read with no search.
+    uint8_t topLevelDepth = 0;
     uint64_t run = 0; // the interpreter whose global storage `global` points into
     Value* global = nullptr;
 };

@@ -24,6 +24,7 @@ void ScopeResolver::resolveProgram(const Program& program) {
     // The top level runs in the global scope, or in the scope of a `use` that loads the file.
     Scope top;
     top.opaque = true;
+    top.topLevel = true;
     resolver.runIn(program.statements, top);
 }
 
@@ -267,8 +268,10 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
     auto& variable = nodeCache<VariableCache>(identifier, [&] { return std::make_unique<VariableCache>(name); });
     variable.depth = 0;
     variable.addressed = false;
+    variable.topLevelDepth = 0;
     unsigned depth = 0;
-    for (const Scope* s = &scope; s && !s->opaque && depth <= UINT8_MAX; s = s->parent, ++depth) {
+    const Scope* s = &scope;
+    for (; s && !s->opaque && depth <= UINT8_MAX; s = s->parent, ++depth) {
         int index = s->indexOf(name);
         if (index < 0) continue;
         if (index < Environment::SLOT_COUNT) {
@@ -278,10 +281,13 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
         }
         return;
     }
+    // No scope in between binds the name: it lives at the top level of the file, or further out.
+    if (s && s->topLevel && depth < UINT8_MAX) variable.topLevelDepth = uint8_t(depth + 1);
 }
 
 void copyAddress(const IdentifierExpr& identifier, VariableCache& variable) {
     if (auto* own = static_cast<const VariableCache*>(identifier.runtimeCache.get())) {
+        variable.topLevelDepth = own->topLevelDepth;
         if (!own->addressed) return;
         variable.depth = own->depth;
         variable.slot = own->slot;

@@ -30,6 +30,7 @@ private:
         const Scope* parent = nullptr;
         std::vector<Name> names; // in the order their first definitions run
         bool opaque = false;     // its names cannot be known in advance
+        bool topLevel = false;   // the top level of the file (opaque too)
         void declare(Name name);
         int indexOf(Name name) const;
     };

@@ -255,9 +255,12 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     }
 
     if (limit <= start) return true;
+    // A body that defines no names runs its statements straight, with no block to visit.
+    const StmtList* statements = statementsWithoutScope(node.body);
     while (true) {
         if (controlSignal != ControlSignal::None) break;
-        execute(node.body);
+        if (statements) runStatements(*statements);
+        else execute(node.body);
         if (loopEnds()) break;
         *counter = Value::fromInt(int64_t(uint64_t(counter->integer) + 1));
         if (counter->integer >= limit) break;
