@@ -2,6 +2,7 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ReturnPlanner.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/FunctionObject.h"
@@ -88,15 +89,16 @@ void Interpreter::visit(AwaitExpr& node) {
     size_t rootsAtEntry = tempRoots.size(); // a body leaves nothing rooted when it ends normally
 #endif
     Value result;
+    BlockStmt* body = function->body.get();
     try {
-        if (ReturnStmt* only = function->loneReturn) {
-            // `{ return e }`: the value is the result, with no signal raised and cleared.
-            if (only->value) result = evaluate(only->value);
+        if (body && body->runtimeShortcut == ReturnPlanShortcut) {
+            // Guards and a last return: the value is the result, no signal raised and cleared.
+            result = runReturnPlan(*static_cast<const ReturnPlan*>(body->runtimeCache.get()));
             if (controlSignal == ControlSignal::Halt) [[unlikely]] result = Value();
             leaveCall(callerEnv, scope);
             return result;
         }
-        if (function->body) runBody(*function->body);
+        if (body) runBody(*body);
     } catch (...) {
         if (controlSignal != ControlSignal::Halt) controlSignal = ControlSignal::None;
         leaveCall(callerEnv, scope);
@@ -111,6 +113,7 @@ void Interpreter::visit(AwaitExpr& node) {
         controlSignal = ControlSignal::None;
     }
     leaveCall(callerEnv, scope);
+    if (body && body->runtimeShortcut != NoReturnPlanShortcut) [[unlikely]] considerReturnPlan(*body);
     return result;
 }
 
@@ -250,6 +253,11 @@ void Interpreter::visit(CallExpr& node) {
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
     size_t count = node.arguments.size();
     Value result;
+    if (controlSignal == ControlSignal::Halt) [[unlikely]] { // an argument stopped the run: no call
+        truncateRoots(mark);
+        lastValue = result;
+        return;
+    }
     try {
         result = callFunction(callee, count ? &tempRoots[mark + 1] : nullptr, count, node.location);
     } catch (...) {

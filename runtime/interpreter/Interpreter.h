@@ -337,6 +337,13 @@ private:
     Value evaluateCallee(const std::shared_ptr<Expression>& callee);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
+    // The value a body with a ReturnPlan returns: the first guard that holds picks its return.
+    [[gnu::always_inline]] Value runReturnPlan(const ReturnPlan& plan) {
+        for (const ReturnPlan::Guard& guard : plan.guards)
+            if (guard.condition->eval(*this, *guard.condition).isTruthy()) return returnedBy(*guard.onTrue);
+        return returnedBy(*plan.last);
+    }
+    Value returnedBy(ReturnStmt& node) { return node.value ? evaluate(node.value) : Value(); }
     // Evaluates the returned value and raises Return (nothing after a halt).
     void returnFrom(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();

@@ -40,7 +40,12 @@ enum Shortcut : uint8_t {
     GuardShortcut = 8,
     // On a binary node: an integer operation that cannot fail, on operands that are no
     // integer tree (calls, members): both are evaluated and combined, nothing else tested.
-    IntPairShortcut = 9
+    IntPairShortcut = 9,
+    // On a function body: ReturnPlanShortcut once its ReturnPlan is made; NoReturnPlanShortcut
+    // when it has none; PendingReturnPlanShortcut while its guards are not all compiled yet.
+    ReturnPlanShortcut = 10,
+    NoReturnPlanShortcut = 11,
+    PendingReturnPlanShortcut = 12
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -121,6 +126,19 @@ struct GuardCache : RuntimeNodeCache {
     GuardCache(const IntTreeCache& condition, ReturnStmt& onTrue) : condition(condition), onTrue(onTrue) {}
     const IntTreeCache& condition;
     ReturnStmt& onTrue;
+};
+
+// A function body made only of guards `if (a < b) { return e }` and a last `return e`: a call
+// decides which value to return from these directly, with no statement run and no return
+// signal raised and cleared. Made once every guard's condition is a compiled integer tree.
+struct ReturnPlan : RuntimeNodeCache {
+    struct Guard {
+        const IntTreeCache* condition;
+        ReturnStmt* onTrue;
+    };
+    std::vector<Guard> guards;
+    ReturnStmt* last = nullptr;
+    uint8_t attempts = 0; // calls that ended with some guard not compiled yet
 };
 
 struct BlockCache : RuntimeNodeCache {

@@ -10,7 +10,6 @@ namespace vesk {
 
 class BlockStmt;
 class Environment;
-class ReturnStmt;
 
 // A script function or closure. The parameter list is shared with the declaration that made
 // it, so creating a closure copies no names.
@@ -22,7 +21,7 @@ public:
         : GcObject(KIND), name(name), parameters(std::move(parameters)), body(std::move(body)), closure(closure),
           isAsync(isAsync), inlineParameters(fitsInline(*this->parameters)),
           direct(!isAsync && inlineParameters), parameterCount(uint8_t(inlineParameters ? this->parameters->size() : 0)),
-          parameterBits(bitsOf(*this->parameters)), loneReturn(loneReturnOf(this->body.get())) {}
+          parameterBits(bitsOf(*this->parameters)) {}
 
     void markChildren(GC& gc) override;
     uint64_t getMemorySize() const override { return 112; }
@@ -39,11 +38,8 @@ public:
     const bool direct;
     const uint8_t parameterCount; // when the parameters are inline
     const uint64_t parameterBits; // Name::bits of every parameter, for the scope a call makes
-    // The body's only statement when it is a `return`: a call then just evaluates its value.
-    ReturnStmt* const loneReturn;
 
 private:
-    static ReturnStmt* loneReturnOf(BlockStmt* body);
     static uint64_t bitsOf(const std::vector<Name>& names) {
         uint64_t bits = 0;
         for (const Name& name : names) bits |= name.bits();

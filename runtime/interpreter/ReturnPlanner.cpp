@@ -1,0 +1,69 @@
+#include "runtime/interpreter/ReturnPlanner.h"
+
+#include "frontend/ast/AST.h"
+#include "runtime/interpreter/BlockScope.h"
+#include "runtime/interpreter/NodeCache.h"
+
+#include <memory>
+
+namespace vesk {
+
+namespace {
+
+// Calls after which a body whose guards never all compiled is given up on.
+constexpr uint8_t PLAN_ATTEMPTS = 8;
+
+// The return a guard's branch consists of: `return e` or `{ return e }` defining nothing.
+ReturnStmt* onlyReturnOf(Statement* branch) {
+    if (!branch) return nullptr;
+    if (branch->nodeKind == NodeKind::ReturnStmt) return static_cast<ReturnStmt*>(branch);
+    if (branch->nodeKind != NodeKind::BlockStmt) return nullptr;
+    auto* block = static_cast<BlockStmt*>(branch);
+    if (block->statements.size() != 1 || blockOpensScope(*block)) return nullptr;
+    Statement* only = block->statements[0].get();
+    return only && only->nodeKind == NodeKind::ReturnStmt ? static_cast<ReturnStmt*>(only) : nullptr;
+}
+
+enum class Shape { Plan, NotYet, Never };
+
+Shape shapeOf(BlockStmt& body, ReturnPlan& plan) {
+    const StmtList& statements = body.statements;
+    if (statements.empty()) return Shape::Never;
+    for (size_t i = 0; i + 1 < statements.size(); ++i) {
+        auto* guard = nodeAs<IfStmt>(statements[i].get());
+        if (!guard || guard->elseBranch || !guard->condition) return Shape::Never;
+        ReturnStmt* onTrue = onlyReturnOf(guard->thenBranch.get());
+        if (!onTrue) return Shape::Never;
+        Expression& condition = *guard->condition;
+        if (condition.runtimeShortcut != IntOperandsShortcut) {
+            // Compiled on its first test, unless it is no integer comparison at all.
+            return condition.runtimeCache ? Shape::Never : Shape::NotYet;
+        }
+        plan.guards.push_back({static_cast<const IntTreeCache*>(condition.runtimeCache.get()), onTrue});
+    }
+    Statement* last = statements.back().get();
+    if (!last || last->nodeKind != NodeKind::ReturnStmt) return Shape::Never;
+    plan.last = static_cast<ReturnStmt*>(last);
+    return Shape::Plan;
+}
+
+} // namespace
+
+void considerReturnPlan(BlockStmt& body) {
+    if (body.runtimeShortcut == NoShortcut && body.runtimeCache) {
+        body.runtimeShortcut = NoReturnPlanShortcut; // a cache of another kind: leave it be
+        return;
+    }
+    if (!body.runtimeCache) body.runtimeCache = std::make_unique<ReturnPlan>();
+    auto& plan = static_cast<ReturnPlan&>(*body.runtimeCache);
+    plan.guards.clear();
+    switch (shapeOf(body, plan)) {
+    case Shape::Plan: body.runtimeShortcut = ReturnPlanShortcut; return;
+    case Shape::Never: body.runtimeShortcut = NoReturnPlanShortcut; return;
+    case Shape::NotYet:
+        body.runtimeShortcut = ++plan.attempts < PLAN_ATTEMPTS ? PendingReturnPlanShortcut : NoReturnPlanShortcut;
+        return;
+    }
+}
+
+} // namespace vesk
