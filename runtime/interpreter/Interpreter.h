@@ -343,7 +343,7 @@ private:
             if (guard.condition->eval(*this, *guard.condition).isTruthy()) return returnedBy(*guard.onTrue);
         return returnedBy(*plan.last);
     }
-    Value returnedBy(ReturnStmt& node) { return node.value ? evaluate(node.value) : Value(); }
+    [[gnu::always_inline]] Value returnedBy(ReturnStmt& node) { return node.value ? evaluate(node.value) : Value(); }
     // Evaluates the returned value and raises Return (nothing after a halt).
     void returnFrom(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();
@@ -500,6 +500,12 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
     // The innermost scope first (the commonest case); an address further out is taken by the
     // call below. The slot is checked: its binding may not be made yet, or sit elsewhere.
     Environment* scope = currentEnv;
+    if (uint8_t hops = variable.topLevelDepth) {
+        // A name of the file's top level: its global, when the top level is the global scope.
+        while (--hops && scope) scope = scope->parent;
+        if (scope == globalEnv && variable.run == runId) return variable.global;
+        return resolveAlongChain(variable);
+    }
     uint8_t slot = variable.slot;
     if (slot < scope->count && scope->count <= Environment::SLOT_COUNT) {
         if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
@@ -509,7 +515,7 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
     return resolveAlongChain(variable);
 }
 
-inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
+[[gnu::always_inline]] inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
     if (!expression || controlSignal != ControlSignal::None) [[unlikely]] return Value();
     Expression& node = *expression;
     // Names and constant literals are read straight from their cache: no visit. Their values
