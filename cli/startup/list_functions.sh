@@ -25,22 +25,27 @@ done
 python3 - "$VESK" "$WORK"/profile.* <<'PY'
 import os
 import re
+import subprocess
 import sys
 
 program = os.path.realpath(sys.argv[1])
+# The program's own functions. The profile's object names cannot tell them apart: code that an
+# earlier layout placed outside .text shows under an unknown object.
+own = set()
+for line in subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True,
+                           check=True).stdout.splitlines():
+    fields = line.split()
+    if len(fields) == 3 and fields[1] in "TtWw":
+        own.add(fields[2])
 sections = []
 seen = set()
 for profile in sys.argv[2:]:
-    current_object = None
     for line in open(profile, encoding="utf-8", errors="replace"):
-        if line.startswith("ob="):
-            current_object = os.path.realpath(line[3:].strip())
+        if not line.startswith("fn="):
             continue
-        if not line.startswith("fn=") or current_object != program:
-            continue
-        # Recursive activations carry a "'N" suffix; stubs are shown as addresses.
+        # Recursive activations carry a "'N" suffix.
         name = re.sub(r"'\d+$", "", line[3:].strip())
-        if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", name):
+        if name not in own or not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", name):
             continue
         # Complete-object constructors and destructors (C1, D1) are aliases of the base-object
         # ones (C2, D2), whose sections carry the code.
