@@ -500,17 +500,16 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
     // The innermost scope first (the commonest case); an address further out is taken by the
     // call below. The slot is checked: its binding may not be made yet, or sit elsewhere.
     Environment* scope = currentEnv;
-    if (uint8_t hops = variable.topLevelDepth) {
-        // A name of the file's top level: its global, when the top level is the global scope.
-        while (--hops && scope) scope = scope->parent;
-        if (scope == globalEnv && variable.run == runId) return variable.global;
-        return resolveAlongChain(variable);
-    }
     uint8_t slot = variable.slot;
     if (slot < scope->count && scope->count <= Environment::SLOT_COUNT) {
         if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
     } else if (scope == globalEnv && variable.run == runId) {
         return variable.global; // top-level code reading a global found before
+    }
+    if (uint8_t hops = variable.topLevelDepth) {
+        // A name of the file's top level: its global, when the top level is the global scope.
+        while (--hops && scope) scope = scope->parent;
+        if (scope == globalEnv && variable.run == runId) return variable.global;
     }
     return resolveAlongChain(variable);
 }

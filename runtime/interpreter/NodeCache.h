@@ -69,6 +69,7 @@ struct VariableCache : RuntimeNodeCache {
     // its file: one more than the number of those scopes (0: not known). When the top level
     // is the global scope, the global is read with no search.
     uint8_t topLevelDepth = 0;
+    static constexpr uint8_t NO_SLOT = 0xFF;
     uint64_t run = 0; // the interpreter whose global storage `global` points into
     Value* global = nullptr;
 };

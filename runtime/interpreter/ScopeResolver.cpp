@@ -282,12 +282,16 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
         return;
     }
     // No scope in between binds the name: it lives at the top level of the file, or further out.
-    if (s && s->topLevel && depth < UINT8_MAX) variable.topLevelDepth = uint8_t(depth + 1);
+    if (s && s->topLevel && depth < UINT8_MAX) {
+        variable.topLevelDepth = uint8_t(depth + 1);
+        variable.slot = VariableCache::NO_SLOT; // no scope on the way has it: the first look fails at once
+    }
 }
 
 void copyAddress(const IdentifierExpr& identifier, VariableCache& variable) {
     if (auto* own = static_cast<const VariableCache*>(identifier.runtimeCache.get())) {
         variable.topLevelDepth = own->topLevelDepth;
+        if (own->topLevelDepth) variable.slot = own->slot;
         if (!own->addressed) return;
         variable.depth = own->depth;
         variable.slot = own->slot;
