@@ -222,8 +222,8 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         char marker;
         if (&marker < stackLimit || callStack.size() + 1 >= maxCallDepth || controlSignal == ControlSignal::Halt)
             [[unlikely]] {
-            pushFrame(boundName, site->location);
-            enterCall(declaration.location); // refused: reports the depth with the call site's frame
+            pushFrame(boundName, site->location); // the depth reported counts the call site's frame
+            refuseCall(declaration.location);
             popFrame();
             return Value();
         }
