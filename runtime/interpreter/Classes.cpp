@@ -153,6 +153,10 @@ struct MethodCache : FunctionCache {
     const ClassDef* layoutClass = nullptr;
     std::vector<Name> layoutFields;
     uint64_t layoutBits = 0; // the scope's name bits with that layout
+    size_t layoutFieldCount = 0;
+    Name self = CommonNames::get().self;
+    const Name* parameterNames = nullptr; // the parameters' storage, held by `parameters`
+    size_t parameterCount = 0;
     bool hasLayout = false;
 };
 
@@ -192,6 +196,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     cache.layoutClass = cls;
     cache.layoutFields.clear();
     for (const auto& field : instance.fields) cache.layoutFields.push_back(field.first);
+    cache.layoutFieldCount = fieldCount;
     cache.layoutBits = scope.nameBits;
 }
 
@@ -201,6 +206,8 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         made->name = Name(declaration.name);
         auto names = std::make_shared<std::vector<Name>>();
         for (const Parameter& p : declaration.parameters) names->push_back(Name(p.name));
+        made->parameterNames = names->data();
+        made->parameterCount = names->size();
         made->parameters = std::move(names);
         return made;
     }));
@@ -238,12 +245,12 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     // The scope: the instance's fields in their order (field i in slot i while the scope keeps
     // its names in slots), `this`, then the parameters, a later name rebinding an earlier one.
     // It is filled before anything is pushed on the temporary roots, where `args` may point;
-    // nothing here can collect between acquiring the scope and rooting it.
+    // nothing here can collect before the scope is rooted (general path) or made current.
     Environment* scope = acquireEnvironment(globalEnv);
     size_t fieldCount = instance->fields.size();
     FieldSnapshots before(fieldCount);
     bool heapFields = false;
-    bool laidOut = cache.hasLayout && cache.layoutClass == cls && cache.layoutFields.size() == fieldCount;
+    bool laidOut = cache.hasLayout && cache.layoutClass == cls && cache.layoutFieldCount == fieldCount;
     if (laidOut) {
         const Name* expected = cache.layoutFields.data();
         Environment::Slot* slot = scope->slots;
@@ -259,14 +266,14 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     }
     if (laidOut) [[likely]] {
         Environment::Slot* slot = scope->slots + fieldCount;
-        slot->name = CommonNames::get().self;
+        slot->name = cache.self;
         slot->value = Value(instance);
-        for (size_t i = 0; i < parameters.size(); ++i) {
+        for (size_t i = 0; i < cache.parameterCount; ++i) {
             ++slot;
-            slot->name = parameters[i];
+            slot->name = cache.parameterNames[i];
             slot->value = i < count ? args[i] : Value();
         }
-        scope->count = uint8_t(fieldCount + 1 + parameters.size());
+        scope->count = uint8_t(fieldCount + 1 + cache.parameterCount);
         scope->nameBits = cache.layoutBits;
     } else {
         for (const auto& field : instance->fields) scope->defineNew(field.first, field.second); // names are distinct
