@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs each interpreter benchmark in Vesk, Python 3.11 (Debian's) and Lua 5.4 side by side with
 # hyperfine, then prints the time of Vesk relative to each and the peak memory of all three.
+# Times are medians: on a shared machine a slow spell of a few seconds can cover one command's
+# whole batch of runs and move its mean, much less its median.
 # Usage: bench/interp/run.sh [build folder with vesk (default build/release)] [benchmark names...]
 # Each program also has a `_fn` variant written with `while` loops inside a `main` function, so its
 # locals sit a few blocks deep; the default run times both forms.
@@ -41,10 +43,10 @@ for b in $BENCHES; do
     -n vesk "$VESK run $b.vesk" -n python "$PYTHON $b.py" -n lua "lua5.4 $b.lua" >/dev/null 2>&1
   times=$(python3 -c "
 import json,sys
-r={x['command']:x['mean']*1000 for x in json.load(open('$WORK/$b.json'))['results']}
+r={x['command']:x['median']*1000 for x in json.load(open('$WORK/$b.json'))['results']}
 print('%.1f %.1f %.1f %.2f %.2f' % (r['vesk'], r['python'], r['lua'], r['vesk']/r['python'], r['vesk']/r['lua']))")
   set -- $times
   printf '%-18s %10s %10s %10s %8sx %8sx %9s %9s %9s\n' "$b" "$1" "$2" "$3" "$4" "$5" \
     "$(peak "$VESK" run $b.vesk)" "$(peak "$PYTHON" $b.py)" "$(peak lua5.4 $b.lua)"
 done
-echo "(vs-python and vs-lua: Vesk's mean time divided by the other's; below 1 means Vesk is faster)"
+echo "(times are medians; vs-python and vs-lua: Vesk's median time divided by the other's; below 1 means Vesk is faster)"
