@@ -6,26 +6,15 @@ FUZZ_DIR    := build/fuzz
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 
-APT_PACKAGES := cmake ninja-build g++ make python3 libgtest-dev libcurl4-openssl-dev ca-certificates unzip libsqlite3-0 sqlite3 \
-                pkg-config libpcre2-dev nodejs openssl npm neovim curl wrk chromium tzdata
+.PHONY: run test deps deps-list release fuzz bench
 
-.PHONY: run test deps release fuzz bench
-
+# Installs only what is missing, package by package (scripts/deps.sh says why).
 deps:
-	@missing=""; \
-	for t in cmake ninja g++ python3 unzip pkg-config node openssl npm nvim curl wrk chromium; do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
-	[ -f /usr/include/gtest/gtest.h ] || missing="$$missing gtest"; \
-	[ -f /usr/include/x86_64-linux-gnu/curl/curl.h ] || [ -f /usr/include/curl/curl.h ] || missing="$$missing curl"; \
-	command -v sqlite3 >/dev/null 2>&1 || missing="$$missing sqlite3"; \
-	ls /usr/lib/x86_64-linux-gnu/libsqlite3.so.0 >/dev/null 2>&1 || missing="$$missing libsqlite3"; \
-	[ -f /usr/include/pcre2.h ] || missing="$$missing pcre2"; \
-	[ -f /usr/share/zoneinfo/Europe/Berlin ] || missing="$$missing tzdata"; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing build dependencies:$$missing"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $(APT_PACKAGES) >/dev/null; \
-	  else echo "missing build dependencies:$$missing (run as root to install them)"; exit 1; fi; \
-	fi
+	@scripts/deps.sh install
+
+# What `deps` would install here; BARE=1: on a machine that has none of the tools.
+deps-list:
+	@scripts/deps.sh list $(if $(BARE),--bare)
 
 release: deps
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF >/dev/null
