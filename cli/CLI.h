@@ -46,8 +46,8 @@ public:
     // For commands whose subsystem is not part of this build yet.
     static int unavailable(const std::string& command);
 
-    // Every diagnostic of the run, all at once, to standard output.
-    static void printDiagnostics(const DiagnosticEngine& engine);
+    // Every diagnostic of the run not printed yet, all at once, to standard output.
+    static void printDiagnostics(DiagnosticEngine& engine);
 };
 
 } // namespace vesk

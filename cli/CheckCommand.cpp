@@ -8,8 +8,9 @@
 
 namespace vesk {
 
-void CLI::printDiagnostics(const DiagnosticEngine& engine) {
-    engine.printAll(std::cout);
+void CLI::printDiagnostics(DiagnosticEngine& engine) {
+    // What a server printed while it ran is not printed again.
+    engine.printNew(std::cout);
     std::cout.flush();
 }
 

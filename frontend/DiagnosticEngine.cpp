@@ -146,9 +146,18 @@ std::string DiagnosticEngine::formatDiagnostic(const Diagnostic& diagnostic) con
     return render(diagnostic, findLine(text->second, diagnostic.location.line));
 }
 
-void DiagnosticEngine::printAll(std::ostream& out) const {
+void DiagnosticEngine::printAll(std::ostream& out) const { printRange(out, 0); }
+
+void DiagnosticEngine::printNew(std::ostream& out) {
+    printRange(out, printed_);
+    printed_ = diagnostics.size();
+    errorsShown_ = errorCount_;
+}
+
+void DiagnosticEngine::printRange(std::ostream& out, size_t first) const {
     std::unordered_map<const std::string*, LineIndex> indexes;
-    for (const Diagnostic& diagnostic : diagnostics) {
+    for (size_t i = first; i < diagnostics.size(); ++i) {
+        const Diagnostic& diagnostic = diagnostics[i];
         std::optional<std::string_view> excerpt;
         auto text = sources.find(diagnostic.location.file.str());
         if (text != sources.end()) {

@@ -34,11 +34,18 @@ public:
 
     // Every diagnostic in the order recorded, each followed by an empty line.
     void printAll(std::ostream& out) const;
+    // Like printAll, for the diagnostics no printNew has printed yet; a long-running program
+    // (a server) shows its errors as they happen and still ends with the rest.
+    void printNew(std::ostream& out);
+    // Errors recorded since the last printNew.
+    bool hasUnshownErrors() const { return errorCount_ > errorsShown_; }
 
     // Every error reported, shown or not (the test runner judges a test by this count).
     uint64_t errorCount() const { return errorCount_; }
 
 private:
+    void printRange(std::ostream& out, size_t first) const;
+
     struct FileErrors {
         size_t shown = 0;
         uint64_t hidden = 0;
@@ -46,6 +53,8 @@ private:
     };
     std::unordered_map<std::string, FileErrors> perFile_;
     uint64_t errorCount_ = 0;
+    size_t printed_ = 0;
+    uint64_t errorsShown_ = 0;
 };
 
 } // namespace vesk

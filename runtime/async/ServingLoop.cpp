@@ -1,4 +1,5 @@
 #include "runtime/async/ServingLoop.h"
+#include "runtime/async/InterruptWatchdog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,16 @@ std::atomic<bool> g_serverInterrupted{false};
 
 namespace {
 
-void onInterrupt(int) { g_serverInterrupted.exchange(true); }
+void onInterrupt(int signal) {
+    g_serverInterrupted.exchange(true);
+    InterruptWatchdog::signalArrived(signal);
+}
+
+// Marks the loop as ended however it returns.
+struct ActiveLoop {
+    ActiveLoop() { InterruptWatchdog::loopStarted(); }
+    ~ActiveLoop() { InterruptWatchdog::loopEnded(); }
+};
 
 void sleepFiveMilliseconds() {
     timespec wanted{0, 5'000'000}, left{};
@@ -36,8 +46,14 @@ void ServingLoop::run(const std::function<bool()>& errorRecorded, const std::fun
     g_serverInterrupted.exchange(false);
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
+    ActiveLoop active;
     for (;;) {
-        if (g_serverInterrupted.load() || errorRecorded()) return closeAll();
+        InterruptWatchdog::passStarted();
+        if (g_serverInterrupted.load() || errorRecorded()) {
+            // Closing finishes answers on their way: the loop has stopped serving scripts.
+            InterruptWatchdog::loopEnded();
+            return closeAll();
+        }
         endpoints.erase(std::remove_if(endpoints.begin(), endpoints.end(),
                                        [](const auto& endpoint) { return !endpoint->isOpen(); }),
                         endpoints.end());

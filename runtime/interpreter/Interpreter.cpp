@@ -99,13 +99,14 @@ void Interpreter::interpret(Program& program) {
         }
         if (controlSignal != ControlSignal::Halt) {
             eventLoop.runAll();
-            // Servers the program opened are served now, until an interrupt or a recorded error.
+            // Servers the program opened are served now, until an interrupt or an error nobody
+            // has shown yet (a route handler shows its own and serving goes on).
             std::function<void()> pause;
             if (eventLoop.idle)
                 pause = [this] {
                     for (int i = 0; i < 5; ++i) eventLoop.idle();
                 };
-            eventLoop.servedEndpoints.run([this] { return diagnostics.hasErrors; }, pause);
+            eventLoop.servedEndpoints.run([this] { return diagnostics.hasUnshownErrors(); }, pause);
         }
     } catch (const VeskException& exception) {
         truncateRoots(rootMark);

@@ -26,6 +26,13 @@ struct NativeArgs {
         return fallback;
     }
 
+    // As integer, held to the 32-bit range: a value beyond it stays beyond every limit a
+    // callee checks (a port, a size) instead of wrapping into range.
+    static int32_t int32(const std::vector<Value>& args, size_t i, int32_t fallback = 0) {
+        int64_t value = integer(args, i, fallback);
+        return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : int32_t(value);
+    }
+
     // An Int converted to the nearest double, a Float as is; else the fallback.
     static double number(const std::vector<Value>& args, size_t i, double fallback = 0.0) {
         if (i >= args.size()) return fallback;

@@ -14,7 +14,7 @@ struct HttpServerLimits {
     size_t maxHeadBytes = 16 * 1024;             // beyond: 431
     uint64_t maxBodyBytes = 16 * 1024 * 1024;    // beyond: 413
     int idleTimeoutMs = 1000;                    // no byte for this long ends the reading
-    int requestDeadlineMs = 5000;                // the whole request must arrive within it: 408
+    int headDeadlineMs = 5000;                   // the head must arrive within it: 408
     int writeIdleTimeoutMs = 1000;               // the peer must take some bytes within it
 };
 
@@ -35,6 +35,10 @@ public:
     State state() const { return current; }
     // True once, when the head asked for "100-continue" and the body has yet to come.
     bool takeContinueRequest();
+    // True once the blank line that ends the head has arrived.
+    bool headComplete() const { return bodyStart.has_value(); }
+    // The bytes held for this request so far.
+    size_t bufferedBytes() const { return received.size() + (decodedText ? decodedText->size() : 0); }
     // The request text for HttpRequest::parse (a chunked body decoded in place).
     const std::string& text() const { return decodedText ? *decodedText : received; }
 

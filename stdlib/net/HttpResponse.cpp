@@ -122,13 +122,20 @@ std::string HttpResponse::headWireString() const {
     out += ' ';
     httptext::appendLineSafe(out, statusText);
     out += "\r\n";
-    if (!headers.has("Content-Length")) {
+    if (mayHaveBody() && !headers.has("Content-Length")) {
         out += "Content-Length: ";
         out += std::to_string(body.size());
         out += "\r\n";
     }
     if (!headers.has("Connection")) out += "Connection: close\r\n";
-    headers.appendWire(out);
+    if (statusCode < 200 || statusCode == 204) {
+        // These answers must not announce a length either.
+        HttpHeaders kept = headers;
+        kept.deleteHeader("Content-Length");
+        kept.appendWire(out);
+    } else {
+        headers.appendWire(out);
+    }
     for (const std::string& line : cookies.toSetCookieHeaders()) {
         out += line;
         out += "\r\n";
@@ -139,7 +146,7 @@ std::string HttpResponse::headWireString() const {
 
 std::string HttpResponse::toWireString() const {
     std::string out = headWireString();
-    out += body;
+    if (mayHaveBody()) out += body;
     return out;
 }
 

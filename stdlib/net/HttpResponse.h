@@ -22,12 +22,17 @@ public:
     static bool parse(const std::string& text, HttpResponse& response);
     // The same, taking the text over: its body bytes become the body without a copy.
     static bool parse(std::string&& text, HttpResponse& response);
-    // The server's response text (Content-Length and "Connection: close" added when missing).
+    // The server's response text (Content-Length and "Connection: close" added when missing;
+    // no body and no Content-Length where the status allows no body).
     std::string toWireString() const;
     // The head alone, for writers that send the body separately.
     std::string headWireString() const;
 
     static const char* reasonPhrase(int32_t code);
+    // A code an HTTP peer can read: 100 to 599.
+    bool hasValidStatus() const { return statusCode >= 100 && statusCode <= 599; }
+    // 1xx, 204 and 304 answers never carry a body.
+    bool mayHaveBody() const { return statusCode >= 200 && statusCode != 204 && statusCode != 304; }
 
 private:
     // Fills everything but the body, which it returns as a view into `text`.

@@ -3,9 +3,28 @@
 
 namespace vesk::stdlib {
 
+namespace {
+
+// The three characters after the version word of a status line.
+std::string_view statusCodeText(std::string_view head) {
+    size_t space = head.find(' ');
+    return space == std::string_view::npos ? std::string_view() : head.substr(space + 1, 3);
+}
+
+// An interim answer (1xx other than 101, which hands the connection over).
+bool isInterim(std::string_view head) {
+    std::string_view code = statusCodeText(head);
+    return code.size() == 3 && code[0] == '1' && code != "101";
+}
+
+} // namespace
+
 void HttpResponseReader::readHead(size_t headEnd) {
     bodyStart = headEnd + 4;
     std::string_view head(received.data(), headEnd);
+    // 204 and 304 answers end with their head, like any answer to HEAD.
+    std::string_view code = statusCodeText(head);
+    if (code == "204" || code == "304") bodyless = true;
     httptext::forEachHeadField(head, [&](const std::string& name, std::string_view value) {
         if (httptext::equalsIgnoreCase(name, "content-length")) {
             contentLength = httptext::readUnsignedLoose(httptext::trim(value));
@@ -15,7 +34,10 @@ void HttpResponseReader::readHead(size_t headEnd) {
         }
         return true;
     });
-    if (chunked) {
+    if (bodyless) {
+        chunked = false;
+        contentLength = 0;
+    } else if (chunked) {
         chunkPos = *bodyStart;
         contentLength.reset();
     } else if (contentLength && *contentLength <= MAX_RESERVE) {
@@ -42,12 +64,23 @@ bool HttpResponseReader::feed(std::string_view bytes) {
         return !done;
     }
     received.append(bytes);
-    if (!bodyStart) {
+    while (!bodyStart) {
         size_t from = scanned >= 3 ? scanned - 3 : 0;
         size_t end = received.find("\r\n\r\n", from);
         if (end == std::string::npos) {
             scanned = received.size();
-            return true;
+            if (received.size() > MAX_HEAD_BYTES) done = headTooLarge = true;
+            return !done;
+        }
+        if (end > MAX_HEAD_BYTES) {
+            done = headTooLarge = true;
+            return false;
+        }
+        if (isInterim(std::string_view(received.data(), end))) {
+            // "100 Continue" and the like come before the answer itself.
+            received.erase(0, end + 4);
+            scanned = 0;
+            continue;
         }
         readHead(end);
         if (chunked) {
@@ -59,6 +92,20 @@ bool HttpResponseReader::feed(std::string_view bytes) {
     }
     if (contentLength && received.size() - *bodyStart >= *contentLength) done = true;
     return !done;
+}
+
+HttpResponseReader::Verdict HttpResponseReader::verdict() const {
+    if (headTooLarge) return Verdict::HeadTooLarge;
+    if (!bodyStart) return received.empty() ? Verdict::NoAnswer : Verdict::HeadCutShort;
+    if (chunked) {
+        switch (chunks.status()) {
+        case ChunkedDecoder::Status::Done: return Verdict::Whole;
+        case ChunkedDecoder::Status::NeedMore: return Verdict::ChunksCutShort;
+        default: return Verdict::BadChunks;
+        }
+    }
+    if (contentLength && received.size() - *bodyStart < *contentLength) return Verdict::BodyCutShort;
+    return Verdict::Whole;
 }
 
 } // namespace vesk::stdlib

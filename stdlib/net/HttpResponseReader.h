@@ -9,21 +9,36 @@
 namespace vesk::stdlib {
 
 // Decides, as bytes arrive, when one response has fully arrived: at its Content-Length, at the
-// end of a chunked body (decoded in place), or when the server closes.
+// end of a chunked body (decoded in place), or when the server closes. Once the reading has
+// ended, it tells whether the answer came whole.
 class HttpResponseReader {
 public:
-    // False once the response is complete.
+    // What became of the answer when the reading ended.
+    enum class Verdict { Whole, NoAnswer, HeadCutShort, BodyCutShort, ChunksCutShort, BadChunks, HeadTooLarge };
+
+    static constexpr size_t MAX_HEAD_BYTES = size_t(1) << 20;
+
+    // `bodyless`: the request was HEAD, so whatever the head announces, no body follows.
+    explicit HttpResponseReader(bool bodyless = false) : bodyless(bodyless) {}
+
+    // False once the response is complete (or can no longer be read).
     bool feed(std::string_view bytes);
     // The response text for HttpResponse::parse.
     std::string& text() { return received; }
     std::string takeText() { return std::move(received); }
     bool complete() const { return done; }
+    // Judged when no more bytes come: the server closed, the connection failed or timed out.
+    Verdict verdict() const;
+    // The body bytes announced by Content-Length and those that arrived (when there was one).
+    std::optional<uint64_t> announcedLength() const { return contentLength; }
+    uint64_t bodyBytes() const { return bodyStart ? received.size() - *bodyStart : 0; }
 
 private:
     static constexpr uint64_t MAX_RESERVE = uint64_t(1) << 30;
 
     void readHead(size_t headEnd);
 
+    bool bodyless;
     std::string received;
     size_t scanned = 0;
     std::optional<size_t> bodyStart;
@@ -32,6 +47,7 @@ private:
     size_t chunkPos = 0;
     ChunkedDecoder chunks;
     bool done = false;
+    bool headTooLarge = false;
 };
 
 } // namespace vesk::stdlib

@@ -1,8 +1,8 @@
 #include "stdlib/net/HttpServer.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -10,27 +10,22 @@ namespace vesk::stdlib {
 
 namespace {
 
+// Connections read at once; more wait in the listening socket's backlog.
+constexpr size_t MAX_INCOMING = 512;
+// Request bytes held over all connections before only the oldest body keeps arriving.
+constexpr size_t BODY_BUDGET_BYTES = 64 * 1024 * 1024;
+// How long accepting pauses when the process has no descriptor left.
+constexpr int64_t ACCEPT_PAUSE_MS = 50;
+
 int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// After an answer sent before the request was read whole, reads a little of what the peer
-// still sends, so that closing does not reset the connection and lose the answer.
-void drainBriefly(NativeSocket& connection) {
-    ::shutdown(connection.fd, SHUT_WR);
-    char sink[4096];
-    int64_t until = nowMs() + 200;
-    size_t total = 0;
-    while (total < 256 * 1024) {
-        int64_t left = until - nowMs();
-        if (left <= 0) break;
-        pollfd waiting{connection.fd, POLLIN, 0};
-        if (::poll(&waiting, 1, int(left)) <= 0) break;
-        ssize_t count = ::recv(connection.fd, sink, sizeof sink, MSG_DONTWAIT);
-        if (count <= 0) break;
-        total += size_t(count);
-    }
+void answerStatus(HttpResponse& response, int32_t code, const char* text) {
+    response.status(code);
+    response.statusText = text;
+    response.send(text);
 }
 
 } // namespace
@@ -51,32 +46,87 @@ bool HttpServer::listenWithFallback(const std::string& listenHost, int firstPort
     return false;
 }
 
+void HttpServer::close() {
+    TCPServer::close();
+    incoming.clear();
+    finishAnswers();
+}
+
 void HttpServer::route(std::string method, std::string pattern, HttpHandler handler) {
     HttpRoute added(std::move(method), std::move(pattern));
     added.handler = std::move(handler);
     routes.push_back(std::move(added));
 }
 
-HttpRequestFramer::State HttpServer::readRequest(NativeSocket& connection, HttpRequestFramer& framer) {
-    char buffer[16384];
-    int64_t deadline = nowMs() + limits.requestDeadlineMs;
-    for (;;) {
-        int64_t left = deadline - nowMs();
-        if (left <= 0) return HttpRequestFramer::State::NeedMore; // deadline passed
-        pollfd waiting{connection.fd, POLLIN, 0};
-        int ready = ::poll(&waiting, 1, int(std::min<int64_t>(left, limits.idleTimeoutMs)));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            // Idle for the whole wait, or the deadline came first.
-            if (nowMs() >= deadline) return HttpRequestFramer::State::NeedMore;
-            return framer.finish();
+void HttpServer::acceptPending(int64_t now) {
+    while (incoming.size() < MAX_INCOMING) {
+        std::shared_ptr<NativeSocket> connection = socket->accept();
+        if (!connection) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                acceptPausedUntilMs = now + ACCEPT_PAUSE_MS;
+            return;
         }
-        long count = connection.receiveInto(buffer, sizeof buffer);
-        if (count <= 0) return framer.finish();
-        HttpRequestFramer::State state = framer.feed(std::string_view(buffer, size_t(count)));
-        if (state != HttpRequestFramer::State::NeedMore) return state;
-        if (framer.takeContinueRequest()) connection.sendAll("HTTP/1.1 100 Continue\r\n\r\n", limits.writeIdleTimeoutMs);
+        auto added = std::make_unique<IncomingRequest>(std::move(connection), limits, now);
+        // The request often came with the connection: no need to wait for it.
+        added->readAvailable(now);
+        incoming.push_back(std::move(added));
     }
+}
+
+bool HttpServer::mayRead(const IncomingRequest& request, const IncomingRequest* oldestBody, bool overBudget) const {
+    return !overBudget || !request.headComplete() || &request == oldestBody;
+}
+
+void HttpServer::pollOnce(int64_t waitMs) {
+    int64_t now = nowMs();
+    bool accepting = socket && socket->fd != -1 && incoming.size() < MAX_INCOMING && now >= acceptPausedUntilMs;
+    size_t buffered = 0;
+    const IncomingRequest* oldestBody = nullptr;
+    for (const auto& request : incoming) {
+        buffered += request->bufferedBytes();
+        if (request->headComplete() && !request->decided() && !oldestBody) oldestBody = request.get();
+    }
+    bool overBudget = buffered > BODY_BUDGET_BYTES;
+
+    std::vector<pollfd> waiting;
+    waiting.reserve(1 + incoming.size() + outgoing.size());
+    waiting.push_back(pollfd{accepting ? socket->fd : -1, POLLIN, 0});
+    for (const auto& request : incoming) {
+        bool reading = !request->decided() && mayRead(*request, oldestBody, overBudget);
+        // A connection held back is not idle by its own doing.
+        if (!reading && !request->decided()) request->touch(now);
+        waiting.push_back(pollfd{reading ? request->socket()->fd : -1, POLLIN, 0});
+    }
+    for (const auto& answer : outgoing) waiting.push_back(pollfd{answer->fd(), answer->pollEvents(), 0});
+    if (!accepting && now < acceptPausedUntilMs) waitMs = std::min(waitMs, acceptPausedUntilMs - now);
+
+    int ready = ::poll(waiting.data(), nfds_t(waiting.size()), int(std::clamp<int64_t>(waitMs, 0, 1000)));
+    if (ready <= 0) return; // time-out, or a signal: the caller looks at the clock and the stop flag
+    now = nowMs();
+    // Answers first: the entries below are found by index, and accepting appends.
+    for (size_t i = 0; i < outgoing.size(); ++i)
+        if (waiting[1 + incoming.size() + i].revents) outgoing[i]->progress(now);
+    for (size_t i = 0; i < incoming.size(); ++i)
+        if (waiting[1 + i].revents) incoming[i]->readAvailable(now);
+    if (waiting[0].revents) acceptPending(now);
+}
+
+void HttpServer::applyLimits(int64_t now) {
+    for (const auto& request : incoming) request->applyLimits(now);
+    for (const auto& answer : outgoing) answer->applyLimits(now);
+    outgoing.erase(std::remove_if(outgoing.begin(), outgoing.end(), [](const auto& answer) { return answer->done(); }),
+                   outgoing.end());
+}
+
+std::unique_ptr<IncomingRequest> HttpServer::takeDecided() {
+    // In arrival order: the connection accepted first is served first.
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        if (!incoming[i]->decided()) continue;
+        std::unique_ptr<IncomingRequest> taken = std::move(incoming[i]);
+        incoming.erase(incoming.begin() + std::ptrdiff_t(i));
+        return taken;
+    }
+    return nullptr;
 }
 
 void HttpServer::dispatch(const std::shared_ptr<HttpRequest>& request, const std::shared_ptr<HttpResponse>& response) {
@@ -93,55 +143,73 @@ void HttpServer::dispatch(const std::shared_ptr<HttpRequest>& request, const std
     response->send("404 Not Found: " + request->path);
 }
 
+void HttpServer::answer(IncomingRequest& request) {
+    auto parsed = std::make_shared<HttpRequest>();
+    auto response = std::make_shared<HttpResponse>();
+    switch (request.outcome()) {
+    case IncomingRequest::Outcome::Complete:
+        if (HttpRequest::parse(request.text(), *parsed)) dispatch(parsed, response);
+        else answerStatus(*response, 400, "Bad Request");
+        break;
+    case IncomingRequest::Outcome::BadRequest: answerStatus(*response, 400, "Bad Request"); break;
+    case IncomingRequest::Outcome::HeadTooLarge: answerStatus(*response, 431, "Request Header Fields Too Large"); break;
+    case IncomingRequest::Outcome::BodyTooLarge: answerStatus(*response, 413, "Content Too Large"); break;
+    case IncomingRequest::Outcome::TimedOut:
+    case IncomingRequest::Outcome::Reading: answerStatus(*response, 408, "Request Timeout"); break;
+    }
+    if (!response->hasValidStatus()) {
+        int32_t given = response->statusCode;
+        *response = HttpResponse();
+        response->status(500);
+        response->send("500 Internal Server Error: status " + std::to_string(given) + " is not an HTTP status");
+    }
+    int64_t now = nowMs();
+    auto answer = std::make_unique<OutgoingAnswer>(request.socket(), response->toWireString(), !request.readWhole(),
+                                                   limits.writeIdleTimeoutMs, now);
+    // Most answers fit in the connection's buffer and are done here.
+    answer->progress(now);
+    if (!answer->done()) outgoing.push_back(std::move(answer));
+}
+
 bool HttpServer::handleNext(int timeoutMs) {
     if (!socket || socket->fd == -1) return false;
-    if (timeoutMs > 0 && !socket->waitReadable(timeoutMs)) return false;
     if (!nonBlockingSet) nonBlockingSet = socket->setNonBlocking(true);
-    std::shared_ptr<NativeSocket> connection = socket->accept();
-    if (!connection) return false;
-
-    HttpRequestFramer framer(limits);
-    HttpRequestFramer::State state = readRequest(*connection, framer);
-    auto request = std::make_shared<HttpRequest>();
-    auto response = std::make_shared<HttpResponse>();
-    bool readWhole = state == HttpRequestFramer::State::Complete;
-    switch (state) {
-    case HttpRequestFramer::State::Complete:
-        if (HttpRequest::parse(framer.text(), *request)) dispatch(request, response);
-        else {
-            response->status(400);
-            response->send("Bad Request");
+    int64_t deadline = nowMs() + std::max(timeoutMs, 0);
+    for (bool polled = false;; polled = true) {
+        int64_t now = nowMs();
+        applyLimits(now);
+        if (std::unique_ptr<IncomingRequest> ready = takeDecided()) {
+            answer(*ready);
+            // A handler that closed the server leaves nobody to finish its answer later.
+            if (!socket || socket->fd == -1) finishAnswers();
+            return true;
         }
-        break;
-    case HttpRequestFramer::State::BadRequest:
-        response->status(400);
-        response->send("Bad Request");
-        break;
-    case HttpRequestFramer::State::HeadTooLarge:
-        response->status(431);
-        response->statusText = "Request Header Fields Too Large";
-        response->send("Request Header Fields Too Large");
-        break;
-    case HttpRequestFramer::State::BodyTooLarge:
-        response->status(413);
-        response->statusText = "Content Too Large";
-        response->send("Content Too Large");
-        break;
-    case HttpRequestFramer::State::NeedMore:
-        response->status(408);
-        response->statusText = "Request Timeout";
-        response->send("Request Timeout");
-        break;
+        if (stopRequested.load() || !socket || socket->fd == -1) return false;
+        if (polled && now >= deadline) return false;
+        int64_t wait = deadline - now;
+        for (const auto& request : incoming) wait = std::min(wait, request->msUntilLimit(now));
+        for (const auto& answer : outgoing) wait = std::min(wait, answer->msUntilLimit(now));
+        pollOnce(wait);
     }
+}
 
-    if (response->body.size() < 65536) {
-        connection->sendAll(response->toWireString(), limits.writeIdleTimeoutMs);
-    } else if (connection->sendAll(response->headWireString(), limits.writeIdleTimeoutMs)) {
-        connection->sendAll(response->body, limits.writeIdleTimeoutMs);
+void HttpServer::finishAnswers() {
+    while (!outgoing.empty()) {
+        int64_t now = nowMs();
+        applyLimits(now);
+        if (outgoing.empty()) return;
+        std::vector<pollfd> waiting;
+        int64_t wait = 1000;
+        for (const auto& answer : outgoing) {
+            waiting.push_back(pollfd{answer->fd(), answer->pollEvents(), 0});
+            wait = std::min(wait, answer->msUntilLimit(now));
+        }
+        int ready = ::poll(waiting.data(), nfds_t(waiting.size()), int(std::max<int64_t>(wait, 0)));
+        if (ready < 0 && errno != EINTR) return;
+        now = nowMs();
+        for (size_t i = 0; i < outgoing.size(); ++i)
+            if (waiting[i].revents) outgoing[i]->progress(now);
     }
-    if (!readWhole) drainBriefly(*connection);
-    connection->close();
-    return true;
 }
 
 void HttpServer::serve() {

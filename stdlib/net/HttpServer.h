@@ -1,6 +1,6 @@
 #pragma once
 
-// HttpServer: a small single-threaded HTTP/1.1 server, one connection per handleNext call.
+// HttpServer: a small single-threaded HTTP/1.1 server, one request per handleNext call.
 //
 // Usable from plain C++ (no interpreter needed):
 //
@@ -20,20 +20,28 @@
 //   matches any rest, the bare path included. The first matching route wins; none: 404 with
 //   "404 Not Found: <path>". An unparsable request: 400 "Bad Request".
 // - The handler fills the response (status, headers, cookies, send/json/html); when it
-//   returns, the response is written with Content-Length and "Connection: close" and the
-//   connection is closed. No keep-alive, no concurrency.
-// - handleNext(timeoutMs) waits up to timeoutMs for a connection (0: no wait), serves it and
-//   returns true; false when nothing came or the server is closed.
-// - Limits (the `limits` member): the head is capped (431), the body is capped (413), each read
-//   waits at most idleTimeoutMs, the whole request must arrive within requestDeadlineMs (408),
-//   so no client can hold the server for long. Chunked request bodies are decoded;
-//   "Expect: 100-continue" is answered before the body is read. Writes never raise SIGPIPE.
+//   returns, the response goes out with Content-Length and "Connection: close" and the
+//   connection is closed after it. No keep-alive; handlers never run at the same time.
+// - handleNext(timeoutMs) serves at most one request and returns true; false when none was
+//   ready within timeoutMs (0: no wait) or the server is closed. Meanwhile it reads every
+//   pending connection side by side and serves the first whose request is complete, and it
+//   writes earlier answers as their peers take them: a client that sends slowly, sends
+//   nothing or does not read holds no one else. Handlers run on the calling thread, one
+//   after another. close() (and the destructor) first finishes the answers still on their way.
+// - Limits (the `limits` member), kept per connection: the head is capped (431), the body is
+//   capped (413), no byte for idleTimeoutMs ends the reading, the head must arrive within
+//   headDeadlineMs (408), a peer that takes no byte of its answer for writeIdleTimeoutMs is
+//   dropped. Chunked request bodies are decoded; "Expect: 100-continue" is answered before
+//   the body is read. Writes never raise SIGPIPE.
+// - A status outside 100-599 is answered 500; 1xx, 204 and 304 answers go out without a body.
 
-#include "stdlib/net/HttpRequestFramer.h"
 #include "stdlib/net/HttpRoute.h"
+#include "stdlib/net/IncomingRequest.h"
+#include "stdlib/net/OutgoingAnswer.h"
 #include "stdlib/net/TCPServer.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,12 +54,14 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Listens on every IPv4 address (backlog 128).
+    // Listens on every IPv4 address (backlog 128). A port outside 0-65535 fails.
     bool listen(int port);
     // Listens on `host` ("" or "0.0.0.0": every IPv4 address); port 0 lets the system choose
     // and `port` then holds the chosen one.
     bool listen(const std::string& host, int port);
     using TCPServer::listen;
+    // Stops listening after finishing the answers on their way; requests not yet read are dropped.
+    void close();
     // Tries firstPort, firstPort + 1, ... (`attempts` ports in all); true with `port` set to the
     // one that was free.
     bool listenWithFallback(const std::string& host, int firstPort, int attempts);
@@ -72,12 +82,25 @@ public:
     HttpServerLimits limits;
 
 private:
-    // Reads one request (within the limits), answering 100-continue on the way.
-    HttpRequestFramer::State readRequest(NativeSocket& connection, HttpRequestFramer& framer);
+    // One wait on the listening socket, the connections being read and the answers being
+    // written; then accepts, reads and writes what is ready.
+    void pollOnce(int64_t waitMs);
+    void acceptPending(int64_t nowMs);
+    // May the server read more from this connection now? Past the memory budget only the
+    // oldest body keeps arriving, so the budget holds and someone still finishes.
+    bool mayRead(const IncomingRequest& incoming, const IncomingRequest* oldestBody, bool overBudget) const;
+    void applyLimits(int64_t nowMs);
+    // The decided request that came first, taken out of the pending ones; null when none.
+    std::unique_ptr<IncomingRequest> takeDecided();
+    void answer(IncomingRequest& incoming);
     void dispatch(const std::shared_ptr<HttpRequest>& request, const std::shared_ptr<HttpResponse>& response);
+    void finishAnswers();
 
     bool nonBlockingSet = false;
+    int64_t acceptPausedUntilMs = 0;
     std::atomic<bool> stopRequested{false};
+    std::vector<std::unique_ptr<IncomingRequest>> incoming;
+    std::vector<std::unique_ptr<OutgoingAnswer>> outgoing;
 };
 
 } // namespace vesk::stdlib

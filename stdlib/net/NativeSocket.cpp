@@ -10,10 +10,18 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
 namespace vesk::stdlib {
+
+namespace {
+
+// One read of a large receive; the buffer grows in such steps while bytes keep coming.
+constexpr size_t RECEIVE_STEP = 64 * 1024;
+
+} // namespace
 
 void ensureSocketsInitialized() {}
 
@@ -92,10 +100,20 @@ bool NativeSocket::sendAll(std::string_view data, int idleTimeoutMs) {
 
 std::string NativeSocket::receive(int maxBytes) {
     if (fd == -1 || maxBytes <= 0) return std::string();
-    std::string buffer(size_t(maxBytes), '\0');
-    long count = receiveInto(buffer.data(), buffer.size());
-    if (count <= 0) return std::string();
-    buffer.resize(size_t(count));
+    // The buffer grows by what arrives: a large maxBytes costs nothing until bytes come.
+    std::string buffer;
+    size_t wanted = size_t(maxBytes);
+    while (buffer.size() < wanted) {
+        size_t had = buffer.size();
+        size_t step = std::min(RECEIVE_STEP, wanted - had);
+        buffer.resize(had + step);
+        ssize_t count;
+        // Only the first read waits; the rest take what is already there.
+        do count = ::recv(fd, buffer.data() + had, step, had == 0 ? 0 : MSG_DONTWAIT);
+        while (count < 0 && errno == EINTR);
+        buffer.resize(had + size_t(std::max<ssize_t>(count, 0)));
+        if (count < ssize_t(step)) break;
+    }
     return buffer;
 }
 
@@ -120,7 +138,8 @@ int NativeSocket::sendTo(std::string_view data, const std::string& host, int por
 
 std::string NativeSocket::receiveFrom(int maxBytes, std::string& outAddress, int& outPort) {
     if (fd == -1 || maxBytes <= 0) return std::string();
-    std::string buffer(size_t(maxBytes), '\0');
+    // No datagram is longer than 65535 bytes, whatever the caller allows.
+    std::string buffer(std::min<size_t>(size_t(maxBytes), 65535), '\0');
     sockaddr_storage sender{};
     socklen_t length = sizeof sender;
     ssize_t count = ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);

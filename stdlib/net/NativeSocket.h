@@ -27,7 +27,8 @@ public:
     // Sends everything, waiting for the peer to take more; stops with false when the peer has
     // gone or took nothing for `idleTimeoutMs`.
     bool sendAll(std::string_view data, int idleTimeoutMs);
-    // One recv of at most maxBytes; empty on end of stream, error, time-out or maxBytes 0.
+    // What has arrived, up to maxBytes (waiting for the first byte); empty on end of stream,
+    // error, time-out or maxBytes 0. Memory is taken by what arrives, not by maxBytes.
     std::string receive(int maxBytes);
     // One recv into the caller's buffer: the count, 0 at end of stream, -1 on error/time-out.
     long receiveInto(char* buffer, size_t capacity);

@@ -6,6 +6,7 @@
 namespace vesk::stdlib {
 
 AddressList::AddressList(const std::string& host, int port, int flags, int family, int type, bool noHost) {
+    if (port < 0 || port > 65535) return;
     addrinfo hints{};
     hints.ai_flags = flags;
     hints.ai_family = family;

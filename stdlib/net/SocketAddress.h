@@ -9,7 +9,8 @@ namespace vesk::stdlib {
 // The results of one getaddrinfo call, freed when the list goes.
 class AddressList {
 public:
-    // `host` empty with `noHost` set asks for the wildcard address (no node given).
+    // `host` empty with `noHost` set asks for the wildcard address (no node given). A port
+    // outside 0-65535 gives an empty list: the resolver would take it modulo 65536.
     AddressList(const std::string& host, int port, int flags, int family, int type, bool noHost = false);
     // Without a service: name resolution only.
     AddressList(const std::string& host, int family, int type);

@@ -12,7 +12,8 @@ namespace vesk::stdlib {
 class TCPServer {
 public:
     // Binds (an empty host or "0.0.0.0": every IPv4 address) and listens; port 0 lets the
-    // system choose, and `port` then holds the chosen one. False leaves the server closed.
+    // system choose, and `port` then holds the chosen one. False leaves the server closed; so
+    // does a port outside 0-65535.
     bool listen(const std::string& host, int port, int backlog);
     // The next pending connection, or null.
     std::shared_ptr<TCPConnection> accept();

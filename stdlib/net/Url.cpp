@@ -31,12 +31,13 @@ int hexValue(char c) {
     return -1;
 }
 
-std::string percentEncode(const std::string& text, const char* alsoKept) {
+// Every byte `keep` refuses as %XX (upper-case hex).
+template <typename Keep> std::string percentEncodeUnless(const std::string& text, Keep keep) {
     static const char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (isUnreserved(c) || (c != 0 && std::strchr(alsoKept, c))) {
+        if (keep(c)) {
             out += char(c);
         } else {
             out += '%';
@@ -45,6 +46,12 @@ std::string percentEncode(const std::string& text, const char* alsoKept) {
         }
     }
     return out;
+}
+
+std::string percentEncode(const std::string& text, const char* alsoKept) {
+    return percentEncodeUnless(text, [alsoKept](unsigned char c) {
+        return isUnreserved(c) || (c != 0 && std::strchr(alsoKept, c));
+    });
 }
 
 } // namespace
@@ -133,6 +140,10 @@ std::string Url::format(const ParsedURL& url) {
 std::string Url::encode(const std::string& text) { return percentEncode(text, ""); }
 
 std::string Url::encodeURI(const std::string& text) { return percentEncode(text, "#$&+,/:;=?@"); }
+
+std::string Url::encodeRequestTarget(const std::string& text) {
+    return percentEncodeUnless(text, [](unsigned char c) { return c > 0x20 && c < 0x7F && !std::strchr("\"<>\\^`{|}", c); });
+}
 
 std::string Url::decode(const std::string& text) {
     std::string out;

@@ -16,6 +16,9 @@ public:
     static std::string encode(const std::string& text);
     // As encode, also keeping "#$&+,/:;=?@".
     static std::string encodeURI(const std::string& text);
+    // A path and query as a request line can carry them: control bytes, space, bytes past
+    // ASCII and "\"<>\\^`{|}" become %XX; everything else, '%' included, stays.
+    static std::string encodeRequestTarget(const std::string& text);
     // %XX to its byte and '+' to a space; a malformed escape is copied as it stands.
     static std::string decode(const std::string& text);
     static std::string decodeURI(const std::string& text) { return decode(text); }

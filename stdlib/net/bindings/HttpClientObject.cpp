@@ -36,7 +36,7 @@ Value makeHttpClient(Interpreter& interp, std::shared_ptr<HttpClient> client) {
                   })
         .function("setTimeout",
                   [client](const std::vector<Value>& args) {
-                      if (!args.empty()) client->timeoutMs = int32_t(NativeArgs::integer(args, 0));
+                      if (!args.empty()) client->timeoutMs = NativeArgs::int32(args, 0);
                       return Value();
                   })
         .function("setHeader",

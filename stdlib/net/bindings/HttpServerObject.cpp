@@ -6,6 +6,8 @@
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 
+#include <iostream>
+
 namespace vesk {
 
 using stdlib::HttpServer;
@@ -32,11 +34,15 @@ SourceLocation handlerLocation() {
 }
 
 // Calls the script handler with a Request and a Response object; a returned future is awaited
-// before the response goes out. A failure answers 500.
+// before the response goes out. A failure answers 500. A runtime error the handler recorded
+// also answers 500 and is printed at once, so the server goes on serving the others; the run
+// still ends with status 1. A panic or a failed assertion is left for the serving loop, which
+// stops on it.
 stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
     return [&interp, handler](const std::shared_ptr<stdlib::HttpRequest>& request,
                               const std::shared_ptr<stdlib::HttpResponse>& response) {
         std::shared_ptr<stdlib::HttpRequest> keep = request;
+        uint64_t errorsBefore = interp.diagnostics.errorCount();
         try {
             Interpreter::TempRoots roots(interp);
             Value arguments[2];
@@ -49,10 +55,19 @@ stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
         } catch (const std::exception& failure) {
             response->status(500);
             response->send(std::string("500 Internal Server Error: ") + failure.what());
+            return;
         } catch (...) {
             response->status(500);
             response->send("500 Internal Server Error");
+            return;
         }
+        if (interp.diagnostics.errorCount() == errorsBefore) return;
+        // What the handler wrote may rest on the failed expression's null: none of it goes out.
+        *response = stdlib::HttpResponse();
+        response->status(500);
+        response->send("500 Internal Server Error");
+        interp.diagnostics.printNew(std::cout);
+        std::cout.flush();
     };
 }
 
@@ -88,16 +103,16 @@ Value makeHttpServer(Interpreter& interp, std::shared_ptr<HttpServer> server) {
                       int32_t port = 0;
                       Value callback;
                       if (args.size() == 1) {
-                          port = int32_t(NativeArgs::integer(args, 0));
+                          port = NativeArgs::int32(args, 0);
                       } else if (args.size() == 2 && args[0].isString()) {
                           host = args[0].asString();
-                          port = int32_t(NativeArgs::integer(args, 1));
+                          port = NativeArgs::int32(args, 1);
                       } else if (args.size() == 2) {
-                          port = int32_t(NativeArgs::integer(args, 0));
+                          port = NativeArgs::int32(args, 0);
                           callback = args[1];
                       } else {
                           host = args[0].asString();
-                          port = int32_t(NativeArgs::integer(args, 1));
+                          port = NativeArgs::int32(args, 1);
                           callback = args[2];
                       }
                       if (!server->listen(host, port)) return Value::fromBool(false);
@@ -107,7 +122,7 @@ Value makeHttpServer(Interpreter& interp, std::shared_ptr<HttpServer> server) {
                   })
         .function("handleNext",
                   [server](const std::vector<Value>& args) {
-                      return Value::fromBool(server->handleNext(int32_t(NativeArgs::integer(args, 0))));
+                      return Value::fromBool(server->handleNext(NativeArgs::int32(args, 0)));
                   })
         .function("serve",
                   [server](const std::vector<Value>&) {

@@ -57,7 +57,7 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
                                     if (!args.empty()) {
                                         Interpreter::TempRoots roots(interp);
                                         roots.push(Value(self));
-                                        response->status(int32_t(NativeArgs::integer(args, 0)));
+                                        response->status(NativeArgs::int32(args, 0));
                                         self->setField(Name("statusCode"), Value::fromInt(response->statusCode));
                                         self->setField(Name("statusText"), interp.makeString(response->statusText));
                                     }

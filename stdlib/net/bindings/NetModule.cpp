@@ -32,14 +32,14 @@ void initNetModule(Interpreter& interp) {
                   [&interp](const std::vector<Value>& args) {
                       if (args.size() < 2) return Value();
                       auto socket = std::make_shared<stdlib::NativeSocket>(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-                      if (!socket->connect(args[0].asString(), int32_t(NativeArgs::integer(args, 1)))) return Value();
+                      if (!socket->connect(args[0].asString(), NativeArgs::int32(args, 1))) return Value();
                       return makeTCPConnection(interp, std::make_shared<stdlib::TCPConnection>(std::move(socket)));
                   })
         .function("tcpListen",
                   [&interp](const std::vector<Value>& args) {
                       if (args.size() < 2) return Value();
                       auto server = std::make_shared<stdlib::TCPServer>();
-                      if (!server->listen(args[0].asString(), int32_t(NativeArgs::integer(args, 1)), 128)) return Value();
+                      if (!server->listen(args[0].asString(), NativeArgs::int32(args, 1), 128)) return Value();
                       return makeTCPServer(interp, std::move(server));
                   })
         .function("udp",

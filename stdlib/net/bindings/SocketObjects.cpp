@@ -10,7 +10,7 @@ using stdlib::NativeSocket;
 namespace {
 
 int32_t int32Arg(const std::vector<Value>& args, size_t i, int32_t fallback) {
-    return int32_t(NativeArgs::integer(args, i, fallback));
+    return NativeArgs::int32(args, i, fallback);
 }
 
 // bind(host, port) and sendTo(data, host, port), the same on a Socket and a UDPSocket.

@@ -94,7 +94,7 @@ TEST(HttpServer, FaultyFramingAndCaps) {
         echoRoutes(server);
         server.limits.maxHeadBytes = 1024;
         server.limits.maxBodyBytes = 100;
-        server.limits.requestDeadlineMs = 1500;
+        server.limits.headDeadlineMs = 1500;
         server.limits.idleTimeoutMs = 1000;
     });
     EXPECT_EQ(statusLine(exchange(served.port(), "POST /echo HTTP/1.1\r\nContent-Length: -4\r\n\r\nabcd")),
@@ -106,7 +106,7 @@ TEST(HttpServer, FaultyFramingAndCaps) {
     EXPECT_EQ(statusLine(exchange(served.port(), "GET /" + std::string(2000, 'a') + " HTTP/1.1\r\n\r\n")),
               "HTTP/1.1 431 Request Header Fields Too Large");
 
-    // A client that trickles bytes is cut off at the deadline, and the next client is served.
+    // A client that trickles its head is cut off at the head deadline, and the next client is served.
     std::thread trickler([&] {
         NativeSocket socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         socket.setTimeout(5000);
@@ -173,7 +173,7 @@ TEST(HttpClient, FailuresAre502) {
     client.timeoutMs = 2000;
     HttpResponse https = client.get("https://127.0.0.1:1/");
     EXPECT_EQ(https.statusCode, 502);
-    EXPECT_EQ(https.body, "Failed to connect to 127.0.0.1");
+    EXPECT_EQ(https.body, "https is not supported (no TLS): https://127.0.0.1:1/");
     EXPECT_EQ(client.get("http://no-such-host.invalid/").body, "Failed to connect to no-such-host.invalid");
     HttpResponse userInfo = client.get("http://user:pw@127.0.0.1:1/");
     EXPECT_EQ(userInfo.statusCode, 502);
