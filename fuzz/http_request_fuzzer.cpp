@@ -47,14 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    HttpResponseReader reader;
+    // The answer to a HEAD request when the piece size is even: no body, whatever the head says.
+    HttpResponseReader reader(piece % 2 == 0);
     for (size_t at = 0; at < input.size(); at += piece)
         if (!reader.feed(input.substr(at, piece))) break;
+    (void)reader.verdict();
     HttpResponse response;
     HttpResponse::parse(reader.text(), response);
+    response.statusCode = int32_t(size % 700);
+    (void)response.toWireString();
 
     ParsedURL url = Url::parse(std::string(input));
     (void)Url::format(url);
     (void)Url::decode(Url::encodeURI(std::string(input)));
+    (void)Url::encodeRequestTarget(url.pathname + "?" + url.query);
     return 0;
 }

@@ -213,17 +213,18 @@ class SignalTests(unittest.TestCase):
                 self.assertEqual((code, out, err), (0, "", ""), sig)
                 self.assertFalse(wait_for_port(server.port, timeout=0.3))
 
-    def test_recorded_error_ends_serving_with_status_one(self):
+    def test_recorded_error_answers_500_and_status_one_at_the_end(self):
         script = SERVER_SCRIPT.replace('res.send("hello")', 'let zero: int = req.path.length() - 1\n    res.send("" + (1 / zero))')
         with tempfile.TemporaryDirectory() as d:
             server = ScriptServer(d, script)
-            curl("http://127.0.0.1:%d/" % server.port)
-            try:
-                code = server.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                code = None
+            url = "http://127.0.0.1:%d" % server.port
+            # Every such request is answered 500, and the other routes are still served.
+            for _ in range(2):
+                self.assertEqual(curl("-o", "/dev/null", "-w", "%{http_code}", url + "/").stdout, "500")
+            self.assertEqual(curl(url + "/missing").stdout, "404 Not Found: /missing")
+            code, out, err = server.stop()
             self.assertEqual(code, 1)
-            server.stop()
+            self.assertEqual(out.count("error[E0026]"), 2, out)
 
 
 CLIENT_SCRIPT = """

@@ -126,6 +126,47 @@ TEST(HttpServer, FaultyFramingAndCaps) {
     trickler.join();
 }
 
+// Limits far longer than the test: only a server that serves side by side can answer the
+// good client while each kind of slow client is still held.
+TEST(HttpServer, SlowClientsHoldNoOne) {
+    ServedServer served([](HttpServer& server) {
+        echoRoutes(server);
+        server.get("/big", [](const auto&, const auto& response) { response->send(std::string(32 << 20, 'b')); });
+        server.limits.idleTimeoutMs = 60000;
+        server.limits.headDeadlineMs = 60000;
+        server.limits.writeIdleTimeoutMs = 60000;
+    });
+    struct SlowClient {
+        const char* name;
+        std::string sent;
+        bool answeredEarly; // an answer that is on its way, only not taken
+    };
+    const SlowClient cases[] = {
+        {"silent", "", false},
+        {"half a head", "GET /users/1 HTTP/1.1\r\nX-Slow: ", false},
+        {"half a body", "POST /echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", false},
+        {"not reading", "GET /big HTTP/1.1\r\n\r\n", true},
+    };
+    for (const SlowClient& slow : cases) {
+        SCOPED_TRACE(slow.name);
+        NativeSocket held(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        ASSERT_TRUE(held.connect("127.0.0.1", served.port()));
+        if (!slow.sent.empty()) held.sendAll(slow.sent, 1000);
+        EXPECT_NE(exchange(served.port(), "GET /users/2 HTTP/1.1\r\n\r\n").find("user 2"), std::string::npos);
+        EXPECT_EQ(held.waitReadable(0), slow.answeredEarly);
+    }
+    // The reader that finally reads gets its whole answer.
+    NativeSocket late(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_TRUE(late.connect("127.0.0.1", served.port()));
+    late.sendAll("GET /big HTTP/1.1\r\n\r\n", 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    late.setTimeout(5000);
+    size_t bodyBytes = 0;
+    std::string piece;
+    while (!(piece = late.receive(1 << 20)).empty()) bodyBytes += piece.size();
+    EXPECT_GT(bodyBytes, size_t(32 << 20));
+}
+
 TEST(HttpServer, HandleNextWithoutWaiting) {
     HttpServer server;
     EXPECT_FALSE(server.handleNext(0)); // closed

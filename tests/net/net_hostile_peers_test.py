@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""The HTTP server and client of vesk against slow, silent, non-reading and misbehaving peers.
+
+    net_hostile_peers_test.py --vesk PATH/TO/vesk [unittest arguments]
+
+A script server listens on a port the system hands out and prints it; raw python3 sockets and
+curl play the clients. For the client, raw python3 servers answer badly on purpose.
+"""
+import argparse
+import os
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+VESK = None
+
+SERVER_SCRIPT = """
+use http
+use time
+let big: string = "x"
+while (big.length() < 33554432) { big = big + big }
+let server: HttpServer = http.server()
+server.get("/", function(req: Request, res: Response): void { res.send("hello") })
+server.get("/big", function(req: Request, res: Response): void { res.send(big) })
+server.post("/size", function(req: Request, res: Response): void { res.send("" + req.body.length()) })
+server.get("/spin", function(req: Request, res: Response): void { while (true) { } })
+server.get("/sleep", function(req: Request, res: Response): void { time.sleep(60000) })
+server.get("/await", async function(req: Request, res: Response): void { await Future.delay(60000, 0) })
+server.get("/divide", function(req: Request, res: Response): void {
+    let zero: int = req.path.length() - 7
+    res.send("x" + (1 / zero))
+})
+server.get("/str", "not a function")
+server.listen("127.0.0.1", 0)
+println(server.port())
+"""
+
+BIG = 33554432
+
+
+class ScriptServer:
+    """The script above, serving until stopped; its port is the first line it prints."""
+
+    def __init__(self, workdir):
+        path = os.path.join(workdir, "server.vesk")
+        with open(path, "w") as f:
+            f.write(SERVER_SCRIPT)
+        self.process = subprocess.Popen([VESK, "run", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        line = self.read_line(90)
+        if not line.strip().isdigit():
+            self.stop(signal.SIGKILL)
+            raise RuntimeError("server did not start: %r" % line)
+        self.port = int(line)
+        self.url = "http://127.0.0.1:%d" % self.port
+
+    def read_line(self, timeout):
+        if not select.select([self.process.stdout], [], [], timeout)[0]:
+            return ""
+        return self.process.stdout.readline().decode()
+
+    def stop(self, sig=signal.SIGINT, timeout=30):
+        """Signals the server; its exit status and the rest of its output, or None when it
+        has not ended within `timeout` seconds (then it is killed)."""
+        if self.process.poll() is None:
+            self.process.send_signal(sig)
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+            return self.process.returncode, out.decode(), err.decode()
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            return None, "", ""
+
+
+def connect(port, timeout=30):
+    return socket.create_connection(("127.0.0.1", port), timeout=timeout)
+
+
+def read_all(s):
+    answer = b""
+    while True:
+        try:
+            data = s.recv(65536)
+        except (ConnectionResetError, socket.timeout):
+            break
+        if not data:
+            break
+        answer += data
+    return answer
+
+
+def curl(url, *args):
+    r = subprocess.run(["curl", "-s", "--max-time", "30", *args, url], capture_output=True)
+    return r.stdout.decode("utf-8", "replace")
+
+
+class SlowClientTests(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.server = ScriptServer(self.dir)
+
+    def tearDown(self):
+        self.server.stop(signal.SIGKILL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_trickling_head_does_not_hold_a_good_client(self):
+        # A byte every 0.2 s keeps the connection under the idle limit until the head deadline.
+        bad = connect(self.server.port)
+        stop = threading.Event()
+        events = []
+
+        def trickle():
+            for c in b"GET / HTTP/1.1\r\nX-Slow: " + b"z" * 200:
+                if stop.is_set() or select.select([bad], [], [], 0)[0]:
+                    break
+                try:
+                    bad.sendall(bytes([c]))
+                except OSError:
+                    break
+                time.sleep(0.2)
+            events.append("trickler answered")
+
+        thread = threading.Thread(target=trickle)
+        thread.start()
+        time.sleep(0.5)
+        self.assertEqual(curl(self.server.url + "/"), "hello")
+        events.append("good client answered")
+        thread.join()
+        # Cut off at the head deadline, after the good client was served.
+        self.assertEqual(events, ["good client answered", "trickler answered"])
+        self.assertTrue(read_all(bad).startswith(b"HTTP/1.1 408 "))
+        bad.close()
+
+    def test_write_timeout_drops_a_client_that_never_reads(self):
+        reader = connect(self.server.port)
+        reader.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        reader.sendall(b"GET /big HTTP/1.1\r\n\r\n")
+        time.sleep(0.5)
+        self.assertEqual(curl(self.server.url + "/"), "hello")
+        # Long past the write idle limit the answer was given up: what still comes is short of it.
+        time.sleep(3)
+        got = len(read_all(reader))
+        reader.close()
+        self.assertLess(got, BIG)
+        # A reader that keeps reading gets every byte.
+        with connect(self.server.port) as whole:
+            whole.sendall(b"GET /big HTTP/1.1\r\n\r\n")
+            answer = read_all(whole)
+        self.assertTrue(answer.endswith(b"\r\n\r\n" + b"x" * BIG))
+
+    def test_slow_upload_succeeds(self):
+        # 2 MB at no more than 200 KB/s: longer than any whole-request deadline would allow.
+        size = 2_000_000
+        with connect(self.server.port) as s:
+            s.sendall(b"POST /size HTTP/1.1\r\nContent-Length: %d\r\n\r\n" % size)
+            piece = b"u" * 20_000
+            for _ in range(size // len(piece)):
+                s.sendall(piece)
+                time.sleep(0.1)
+            answer = read_all(s)
+        self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK\r\n"), answer[:100])
+        self.assertTrue(answer.endswith(b"\r\n\r\n%d" % size), answer[-100:])
+
+
+class HandlerTests(unittest.TestCase):
+    def test_runtime_error_answers_500_and_serving_goes_on(self):
+        with tempfile.TemporaryDirectory() as d:
+            server = ScriptServer(d)
+            try:
+                for path in ("/divide", "/str"):
+                    r = subprocess.run(["curl", "-s", "-i", "--max-time", "30", server.url + path], capture_output=True)
+                    self.assertTrue(r.stdout.startswith(b"HTTP/1.1 500 Internal Server Error\r\n"), r.stdout)
+                    self.assertNotIn(b"xnull", r.stdout)
+                    # Printed at once, while the server still serves.
+                    printed = ""
+                    while "error[" not in printed:
+                        line = server.read_line(30)
+                        self.assertNotEqual(line, "", "no diagnostic printed for " + path)
+                        printed += line
+                    self.assertEqual(curl(server.url + "/"), "hello")
+            finally:
+                code, out, err = server.stop()
+            self.assertEqual(code, 1)
+            # Each diagnostic was printed once, not again at the end.
+            self.assertNotIn("error[", out)
+
+    def test_signal_ends_a_busy_handler(self):
+        for path in ("/spin", "/sleep", "/await"):
+            for sig in (signal.SIGINT, signal.SIGTERM):
+                with self.subTest(path=path, sig=sig), tempfile.TemporaryDirectory() as d:
+                    server = ScriptServer(d)
+                    client = connect(server.port)
+                    client.sendall(b"GET %s HTTP/1.1\r\n\r\n" % path.encode())
+                    # The handler is running once the request has been taken off the socket.
+                    time.sleep(1)
+                    code, out, err = server.stop(sig)
+                    client.close()
+                    self.assertIsNotNone(code, "the server outlived %s in %s" % (sig, path))
+                    self.assertNotEqual(code, 0)
+
+
+class RawServer:
+    """A loopback server that answers each connection with `respond(connection, request)`."""
+
+    def __init__(self, respond):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.requests = []
+        self.respond = respond
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                request = b""
+                while b"\r\n\r\n" not in request:
+                    data = connection.recv(65536)
+                    if not data:
+                        break
+                    request += data
+                self.requests.append(request)
+                try:
+                    self.respond(connection, request)
+                except OSError:
+                    pass
+
+    def close(self):
+        self.listener.close()
+
+
+def reset_after(prefix):
+    def respond(connection, request):
+        connection.sendall(prefix)
+        time.sleep(0.1)
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+    return respond
+
+
+def close_after(data):
+    return lambda connection, request: connection.sendall(data)
+
+
+def huge_head(connection, request):
+    connection.sendall(b"HTTP/1.1 200 OK\r\n")
+    line = b"X-Filler: " + b"f" * 1000 + b"\r\n"
+    for _ in range(2048):
+        connection.sendall(line)
+    connection.sendall(b"Content-Length: 2\r\n\r\nok")
+
+
+CLIENT_SCRIPT = """
+use http
+let answer: Response = http.request(METHOD, URL)
+println(answer.statusCode)
+println(answer.body)
+"""
+
+
+def run_client(url, method="GET"):
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "client.vesk")
+        with open(path, "w") as f:
+            f.write(CLIENT_SCRIPT.replace("METHOD", '"%s"' % method).replace("URL", '"%s"' % url))
+        r = subprocess.run([VESK, "run", path], capture_output=True, text=True, timeout=120)
+        return r.stdout.split("\n")[:2]
+
+
+class ClientTests(unittest.TestCase):
+    def test_answers_cut_short_are_502(self):
+        cases = [
+            ("reset mid-body", reset_after(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789ab"),
+             "12 of 1000 body bytes arrived"),
+            ("short body", close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789ab"),
+             "12 of 1000 body bytes arrived"),
+            ("no last chunk", close_after(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"),
+             "chunked body ended before the last chunk"),
+            ("reset without length", reset_after(b"HTTP/1.1 200 OK\r\n\r\nsome of it"), "the connection was reset"),
+            ("head past 1 MiB", huge_head, "head larger than 1 MiB"),
+        ]
+        for name, respond, reason in cases:
+            with self.subTest(name):
+                server = RawServer(respond)
+                try:
+                    status, body = run_client("http://127.0.0.1:%d/x" % server.port)
+                finally:
+                    server.close()
+                self.assertEqual(status, "502")
+                self.assertIn(reason, body)
+                self.assertIn("127.0.0.1", body)
+
+    def test_whole_answers_are_kept(self):
+        cases = [
+            ("GET", b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "200", "hello"),
+            ("GET", b"HTTP/1.1 200 OK\r\n\r\nuntil close", "200", "until close"),
+            ("GET", b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "200", "ok"),
+            ("HEAD", b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", "200", ""),
+            ("GET", b"HTTP/1.1 204 No Content\r\nContent-Length: 7\r\n\r\n", "204", ""),
+        ]
+        for method, answer, status, body in cases:
+            with self.subTest(method=method, answer=answer[:30]):
+                server = RawServer(close_after(answer))
+                try:
+                    self.assertEqual(run_client("http://127.0.0.1:%d/x" % server.port, method), [status, body])
+                finally:
+                    server.close()
+
+    def test_request_target_is_encoded(self):
+        server = RawServer(close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
+        try:
+            status, body = run_client("http://127.0.0.1:%d/a b/\u00e9\\t?q=x y&r=<\\\">" % server.port)
+        finally:
+            server.close()
+        self.assertEqual((status, body), ("200", "ok"))
+        line = server.requests[0].split(b"\r\n")[0]
+        self.assertEqual(line, b"GET /a%20b/%C3%A9%09?q=x%20y&r=%3C%22%3E HTTP/1.1")
+
+    def test_bad_port_connects_nowhere(self):
+        server = RawServer(close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
+        try:
+            # The port plus 65536 must not wrap around to it, nor fall back to another port.
+            status, body = run_client("http://127.0.0.1:%d/x" % (server.port + 65536))
+        finally:
+            server.close()
+        self.assertEqual(status, "502")
+        self.assertIn('Invalid port "%d"' % (server.port + 65536), body)
+        self.assertEqual(server.requests, [])
+
+    def test_receive_takes_memory_by_what_arrives(self):
+        server = RawServer(close_after(b"y" * 64))
+        script = """
+use net
+let s: Socket = net.socket()
+println(s.connect("127.0.0.1", PORT))
+s.send("GET / HTTP/1.1\\r\\n\\r\\n")
+println(s.receive(2147483647).length())
+""".replace("PORT", str(server.port))
+        try:
+            with tempfile.TemporaryDirectory() as d:
+                path = os.path.join(d, "receive.vesk")
+                with open(path, "w") as f:
+                    f.write(script)
+                child = subprocess.Popen([VESK, "run", path], stdout=subprocess.PIPE, text=True)
+                out = child.stdout.read()
+                _, _, usage = os.wait4(child.pid, 0)
+                child.returncode = 0
+                child.stdout.close()
+        finally:
+            server.close()
+        self.assertEqual(out, "true\n64\n")
+        # Far below the 2 GiB that was asked for (the sanitizers' own memory included).
+        self.assertLess(usage.ru_maxrss, 1024 * 1024)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", required=True)
+    args, rest = parser.parse_known_args()
+    VESK = os.path.abspath(args.vesk)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
