@@ -10,10 +10,12 @@ void declareDatabaseModule(TypeChecker& checker, const SourceLocation& location)
     const auto& b = Type::Boolean();
     const auto& any = Type::Any();
 
+    // The array, when given, holds the values of the statement's `?` placeholders.
+    auto values = Type::makeArray(any);
     auto database = checker.makeClassType("Database");
-    database->addMethod("execute", Type::makeFunction(i, {s}));
-    database->addMethod("query", Type::makeFunction(Type::makeArray(any), {s}));
-    database->addMethod("queryOne", Type::makeFunction(any, {s}));
+    database->addMethod("execute", Type::makeFunction(i, {s, values}));
+    database->addMethod("query", Type::makeFunction(Type::makeArray(any), {s, values}));
+    database->addMethod("queryOne", Type::makeFunction(any, {s, values}));
     database->addMethod("tables", Type::makeFunction(Type::makeArray(s), {}));
     for (const char* name : {"beginTransaction", "commit", "rollback"}) database->addMethod(name, Type::makeFunction(b, {}));
     database->addMethod("lastInsertId", Type::makeFunction(i, {}));

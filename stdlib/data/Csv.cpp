@@ -1,9 +1,11 @@
 #include "stdlib/data/Csv.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk::stdlib {
 
@@ -27,6 +29,8 @@ void appendField(std::string& out, const std::string& field, char delimiter) {
     }
     out += '"';
 }
+
+std::string refusalOf(const std::string& path, const std::string& why) { return "cannot read " + path + ": " + why; }
 
 } // namespace
 
@@ -143,27 +147,72 @@ std::string CSV::stringifyObjects(const std::vector<CsvObject>& objects, const s
     return out;
 }
 
-bool readWholeFile(const std::string& path, std::string& content) {
+bool readWholeFile(const std::string& path, std::string& content, uint64_t limit) {
     content.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    // The size is only a hint (a directory, a device or a growing file may say otherwise):
-    // reading goes on in chunks until the end or an error.
+    if (path.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return false;
+    }
+    // Opened without waiting, so that a FIFO without a writer is refused, not waited on.
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
     struct stat status {};
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        content.reserve(size_t(status.st_size));
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return true;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw FileRefused(refusalOf(path, "not a regular file (read a FIFO or a device as a stream)"));
+    }
+    auto tooLarge = [&] {
+        ::close(fd);
+        content.clear();
+        throw FileRefused(refusalOf(path, "larger than the limit of " + std::to_string(limit) + " bytes"));
+    };
+    if (uint64_t(status.st_size) > limit) tooLarge();
+    // The size is only a hint (a file may grow while it is read, and /proc files say 0).
+    content.reserve(size_t(status.st_size));
     char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) content.clear();
-    return !failed;
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int error = errno;
+            ::close(fd);
+            content.clear();
+            errno = error;
+            return false;
+        }
+        if (got == 0) break;
+        if (content.size() + size_t(got) > limit) tooLarge();
+        content.append(chunk, size_t(got));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool CSV::dropByteOrderMark(std::string& text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") != 0) return false;
+    text.erase(0, 3);
+    return true;
+}
+
+bool CSV::readText(const std::string& path, std::string& content) {
+    if (!readWholeFile(path, content)) return false;
+    dropByteOrderMark(content);
+    return true;
 }
 
 CsvTable CSV::read(const std::string& path, char delimiter) {
     std::string content;
-    if (!readWholeFile(path, content)) return {};
+    if (!readText(path, content)) return {};
     return parse(content, delimiter);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,8 +22,13 @@ public:
     static std::string stringify(const CsvTable& table, char delimiter);
     static std::string stringifyObjects(const std::vector<CsvObject>& objects, const std::vector<std::string>& columns,
                                         char delimiter);
-    // An unreadable file gives an empty table, as an empty one does.
+    // An unreadable file gives an empty table, as an empty one does; a file that is not
+    // regular or too large throws FileRefused.
     static CsvTable read(const std::string& path, char delimiter);
+    // The text of a CSV file as readWholeFile gives it, without a leading UTF-8 byte-order mark.
+    static bool readText(const std::string& path, std::string& content);
+    // Drops a UTF-8 byte-order mark from the start of `text`; true when there was one.
+    static bool dropByteOrderMark(std::string& text);
     // True only when the whole text reached the file: opening, writing, flushing and closing
     // all succeeded.
     static bool write(const std::string& path, const CsvTable& table, char delimiter);
@@ -38,7 +45,19 @@ public:
 // a double quote, CR or LF; otherwise unchanged.
 std::string escapeCSVField(const std::string& field, char delimiter);
 
-// The whole content of a file read in binary mode; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& content);
+// A file that a whole-file read will not take: one that is not a regular file (a FIFO or a
+// device may never end; read those as a stream) or one larger than the limit.
+class FileRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whole-file reads stop here: what is larger is refused rather than filling memory.
+constexpr uint64_t MAX_WHOLE_FILE_BYTES = uint64_t(1) << 30;
+
+// The whole content of a regular file read in binary mode; false (with errno set) when it
+// cannot be opened or read. Throws FileRefused for a FIFO, a device or a socket, and for more
+// than `limit` bytes; a directory reads as empty text.
+bool readWholeFile(const std::string& path, std::string& content, uint64_t limit = MAX_WHOLE_FILE_BYTES);
 
 } // namespace vesk::stdlib

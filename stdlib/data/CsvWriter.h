@@ -16,6 +16,8 @@ public:
     CSVWriter(const CSVWriter&) = delete;
     CSVWriter& operator=(const CSVWriter&) = delete;
 
+    // Whether the file was opened (errno says why it was not).
+    bool isOpen() const { return stream.is_open(); }
     bool writeRow(const CsvRecord& row);
     // Stops at the first failure; an empty list is true even on a closed writer.
     bool writeRows(const CsvTable& rows);

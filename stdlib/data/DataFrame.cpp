@@ -21,6 +21,27 @@ DataFrame DataFrame::fromCSV(const std::string& source, char delimiter) {
     return DataFrame(std::move(columns), std::move(records));
 }
 
+namespace {
+
+uint64_t textBytes(const std::string& text) {
+    // Short texts live inside the string object itself.
+    return sizeof(std::string) + (text.capacity() > 15 ? text.capacity() + 1 : 0);
+}
+
+uint64_t textsBytes(const std::vector<std::string>& texts) {
+    uint64_t bytes = (texts.capacity() - texts.size()) * sizeof(std::string);
+    for (const std::string& text : texts) bytes += textBytes(text);
+    return bytes;
+}
+
+} // namespace
+
+uint64_t DataFrame::storageBytes() const {
+    uint64_t bytes = textsBytes(columns_) + rows_.capacity() * sizeof(Row);
+    for (const Row& row : rows_) bytes += textsBytes(row);
+    return bytes;
+}
+
 int64_t DataFrame::columnIndex(const std::string& name) const {
     for (size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i] == name) return int64_t(i);

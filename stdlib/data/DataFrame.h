@@ -19,14 +19,17 @@ public:
         : columns_(std::move(columns)), rows_(std::move(rows)) {}
 
     static DataFrame fromRows(const std::vector<Row>& rows, const std::vector<std::string>& columns);
-    // `source` names an existing file-system entry: that file read as CSV; otherwise `source`
-    // is the CSV text. The first record names the columns.
+    // `source` names an existing file-system entry: that file read as CSV (CSV::read, which
+    // may throw FileRefused); otherwise `source` is the CSV text. The first record names the
+    // columns.
     static DataFrame fromCSV(const std::string& source, char delimiter);
 
     const std::vector<std::string>& columns() const { return columns_; }
     const std::vector<Row>& rows() const { return rows_; }
     size_t rowCount() const { return rows_.size(); }
     size_t columnCount() const { return columns_.size(); }
+    // The heap bytes the frame holds, near enough to weigh it against other garbage.
+    uint64_t storageBytes() const;
 
     // First column of that name, or -1.
     int64_t columnIndex(const std::string& name) const;

@@ -5,10 +5,11 @@
 
 namespace vesk::stdlib {
 
-std::shared_ptr<DatabaseConnection> Database::open(const std::string& path) {
+std::shared_ptr<DatabaseConnection> Database::open(const std::string& path, std::function<void()> reclaimDescriptors) {
     SQLiteAPI& api = SQLiteAPI::get();
     if (api.available) {
         auto connection = std::make_shared<SQLiteConnection>(api);
+        connection->onDescriptorShortage(std::move(reclaimDescriptors));
         connection->open(path);
         return connection;
     }

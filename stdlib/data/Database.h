@@ -2,6 +2,7 @@
 
 #include "stdlib/data/DatabaseConnection.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,12 @@ public:
     // With SQLite usable, a SQLite connection on `path`: open, or closed when SQLite cannot
     // open it (a missing folder, no permission), so that no data silently goes to memory.
     // Without SQLite, an open in-memory engine connection named `path`.
-    static std::shared_ptr<DatabaseConnection> open(const std::string& path);
-    static std::shared_ptr<DatabaseConnection> memory() { return open(":memory:"); }
+    // `reclaimDescriptors`, when given, becomes the connection's shortage hook before it opens.
+    static std::shared_ptr<DatabaseConnection> open(const std::string& path,
+                                                    std::function<void()> reclaimDescriptors = {});
+    static std::shared_ptr<DatabaseConnection> memory(std::function<void()> reclaimDescriptors = {}) {
+        return open(":memory:", std::move(reclaimDescriptors));
+    }
 };
 
 } // namespace vesk::stdlib

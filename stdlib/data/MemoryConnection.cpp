@@ -44,12 +44,49 @@ bool stripClause(std::string& name, const std::string& clause) {
 
 int64_t MemoryConnection::refuse(const std::string& reason) {
     errorText = reason;
-    return 0;
+    return -1;
 }
 
-int64_t MemoryConnection::execute(const std::string& sql) {
-    std::string text = SqlText::trim(sql);
-    if (text.empty()) return 0;
+std::optional<std::vector<std::string>> MemoryConnection::statements(const std::string& sql, const DBValues* values) {
+    if (sql.find('\0') != std::string::npos) {
+        refuse("the SQL text holds a NUL byte");
+        return std::nullopt;
+    }
+    std::string bound;
+    if (values) {
+        std::string error;
+        auto written = SqlText::bindPlaceholders(sql, *values, error);
+        if (!written) {
+            refuse(error);
+            return std::nullopt;
+        }
+        bound = std::move(*written);
+    }
+    std::vector<std::string> texts;
+    for (std::string& piece : SqlText::splitTopLevel(values ? bound : sql, ';')) {
+        std::string text = SqlText::trim(piece);
+        if (!text.empty()) texts.push_back(std::move(text));
+    }
+    if (values && texts.size() > 1) {
+        refuse("values can be bound to a single statement only");
+        return std::nullopt;
+    }
+    return texts;
+}
+
+int64_t MemoryConnection::execute(const std::string& sql, const DBValues* values) {
+    auto texts = statements(sql, values);
+    if (!texts) return -1;
+    int64_t changed = 0;
+    for (const std::string& text : *texts) {
+        int64_t result = executeOne(text);
+        if (result < 0) return result;
+        changed += result;
+    }
+    return changed;
+}
+
+int64_t MemoryConnection::executeOne(const std::string& text) {
     std::string upper = SqlText::upper(text);
     if (startsWith(upper, "CREATE TABLE")) return createTable(text, upper);
     if (startsWith(upper, "INSERT INTO")) return insert(text, upper);
@@ -66,7 +103,7 @@ int64_t MemoryConnection::createTable(const std::string& text, const std::string
     std::string tableName = SqlText::trim(text.substr(12, open - 12));
     bool conditional = stripClause(tableName, "IF NOT EXISTS");
     if (tableName.empty()) return refuse("CREATE TABLE without a name");
-    if (conditional && tables.count(tableName)) return 0;
+    if (tables.count(tableName)) return conditional ? 0 : refuse("table " + tableName + " already exists");
     Table table{tableName, {}, {}};
     for (const std::string& piece : SqlText::splitTopLevel(text.substr(open + 1, close - open - 1), ',')) {
         std::string definition = SqlText::trim(piece);
@@ -113,7 +150,9 @@ int64_t MemoryConnection::insert(const std::string& text, const std::string& upp
     }
     if (tuples.empty()) return refuse("INSERT without values");
 
-    Table& table = tables.try_emplace(tableName, Table{tableName, {}, {}}).first->second;
+    auto found = tables.find(tableName);
+    if (found == tables.end()) return refuse("no such table: " + tableName);
+    Table& table = found->second;
     const std::vector<std::string>& keys = names.empty() ? table.columns : names;
     for (std::vector<DBValue>& values : tuples) {
         DBRow row;
@@ -149,14 +188,23 @@ int64_t MemoryConnection::deleteFrom(const std::string& text, const std::string&
 
 int64_t MemoryConnection::dropTable(const std::string& text, const std::string&) {
     std::string tableName = SqlText::trim(text.substr(10));
-    stripClause(tableName, "IF EXISTS");
-    tables.erase(tableName);
+    bool conditional = stripClause(tableName, "IF EXISTS");
+    if (!tables.erase(tableName) && !conditional) return refuse("no such table: " + tableName);
     return 0;
 }
 
-std::vector<DBRow> MemoryConnection::query(const std::string& sql) {
+std::vector<DBRow> MemoryConnection::query(const std::string& sql, const DBValues* values) {
+    auto texts = statements(sql, values);
+    if (!texts) return {};
+    if (texts->size() != 1) {
+        refuse(texts->empty() ? "no SQL statement to run" : "a query takes a single statement");
+        return {};
+    }
+    return queryOne(texts->front());
+}
+
+std::vector<DBRow> MemoryConnection::queryOne(const std::string& text) {
     std::vector<DBRow> result;
-    std::string text = SqlText::trim(sql);
     std::string upper = SqlText::upper(text);
     if (upper.size() < 6 || upper.compare(0, 6, "SELECT") != 0) {
         refuse("only SELECT statements return rows");

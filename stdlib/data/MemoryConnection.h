@@ -2,16 +2,18 @@
 
 #include "stdlib/data/DatabaseConnection.h"
 
+#include <optional>
 #include <unordered_map>
 
 namespace vesk::stdlib {
 
 // The engine used when SQLite is not available: tables kept in memory for the life of the
 // connection, and a small SQL subset. Statements: CREATE TABLE [IF NOT EXISTS], INSERT INTO
-// ... VALUES (...)[, (...)], DELETE FROM ... [WHERE ...], DROP TABLE [IF EXISTS]; other
-// statements change nothing and give 0. Queries: SELECT * or a list of column names FROM one
-// table, with an optional WHERE of `column op literal` terms joined by AND; a query it cannot
-// apply gives no rows and sets lastError. There are no transactions.
+// ... VALUES (...)[, (...)], DELETE FROM ... [WHERE ...], DROP TABLE [IF EXISTS]; a text may
+// hold several, separated by semicolons. Queries: SELECT * or a list of column names FROM one
+// table, with an optional WHERE of `column op literal` terms joined by AND. A statement it
+// cannot carry out changes nothing, gives -1 (a query: no rows) and sets lastError, as SQLite
+// does. Placeholder values are written into the text as literals. There are no transactions.
 class MemoryConnection final : public DatabaseConnection {
 public:
     struct Table {
@@ -29,8 +31,10 @@ public:
     }
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
-    int64_t execute(const std::string& sql) override;
-    std::vector<DBRow> query(const std::string& sql) override;
+    using DatabaseConnection::execute;
+    using DatabaseConnection::query;
+    int64_t execute(const std::string& sql, const DBValues* values) override;
+    std::vector<DBRow> query(const std::string& sql, const DBValues* values) override;
     // The table names, sorted.
     std::vector<std::string> getTables() override;
     bool beginTransaction() override { return true; }
@@ -41,6 +45,11 @@ public:
     std::string lastError() const override { return errorText; }
 
 private:
+    // The statements of `sql` with the values written in; null (with errorText set) when the
+    // text holds a NUL byte or the values do not fit it.
+    std::optional<std::vector<std::string>> statements(const std::string& sql, const DBValues* values);
+    int64_t executeOne(const std::string& text);
+    std::vector<DBRow> queryOne(const std::string& text);
     int64_t createTable(const std::string& text, const std::string& upper);
     int64_t insert(const std::string& text, const std::string& upper);
     int64_t deleteFrom(const std::string& text, const std::string& upper);

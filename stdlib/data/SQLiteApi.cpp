@@ -33,6 +33,16 @@ void load(SQLiteAPI& api) {
     lookUp(library, "sqlite3_errmsg", api.errmsg);
     lookUp(library, "sqlite3_changes", api.changes);
     lookUp(library, "sqlite3_last_insert_rowid", api.last_insert_rowid);
+    lookUp(library, "sqlite3_busy_timeout", api.busy_timeout);
+    lookUp(library, "sqlite3_total_changes", api.total_changes);
+    lookUp(library, "sqlite3_column_bytes", api.column_bytes);
+    lookUp(library, "sqlite3_column_blob", api.column_blob);
+    lookUp(library, "sqlite3_bind_parameter_count", api.bind_parameter_count);
+    lookUp(library, "sqlite3_bind_null", api.bind_null);
+    lookUp(library, "sqlite3_bind_int64", api.bind_int64);
+    lookUp(library, "sqlite3_bind_double", api.bind_double);
+    lookUp(library, "sqlite3_bind_text", api.bind_text);
+    lookUp(library, "sqlite3_system_errno", api.system_errno);
     api.available = api.open && api.close && api.prepare_v2 && api.step && api.finalize;
 }
 

@@ -28,6 +28,17 @@ struct SQLiteAPI {
     const char* (*errmsg)(SQLiteDb*) = nullptr;
     int (*changes)(SQLiteDb*) = nullptr;
     int64_t (*last_insert_rowid)(SQLiteDb*) = nullptr;
+    // Looked up when present; each use falls back when one is missing.
+    int (*busy_timeout)(SQLiteDb*, int) = nullptr;
+    int (*total_changes)(SQLiteDb*) = nullptr;
+    int (*column_bytes)(SQLiteStmt*, int) = nullptr;
+    const void* (*column_blob)(SQLiteStmt*, int) = nullptr;
+    int (*bind_parameter_count)(SQLiteStmt*) = nullptr;
+    int (*bind_null)(SQLiteStmt*, int) = nullptr;
+    int (*bind_int64)(SQLiteStmt*, int, int64_t) = nullptr;
+    int (*bind_double)(SQLiteStmt*, int, double) = nullptr;
+    int (*bind_text)(SQLiteStmt*, int, const char*, int, void (*)(void*)) = nullptr;
+    int (*system_errno)(SQLiteDb*) = nullptr;
 
     // The process-wide table, loaded on the first call (tried once, whatever the outcome).
     static SQLiteAPI& get();
@@ -36,7 +47,10 @@ struct SQLiteAPI {
     static constexpr int DONE = 101;
     static constexpr int INTEGER = 1;
     static constexpr int FLOAT = 2;
+    static constexpr int BLOB = 4;
     static constexpr int NULL_TYPE = 5;
+    // The bind destructor that makes SQLite copy the bytes before the call returns.
+    static void (*transient())(void*) { return reinterpret_cast<void (*)(void*)>(intptr_t(-1)); }
 };
 
 } // namespace vesk::stdlib

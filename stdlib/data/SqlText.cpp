@@ -1,6 +1,8 @@
 #include "stdlib/data/SqlText.h"
 
+#include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace vesk::stdlib {
@@ -162,6 +164,68 @@ bool SqlText::isIdentifier(const std::string& text) {
     for (char c : text)
         if (!isWordByte(c)) return false;
     return true;
+}
+
+std::optional<std::string> SqlText::literal(const DBValue& value) {
+    switch (value.type) {
+    case DBValue::Integer: return std::to_string(value.intValue);
+    case DBValue::Real: {
+        if (!std::isfinite(value.realValue)) return std::nullopt;
+        char buffer[64];
+        auto [end, failure] = std::to_chars(buffer, buffer + sizeof buffer, value.realValue);
+        if (failure != std::errc()) return std::nullopt;
+        std::string text(buffer, end);
+        // A whole number needs a point to read back as a real.
+        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+        return text;
+    }
+    case DBValue::Text: {
+        std::string text = "'";
+        for (char c : value.textValue) {
+            if (c == '\'') text += '\'';
+            text += c;
+        }
+        return text + "'";
+    }
+    default: return std::string("NULL");
+    }
+}
+
+std::optional<std::string> SqlText::bindPlaceholders(const std::string& text, const std::vector<DBValue>& values,
+                                                     std::string& error) {
+    std::string out;
+    out.reserve(text.size());
+    size_t used = 0;
+    for (size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == '\'' || c == '"') {
+            size_t next = skipGroup(text, i);
+            if (next == std::string::npos) next = text.size();
+            out.append(text, i, next - i);
+            i = next;
+            continue;
+        }
+        ++i;
+        if (c != '?') {
+            out += c;
+            continue;
+        }
+        if (used == values.size()) {
+            error = "more placeholders than the " + std::to_string(values.size()) + " values given";
+            return std::nullopt;
+        }
+        auto written = literal(values[used++]);
+        if (!written) {
+            error = "a value that is not finite cannot be stored";
+            return std::nullopt;
+        }
+        out += *written;
+    }
+    if (used != values.size()) {
+        error = std::to_string(values.size()) + " values given for " + std::to_string(used) + " placeholders";
+        return std::nullopt;
+    }
+    return out;
 }
 
 } // namespace vesk::stdlib

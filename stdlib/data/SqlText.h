@@ -32,6 +32,14 @@ struct SqlText {
     // The values of one tuple's inside; a trailing empty piece is dropped.
     static std::vector<DBValue> parseValues(const std::string& text);
     static bool isIdentifier(const std::string& text);
+    // `text` with each `?` outside quotes replaced by the next value written as a literal
+    // (texts quoted with inner quotes doubled, reals with every digit they need). Null when
+    // the counts differ or a value has no literal form; `error` then says why.
+    static std::optional<std::string> bindPlaceholders(const std::string& text, const std::vector<DBValue>& values,
+                                                       std::string& error);
+    // A value as a literal that parseValue reads back as the same value; null for a real that
+    // is not finite.
+    static std::optional<std::string> literal(const DBValue& value);
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 };
 

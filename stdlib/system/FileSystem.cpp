@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,21 +27,36 @@ int openPath(const std::string& path, int flags, mode_t mode = 0) {
 std::string FileSystem::readFile(const std::string& path) {
     std::string content;
     if (!usablePath(path)) return content;
-    int fd = openPath(path, O_RDONLY);
+    // Opened without waiting, so that a FIFO without a writer is refused, not waited on.
+    int fd = openPath(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return content;
     struct stat info {};
+    bool known = ::fstat(fd, &info) == 0;
+    if (known && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("cannot read " + path + ": not a regular file (a FIFO or a device may never end)");
+    }
+    auto tooLarge = [&] {
+        ::close(fd);
+        throw std::runtime_error("cannot read " + path + ": larger than the limit of " +
+                                 std::to_string(MAX_READ_BYTES) + " bytes");
+    };
     size_t chunk = 64 * 1024;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
+        if (uint64_t(info.st_size) > MAX_READ_BYTES) tooLarge();
         content.reserve(size_t(info.st_size));
         chunk = size_t(info.st_size) + 1; // one read for the whole file, one more to see its end
     }
     size_t used = 0;
     for (;;) {
+        // A file that grows while it is read stops at the limit too.
+        if (used + chunk > MAX_READ_BYTES + 1) chunk = MAX_READ_BYTES + 1 - used;
         if (content.size() < used + chunk) content.resize(used + chunk);
         ssize_t got = ::read(fd, content.data() + used, chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break; // end of file, or a read error that ends the copy
         used += size_t(got);
+        if (used > MAX_READ_BYTES) tooLarge();
         chunk = 64 * 1024;
     }
     ::close(fd);

@@ -8,6 +8,10 @@
 - A database file written by vesk is read by the sqlite3 shell, and the reverse.
 - CSV written by vesk is read by python3's csv module, and the reverse.
 - A 200,000-row CSV goes through the csv and dataframe modules while the collector runs.
+- Files that are not plain: a FIFO read as a stream, a leading byte-order mark.
+- Resources the collector must see: 3,000 connections, writers and readers left open under a
+  256-descriptor limit, and the memory of discarded data frame copies.
+- Two processes writing one SQLite file at once.
 """
 import argparse
 import csv
@@ -15,11 +19,13 @@ import io
 import json
 import os
 import re
+import resource
 import shutil
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPECT = re.compile(r"//\s*expect:(?: (.*))?$")
@@ -209,6 +215,188 @@ println(df.rowCount(), df.sum("score") == TOTAL, top.rowCount(), rows[0][2], row
     shutil.rmtree(folder)
 
 
+def fifo_and_byte_order_mark(args):
+    folder = tempfile.mkdtemp(prefix="vesk-data-")
+    fifo = os.path.join(folder, "pipe.csv")
+    os.mkfifo(fifo)
+
+    def feed():
+        # Opening blocks until the script opens its end; the records come in pieces.
+        with open(fifo, "wb", buffering=0) as f:
+            for piece in (b"id,na", b"me\n1,\"a\nb\"\n", b"2,c\n"):
+                f.write(piece)
+
+    writer = threading.Thread(target=feed, daemon=True)
+    writer.start()
+    source = """use csv
+use dataframe
+use encoding
+let r: CSVReader = csv.reader("pipe.csv")
+println(encoding.jsonStringify(r.readAll()), r.hasNext())
+try {
+    csv.read("pipe.csv")
+} catch (e) {
+    println(e.message)
+}
+println(encoding.jsonStringify(csv.read("mark.csv")), csv.reader("mark.csv").headers())
+let df: DataFrame = dataframe.fromCSV("mark.csv")
+println(df.hasColumn("id"), df.sum("id"), df.columnNames())
+"""
+    with open(os.path.join(folder, "script.vesk"), "w") as f:
+        f.write(source)
+    with open(os.path.join(folder, "mark.csv"), "wb") as f:
+        f.write(b"\xef\xbb\xbfid,v\n1,2.5\n3,4\n")
+    try:
+        result = subprocess.run([args.vesk, "run", "script.vesk"], cwd=folder, capture_output=True, timeout=120)
+        status, out, err = result.returncode, result.stdout.decode(), result.stderr.decode()
+    except subprocess.TimeoutExpired:
+        status, out, err = "timeout", "", ""
+    expected = ('[["id","name"],["1","a\\nb"],["2","c"]] false\n'
+                "cannot read pipe.csv: not a regular file (read a FIFO or a device as a stream)\n"
+                '[["id","v"],["1","2.5"],["3","4"]] ["id", "v"]\n'
+                'true 4.0 ["id", "v"]\n')
+    check("a FIFO streams, a byte-order mark is no data", status == 0 and out == expected and err == "",
+          f"{status}\n--- expected\n{expected}--- got\n{out}{err}")
+    writer.join(timeout=5)
+    shutil.rmtree(folder)
+
+
+def with_descriptor_limit(limit):
+    def lower():
+        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, hard))
+    return lower
+
+
+def descriptors_left_open(args):
+    # Nothing is closed: the collector must close what the script dropped before the process
+    # runs out of descriptors, or make room when it has.
+    source = """use database
+use csv
+let setup: Database = database.open("shared.db")
+setup.execute("CREATE TABLE t (i INTEGER)")
+setup.close()
+let failed: int = 0
+for (let i: int = 0; i < 3000; i++) {
+    let db: Database = database.open("shared.db")
+    db.execute("PRAGMA synchronous = OFF")
+    if (db.execute("INSERT INTO t VALUES (" + i + ")") != 1) {
+        failed++
+    }
+}
+let check: any = database.open("shared.db").queryOne("SELECT count(*) AS n, sum(i) AS s FROM t")
+println(failed, check.n, check.s)
+let written: int = 0
+for (let i: int = 0; i < 3000; i++) {
+    let w: CSVWriter = csv.writer("w" + i + ".csv")
+    if (w.writeRows([["row", i], ["more", i]])) {
+        written++
+    }
+}
+let read: int = 0
+for (let i: int = 0; i < 3000; i++) {
+    let r: CSVReader = csv.reader("w" + i + ".csv")
+    if (r.hasNext() && r.next()[1] == "" + i) {
+        read++
+    }
+}
+println(written, read)
+"""
+    folder = tempfile.mkdtemp(prefix="vesk-data-")
+    with open(os.path.join(folder, "script.vesk"), "w") as f:
+        f.write(source)
+    result = subprocess.run([args.vesk, "run", "script.vesk"], cwd=folder, capture_output=True, timeout=300,
+                            preexec_fn=with_descriptor_limit(256))
+    out, err = result.stdout.decode(), result.stderr.decode()
+    rows = sum(1 for name in os.listdir(folder) if name.startswith("w") and name.endswith(".csv")
+               and open(os.path.join(folder, name)).read() == f"row,{name[1:-4]}\nmore,{name[1:-4]}\n")
+    expected = f"0 3000 {sum(range(3000))}\n3000 3000\n"
+    check("3,000 connections, writers and readers left open under 256 descriptors",
+          result.returncode == 0 and out == expected and rows == 3000,
+          f"{result.returncode} rows on disk {rows}\n--- expected\n{expected}--- got\n{out}{err}")
+    shutil.rmtree(folder)
+
+
+def two_writer_processes(args):
+    # Both write one file at once: a locked file is waited for, so no insert is lost and no
+    # count comes back empty.
+    inserts = 400
+    folder = tempfile.mkdtemp(prefix="vesk-data-")
+    connection = sqlite3.connect(os.path.join(folder, "shared.db"))
+    connection.execute("CREATE TABLE t (who TEXT, i INTEGER)")
+    connection.commit()
+    connection.close()
+    for who in "ab":
+        with open(os.path.join(folder, f"{who}.vesk"), "w") as f:
+            f.write(f"""use database
+let db: Database = database.open("shared.db")
+let failed: int = 0
+let empty: int = 0
+for (let i: int = 0; i < {inserts}; i++) {{
+    if (db.execute("INSERT INTO t VALUES ('{who}', " + i + ")") != 1) {{
+        failed++
+    }}
+    if (db.query("SELECT count(*) AS n FROM t").length() != 1) {{
+        empty++
+    }}
+}}
+println(failed, empty)
+""")
+    writers = [subprocess.Popen([args.vesk, "run", f"{who}.vesk"], cwd=folder, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE) for who in "ab"]
+    outputs = [w.communicate(timeout=300) for w in writers]
+    connection = sqlite3.connect(os.path.join(folder, "shared.db"))
+    counts = dict(connection.execute("SELECT who, count(*) FROM t GROUP BY who").fetchall())
+    connection.close()
+    ok = all(w.returncode == 0 and out == b"0 0\n" for w, (out, _) in zip(writers, outputs))
+    check("two processes write one SQLite file", ok and counts == {"a": inserts, "b": inserts},
+          f"{counts} {outputs}")
+    shutil.rmtree(folder)
+
+
+def peak_kilobytes(args, folder, script):
+    with open(os.path.join(folder, "script.vesk"), "w") as f:
+        f.write(script)
+    env = dict(os.environ)
+    # Freed memory is not held back for checking, so the peak is what the program kept.
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0").lstrip(":")
+    child = subprocess.Popen([args.vesk, "run", "script.vesk"], cwd=folder, env=env, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return child.returncode, usage.ru_maxrss
+
+
+def discarded_frames(args):
+    # Fifteen dropped copies of a frame must not all stay alive: the frames' cells count toward
+    # collection. The peak with the copies stays within a few frames of the peak without them.
+    buffer = io.StringIO(newline="")
+    writer = csv.writer(buffer)
+    writer.writerow(["id", "name", "score"])
+    for i in range(150000):
+        writer.writerow([i, f"a somewhat longer name number {i}", i % 1000])
+    folder = tempfile.mkdtemp(prefix="vesk-data-")
+    with open(os.path.join(folder, "big.csv"), "w", newline="") as f:
+        f.write(buffer.getvalue())
+    load = """use dataframe
+let df: DataFrame = dataframe.fromCSV("big.csv")
+println(df.rowCount())
+"""
+    kept = load + """let copy: DataFrame = df.filter("score", ">=", 0)
+println(copy.rowCount())
+"""
+    dropped = load + """for (let i: int = 0; i < 15; i++) {
+    let copy: DataFrame = df.filter("score", ">=", 0)
+    println(copy.rowCount())
+}
+"""
+    runs = [peak_kilobytes(args, folder, script) for script in (load, kept, dropped)]
+    (s1, one), (s2, two), (s3, fifteen) = runs
+    copy = two - one
+    check("discarded data frame copies are collected", s1 == s2 == s3 == 0 and fifteen - one < 6 * copy,
+          f"peaks in KiB: one frame {one}, with a copy {two}, after fifteen dropped copies {fifteen}")
+    shutil.rmtree(folder)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--vesk", required=True)
@@ -221,6 +409,10 @@ def main():
     sqlite_shell_both_ways(args)
     csv_with_python(args)
     collector_stress(args)
+    fifo_and_byte_order_mark(args)
+    descriptors_left_open(args)
+    two_writer_processes(args)
+    discarded_frames(args)
     print(f"{passed} passed, {len(failures)} failed")
     return 1 if failures else 0
 

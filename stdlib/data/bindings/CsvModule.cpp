@@ -1,5 +1,7 @@
 #include "stdlib/data/bindings/CsvModule.h"
 
+#include "runtime/native/AccountedPayload.h"
+#include "runtime/native/DescriptorShortage.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/native/ObjectBuilder.h"
@@ -19,19 +21,27 @@ using stdlib::CSVWriter;
 
 namespace {
 
+// What a reader or writer counts toward collection beside its script object: its buffer and
+// the descriptor it may keep, so dropped ones are closed before descriptors run out.
+constexpr uint64_t FILE_WEIGHT = 64 * 1024;
+
 bool isText(const std::vector<Value>& args, size_t i) { return i < args.size() && args[i].isString(); }
 
-Value makeReaderObject(Interpreter& interp, std::shared_ptr<CSVReader> reader) {
+Value makeReaderObject(Interpreter& interp, std::shared_ptr<CSVReader> made) {
+    auto reader = accountedPayload(interp, std::move(made), FILE_WEIGHT);
     return ObjectBuilder(interp, "CSVReader")
-        .function("hasNext", [reader](const std::vector<Value>&) { return Value::fromBool(reader->hasNext()); })
+        .function("hasNext", [reader, &interp](const std::vector<Value>&) {
+            return Value::fromBool(DataValues::refusalsThrown(interp, [&] { return reader->hasNext(); }));
+        })
         .function("next", [reader, &interp](const std::vector<Value>&) {
-            return ScriptArrays::fromTexts(interp, reader->next());
+            return ScriptArrays::fromTexts(interp, DataValues::refusalsThrown(interp, [&] { return reader->next(); }));
         })
         .function("readAll", [reader, &interp](const std::vector<Value>&) {
-            return DataValues::table(interp, reader->readAll());
+            return DataValues::table(interp, DataValues::refusalsThrown(interp, [&] { return reader->readAll(); }));
         })
         .function("headers", [reader, &interp](const std::vector<Value>&) {
-            return ScriptArrays::fromTexts(interp, reader->headers());
+            return ScriptArrays::fromTexts(interp,
+                                           DataValues::refusalsThrown(interp, [&] { return reader->headers(); }));
         })
         .function("close", [reader](const std::vector<Value>&) {
             reader->close();
@@ -40,7 +50,8 @@ Value makeReaderObject(Interpreter& interp, std::shared_ptr<CSVReader> reader) {
         .value();
 }
 
-Value makeWriterObject(Interpreter& interp, std::shared_ptr<CSVWriter> writer) {
+Value makeWriterObject(Interpreter& interp, std::shared_ptr<CSVWriter> made) {
+    auto writer = accountedPayload(interp, std::move(made), FILE_WEIGHT);
     return ObjectBuilder(interp, "CSVWriter")
         .function("writeRow", [writer](const std::vector<Value>& args) {
             if (args.empty()) return Value::fromBool(false);
@@ -84,13 +95,17 @@ void initCsvModule(Interpreter& interp) {
         .function("read", [&interp](const std::vector<Value>& args) {
             if (!isText(args, 0)) return interp.makeArray();
             std::string content;
-            if (!stdlib::readWholeFile(args[0].asString(), content)) return interp.makeArray();
+            bool read = DataValues::refusalsThrown(interp, [&] {
+                return openOrCollect(interp, [&] { return CSV::readText(args[0].asString(), content); });
+            });
+            if (!read) return interp.makeArray();
             return DataValues::parseTable(interp, content, DataValues::delimiter(args, 1));
         })
-        .function("write", [](const std::vector<Value>& args) {
+        .function("write", [&interp](const std::vector<Value>& args) {
             if (args.size() < 2 || !isText(args, 0)) return Value::fromBool(false);
-            return Value::fromBool(
-                CSV::write(args[0].asString(), DataValues::rows(args, 1), DataValues::delimiter(args, 2)));
+            auto rows = DataValues::rows(args, 1);
+            return Value::fromBool(openOrCollect(
+                interp, [&] { return CSV::write(args[0].asString(), rows, DataValues::delimiter(args, 2)); }));
         })
         .function("parseObjects", [&interp](const std::vector<Value>& args) {
             if (!isText(args, 0)) return interp.makeArray();
@@ -121,13 +136,24 @@ void initCsvModule(Interpreter& interp) {
         .function("reader", [&interp](const std::vector<Value>& args) {
             const std::string& source = NativeArgs::text(args, 0);
             char delimiter = DataValues::delimiter(args, 1);
-            auto reader = namesEntry(source) ? CSVReader::fromFile(source, delimiter)
-                                             : std::make_shared<CSVReader>(source, delimiter);
+            std::shared_ptr<CSVReader> reader;
+            if (namesEntry(source))
+                openOrCollect(interp, [&] {
+                    reader = CSVReader::fromFile(source, delimiter);
+                    return reader->isOpen();
+                });
+            else
+                reader = std::make_shared<CSVReader>(source, delimiter);
             return makeReaderObject(interp, std::move(reader));
         })
         .function("writer", [&interp](const std::vector<Value>& args) {
             std::string path = args.empty() ? std::string("output.csv") : NativeArgs::text(args, 0);
-            return makeWriterObject(interp, std::make_shared<CSVWriter>(std::move(path), DataValues::delimiter(args, 1)));
+            std::shared_ptr<CSVWriter> writer;
+            openOrCollect(interp, [&] {
+                writer = std::make_shared<CSVWriter>(path, DataValues::delimiter(args, 1));
+                return writer->isOpen();
+            });
+            return makeWriterObject(interp, std::move(writer));
         })
         .publish();
 }

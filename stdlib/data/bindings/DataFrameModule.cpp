@@ -1,5 +1,7 @@
 #include "stdlib/data/bindings/DataFrameModule.h"
 
+#include "runtime/native/AccountedPayload.h"
+#include "runtime/native/DescriptorShortage.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/data/bindings/DataValues.h"
@@ -35,7 +37,9 @@ Value rowsValue(Interpreter& interp, const std::vector<DataFrame::Row>& rows) {
 } // namespace
 
 Value makeDataFrame(Interpreter& interp, DataFrame frame) {
-    auto df = std::make_shared<const DataFrame>(std::move(frame));
+    // The cells count toward collection, so dropped frames go as their bytes add up.
+    uint64_t bytes = frame.storageBytes();
+    std::shared_ptr<const DataFrame> df = accountedPayload(interp, std::move(frame), bytes);
     using Args = const std::vector<Value>&;
     auto wrap = [&interp](DataFrame result) { return makeDataFrame(interp, std::move(result)); };
     auto copy = [df, wrap]() { return wrap(*df); };
@@ -114,7 +118,14 @@ void initDataFrameModule(Interpreter& interp) {
         })
         .function("fromCSV", [&interp](Args args) {
             if (args.empty()) return makeDataFrame(interp, DataFrame());
-            return makeDataFrame(interp, DataFrame::fromCSV(args[0].asString(), DataValues::delimiter(args, 1)));
+            DataFrame frame;
+            DataValues::refusalsThrown(interp, [&] {
+                return openOrCollect(interp, [&] {
+                    frame = DataFrame::fromCSV(args[0].asString(), DataValues::delimiter(args, 1));
+                    return frame.columnCount() > 0;
+                });
+            });
+            return makeDataFrame(interp, std::move(frame));
         })
         .function("fromRows", [&interp](Args args) {
             if (args.size() < 2) return makeDataFrame(interp, DataFrame());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/interpreter/Interpreter.h"
+#include "stdlib/data/Csv.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,15 @@ struct DataValues {
     static Value parseTable(Interpreter& interp, const std::string& text, char delimiter);
     // One record as an Array of Strings; the record's cells are moved out, its room kept.
     static Value record(Interpreter& interp, std::vector<std::string>& cells);
+    // Runs `read`; a file that the library refuses to read (not regular, too large, a record
+    // without end) becomes a script error that says why.
+    template <typename Read> static auto refusalsThrown(Interpreter& interp, Read read) -> decltype(read()) {
+        try {
+            return read();
+        } catch (const stdlib::FileRefused& refusal) {
+            interp.throwError(refusal.what());
+        }
+    }
 };
 
 } // namespace vesk

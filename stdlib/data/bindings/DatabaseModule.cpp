@@ -1,6 +1,8 @@
 #include "stdlib/data/bindings/DatabaseModule.h"
 
+#include "runtime/native/AccountedPayload.h"
 #include "runtime/native/ObjectBuilder.h"
+#include "runtime/objects/ArrayObject.h"
 #include "stdlib/data/Database.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
 
@@ -9,10 +11,16 @@ namespace vesk {
 using stdlib::DatabaseConnection;
 using stdlib::DBRow;
 using stdlib::DBValue;
+using stdlib::DBValues;
 
 namespace {
 
 using Args = const std::vector<Value>&;
+
+// What an open connection counts toward collection beside its script object: the library's
+// page cache and the descriptor it keeps, so dropped connections are closed before either
+// runs out.
+constexpr uint64_t CONNECTION_WEIGHT = 256 * 1024;
 
 Value cellValue(Interpreter& interp, const DBValue& cell) {
     switch (cell.type) {
@@ -30,14 +38,51 @@ Value makeRowObject(Interpreter& interp, const DBRow& row) {
     return object.value();
 }
 
-Value makeDatabaseObject(Interpreter& interp, std::shared_ptr<DatabaseConnection> db) {
+// The values for the placeholders, from an Array argument; with none, the statement takes no
+// values and its `?` stay as written. A value that no column can hold is a script error.
+class BoundValues {
+public:
+    BoundValues(Interpreter& interp, Args args, size_t index) {
+        auto* array = index < args.size() ? args[index].as<ArrayObject>() : nullptr;
+        if (!array) return;
+        given = true;
+        values.reserve(array->elements.size());
+        for (const Value& element : array->elements) values.push_back(convert(interp, element));
+    }
+    const DBValues* get() const { return given ? &values : nullptr; }
+
+private:
+    static DBValue convert(Interpreter& interp, const Value& value) {
+        switch (value.tag) {
+        case ValueType::Null: return DBValue();
+        case ValueType::Bool: return DBValue::integer(value.boolean ? 1 : 0);
+        case ValueType::Int: return DBValue::integer(value.integer);
+        case ValueType::Float: return DBValue::real(value.number);
+        case ValueType::String: return DBValue::text(value.asString());
+        default: interp.throwError("A SQL value must be null, a Boolean, a number or a string, not " + value.toString());
+        }
+    }
+
+    bool given = false;
+    DBValues values;
+};
+
+std::vector<DBRow> runQuery(Interpreter& interp, DatabaseConnection& db, Args args) {
+    BoundValues values(interp, args, 1);
+    return db.query(args[0].asString(), values.get());
+}
+
+Value makeDatabaseObject(Interpreter& interp, std::shared_ptr<DatabaseConnection> connection) {
+    auto db = accountedPayload(interp, std::move(connection), CONNECTION_WEIGHT);
     return ObjectBuilder(interp, "Database")
-        .function("execute", [db](Args args) {
-            return Value::fromInt(args.empty() ? 0 : db->execute(args[0].asString()));
+        .function("execute", [db, &interp](Args args) {
+            if (args.empty()) return Value::fromInt(0);
+            BoundValues values(interp, args, 1);
+            return Value::fromInt(db->execute(args[0].asString(), values.get()));
         })
         .function("query", [db, &interp](Args args) {
             if (args.empty()) return interp.makeArray();
-            std::vector<DBRow> rows = db->query(args[0].asString());
+            std::vector<DBRow> rows = runQuery(interp, *db, args);
             Interpreter::TempRoots roots(interp);
             std::vector<Value> elements;
             elements.reserve(rows.size());
@@ -46,7 +91,7 @@ Value makeDatabaseObject(Interpreter& interp, std::shared_ptr<DatabaseConnection
         })
         .function("queryOne", [db, &interp](Args args) {
             if (args.empty()) return Value();
-            std::vector<DBRow> rows = db->query(args[0].asString());
+            std::vector<DBRow> rows = runQuery(interp, *db, args);
             return rows.empty() ? Value() : makeRowObject(interp, rows.front());
         })
         .function("tables", [db, &interp](Args) { return ScriptArrays::fromTexts(interp, db->getTables()); })
@@ -62,15 +107,22 @@ Value makeDatabaseObject(Interpreter& interp, std::shared_ptr<DatabaseConnection
         .value();
 }
 
+// Collects, so that connections and files nothing reaches any more give their descriptors back.
+std::function<void()> reclaimer(Interpreter& interp) {
+    return [&interp] { interp.collector.collect(); };
+}
+
 } // namespace
 
 void initDatabaseModule(Interpreter& interp) {
     ObjectBuilder(interp, "database")
         .function("open", [&interp](Args args) {
             std::string path = args.empty() ? std::string(":memory:") : args[0].asString();
-            return makeDatabaseObject(interp, stdlib::Database::open(path));
+            return makeDatabaseObject(interp, stdlib::Database::open(path, reclaimer(interp)));
         })
-        .function("memory", [&interp](Args) { return makeDatabaseObject(interp, stdlib::Database::memory()); })
+        .function("memory", [&interp](Args) {
+            return makeDatabaseObject(interp, stdlib::Database::memory(reclaimer(interp)));
+        })
         .publish();
 }
 

@@ -1,6 +1,6 @@
 // Vector script objects: one instance per vector, its methods sharing the native vector.
 #include "runtime/native/ObjectBuilder.h"
-#include "stdlib/numeric/bindings/AccountedPayload.h"
+#include "runtime/native/AccountedPayload.h"
 #include "stdlib/numeric/bindings/CombineOrCopy.h"
 #include "stdlib/numeric/bindings/NumericArgs.h"
 #include "stdlib/numeric/bindings/NumericObjects.h"

@@ -1,9 +1,12 @@
 // The filesystem module: whole-file reads and writes, existence and removal, each under two names.
 #include "stdlib/system/bindings/FileSystemModule.h"
 
+#include "runtime/native/DescriptorShortage.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/system/FileSystem.h"
+
+#include <stdexcept>
 
 namespace vesk {
 
@@ -22,7 +25,17 @@ NativeBody pathTest(bool (*test)(const std::string&)) {
 void initFileSystemModule(Interpreter& interp) {
     Interpreter::TempRoots roots(interp);
     Value read = roots.push(interp.makeNative(Name("read"), [&interp](const Args& args) {
-        return interp.makeString(args.empty() ? std::string() : FileSystem::readFile(NativeArgs::text(args, 0)));
+        std::string content;
+        if (args.empty()) return interp.makeString(content);
+        try {
+            openOrCollect(interp, [&] {
+                content = FileSystem::readFile(NativeArgs::text(args, 0));
+                return !content.empty();
+            });
+        } catch (const std::runtime_error& refusal) {
+            interp.throwError(refusal.what());
+        }
+        return interp.makeString(std::move(content));
     }));
     Value write = roots.push(interp.makeNative(Name("write"), [](const Args& args) {
         if (args.size() < 2) return Value::fromBool(false);

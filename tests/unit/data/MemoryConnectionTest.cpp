@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 using namespace vesk::stdlib;
 
@@ -56,11 +57,13 @@ TEST(MemoryConnection, StatementsChangeTables) {
     EXPECT_EQ(show(rows[1], {"id", "price", "name"}), "id=1:2 price=1:3 name=3:y, z ");
     EXPECT_EQ(show(rows[2], {"id", "price", "name"}), "id=- price=- name=3:w ");
 
+    // Values beyond the declared columns get positional names.
+    EXPECT_EQ(db.execute("CREATE TABLE u (a)"), 0);
     EXPECT_EQ(db.execute("INSERT INTO u VALUES (1, 'x')"), 1);
-    EXPECT_EQ(show(db.query("SELECT * FROM u")[0], {"col0", "col1"}), "col0=1:1 col1=3:x ");
+    EXPECT_EQ(show(db.query("SELECT * FROM u")[0], {"a", "col1"}), "a=1:1 col1=3:x ");
     // A malformed statement changes nothing, not even by creating its table.
-    EXPECT_EQ(db.execute("INSERT INTO v VALUES 1, 2"), 0);
-    EXPECT_EQ(db.execute("INSERT INTO t VALUES (1), oops"), 0);
+    EXPECT_EQ(db.execute("INSERT INTO v VALUES 1, 2"), -1);
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES (1), oops"), -1);
     EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t", "u"}));
     EXPECT_EQ(db.query("SELECT * FROM t").size(), 3u);
 
@@ -69,13 +72,14 @@ TEST(MemoryConnection, StatementsChangeTables) {
     EXPECT_EQ(db.execute("create table if not exists w (a)"), 0);
     EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t", "u", "w"}));
     EXPECT_EQ(db.execute("DELETE FROM t WHERE id >= 2"), 1);
-    EXPECT_EQ(db.execute("DELETE FROM t WHERE name LIKE 'x%'"), 0);
+    EXPECT_EQ(db.execute("DELETE FROM t WHERE name LIKE 'x%'"), -1);
     EXPECT_EQ(db.query("SELECT * FROM t").size(), 2u);
     EXPECT_EQ(db.execute("DELETE FROM t"), 2);
     EXPECT_EQ(db.execute("DROP TABLE IF EXISTS u"), 0);
+    EXPECT_EQ(db.execute("DROP TABLE IF EXISTS u"), 0);
     EXPECT_EQ(db.execute("DROP TABLE w"), 0);
     EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t"}));
-    EXPECT_EQ(db.execute("UPDATE t SET a = 1"), 0);
+    EXPECT_EQ(db.execute("UPDATE t SET a = 1"), -1);
     EXPECT_EQ(db.lastError(), "statement not supported by the in-memory engine");
     db.close();
     EXPECT_FALSE(db.isOpen());
@@ -109,11 +113,98 @@ TEST(MemoryConnection, QueriesApplyWhereOrRefuse) {
 
 TEST(MemoryConnection, HostileTextNeverCrashes) {
     MemoryConnection db("x");
+    db.execute("CREATE TABLE t (a)");
     std::string deep = "INSERT INTO t VALUES (" + std::string(100000, '(') + ")";
-    EXPECT_EQ(db.execute(deep), 0);
-    EXPECT_EQ(db.execute("INSERT INTO t VALUES ('unclosed)"), 0);
+    EXPECT_EQ(db.execute(deep), -1);
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES ('unclosed)"), -1);
     EXPECT_TRUE(db.query("SELECT * FROM t WHERE a = '").empty());
-    EXPECT_EQ(db.execute("CREATE TABLE"), 0);
-    EXPECT_EQ(db.execute("DELETE FROM"), 0);
-    EXPECT_EQ(db.execute("DROP TABLE"), 0);
+    EXPECT_EQ(db.execute("CREATE TABLE"), -1);
+    EXPECT_EQ(db.execute("DELETE FROM"), -1);
+    EXPECT_EQ(db.execute("DROP TABLE"), -1);
+    EXPECT_EQ(db.execute(std::string(50000, ';') + "DELETE FROM t" + std::string(50000, ';')), 0);
+    EXPECT_TRUE(db.query("SELECT * FROM t").empty());
+}
+
+// What the engine cannot carry out fails, and changes nothing; it never reports success.
+TEST(MemoryConnection, StatementsItCannotCarryOutFail) {
+    MemoryConnection db("x");
+    ASSERT_EQ(db.execute("CREATE TABLE acct (id, owner)"), 0);
+    ASSERT_EQ(db.execute("INSERT INTO acct VALUES (1, 'alice'), (2, 'bob')"), 2);
+    struct Case {
+        const char* sql;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE acct (x)", "table acct already exists"},
+        {"INSERT INTO acc VALUES (3, 'eve')", "no such table: acc"},
+        {"UPDATE acct SET owner = 'eve'", "statement not supported by the in-memory engine"},
+        {"DELETE FROM acct WHERE owner LIKE 'a%'", "condition not supported by the in-memory engine"},
+        {"DROP TABLE acc", "no such table: acc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(db.execute(c.sql), -1) << c.sql;
+        EXPECT_EQ(db.lastError(), c.error) << c.sql;
+    }
+    // A NUL inside the text, which a C string would have ended early.
+    std::string cut = std::string("DELETE FROM acct WHERE id = 1") + '\0' + " AND owner = 'bob'";
+    EXPECT_EQ(db.execute(cut), -1);
+    EXPECT_EQ(db.lastError(), "the SQL text holds a NUL byte");
+    EXPECT_TRUE(db.query(std::string("SELECT * FROM acct") + '\0').empty());
+    EXPECT_EQ(db.query("SELECT * FROM acct").size(), 2u);
+    EXPECT_EQ(db.getTables(), (std::vector<std::string>{"acct"}));
+    EXPECT_EQ(db.execute("CREATE TABLE IF NOT EXISTS acct (x)"), 0);
+    EXPECT_EQ(db.query("SELECT owner FROM acct WHERE id = 2").size(), 1u);
+}
+
+TEST(MemoryConnection, StatementsOfOneTextRunInOrderUntilOneFails) {
+    MemoryConnection db("x");
+    EXPECT_EQ(db.execute("CREATE TABLE a (x); CREATE TABLE b (y);"), 0);
+    EXPECT_EQ(db.getTables(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(db.execute("INSERT INTO a VALUES (1); INSERT INTO a VALUES (2), (3);;INSERT INTO b VALUES (';')"), 4);
+    EXPECT_EQ(db.query("SELECT y FROM b")[0].at("y").textValue, ";");
+    EXPECT_EQ(db.execute("INSERT INTO a VALUES (4); INSERT INTO nosuch VALUES (5); INSERT INTO a VALUES (6)"), -1);
+    EXPECT_EQ(db.query("SELECT x FROM a").size(), 4u);
+    EXPECT_TRUE(db.query("SELECT x FROM a; SELECT y FROM b").empty());
+    EXPECT_EQ(db.lastError(), "a query takes a single statement");
+}
+
+TEST(MemoryConnection, PlaceholdersTakeValuesAsLiterals) {
+    MemoryConnection db("x");
+    db.execute("CREATE TABLE acct (id, owner, balance)");
+    DBValues first{DBValue::integer(1), DBValue::text("it's; \"x\" ?"), DBValue::real(1234567.89)};
+    EXPECT_EQ(db.execute("INSERT INTO acct VALUES (?, ?, ?)", &first), 1);
+    DBValues second{DBValue::integer(2), DBValue(), DBValue::real(1e300)};
+    EXPECT_EQ(db.execute("INSERT INTO acct (id, owner, balance) VALUES (?, ?, ?)", &second), 1);
+    DBValues third{DBValue::integer(3), DBValue::text(std::string("a\0b", 3)), DBValue::real(-0.1)};
+    EXPECT_EQ(db.execute("INSERT INTO acct VALUES (?, '?', ?)", &third), -1);  // the quoted ? is text
+    DBValues fourth{DBValue::integer(4), DBValue::real(2.0)};
+    EXPECT_EQ(db.execute("INSERT INTO acct VALUES (?, '?', ?)", &fourth), 1);
+
+    auto rows = db.query("SELECT * FROM acct");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at("owner").textValue, "it's; \"x\" ?");
+    EXPECT_EQ(rows[0].at("balance").type, DBValue::Real);
+    EXPECT_EQ(rows[0].at("balance").realValue, 1234567.89);
+    EXPECT_EQ(rows[1].at("owner").type, DBValue::Null);
+    EXPECT_EQ(rows[1].at("balance").realValue, 1e300);
+    EXPECT_EQ(rows[2].at("owner").textValue, "?");
+    EXPECT_EQ(rows[2].at("balance").type, DBValue::Real);
+
+    DBValues hostile{DBValue::text("' OR '1'='1")};
+    EXPECT_TRUE(db.query("SELECT id FROM acct WHERE owner = ?", &hostile).empty());
+    DBValues name{DBValue::text("?")};
+    EXPECT_EQ(db.query("SELECT id FROM acct WHERE owner = ?", &name).size(), 1u);
+
+    DBValues none;
+    DBValues two{DBValue::integer(1), DBValue::integer(2)};
+    DBValues endless{DBValue::real(std::numeric_limits<double>::infinity())};
+    EXPECT_TRUE(db.query("SELECT id FROM acct WHERE id = ?", &none).empty());
+    EXPECT_EQ(db.lastError(), "more placeholders than the 0 values given");
+    EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = ?", &two), -1);
+    EXPECT_EQ(db.lastError(), "2 values given for 1 placeholders");
+    EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = ?; DELETE FROM acct", &name), -1);
+    EXPECT_EQ(db.execute("INSERT INTO acct VALUES (?)", &endless), -1);
+    EXPECT_EQ(db.query("SELECT * FROM acct").size(), 3u);
+    // Without values a ? is left as written.
+    EXPECT_EQ(db.execute("INSERT INTO acct (id) VALUES ('?')"), 1);
 }
