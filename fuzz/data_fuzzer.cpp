@@ -1,11 +1,15 @@
 // CSV text, data frames and the in-memory SQL engine on arbitrary input: nothing may crash,
-// and CSV that was written reads back as the same table.
+// CSV that was written reads back as the same table, a reader hands out the records that
+// parsing gives, and a value written as a SQL literal reads back as the same value.
 #include "stdlib/data/Csv.h"
+#include "stdlib/data/CsvReader.h"
 #include "stdlib/data/DataFrame.h"
 #include "stdlib/data/MemoryConnection.h"
+#include "stdlib/data/SqlText.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace vesk::stdlib;
@@ -20,6 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // ends would read as field ends.
     bool plainDelimiter = delimiter != '"' && delimiter != '\r' && delimiter != '\n';
     if (plainDelimiter && CSV::parse(CSV::stringify(table, delimiter), delimiter) != table) std::abort();
+
+    CSVReader reader(text, delimiter);
+    if (reader.readAll() != table) std::abort();
+
+    std::string piece = text.substr(0, 64);
+    DBValue asText = SqlText::parseValue(*SqlText::literal(DBValue::text(piece)));
+    if (asText.type != DBValue::Text || asText.textValue != piece) std::abort();
+    double real;
+    if (size >= 9) {
+        std::memcpy(&real, data + 1, sizeof real);
+        if (auto written = SqlText::literal(DBValue::real(real))) {
+            DBValue back = SqlText::parseValue(*written);
+            if (back.type != DBValue::Real || back.realValue != real) std::abort();
+        }
+    }
 
     DataFrame frame = DataFrame::fromCSV(text.size() > 200 ? text : "\n" + text, delimiter);
     if (!frame.columns().empty()) {
@@ -36,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string statement = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         db.execute(statement);
         db.query(statement);
+        DBValues values{DBValue::text(piece), DBValue::integer(int64_t(size)), DBValue()};
+        db.execute(statement, &values);
+        db.query(statement, &values);
         if (end == std::string::npos) break;
         start = end + 1;
     }

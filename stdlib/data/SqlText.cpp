@@ -48,7 +48,8 @@ std::optional<DBValue> parseNumber(const std::string& s) {
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return std::nullopt;
     errno = 0;
     double real = std::strtod(start, &end);
-    if (end == finish && end != start && errno != ERANGE) return DBValue::real(real);
+    // Underflow still gives the nearest double (a subnormal or zero); overflow gives none.
+    if (end == finish && end != start && std::isfinite(real)) return DBValue::real(real);
     return std::nullopt;
 }
 

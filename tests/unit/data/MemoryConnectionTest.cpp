@@ -205,6 +205,13 @@ TEST(MemoryConnection, PlaceholdersTakeValuesAsLiterals) {
     EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = ?; DELETE FROM acct", &name), -1);
     EXPECT_EQ(db.execute("INSERT INTO acct VALUES (?)", &endless), -1);
     EXPECT_EQ(db.query("SELECT * FROM acct").size(), 3u);
+    // The smallest double is written in digits that strtod reads back with an underflow.
+    DBValues tiny{DBValue::integer(7), DBValue::real(std::numeric_limits<double>::denorm_min())};
+    EXPECT_EQ(db.execute("INSERT INTO acct (id, balance) VALUES (?, ?)", &tiny), 1);
+    DBValue stored = db.query("SELECT balance FROM acct WHERE id = 7")[0].at("balance");
+    EXPECT_EQ(stored.type, DBValue::Real);
+    EXPECT_EQ(stored.realValue, std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = 7"), 1);
     // Without values a ? is left as written.
     EXPECT_EQ(db.execute("INSERT INTO acct (id) VALUES ('?')"), 1);
 }
