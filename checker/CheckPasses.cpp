@@ -1,5 +1,6 @@
 #include "frontend/ast/NodeCast.h"
 #include "checker/TypeChecker.h"
+#include "checker/ValueChecks.h"
 
 namespace vesk {
 
@@ -60,6 +61,7 @@ std::shared_ptr<Type> TypeChecker::declareSignature(FunctionDeclStmt& node) {
     params.reserve(node.parameters.size());
     for (auto& parameter : node.parameters) {
         parameter.resolvedType = resolveType(parameter.typeName, parameter.location);
+        parameter.valueCheck = valueCheckFor(parameter.resolvedType, nullptr);
         params.push_back(parameter.resolvedType);
     }
     return Type::makeFunction(resolveType(node.returnType, node.location), std::move(params));

@@ -1,6 +1,7 @@
 #include "checker/DefiniteReturn.h"
 #include "checker/TupleType.h"
 #include "checker/TypeChecker.h"
+#include "checker/ValueChecks.h"
 
 namespace vesk {
 
@@ -10,6 +11,7 @@ void TypeChecker::visit(VarDeclStmt& node) {
     if (node.initializer) {
         node.initializer->accept(*this);
         const auto& found = node.initializer->staticType;
+        node.valueCheck = valueCheckFor(declared, found);
         if (found && !found->isAssignableTo(declared)) {
             std::string expectedText = declared->toString();
             std::string foundText = found->toString();
@@ -46,6 +48,7 @@ void TypeChecker::checkFunction(FunctionDeclStmt& node) {
     hasReturn = false;
     for (auto& parameter : node.parameters) {
         auto type = parameter.resolvedType ? parameter.resolvedType : resolveType(parameter.typeName, parameter.location);
+        parameter.valueCheck = valueCheckFor(type, nullptr);
         currentScope->define(Symbol(SymbolKind::Variable, parameter.name, std::move(type), parameter.location));
     }
     if (node.body) node.body->accept(*this);
@@ -93,6 +96,7 @@ void TypeChecker::visit(LambdaExpr& node) {
     params.reserve(node.parameters.size());
     for (auto& parameter : node.parameters) {
         parameter.resolvedType = resolveType(parameter.typeName, parameter.location);
+        parameter.valueCheck = valueCheckFor(parameter.resolvedType, nullptr);
         params.push_back(parameter.resolvedType);
         currentScope->define(Symbol(SymbolKind::Variable, parameter.name, parameter.resolvedType, parameter.location));
     }

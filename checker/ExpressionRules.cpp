@@ -4,6 +4,8 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "checker/TupleType.h"
 #include "checker/TypeChecker.h"
+#include "checker/ValueChecks.h"
+#include "frontend/ast/NodeCast.h"
 
 namespace vesk {
 
@@ -163,6 +165,11 @@ void TypeChecker::finishCall(CallExpr& node) {
         diagnostics.error("E0024", "cannot call non-function type '" + callee->toString() + "'", node.location);
         node.staticType = Type::Error();
     }
+    // What a typed channel gives is whatever another thread sent: checked when received.
+    auto* member = nodeAs<MemberExpr>(node.callee.get());
+    if (member && member->object && member->object->staticType && isKind(member->object->staticType, TypeKind::Class) &&
+        member->object->staticType->name == "Channel" && (member->member == "receive" || member->member == "receiveTimeout"))
+        node.resultCheck = valueCheckFor(node.staticType, nullptr);
 }
 
 void TypeChecker::finishIndex(IndexExpr& node) {

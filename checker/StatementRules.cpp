@@ -1,5 +1,6 @@
 #include "checker/ArrayType.h"
 #include "checker/TypeChecker.h"
+#include "checker/ValueChecks.h"
 
 namespace vesk {
 
@@ -129,6 +130,7 @@ void TypeChecker::visit(ReturnStmt& node) {
         if (node.value->staticType) value = node.value->staticType;
     }
     if (!currentReturnType || printsAsFuture(*currentReturnType)) return;
+    if (node.value) node.valueCheck = valueCheckFor(currentReturnType, value);
     if (!value->isAssignableTo(currentReturnType))
         diagnostics.error("E0023",
                           "return type mismatch: expected '" + currentReturnType->toString() + "', found '" +
@@ -169,6 +171,7 @@ void TypeChecker::visit(AssignStmt& node) {
     if (!node.target || !node.value) return;
     const auto& target = node.target->staticType;
     const auto& value = node.value->staticType;
+    node.valueCheck = valueCheckFor(target, value);
     if (target && value && !value->isAssignableTo(target)) {
         std::string targetText = target->toString();
         std::string valueText = value->toString();

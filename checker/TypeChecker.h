@@ -119,6 +119,7 @@ private:
 
     std::shared_ptr<Type> resolveText(std::string_view text, const SourceLocation& location);
     std::shared_ptr<Type> resolveNamed(std::string_view text, const SourceLocation& location);
+    std::shared_ptr<Type> channelOf(std::string_view text, std::shared_ptr<Type> element);
 
     // The class pass and the signature pass for one class or function; also used for
     // classes and functions declared inside function bodies.

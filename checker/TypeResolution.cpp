@@ -1,3 +1,4 @@
+#include "checker/ClassType.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {
@@ -69,13 +70,29 @@ std::shared_ptr<Type> TypeChecker::resolveText(std::string_view text, const Sour
         std::string_view base = text.substr(0, open);
         std::shared_ptr<Type> argument = resolveText(text.substr(open + 1, text.size() - open - 2), location);
         if (base == "List") return Type::makeArray(std::move(argument));
-        if (base == "Future" || base == "Channel") {
+        if (base == "Channel") return channelOf(text, std::move(argument));
+        if (base == "Future") {
             auto it = namedTypes.find(base);
             if (it != namedTypes.end()) return it->second;
-            if (base == "Channel") return makeClassType("Channel");
         }
     }
     return resolveNamed(text, location);
+}
+
+// `Channel<T>` is the Channel class (assignable to and from it) whose receiving methods give T.
+std::shared_ptr<Type> TypeChecker::channelOf(std::string_view text, std::shared_ptr<Type> element) {
+    auto known = namedTypes.find(text);
+    if (known != namedTypes.end()) return known->second;
+    auto plain = namedTypes.find(std::string_view("Channel"));
+    if (plain == namedTypes.end()) return makeClassType("Channel");
+    auto* channel = dynamic_cast<ClassType*>(plain->second.get());
+    if (!channel) return plain->second;
+    auto typed = makeClassType("Channel");
+    typed->methods = channel->methods;
+    typed->addMethod("receive", Type::makeFunction(element, {}));
+    typed->addMethod("receiveTimeout", Type::makeFunction(element, {Type::Int()}));
+    namedTypes[std::string(text)] = typed;
+    return typed;
 }
 
 std::shared_ptr<Type> TypeChecker::resolveNamed(std::string_view text, const SourceLocation& location) {

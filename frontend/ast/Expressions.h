@@ -67,6 +67,7 @@ class CallExpr : public Expression {
 public:
     ExprPtr callee;
     ExprList arguments;
+    ValueCheck resultCheck = ValueCheck::None; // written by the checker: a channel's element
 
     CallExpr(ExprPtr callee, ExprList arguments, SourceLocation location);
     ~CallExpr() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/SourceLocation.h"
+#include "frontend/ast/ValueCheck.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ struct Parameter {
     std::string typeName; // canonical annotation text
     SourceLocation location;
     std::shared_ptr<Type> resolvedType; // written by the checker
+    ValueCheck valueCheck = ValueCheck::None; // written by the checker: arguments are not compared
 
     Parameter() = default;
     Parameter(std::string name, std::string typeName, SourceLocation location)

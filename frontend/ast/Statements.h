@@ -30,6 +30,7 @@ public:
     std::string typeName;
     ExprPtr initializer;                // optional
     std::shared_ptr<Type> declaredType; // written by the checker
+    ValueCheck valueCheck = ValueCheck::None; // written by the checker, for the initializer's value
 
     VarDeclStmt(std::string name, std::string typeName, ExprPtr initializer, SourceLocation location);
     ~VarDeclStmt() override;
@@ -61,6 +62,7 @@ public:
     TokenType op;
     ExprPtr target;
     ExprPtr value;
+    ValueCheck valueCheck = ValueCheck::None; // written by the checker, for the value stored
 
     AssignStmt(TokenType op, ExprPtr target, ExprPtr value, SourceLocation location);
     ~AssignStmt() override;
@@ -174,6 +176,7 @@ public:
 class ReturnStmt : public Statement {
 public:
     ExprPtr value; // optional
+    ValueCheck valueCheck = ValueCheck::None; // written by the checker, against the return type
 
     ReturnStmt(ExprPtr value, SourceLocation location);
     ~ReturnStmt() override;

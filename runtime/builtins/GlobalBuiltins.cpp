@@ -4,6 +4,7 @@
 #include "runtime/native/NativeArgs.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ArrayObject.h"
+#include "runtime/objects/ScriptTypeName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,26 +50,7 @@ bool readLine(const Args& args, std::string& line) {
 }
 
 std::string typeName(const Args& args) {
-    if (args.empty()) return "void";
-    const Value& v = args[0];
-    switch (v.tag) {
-    case ValueType::Null: return "null";
-    case ValueType::Bool: return "Boolean";
-    case ValueType::Int: return "int";
-    case ValueType::Float: return "float";
-    case ValueType::String: return "string";
-    case ValueType::Object:
-        if (!v.object) return "null";
-        switch (v.object->kind) {
-        case GcKind::Array: return "Array";
-        case GcKind::ClassInstance: return static_cast<ClassInstanceObject*>(v.object)->className.str();
-        case GcKind::Function:
-        case GcKind::NativeFunction: return "function";
-        case GcKind::NativeHolder: return "VeUIHandle";
-        default: return "Object";
-        }
-    }
-    return "unknown";
+    return args.empty() ? "void" : scriptTypeName(args[0]);
 }
 
 Value extreme(const Args& args, bool wantMax) {

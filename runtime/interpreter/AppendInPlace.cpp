@@ -34,7 +34,7 @@ thread_local LastSite lastSite;
 
 void Interpreter::scanLoopAppends(Statement& loop) {
     loop.runtimeShortcut = ScannedLoopShortcut;
-    markInPlaceAppends(loop);
+    if (fastPathsEnabled()) markInPlaceAppends(loop);
 }
 
 bool Interpreter::appendInPlace(AssignStmt& node) {

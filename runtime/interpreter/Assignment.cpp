@@ -70,7 +70,8 @@ void Interpreter::visit(AssignStmt& node) {
         return made;
     });
     // Later runs of a plain `name = value` take the short path in runStatements.
-    if (cache.kind == AssignCache::NameTarget && node.op == TokenType::Assign && node.runtimeShortcut == NoShortcut)
+    if (cache.kind == AssignCache::NameTarget && node.op == TokenType::Assign && node.runtimeShortcut == NoShortcut &&
+        fastPathsEnabled())
         node.runtimeShortcut = NameAssignShortcut;
 
     Value value = evaluate(node.value);
@@ -86,6 +87,7 @@ void Interpreter::visit(AssignStmt& node) {
             value = compound(node.op, slot ? *slot : Value(), value, node.location);
             slot = resolve(*cache.variable); // the compound may have allocated
         }
+        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
         if (slot) *slot = value;
         break;
     }
@@ -104,6 +106,7 @@ void Interpreter::visit(AssignStmt& node) {
                 index = index * 10 + size_t(c - '0');
                 if (index > tuple->elements.size()) break;
             }
+            if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
             if (index < tuple->elements.size()) tuple->elements[index] = value;
             break;
         }
@@ -113,6 +116,7 @@ void Interpreter::visit(AssignStmt& node) {
             value = compound(node.op, instance->getField(cache.name), value, node.location);
             tempRoots.push_back(value);
         }
+        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
         size_t before = instance->fields.size();
         instance->setField(cache.name, value);
         if (instance->fields.size() != before) collector.noteGrowth(48);
@@ -142,6 +146,7 @@ void Interpreter::visit(AssignStmt& node) {
                 value = compound(node.op, array->elements[size_t(index.integer)], value, node.location);
                 if (size_t(index.integer) >= array->elements.size()) break;
             }
+            if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
             array->elements[size_t(index.integer)] = value;
         } else {
             runtimeError("E0027",

@@ -21,6 +21,7 @@ std::unique_ptr<FunctionCache> functionCacheOf(const std::string& name, const st
     auto names = std::make_shared<std::vector<Name>>();
     for (const Parameter& p : parameters) names->push_back(Name(p.name));
     made->parameters = std::move(names);
+    made->parameterChecks = parameterChecksOf(parameters);
     return made;
 }
 
@@ -29,6 +30,7 @@ std::unique_ptr<FunctionCache> functionCacheOf(const std::string& name, const st
 void Interpreter::visit(FunctionDeclStmt& node) {
     auto& cache = nodeCache<FunctionCache>(node, [&] { return functionCacheOf(node.name, node.parameters); });
     auto* function = collector.allocate<FunctionObject>(cache.name, cache.parameters, node.body, currentEnv, node.isAsync);
+    function->parameterChecks = cache.parameterChecks;
     markEnclosingCaptured(currentEnv);
     currentEnv->define(cache.name, Value(function));
 }
@@ -36,6 +38,7 @@ void Interpreter::visit(FunctionDeclStmt& node) {
 void Interpreter::visit(LambdaExpr& node) {
     auto& cache = nodeCache<FunctionCache>(node, [&] { return functionCacheOf(std::string(), node.parameters); });
     auto* function = collector.allocate<FunctionObject>(cache.name, cache.parameters, node.body, currentEnv, node.isAsync);
+    function->parameterChecks = cache.parameterChecks;
     markEnclosingCaptured(currentEnv);
     lastValue = Value(function);
 }
@@ -81,6 +84,7 @@ void Interpreter::visit(AwaitExpr& node) {
         releaseEnvironment(scope);
         return Value();
     }
+    if (function->parameterChecks) admitArguments(*function->parameterChecks, *function->parameters, *scope, location);
     // The frame keeps the caller's scope reachable: it is not on the callee's chain.
     pushFrame(function->name, location, currentEnv);
     Environment* callerEnv = currentEnv;
@@ -113,7 +117,10 @@ void Interpreter::visit(AwaitExpr& node) {
         controlSignal = ControlSignal::None;
     }
     leaveCall(callerEnv, scope);
-    if (body && body->runtimeShortcut != NoReturnPlanShortcut) [[unlikely]] considerReturnPlan(*body);
+    if (body && body->runtimeShortcut != NoReturnPlanShortcut) [[unlikely]] {
+        if (fastPathsEnabled()) considerReturnPlan(*body);
+        else body->runtimeShortcut = NoReturnPlanShortcut;
+    }
     return result;
 }
 
@@ -212,6 +219,8 @@ void Interpreter::visit(CallExpr& node) {
         });
         if (MemberExpr* member = cache.member) {
             callMember(node, *member);
+            if (node.resultCheck != ValueCheck::None) [[unlikely]]
+                lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");
             return;
         }
         node.runtimeShortcut = PlainCallShortcut;
@@ -234,9 +243,9 @@ void Interpreter::visit(CallExpr& node) {
     // The receiver is evaluated once, whatever it turns out to be.
     Value receiver = evaluate(member.object);
     if (receiver.tag == ValueType::String) {
-        if (callInlineStringMethod(node, memberCache.member, receiver)) return;
+        if (fastPathsEnabled() && callInlineStringMethod(node, memberCache.member, receiver)) return;
     } else if (receiver.as<ArrayObject>()) {
-        if (callInlineArrayMethod(node, memberCache.member, receiver)) return;
+        if (fastPathsEnabled() && callInlineArrayMethod(node, memberCache.member, receiver)) return;
     } else if (receiver.as<ClassInstanceObject>()) {
         if (callMethod(node, memberCache, receiver)) return;
     }

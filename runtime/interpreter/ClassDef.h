@@ -20,9 +20,10 @@ struct ClassDef {
     std::vector<std::shared_ptr<FunctionDeclStmt>> methods;
     std::vector<Name> fieldNames;  // parallel to `fields`
     std::vector<Name> methodNames; // parallel to `methods`
-    // What `new` gives an instance, in order: each declared field's name and initializer (may
-    // be null). `distinctFields`: no name is declared twice, so each one is a new field.
-    std::vector<std::pair<Name, const std::shared_ptr<Expression>*>> fieldInits;
+    // What `new` gives an instance, in order: each declared field's name and declaration (whose
+    // initializer may be null). `distinctFields`: no name is declared twice, so each one is a
+    // new field.
+    std::vector<std::pair<Name, const VarDeclStmt*>> fieldInits;
     bool distinctFields = true;
 
     // The first method of that name, or -1.

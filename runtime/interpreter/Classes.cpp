@@ -65,7 +65,7 @@ void Interpreter::visit(ClassDeclStmt& node) {
         if (!field) continue;
         for (const auto& made : def->fieldInits)
             if (made.first == def->fieldNames.back()) def->distinctFields = false;
-        def->fieldInits.emplace_back(def->fieldNames.back(), &field->initializer);
+        def->fieldInits.emplace_back(def->fieldNames.back(), field.get());
     }
     for (const auto& method : node.methods) def->methodNames.push_back(Name(method ? method->name : std::string()));
     auto& slot = classes[def->name];
@@ -105,8 +105,10 @@ void Interpreter::visit(NewExpr& node) {
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
     instance->fields.reserve(def->fields.size());
-    for (const auto& [name, initializer] : def->fieldInits) {
-        Value value = *initializer && controlSignal == ControlSignal::None ? evaluate(*initializer) : Value();
+    for (const auto& [name, field] : def->fieldInits) {
+        Value value = field->initializer && controlSignal == ControlSignal::None ? evaluate(field->initializer) : Value();
+        if (field->valueCheck != ValueCheck::None) [[unlikely]]
+            value = admit(value, field->valueCheck, field->initializer->location, "field", field->name);
         if (def->distinctFields) instance->fields.append(name, value);
         else instance->setField(name, value);
     }
@@ -190,7 +192,7 @@ private:
 void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstanceObject& instance,
                     const Environment& scope, size_t parameterCount, bool methodHidesName) {
     size_t fieldCount = instance.fields.size();
-    cache.hasLayout = !methodHidesName && scope.count == fieldCount + 1 + parameterCount &&
+    cache.hasLayout = fastPathsEnabled() && !methodHidesName && scope.count == fieldCount + 1 + parameterCount &&
                       scope.count <= Environment::SLOT_COUNT;
     if (!cache.hasLayout) return;
     cache.layoutClass = cls;
@@ -209,6 +211,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         made->parameterNames = names->data();
         made->parameterCount = names->size();
         made->parameters = std::move(names);
+        made->parameterChecks = parameterChecksOf(declaration.parameters);
         return made;
     }));
 }
@@ -280,6 +283,8 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         scope->define(CommonNames::get().self, Value(instance));
         for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
     }
+    if (cache.parameterChecks)
+        admitArguments(*cache.parameterChecks, parameters, *scope, site ? site->location : declaration.location);
     size_t index = 0;
     for (const auto& field : instance->fields) {
         before[index++] = field.second;

@@ -211,7 +211,7 @@ void Interpreter::visit(BinaryExpr& node) {
     if (isIntOperation(op) && !longChain) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
-        if (!node.runtimeCache && controlSignal == ControlSignal::None) {
+        if (!node.runtimeCache && controlSignal == ControlSignal::None && fastPathsEnabled()) {
             IntTreeCompiler::compile(node);
             if (node.runtimeShortcut == NoShortcut && node.runtimeCache && isTotalIntOperation(op))
                 node.runtimeShortcut = IntPairShortcut;

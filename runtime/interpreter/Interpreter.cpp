@@ -79,7 +79,7 @@ void Interpreter::setSourcePath(const std::string& path) {
 
 void Interpreter::interpret(Program& program) {
     size_t rootMark = tempRoots.size();
-    ScopeResolver::resolveProgram(program);
+    if (fastPathsEnabled()) ScopeResolver::resolveProgram(program);
     try {
         for (const auto& statement : program.statements) {
             if (controlSignal != ControlSignal::None) break;

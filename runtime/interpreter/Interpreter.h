@@ -9,6 +9,7 @@
 #include "runtime/gc/GC.h"
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/EvaluationState.h"
+#include "runtime/interpreter/FastPaths.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
@@ -242,6 +243,8 @@ public:
 
     // The statements in order, until a control signal is raised.
     void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
+    // The same in a new scope, released after them (an exception leaves it to whoever catches).
+    void runInOwnScope(const std::vector<std::shared_ptr<Statement>>& statements);
     // True while a return, break, continue or halt is pending.
     bool signalPending() const { return controlSignal != ControlSignal::None; }
     // Ends a pending break (a switch consumed it).
@@ -343,10 +346,15 @@ private:
             if (guard.condition->eval(*this, *guard.condition).isTruthy()) return returnedBy(*guard.onTrue);
         return returnedBy(*plan.last);
     }
-    [[gnu::always_inline]] Value returnedBy(ReturnStmt& node) { return node.value ? evaluate(node.value) : Value(); }
+    [[gnu::always_inline]] Value returnedBy(ReturnStmt& node) {
+        Value value = node.value ? evaluate(node.value) : Value();
+        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitReturned(value, node);
+        return value;
+    }
     // Evaluates the returned value and raises Return (nothing after a halt).
     void returnFrom(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();
+        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitReturned(value, node);
         if (controlSignal == ControlSignal::Halt) return;
         returnValue = value;
         controlSignal = ControlSignal::Return;
@@ -408,6 +416,7 @@ private:
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
     void assignName(AssignStmt& node) {
         Value value = evaluate(node.value);
+        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
         if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
     }
     // The truth of a condition; integer comparisons are decided without making a value.
@@ -438,6 +447,12 @@ private:
                            const SourceLocation& location);
     Value stringMethod(Value receiver, Name member);
     Value arrayMethod(ArrayObject* array, Name member);
+    // Where the innermost call in progress was made (a native's own frame: its call site).
+    SourceLocation innermostCallLocation() const {
+        if (callStack.empty()) return SourceLocation();
+        const StackFrame& frame = callStack.back();
+        return SourceLocation(frame.fileName, frame.line, frame.column, 0, 0);
+    }
     Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
     Value siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                         const std::shared_ptr<MethodCallState>& call);
@@ -456,6 +471,19 @@ private:
     Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
     bool tryCountedLoop(ForStmt& node);
+    // A value stored into a place the checker typed but could not prove it fits (`check`): as
+    // it is when its kind fits or it is null, an Int converted where a float is due; otherwise
+    // a runtime error at `location` and null, never the value's payload read as another kind.
+    // `what` and `name` say what the place is ("variable", "x") for the error.
+    Value admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
+                const std::string& name = std::string());
+    Value admitReturned(Value value, const ReturnStmt& node);
+    // The arguments bound in a call's `scope` to the parameters that `checks` names.
+    void admitArguments(const std::vector<ValueCheck>& checks, const std::vector<Name>& parameters, Environment& scope,
+                        const SourceLocation& location);
+    Value admitAssigned(Value value, const AssignStmt& node);
+    // The ordinary `for` loop from its condition on, in the loop scope that is current.
+    void runForFromCondition(ForStmt& node);
     // The storage of a variable along the current scope chain, or null.
     Value* resolve(VariableCache& variable);
     Value* resolveAlongChain(VariableCache& variable);

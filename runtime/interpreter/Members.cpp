@@ -175,7 +175,8 @@ Value Interpreter::arrayMethod(ArrayObject* array, Name member) {
     // Stack traces name each method by its first spelling.
     Name name = member == n.push ? n.add : member == n.length ? n.size : member;
     return makeNative(name, [this, array, member](const std::vector<Value>& args) {
-        return applyArrayMethod(member, array, args.data(), args.size(), SourceLocation());
+        // Errors stand where the bound method is called, as on the inline path.
+        return applyArrayMethod(member, array, args.data(), args.size(), innermostCallLocation());
     }, Value(array));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/ast/ASTNode.h"
+#include "frontend/ast/Parameter.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
@@ -117,10 +118,24 @@ struct ConstantCache : RuntimeNodeCache {
     Value value;
 };
 
+using ParameterChecks = std::shared_ptr<const std::vector<ValueCheck>>;
+
 struct FunctionCache : RuntimeNodeCache {
     Name name;
     std::shared_ptr<const std::vector<Name>> parameters;
+    ParameterChecks parameterChecks; // null when no parameter's argument needs a check
 };
+
+// The checks of a parameter list's arguments; null when none needs one.
+inline ParameterChecks parameterChecksOf(const std::vector<Parameter>& parameters) {
+    for (const Parameter& p : parameters) {
+        if (p.valueCheck == ValueCheck::None) continue;
+        auto checks = std::make_shared<std::vector<ValueCheck>>();
+        for (const Parameter& each : parameters) checks->push_back(each.valueCheck);
+        return checks;
+    }
+    return nullptr;
+}
 
 // An `if (a < b) { return e }` with no else, seen once: the compiled condition and the return.
 struct GuardCache : RuntimeNodeCache {
@@ -144,6 +159,11 @@ struct ReturnPlan : RuntimeNodeCache {
 
 struct BlockCache : RuntimeNodeCache {
     bool needsScope = true; // the block defines names of its own
+};
+
+// For each arm of a `match`, whether it runs in a scope of its own.
+struct ArmScopesCache : RuntimeNodeCache {
+    std::vector<bool> opensScope;
 };
 
 struct VarDeclCache : RuntimeNodeCache {
@@ -191,7 +211,8 @@ struct CallCache : RuntimeNodeCache {
 };
 
 struct ForCache : RuntimeNodeCache {
-    bool counted = false;     // condition `N < limit`, increment `N++`, limit frozen safely
+    bool counted = false;       // condition `N < limit`, increment `N++`, limit a constant or a name
+    bool constantLimit = false; // the limit is an integer literal: read once
     bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
     Name counter, accumulator, addend;
 };

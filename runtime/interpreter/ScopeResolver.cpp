@@ -63,7 +63,8 @@ void ScopeResolver::collect(const Statement* s, Scope& scope) {
         return;
     case NodeKind::MatchStmt:
         for (const MatchCase& c : static_cast<const MatchStmt*>(s)->cases)
-            for (const auto& inner : c.body) collect(inner.get(), scope);
+            if (!armOpensScope(c))
+                for (const auto& inner : c.body) collect(inner.get(), scope);
         return;
     case NodeKind::TryCatchStmt: {
         auto* node = static_cast<const TryCatchStmt*>(s);
@@ -157,7 +158,13 @@ void ScopeResolver::statement(const Statement* s, Scope& scope) {
         expression(node->subject.get(), scope);
         for (const MatchCase& c : node->cases) {
             for (const auto& pattern : c.patterns) expression(pattern.get(), scope);
-            for (const auto& inner : c.body) statement(inner.get(), scope);
+            if (armOpensScope(c)) {
+                Scope arm;
+                arm.parent = &scope;
+                runIn(c.body, arm);
+            } else {
+                for (const auto& inner : c.body) statement(inner.get(), scope);
+            }
         }
         return;
     }

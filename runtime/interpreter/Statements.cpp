@@ -5,7 +5,6 @@
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
-#include "runtime/interpreter/LoopAnalysis.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/objects/ArrayObject.h"
@@ -16,7 +15,7 @@ namespace {
 
 std::unique_ptr<BlockCache> blockCacheOf(const BlockStmt& block) {
     auto made = std::make_unique<BlockCache>();
-    made->needsScope = blockOpensScope(block);
+    made->needsScope = !fastPathsEnabled() || blockOpensScope(block);
     return made;
 }
 
@@ -24,13 +23,14 @@ std::unique_ptr<BlockCache> blockCacheOf(const BlockStmt& block) {
 
 void Interpreter::visit(BlockStmt& node) {
     auto& cache = nodeCache<BlockCache>(node, [&] { return blockCacheOf(node); });
-    if (!cache.needsScope) {
-        runStatements(node.statements);
-        return;
-    }
+    if (cache.needsScope) runInOwnScope(node.statements);
+    else runStatements(node.statements);
+}
+
+void Interpreter::runInOwnScope(const StmtList& statements) {
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
-    runStatements(node.statements);
+    runStatements(statements);
     releaseEnvironment(currentEnv);
     currentEnv = saved;
 }
@@ -50,6 +50,8 @@ void Interpreter::visit(VarDeclStmt& node) {
     Value value;
     if (node.initializer) {
         value = evaluate(node.initializer);
+        if (node.valueCheck != ValueCheck::None) [[unlikely]]
+            value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
     } else {
         switch (cache.fallback) {
         case VarDeclCache::Int: value = Value::fromInt(0); break;
@@ -89,7 +91,8 @@ bool Interpreter::testOtherwise(const std::shared_ptr<Expression>& condition) {
             int64_t a = evaluate(binary.left).integer;
             int64_t b = evaluate(binary.right).integer;
             // A comparison of names and constants is compiled for the next test.
-            if (!binary.runtimeCache && controlSignal == ControlSignal::None) IntTreeCompiler::compile(binary);
+            if (!binary.runtimeCache && controlSignal == ControlSignal::None && fastPathsEnabled())
+                IntTreeCompiler::compile(binary);
             return totalIntOperation(op, a, b).boolean;
         }
     }
@@ -114,7 +117,7 @@ void Interpreter::visit(IfStmt& node) {
         if (statements.size() == 1 && statements[0] && statements[0]->nodeKind == NodeKind::ReturnStmt) {
             auto& onTrue = static_cast<ReturnStmt&>(*statements[0]);
             if (branch == &node && !node.elseBranch && !node.runtimeCache && node.condition &&
-                node.condition->runtimeShortcut == IntOperandsShortcut) {
+                node.condition->runtimeShortcut == IntOperandsShortcut && fastPathsEnabled()) {
                 node.runtimeCache = std::make_unique<GuardCache>(
                     *static_cast<const IntTreeCache*>(node.condition->runtimeCache.get()), onTrue);
                 node.runtimeShortcut = GuardShortcut;
@@ -164,19 +167,21 @@ void Interpreter::visit(ForStmt& node) {
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
     execute(node.initializer);
-    if (!tryCountedLoop(node)) {
-        while (controlSignal == ControlSignal::None) {
-            if (node.condition) {
-                bool go = test(node.condition);
-                if (!go || controlSignal != ControlSignal::None) break;
-            }
-            execute(node.body);
-            if (loopEnds()) break;
-            execute(node.increment);
-        }
-    }
+    if (!tryCountedLoop(node)) runForFromCondition(node);
     releaseEnvironment(currentEnv);
     currentEnv = saved;
+}
+
+void Interpreter::runForFromCondition(ForStmt& node) {
+    while (controlSignal == ControlSignal::None) {
+        if (node.condition) {
+            bool go = test(node.condition);
+            if (!go || controlSignal != ControlSignal::None) break;
+        }
+        execute(node.body);
+        if (loopEnds()) break;
+        execute(node.increment);
+    }
 }
 
 namespace {
@@ -185,7 +190,7 @@ const IdentifierExpr* asIdentifier(const ExprPtr& e) {
     return nodeAs<const IdentifierExpr>(e.get());
 }
 
-// Recognises `N < limit` / `N++` with a limit that the body cannot change, and the sum form.
+// Recognises `N < limit` / `N++` with a limit that is a constant or a name, and the sum form.
 std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
     auto cache = std::make_unique<ForCache>();
     auto* condition = nodeAs<BinaryExpr>(node.condition.get());
@@ -197,13 +202,13 @@ std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
     auto* step = increment ? nodeAs<UnaryExpr>(increment->expression.get()) : nullptr;
     const IdentifierExpr* stepped = step && step->op == TokenType::PlusPlus ? asIdentifier(step->operand) : nullptr;
     if (!stepped || stepped->name != counter->name || !node.body) return cache;
-    // The limit is frozen for the whole loop, so it must be something the body cannot change.
-    bool frozen = false;
+    // A constant limit is read once. A named one is read again before every iteration, as the
+    // loop's `while` spelling reads it: the body, a call it makes or another script thread may
+    // change it (in a method the name may even be a field that `this.name = ...` sets).
+    const IdentifierExpr* limitName = asIdentifier(condition->right);
     if (auto* literal = nodeAs<LiteralExpr>(condition->right.get()))
-        frozen = literal->kind == LiteralExpr::Int;
-    else if (const IdentifierExpr* limit = asIdentifier(condition->right))
-        frozen = limit->name != counter->name && !bodyMayChange(*node.body, limit->name);
-    if (!frozen) return cache;
+        cache->constantLimit = literal->kind == LiteralExpr::Int;
+    if (!cache->constantLimit && !limitName) return cache;
     cache->counted = true;
     cache->counter = Name(counter->name);
     auto* block = nodeAs<BlockStmt>(node.body.get());
@@ -221,6 +226,8 @@ std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
     if (!addend) return cache;
     const std::string &n = counter->name, &acc = accumulator->name, &k = addend->name;
     if (n == acc || n == k || acc == k) return cache;
+    // The body assigns only the accumulator: a limit of another name stays as it is.
+    if (limitName && (limitName->name == acc || limitName->name == n)) return cache;
     cache->sumForm = true;
     cache->accumulator = Name(acc);
     cache->addend = Name(k);
@@ -230,15 +237,19 @@ std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
 } // namespace
 
 bool Interpreter::tryCountedLoop(ForStmt& node) {
+    if (!fastPathsEnabled()) return false;
     auto& cache = nodeCache<ForCache>(node, [&] { return analyseFor(node); });
     if (!cache.counted || controlSignal != ControlSignal::None) return false;
     Value* counter = currentEnv->findPtr(cache.counter);
     if (!counter || counter->tag != ValueType::Int) return false;
-    Value limitValue = evaluate(static_cast<BinaryExpr*>(node.condition.get())->right);
+    const ExprPtr& limitExpression = static_cast<BinaryExpr*>(node.condition.get())->right;
+    Value limitValue = evaluate(limitExpression);
     if (limitValue.tag != ValueType::Int) return false;
     int64_t start = counter->integer, limit = limitValue.integer;
 
-    if (cache.sumForm) {
+    // The sum form runs no iteration, so it takes no turn: only while no other script thread
+    // could change the names it reads.
+    if (cache.sumForm && !threadTurns()) {
         Value* accumulator = currentEnv->findPtr(cache.accumulator);
         Value* addend = currentEnv->findPtr(cache.addend);
         if (accumulator && addend && accumulator->tag == ValueType::Int && addend->tag == ValueType::Int) {
@@ -262,7 +273,23 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         if (statements) runStatements(*statements);
         else execute(node.body);
         if (loopEnds()) break;
-        *counter = Value::fromInt(int64_t(uint64_t(counter->integer) + 1));
+        // The counter is looked up again after every iteration: the body may have moved the
+        // loop scope's bindings (a ninth name) or bound the name anew in a nearer scope.
+        counter = currentEnv->findPtr(cache.counter);
+        if (!counter || counter->tag != ValueType::Int) [[unlikely]] {
+            execute(node.increment);
+            runForFromCondition(node);
+            break;
+        }
+        counter->integer = int64_t(uint64_t(counter->integer) + 1);
+        if (!cache.constantLimit) {
+            limitValue = evaluate(limitExpression);
+            if (limitValue.tag != ValueType::Int) [[unlikely]] {
+                runForFromCondition(node);
+                break;
+            }
+            limit = limitValue.integer;
+        }
         if (counter->integer >= limit) break;
     }
     return true;
@@ -356,10 +383,13 @@ void Interpreter::visit(MatchStmt& node) {
             }
         }
         if (!selected) continue;
-        for (const auto& statement : c.body) {
-            if (controlSignal != ControlSignal::None) break;
-            execute(statement);
-        }
+        auto& scopes = nodeCache<ArmScopesCache>(node, [&] {
+            auto made = std::make_unique<ArmScopesCache>();
+            for (const MatchCase& arm : node.cases) made->opensScope.push_back(!fastPathsEnabled() || armOpensScope(arm));
+            return made;
+        });
+        if (scopes.opensScope[size_t(&c - node.cases.data())]) runInOwnScope(c.body);
+        else runStatements(c.body);
         break;
     }
     truncateRoots(mark);

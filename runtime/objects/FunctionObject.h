@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/ast/ValueCheck.h"
 #include "runtime/gc/GcObject.h"
 #include "runtime/values/Name.h"
 
@@ -38,6 +39,9 @@ public:
     const bool direct;
     const uint8_t parameterCount; // when the parameters are inline
     const uint64_t parameterBits; // Name::bits of every parameter, for the scope a call makes
+    // What a call checks of its arguments (see ValueCheck), parallel to `parameters`; null when
+    // no parameter needs a check.
+    std::shared_ptr<const std::vector<ValueCheck>> parameterChecks;
 
 private:
     static uint64_t bitsOf(const std::vector<Name>& names) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vesk {
+
+// What the evaluator checks of a value that reaches a typed variable, field, parameter or
+// return when the checker could not prove its kind (a value typed `any`, an argument, an
+// element received from a channel). Written into the tree by the checker; None costs nothing.
+// A Float place takes an Int converted; any other kind but null is a runtime error there.
+enum class ValueCheck : uint8_t { None = 0, Int, Float, String, Boolean };
+
+} // namespace vesk

@@ -1,0 +1,71 @@
+// Values that reach typed places the checker could not prove: converted or refused.
+#include "frontend/ast/NodeCast.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/ScriptTypeName.h"
+
+namespace vesk {
+
+namespace {
+
+const char* checkedTypeName(ValueCheck check) {
+    switch (check) {
+    case ValueCheck::Int: return "int";
+    case ValueCheck::Float: return "float";
+    case ValueCheck::String: return "string";
+    case ValueCheck::Boolean: return "Boolean";
+    case ValueCheck::None: break;
+    }
+    return "any";
+}
+
+bool fits(const Value& value, ValueCheck check) {
+    switch (check) {
+    case ValueCheck::Int: return value.tag == ValueType::Int;
+    case ValueCheck::Float: return value.tag == ValueType::Float;
+    case ValueCheck::String: return value.tag == ValueType::String;
+    case ValueCheck::Boolean: return value.tag == ValueType::Bool;
+    case ValueCheck::None: break;
+    }
+    return true;
+}
+
+} // namespace
+
+Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
+                         const std::string& name) {
+    if (value.isNull() || fits(value, check)) [[likely]] return value;
+    if (check == ValueCheck::Float && value.tag == ValueType::Int) return Value::fromFloat(double(value.integer));
+    std::string place = what;
+    if (!name.empty()) place += " '" + name + "'";
+    runtimeError("E0012",
+                 "type mismatch: cannot assign value of type '" + scriptTypeName(value) + "' to " + place +
+                     " of type '" + checkedTypeName(check) + "'",
+                 location);
+    return Value();
+}
+
+void Interpreter::admitArguments(const std::vector<ValueCheck>& checks, const std::vector<Name>& parameters,
+                                 Environment& scope, const SourceLocation& location) {
+    for (size_t i = 0; i < checks.size() && i < parameters.size(); ++i) {
+        if (checks[i] == ValueCheck::None) continue;
+        // The scope's bindings of the parameters themselves: a later parameter of the same
+        // name holds the argument that counts.
+        Value* bound = scope.findLocal(parameters[i]);
+        if (bound) *bound = admit(*bound, checks[i], location, "parameter", parameters[i].str());
+    }
+}
+
+Value Interpreter::admitReturned(Value value, const ReturnStmt& node) {
+    return admit(value, node.valueCheck, node.value ? node.value->location : node.location, "the return value");
+}
+
+Value Interpreter::admitAssigned(Value value, const AssignStmt& node) {
+    const SourceLocation& location = node.value ? node.value->location : node.location;
+    if (auto* identifier = nodeAs<IdentifierExpr>(node.target.get()))
+        return admit(value, node.valueCheck, location, "variable", identifier->name);
+    if (auto* member = nodeAs<MemberExpr>(node.target.get()))
+        return admit(value, node.valueCheck, location, "field", member->member);
+    return admit(value, node.valueCheck, location, "an element");
+}
+
+} // namespace vesk

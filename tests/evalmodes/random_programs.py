@@ -1,0 +1,640 @@
+#!/usr/bin/env python3
+"""Runs small random programs both ways and compares what they print.
+
+Each program is generated from a seed: nested blocks with lets that shadow outer names, switch
+and match with lets in their cases, counted and while loops whose limits change while they run
+(names, fields, other threads' work aside), closures over counters, classes with fields and
+methods, string appends, int and float arithmetic, and exceptions. Every program is run with
+the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
+the exit status must be the same.
+
+    random_programs.py --vesk build/release/vesk --count 200            bounded (the test suite)
+    random_programs.py --vesk build/release/vesk --seconds 1800 --random  a long run
+    random_programs.py --vesk build/release/vesk --show 17               print program 17
+
+A program that differs is written to --keep (default: the system's temporary folder) with
+both outputs, and the run exits 1.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+NAMES = ["x", "y", "n", "k", "t"]          # shared by every scope: shadowing is the point
+FLOAT_NAMES = ["f", "g"]
+STRING_NAMES = ["s", "u"]
+
+
+class Program:
+    """Builds one program's text from a random source, tracking the names in sight."""
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.lines = []
+        self.indent = 0
+        self.scopes = [{}]          # name -> type ("int", "float", "string", "hidden", ...)
+        self.case_levels = set()    # indexes of scopes that are switch case bodies
+        self.functions = []         # (name, parameter types, return type)
+        self.classes = []           # (name, int fields, float fields, methods [(name, params, return)])
+        self.loop_depth = 0
+        self.switch_depth = 0
+        self.counter = 0
+        self.in_method = None       # the class whose method is being written
+        self.budget = 0             # statements left in the current body
+
+    # ---- output ----
+    def emit(self, text):
+        self.lines.append("    " * self.indent + text)
+
+    def fresh(self, prefix):
+        self.counter += 1
+        return f"{prefix}{self.counter}"
+
+    # ---- scopes ----
+    def push(self):
+        self.scopes.append({})
+
+    def pop(self):
+        self.scopes.pop()
+
+    def declare(self, name, type_):
+        self.scopes[-1][name] = type_
+        if len(self.scopes) - 1 in self.case_levels:
+            # The checker puts a case's names in the scope around the switch: no later name
+            # there may repeat them, though nothing after the case can rely on them.
+            self.scopes[self.real_scope()].setdefault(name, "hidden")
+
+    def real_scope(self):
+        index = len(self.scopes) - 1
+        while index in self.case_levels:
+            index -= 1
+        return index
+
+    def taken(self, name):
+        return name in self.scopes[-1] or name in self.scopes[self.real_scope()]
+
+    def visible(self, type_):
+        seen = {}
+        for scope in self.scopes:
+            seen.update(scope)
+        return [name for name, t in seen.items() if t == type_]
+
+    def type_of(self, name):
+        for scope in reversed(self.scopes):
+            if name in scope:
+                return scope[name]
+        return None
+
+    # ---- expressions ----
+    def int_expr(self, depth=0):
+        r = self.rng
+        choices = ["lit", "lit", "var", "var", "var"]
+        if depth < 3:
+            choices += ["bin", "bin", "bin", "neg"]
+        if depth < 2:
+            choices += ["call", "field", "method", "len", "cond"]
+        kind = r.choice(choices)
+        if kind == "var":
+            names = self.visible("int")
+            if names:
+                return r.choice(names)
+            kind = "lit"
+        if kind == "lit":
+            return str(r.choice([0, 1, 2, 3, 5, 7, -4, 100, 9223372036854775807]))
+        if kind == "neg":
+            return f"-{self.int_expr(depth + 1)}"
+        if kind == "bin":
+            op = r.choice(["+", "-", "*", "/", "%", "+", "*"])
+            left = self.int_expr(depth + 1)
+            if op in "/%":
+                return f"({left} {op} {r.choice([1, 2, 3, 7, -5])})"
+            return f"({left} {op} {self.int_expr(depth + 1)})"
+        if kind == "call":
+            candidates = [f for f in self.functions if f[2] == "int"]
+            if candidates:
+                name, params, _ = r.choice(candidates)
+                return f"{name}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
+        if kind == "field":
+            objects = self.visible_objects()
+            if objects:
+                name, cls = r.choice(objects)
+                if cls[1]:
+                    return f"{name}.{r.choice(cls[1])}"
+        if kind == "method":
+            objects = self.visible_objects()
+            if objects:
+                name, cls = r.choice(objects)
+                methods = [m for m in cls[3] if m[2] == "int"]
+                if methods:
+                    method, params, _ = r.choice(methods)
+                    return f"{name}.{method}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
+        if kind == "len":
+            names = self.visible("string")
+            if names:
+                return f"{r.choice(names)}.length()"
+        if kind == "cond":
+            return f"({self.int_expr(depth + 1)} + {self.int_expr(depth + 1)})"
+        return str(r.randint(-3, 9))
+
+    def float_expr(self, depth=0):
+        r = self.rng
+        kind = r.choice(["lit", "var", "var"] + (["bin", "bin", "mixed"] if depth < 3 else []))
+        if kind == "var":
+            names = self.visible("float")
+            if names:
+                return r.choice(names)
+            kind = "lit"
+        if kind == "lit":
+            return r.choice(["0.5", "1.25", "2.0", "-3.5", "0.1", "1000000.0"])
+        if kind == "mixed":
+            return f"({self.float_expr(depth + 1)} {r.choice(['+', '-', '*'])} {self.int_expr(depth + 1)})"
+        return f"({self.float_expr(depth + 1)} {r.choice(['+', '-', '*', '/'])} {self.float_expr(depth + 1)})"
+
+    def string_expr(self, depth=0):
+        r = self.rng
+        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num"] if depth < 2 else []))
+        if kind == "var":
+            names = self.visible("string")
+            if names:
+                return r.choice(names)
+            kind = "lit"
+        if kind == "lit":
+            return r.choice(['""', '"a"', '"xy"', '"-"', '"q\\}"', '"z{1 + 1}"'])
+        if kind == "concat":
+            return f"({self.string_expr(depth + 1)} + {self.string_expr(depth + 1)})"
+        if kind == "num":
+            return f"({self.string_expr(depth + 1)} + {self.int_expr(depth + 1)})"
+        return f'"<{{{self.int_expr(depth + 1)}}}>"'
+
+    def bool_expr(self, depth=0):
+        r = self.rng
+        kind = r.choice(["cmp", "cmp", "fcmp", "and"] if depth < 2 else ["cmp"])
+        if kind == "cmp":
+            return f"{self.int_expr(depth + 1)} {r.choice(['<', '<=', '>', '>=', '==', '!='])} {self.int_expr(depth + 1)}"
+        if kind == "fcmp":
+            return f"{self.float_expr(depth + 1)} {r.choice(['<', '>'])} {self.float_expr(depth + 1)}"
+        return f"({self.bool_expr(depth + 1)}) && ({self.bool_expr(depth + 1)})"
+
+    def expr_of(self, type_, depth=0):
+        if type_ == "int":
+            return self.int_expr(depth)
+        if type_ == "float":
+            return self.float_expr(depth)
+        return self.string_expr(depth)
+
+    def visible_objects(self):
+        found = []
+        for cls in self.classes:
+            for name in self.visible("obj:" + cls[0]):
+                found.append((name, cls))
+        return found
+
+    # ---- statements ----
+    def statement(self, depth):
+        r = self.rng
+        self.budget -= 1
+        kinds = ["let", "let", "assign", "assign", "print", "print", "append"]
+        if depth < 3 and self.budget > 0:
+            kinds += ["block", "if", "switch", "match", "for", "while", "try", "closure"]
+        if self.loop_depth:
+            kinds += ["breakif"]
+        if self.classes and depth < 2:
+            kinds += ["object"]
+        getattr(self, "st_" + r.choice(kinds))(depth)
+
+    def body(self, depth, count):
+        for _ in range(count):
+            self.statement(depth + 1)
+
+    def st_let(self, depth):
+        r = self.rng
+        type_ = r.choice(["int", "int", "float", "string"])
+        name = r.choice(NAMES if type_ == "int" else FLOAT_NAMES if type_ == "float" else STRING_NAMES)
+        if self.taken(name):
+            name = self.fresh(name)
+        value = self.expr_of(type_)
+        self.emit(f"let {name}: {type_} = {value}")
+        self.declare(name, type_)
+
+    def st_assign(self, depth):
+        r = self.rng
+        type_ = r.choice(["int", "int", "float", "string"])
+        names = self.visible(type_)
+        if not names:
+            return self.st_print(depth)
+        name = r.choice(names)
+        if type_ == "int":
+            op = r.choice(["=", "+=", "-=", "*="])
+            self.emit(f"{name} {op} {self.int_expr(1)}")
+        elif type_ == "float":
+            self.emit(f"{name} {r.choice(['=', '+=', '*='])} {self.float_expr(1)}")
+        else:
+            self.emit(f"{name} = {self.string_expr(1)}")
+
+    def st_append(self, depth):
+        names = self.visible("string")
+        if not names:
+            return self.st_let(depth)
+        name = self.rng.choice(names)
+        piece = self.rng.choice(['"ab"', '"x\\}"', self.string_expr(1), f'"{{{self.int_expr(1)}}}"'])
+        if self.rng.random() < 0.3:
+            self.emit(f"{name} = {name} + {piece}")
+        else:
+            self.emit(f"{name} += {piece}")
+
+    def st_print(self, depth):
+        r = self.rng
+        names = [n for t in ("int", "float", "string") for n in self.visible(t)]
+        if names and r.random() < 0.7:
+            chosen = r.sample(names, min(len(names), r.randint(1, 3)))
+            self.emit(f"println({', '.join(chosen)})")
+        else:
+            self.emit(f"println({self.expr_of(r.choice(['int', 'float', 'string']))})")
+
+    def st_block(self, depth):
+        self.emit("{")
+        self.indent += 1
+        self.push()
+        self.body(depth, self.rng.randint(1, 4))
+        self.pop()
+        self.indent -= 1
+        self.emit("}")
+
+    def st_if(self, depth):
+        self.emit(f"if ({self.bool_expr()}) {{")
+        self.indent += 1
+        self.push()
+        self.body(depth, self.rng.randint(1, 3))
+        self.pop()
+        self.indent -= 1
+        if self.rng.random() < 0.5:
+            self.emit("} else {")
+            self.indent += 1
+            self.push()
+            self.body(depth, self.rng.randint(1, 3))
+            self.pop()
+            self.indent -= 1
+        self.emit("}")
+
+    def case_body(self, depth, switch):
+        # A switch case's lets are the names of the scope around the switch, defined only when
+        # the case runs; a match arm's are its own.
+        self.push()
+        if switch:
+            self.case_levels.add(len(self.scopes) - 1)
+        for _ in range(self.rng.randint(1, 3)):
+            self.statement(depth + 1)
+        self.case_levels.discard(len(self.scopes) - 1)
+        self.pop()
+
+    def st_switch(self, depth):
+        r = self.rng
+        self.emit(f"switch ({self.int_expr(1)} % 4) {{")
+        self.indent += 1
+        self.switch_depth += 1
+        for value in r.sample([0, 1, 2, 3, -1], r.randint(1, 4)):
+            self.emit(f"case {value}:")
+            self.indent += 1
+            self.case_body(depth, True)
+            if r.random() < 0.6:
+                self.emit("break")
+            self.indent -= 1
+        if r.random() < 0.5:
+            self.emit("default:")
+            self.indent += 1
+            self.case_body(depth, True)
+            self.indent -= 1
+        self.switch_depth -= 1
+        self.indent -= 1
+        self.emit("}")
+
+    def st_match(self, depth):
+        r = self.rng
+        self.emit(f"match ({self.int_expr(1)}) {{")
+        self.indent += 1
+        for _ in range(r.randint(1, 3)):
+            lo = r.randint(-5, 5)
+            pattern = r.choice([str(lo), f"{lo}..{lo + r.randint(0, 6)}"])
+            self.emit(f"case {pattern}:")
+            self.indent += 1
+            self.case_body(depth, False)
+            self.indent -= 1
+        if r.random() < 0.6:
+            self.emit("case _:")
+            self.indent += 1
+            self.case_body(depth, False)
+            self.indent -= 1
+        self.indent -= 1
+        self.emit("}")
+
+    def loop_limit(self):
+        """A limit: a constant, a name the body may change, or a field."""
+        r = self.rng
+        kind = r.choice(["lit", "name", "name", "field"])
+        if kind == "field" and self.in_method and self.in_method[1]:
+            return r.choice(self.in_method[1]), True
+        if kind in ("name", "field"):
+            name = self.fresh("lim")
+            self.emit(f"let {name}: int = {r.randint(0, 5)}")
+            self.declare(name, "int")
+            return name, True
+        return str(r.randint(0, 6)), False
+
+    def change_limit(self, limit, counter):
+        """Sometimes the body lowers or raises the limit (to a small constant) once."""
+        r = self.rng
+        if r.random() < 0.6:
+            target = f"this.{limit}" if self.in_method and limit in self.in_method[1] and r.random() < 0.5 else limit
+            self.emit(f"if ({counter} == {r.randint(0, 2)}) {{ {target} = {r.randint(0, 7)} }}")
+
+    def st_for(self, depth):
+        r = self.rng
+        limit, changeable = self.loop_limit()
+        counter = self.fresh("i")
+        guard = self.fresh("guard")
+        self.emit(f"let {guard}: int = 0")
+        self.declare(guard, "int")
+        self.emit(f"for (let {counter}: int = 0; {counter} < {limit}; {counter}++) {{")
+        self.indent += 1
+        self.push()
+        self.declare(counter, "loopcounter")
+        self.emit(f"{guard}++")
+        self.emit(f"if ({guard} > 12) {{ break }}")
+        if changeable:
+            self.change_limit(limit, counter)
+        self.loop_depth += 1
+        if r.random() < 0.2:
+            # Enough names for the loop body's scope to move its bindings to a map.
+            for j in range(9):
+                self.emit(f"let w{j}: int = {counter} + {j}")
+        self.body(depth, r.randint(1, 4))
+        self.emit(f"println(\"{counter}\", {counter})")
+        self.loop_depth -= 1
+        self.pop()
+        self.indent -= 1
+        self.emit("}")
+
+    def st_while(self, depth):
+        r = self.rng
+        limit, changeable = self.loop_limit()
+        counter = self.fresh("w")
+        self.emit(f"let {counter}: int = 0")
+        self.declare(counter, "loopcounter")
+        self.emit(f"while ({counter} < {limit}) {{")
+        self.indent += 1
+        self.push()
+        self.emit(f"{counter}++")
+        self.emit(f"if ({counter} > 12) {{ break }}")
+        if changeable:
+            self.change_limit(limit, counter)
+        self.loop_depth += 1
+        self.body(depth, r.randint(1, 3))
+        self.loop_depth -= 1
+        self.pop()
+        self.indent -= 1
+        self.emit("}")
+
+    def st_breakif(self, depth):
+        word = self.rng.choice(["break", "continue"]) if not self.switch_depth else "break"
+        self.emit(f"if ({self.bool_expr(1)}) {{ {word} }}")
+
+    def st_try(self, depth):
+        r = self.rng
+        self.emit("try {")
+        self.indent += 1
+        self.push()
+        self.body(depth, r.randint(1, 3))
+        if r.random() < 0.6:
+            self.emit(f"if ({self.bool_expr(1)}) {{ throw \"boom\" + {self.int_expr(1)} }}")
+        self.pop()
+        self.indent -= 1
+        self.emit("} catch (e) {")
+        self.indent += 1
+        self.push()
+        self.emit("println(\"caught\", e)")
+        self.body(depth, r.randint(0, 2))
+        self.pop()
+        self.indent -= 1
+        if r.random() < 0.4:
+            self.emit("} finally {")
+            self.indent += 1
+            self.push()
+            self.emit('println("finally")')
+            self.pop()
+            self.indent -= 1
+        self.emit("}")
+
+    def st_closure(self, depth):
+        name = self.fresh("c")
+        count = self.fresh("cnt")
+        self.emit(f"let {count}: int = {self.rng.randint(0, 3)}")
+        self.declare(count, "int")
+        self.emit(f"let {name}: any = function(step: int): int {{")
+        self.indent += 1
+        self.emit(f"{count} += step")
+        self.emit(f"return {count}")
+        self.indent -= 1
+        self.emit("}")
+        self.emit(f"println({name}(1), {name}({self.int_expr(1)}), {count})")
+        got = self.fresh("v")
+        self.emit(f"let {got}: int = {name}(2)")
+        self.declare(got, "int")
+
+    def st_object(self, depth):
+        r = self.rng
+        cls = r.choice(self.classes)
+        name = self.fresh("o")
+        self.emit(f"let {name}: {cls[0]} = new {cls[0]}()")
+        self.declare(name, "obj:" + cls[0])
+        for _ in range(r.randint(1, 3)):
+            what = r.choice(["field", "method", "print"])
+            if what == "field" and cls[1]:
+                self.emit(f"{name}.{r.choice(cls[1])} = {self.int_expr(1)}")
+            elif what == "method" and cls[3]:
+                method, params, _ = r.choice(cls[3])
+                self.emit(f"println({name}.{method}({', '.join(self.expr_of(p, 1) for p in params)}))")
+            else:
+                fields = cls[1] + cls[2]
+                if fields:
+                    self.emit(f"println({', '.join(name + '.' + f for f in fields)})")
+
+    # ---- declarations ----
+    def function(self):
+        r = self.rng
+        name = self.fresh("fn")
+        params = [r.choice(["int", "int", "float", "string"]) for _ in range(r.randint(0, 3))]
+        returns = r.choice(["int", "int", "string", "float"])
+        names = [f"p{i}" for i in range(len(params))]
+        self.emit(f"function {name}({', '.join(f'{n}: {t}' for n, t in zip(names, params))}): {returns} {{")
+        self.indent += 1
+        self.push()
+        for n, t in zip(names, params):
+            self.declare(n, t)
+        self.budget = 12
+        self.body(0, r.randint(2, 6))
+        self.emit(f"return {self.expr_of(returns)}")
+        self.pop()
+        self.indent -= 1
+        self.emit("}")
+        self.functions.append((name, params, returns))
+
+    def klass(self):
+        r = self.rng
+        name = self.fresh("K")
+        int_fields = [self.fresh("a") for _ in range(r.randint(1, 3))]
+        float_fields = [self.fresh("h") for _ in range(r.randint(0, 1))]
+        self.emit(f"class {name} {{")
+        self.indent += 1
+        for field in int_fields:
+            self.emit(f"let {field}: int = {r.randint(0, 4)}")
+        for field in float_fields:
+            self.emit(f"let {field}: float = 0.5")
+        methods = []
+        cls = (name, int_fields, float_fields, methods)
+        for _ in range(r.randint(1, 2)):
+            method = self.fresh("m")
+            params = [r.choice(["int", "float"]) for _ in range(r.randint(0, 2))]
+            names = [f"q{i}" for i in range(len(params))]
+            self.emit(f"function {method}({', '.join(f'{n}: {t}' for n, t in zip(names, params))}): int {{")
+            self.indent += 1
+            self.push()
+            for field in int_fields:
+                self.declare(field, "int")
+            for field in float_fields:
+                self.declare(field, "float")
+            for n, t in zip(names, params):
+                self.declare(n, t)
+            self.in_method = cls
+            self.budget = 8
+            self.body(0, r.randint(1, 4))
+            self.emit(f"this.{r.choice(int_fields)} += 1")
+            self.emit(f"return {self.int_expr(1)}")
+            self.in_method = None
+            self.pop()
+            self.indent -= 1
+            self.emit("}")
+            methods.append((method, params, "int"))
+        self.indent -= 1
+        self.emit("}")
+        self.classes.append(cls)
+
+    def build(self):
+        r = self.rng
+        for name in ["x", "n"]:
+            self.emit(f"let {name}: int = {r.randint(-3, 9)}")
+            self.declare(name, "int")
+        self.emit('let s: string = "s"')
+        self.declare("s", "string")
+        self.emit("let f: float = 1.5")
+        self.declare("f", "float")
+        for _ in range(r.randint(0, 2)):
+            self.klass()
+        for _ in range(r.randint(0, 3)):
+            self.function()
+        self.budget = 40
+        for _ in range(r.randint(4, 12)):
+            self.statement(0)
+        for name, params, _ in self.functions:
+            self.emit(f"println({name}({', '.join(self.expr_of(p, 1) for p in params)}))")
+        for cls in self.classes:
+            name = self.fresh("o")
+            self.emit(f"let {name}: {cls[0]} = new {cls[0]}()")
+            for method, params, _ in cls[3]:
+                self.emit(f"println({name}.{method}({', '.join(self.expr_of(p, 1) for p in params)}))")
+            self.emit(f"println({', '.join(name + '.' + f for f in cls[1] + cls[2])})")
+        self.emit("println(x, n, s, f)")
+        return "\n".join(self.lines) + "\n"
+
+
+def generate(seed):
+    return Program(random.Random(seed)).build()
+
+
+def run(vesk, path, plain, timeout):
+    env = dict(os.environ)
+    env.pop("VESK_PLAIN_EVAL", None)
+    if plain:
+        env["VESK_PLAIN_EVAL"] = "1"
+    try:
+        done = subprocess.run([vesk, "run", path], capture_output=True, timeout=timeout, env=env,
+                              cwd=os.path.dirname(path))
+        return done.returncode, done.stdout, done.stderr
+    except subprocess.TimeoutExpired:
+        return "timeout", b"", b""
+
+
+def compare(vesk, seed, timeout, keep):
+    text = generate(seed)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "program.vesk")
+        with open(path, "w") as f:
+            f.write(text)
+        fast = run(vesk, path, False, timeout)
+        plain = run(vesk, path, True, timeout)
+    if fast == plain:
+        return seed, None, fast[0] == "timeout"
+    os.makedirs(keep, exist_ok=True)
+    base = os.path.join(keep, f"differs-{seed}")
+    with open(base + ".vesk", "w") as f:
+        f.write(text)
+    for label, result in (("fast", fast), ("plain", plain)):
+        with open(f"{base}.{label}.out", "wb") as f:
+            f.write(f"exit: {result[0]}\n".encode() + result[1] + b"\n---- stderr ----\n" + result[2])
+    return seed, base, False
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--vesk", help="the vesk program (needed unless --show)")
+    parser.add_argument("--count", type=int, default=0, help="programs to compare (seeds first..first+count-1)")
+    parser.add_argument("--seconds", type=float, default=0, help="compare programs until this much time passed")
+    parser.add_argument("--first", type=int, default=1, help="the first seed")
+    parser.add_argument("--random", action="store_true", help="start from a seed drawn at random")
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
+    parser.add_argument("--timeout", type=float, default=60, help="seconds one run may take")
+    parser.add_argument("--keep", default=os.path.join(tempfile.gettempdir(), "vesk-evalmodes"))
+    parser.add_argument("--show", type=int, help="print the program of this seed and stop")
+    args = parser.parse_args()
+    if args.show is not None:
+        sys.stdout.write(generate(args.show))
+        return 0
+    if not args.vesk:
+        parser.error("--vesk is needed")
+    if not args.count and not args.seconds:
+        args.count = 100
+    first = random.randrange(1, 1 << 40) if args.random else args.first
+    vesk = os.path.abspath(args.vesk)
+    start = time.monotonic()
+    compared = differing = timeouts = 0
+    seeds = iter(range(first, first + args.count) if args.count else range(first, 1 << 62))
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        pending = set()
+        while True:
+            out_of_time = args.seconds and time.monotonic() - start >= args.seconds
+            while not out_of_time and len(pending) < 2 * args.jobs:
+                seed = next(seeds, None)
+                if seed is None:
+                    break
+                pending.add(pool.submit(compare, vesk, seed, args.timeout, args.keep))
+            if not pending:
+                break
+            finished, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+            for future in finished:
+                seed, base, timed_out = future.result()
+                compared += 1
+                timeouts += timed_out
+                if base:
+                    differing += 1
+                    print(f"seed {seed}: the two ways differ; see {base}.*", flush=True)
+    elapsed = time.monotonic() - start
+    print(f"compared {compared} programs (seeds from {first}) in {elapsed:.0f} s: "
+          f"{differing} differ, {timeouts} timed out both ways")
+    return 1 if differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
