@@ -1,7 +1,10 @@
 #include "frontend/Lexer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <sys/mman.h>
+
+#include "frontend/Utf8.h"
 
 namespace vesk {
 
@@ -153,12 +156,30 @@ Token Lexer::scanToken() {
         }
         break;
     }
-    return unexpectedCharacter(c, makeLocation(startOffset, startLine, startColumn));
+    if (static_cast<unsigned char>(c) >= 0x80) {
+        // A whole UTF-8 character is one error that quotes it; a byte that starts no
+        // character is named by its value, so no message ever holds broken UTF-8.
+        size_t length = utf8CharLength(source, startOffset);
+        if (length == 0)
+            return unexpectedByte(c, makeLocation(startOffset, startLine, startColumn));
+        for (size_t i = 1; i < length; ++i)
+            advance();
+        return unexpectedCharacter(std::string_view(source).substr(startOffset, length),
+                                   makeLocation(startOffset, startLine, startColumn));
+    }
+    return unexpectedCharacter(std::string_view(&c, 1), makeLocation(startOffset, startLine, startColumn));
 }
 
-Token Lexer::unexpectedCharacter(char byte, const SourceLocation& location) {
+Token Lexer::unexpectedCharacter(std::string_view character, const SourceLocation& location) {
     // Binary data yields one of these per byte; the engine keeps only the first errors of a file.
-    diagnostics->error("E0002", std::string("unexpected character '") + byte + "'", location);
+    diagnostics->error("E0002", "unexpected character '" + std::string(character) + "'", location);
+    return Token(TokenType::Error, std::string(character), location);
+}
+
+Token Lexer::unexpectedByte(char byte, const SourceLocation& location) {
+    char name[5];
+    std::snprintf(name, sizeof name, "0x%02X", static_cast<unsigned char>(byte));
+    diagnostics->error("E0002", std::string("unexpected byte ") + name + " (not UTF-8 text)", location);
     return Token(TokenType::Error, std::string(1, byte), location);
 }
 

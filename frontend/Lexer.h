@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
@@ -50,7 +51,8 @@ private:
     void skipSingleLineComment();
     void skipMultiLineComment();
 
-    Token unexpectedCharacter(char byte, const SourceLocation& location);
+    Token unexpectedCharacter(std::string_view character, const SourceLocation& location);
+    Token unexpectedByte(char byte, const SourceLocation& location);
     void checkNumberRange(const Token& number);
 
     std::string source;

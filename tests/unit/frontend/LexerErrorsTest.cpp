@@ -20,8 +20,27 @@ TEST(LexerErrors, Table) {
         {"#", "Error(#)", "E0002 1:1+1 unexpected character '#'"},
         {"x = 'c'", "Identifier(x) Assign Error(') Identifier(c) Error(')",
          "E0002 1:5+1 unexpected character ''' | E0002 1:7+1 unexpected character '''"},
-        {"\xC3\xA9", "Error(\xC3) Error(\xA9)",
-         "E0002 1:1+1 unexpected character '\xC3' | E0002 1:2+1 unexpected character '\xA9'"},
+        // A character outside ASCII is one error that quotes it whole; a byte that begins no
+        // UTF-8 character is one error naming its value, so no message holds a piece of one.
+        {"\xC3\xA9", "Error(\xC3\xA9)", "E0002 1:1+2 unexpected character '\xC3\xA9'"},
+        {"let caf\xC3\xA9: int = 1", "Let Identifier(caf) Error(\xC3\xA9) Colon Int Assign IntegerLiteral(1) Newline",
+         "E0002 1:8+2 unexpected character '\xC3\xA9'"},
+        {"a\xE2\x82\xAC" "b$", "Identifier(a) Error(\xE2\x82\xAC) Identifier(b) Error($)",
+         "E0002 1:2+3 unexpected character '\xE2\x82\xAC' | E0002 1:6+1 unexpected character '$'"},
+        {"\xF0\x9F\x98\x80", "Error(\xF0\x9F\x98\x80)", "E0002 1:1+4 unexpected character '\xF0\x9F\x98\x80'"},
+        {"\xA9", "Error(\xA9)", "E0002 1:1+1 unexpected byte 0xA9 (not UTF-8 text)"},
+        // A lead byte cut short, an overlong form, a surrogate, a code point past U+10FFFF.
+        {"\xE2\x82x", "Error(\xE2) Error(\x82) Identifier(x) Newline",
+         "E0002 1:1+1 unexpected byte 0xE2 (not UTF-8 text) | E0002 1:2+1 unexpected byte 0x82 (not UTF-8 text)"},
+        {"\xC0\xAF", "Error(\xC0) Error(\xAF)",
+         "E0002 1:1+1 unexpected byte 0xC0 (not UTF-8 text) | E0002 1:2+1 unexpected byte 0xAF (not UTF-8 text)"},
+        {"\xED\xA0\x80", "Error(\xED) Error(\xA0) Error(\x80)",
+         "E0002 1:1+1 unexpected byte 0xED (not UTF-8 text) | E0002 1:2+1 unexpected byte 0xA0 (not UTF-8 text) | "
+         "E0002 1:3+1 unexpected byte 0x80 (not UTF-8 text)"},
+        {"\xF4\x90\x80\x80", "Error(\xF4) Error(\x90) Error(\x80) Error(\x80)",
+         "E0002 1:1+1 unexpected byte 0xF4 (not UTF-8 text) | E0002 1:2+1 unexpected byte 0x90 (not UTF-8 text) | "
+         "E0002 1:3+1 unexpected byte 0x80 (not UTF-8 text) | E0002 1:4+1 unexpected byte 0x80 (not UTF-8 text)"},
+        {"\xC3", "Error(\xC3)", "E0002 1:1+1 unexpected byte 0xC3 (not UTF-8 text)"},
         {std::string("a\0b", 3), "Identifier(a) Error(" + std::string(1, '\0') + ") Identifier(b) Newline",
          "E0002 1:2+1 unexpected character '" + std::string(1, '\0') + "'"},
         {"\f\v", "Error(\f) Error(\v)", "E0002 1:1+1 unexpected character '\f' | E0002 1:2+1 unexpected character '\v'"},
