@@ -43,6 +43,9 @@ public:
     std::string sourceDir;
     std::unordered_set<std::string> loadedModuleNames;
     std::unordered_set<std::string> loadedModulePaths;
+    // Each loaded module file to the `use` that loaded it, which stands in the file that named
+    // it: editors show a module's errors at the use in the file they have open.
+    std::unordered_map<std::string, SourceLocation> moduleUseSites;
     std::vector<std::shared_ptr<Program>> modulePrograms;
 
     explicit TypeChecker(DiagnosticEngine& diagnostics);

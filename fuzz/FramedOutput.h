@@ -1,10 +1,12 @@
 #pragma once
 
 // What both editor-server fuzzers check of everything a server wrote: a sequence of whole
-// framed messages, each header announcing exactly the bytes of a JSON object that follows.
+// framed messages, each header announcing exactly the bytes of a JSON object that follows, in
+// well-formed UTF-8 whatever bytes came in.
 #include <string>
 #include <string_view>
 
+#include "frontend/Utf8.h"
 #include "stdlib/text/Encoding.h"
 
 namespace fuzzcheck {
@@ -28,6 +30,7 @@ inline void checkFramedOutput(std::string_view out) {
         }
         out.remove_prefix(end + 4);
         require(out.size() >= length);
+        require(vesk::isValidUtf8(out.substr(0, length)));
         std::string error;
         vesk::stdlib::JsonValue body = vesk::stdlib::Encoding::jsonParse(std::string(out.substr(0, length)), &error);
         require(error.empty() && body.type == vesk::stdlib::JsonType::Object);

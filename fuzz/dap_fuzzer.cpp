@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the debug adapter as its input stream: the framing, the request
 // dispatch, the simulated run and expression evaluation must answer with whole framed
-// messages, never crash or hang.
+// messages, never crash or hang. Evaluations get a short budget: an endless loop is an
+// expected input, not a finding.
 #include "EditorServerInput.h"
 #include "editor/dap/DapServer.h"
 
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzcheck::feedServer<vesk::dap::DapServer>(data, size);
+    fuzzcheck::feedServer<vesk::dap::DapServer>(data, size, [](vesk::dap::DapServer& server) {
+        server.evaluationBudget.seconds = 0.5;
+        server.evaluationBudget.bytes = size_t(256) << 20;
+    });
     return 0;
 }

@@ -41,6 +41,7 @@ void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& 
         return;
     }
     if (!loadedModulePaths.insert(path).second) return;
+    moduleUseSites.emplace(path, location);
 
     // Only regular files are read: a device or a pipe named by `use` would never end.
     std::error_code ec;

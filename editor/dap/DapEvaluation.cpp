@@ -1,8 +1,7 @@
+#include <stdexcept>
+
 #include "editor/dap/DapServer.h"
 #include "editor/protocol/JsonFields.h"
-#include "frontend/Lexer.h"
-#include "frontend/Parser.h"
-#include "runtime/interpreter/Interpreter.h"
 
 namespace vesk::dap {
 
@@ -13,30 +12,6 @@ using editor::makeObject;
 using editor::makeStringVal;
 using stdlib::JsonType;
 using stdlib::JsonValue;
-
-namespace {
-
-// The display text of `expression` compiled and run by an interpreter of its own: "null" for
-// text that does not lex or parse, the expression text itself when evaluation throws.
-std::string evaluateExpression(const std::string& expression) {
-    try {
-        DiagnosticEngine engine;
-        Lexer lexer(expression, "<eval>", engine);
-        std::vector<Token> tokens = lexer.tokenize();
-        if (engine.hasErrors)
-            return "null";
-        Parser parser(std::move(tokens), engine);
-        std::shared_ptr<Expression> parsed = parser.parseExpression();
-        if (!parsed || engine.hasErrors)
-            return "null";
-        Interpreter interpreter(engine);
-        return interpreter.evaluate(parsed).toString();
-    } catch (...) {
-        return expression;
-    }
-}
-
-} // namespace
 
 JsonValue DapServer::listVariables(const JsonValue& arguments) const {
     JsonValue list = JsonValue::makeArray({});
@@ -52,8 +27,13 @@ JsonValue DapServer::listVariables(const JsonValue& arguments) const {
 JsonValue DapServer::evaluate(const JsonValue& arguments) const {
     std::string expression = getStringField(arguments, "expression", "");
     auto named = variables.find(expression);
-    std::string result = named != variables.end() ? named->second : evaluateExpression(expression);
-    return makeObject({{"result", makeStringVal(std::move(result))}, {"variablesReference", makeNumber(0)}});
+    if (named != variables.end())
+        return makeObject({{"result", makeStringVal(named->second)}, {"variablesReference", makeNumber(0)}});
+    EvaluationOutcome outcome = evaluateWithinBudget(expression, evaluationBudget);
+    // Out of time or memory: the request fails (the loop answers it so) and the adapter goes on.
+    if (outcome.status != EvaluationOutcome::Status::Done)
+        throw std::runtime_error(outcome.text);
+    return makeObject({{"result", makeStringVal(std::move(outcome.text))}, {"variablesReference", makeNumber(0)}});
 }
 
 JsonValue DapServer::setVariable(const JsonValue& arguments) {

@@ -1,12 +1,17 @@
 #include "editor/dap/DapServer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "editor/protocol/MessageLoop.h"
 #include "editor/protocol/FrameWriter.h"
 #include "editor/protocol/JsonFields.h"
-#include "stdlib/text/Encoding.h"
+#include "editor/protocol/MessageParsing.h"
 
 namespace vesk::dap {
 
@@ -30,7 +35,8 @@ void DapServer::run(std::istream& in, std::ostream& output) {
 }
 
 void DapServer::handleMessage(const std::string& body) {
-    JsonValue message = stdlib::Encoding::jsonParse(body, nullptr);
+    bool tooLarge = false;
+    JsonValue message = editor::parseMessage(body, tooLarge);
     if (message.type != JsonType::Object || getStringField(message, "type", "") != "request")
         return;
     const JsonValue* seqField = getField(message, "seq");
@@ -42,6 +48,9 @@ void DapServer::handleMessage(const std::string& body) {
     JsonValue result;
     std::string failure;
     try {
+        if (tooLarge)
+            throw std::runtime_error("the request holds more than " + std::to_string(editor::MAX_MESSAGE_VALUES) +
+                                     " JSON values");
         result = handleRequest(command, arguments, seq);
     } catch (const std::exception& error) {
         failure = error.what();
@@ -88,7 +97,21 @@ JsonValue DapServer::initialize() {
 }
 
 JsonValue DapServer::launch(const JsonValue& arguments) {
-    program = getStringField(arguments, "program", "");
+    std::string path = getStringField(arguments, "program", "");
+    // A launch that cannot find its program fails, leaving the state of an earlier launch.
+    if (path.empty())
+        throw std::runtime_error("no program to launch: \"program\" must name a source file");
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        bool missing = errno == ENOENT || errno == ENOTDIR;
+        throw std::runtime_error("program '" + path + "' " +
+                                 (missing ? std::string("does not exist") : "cannot be reached: " + std::string(std::strerror(errno))));
+    }
+    if (!S_ISREG(info.st_mode))
+        throw std::runtime_error("program '" + path + "' is not a file");
+    if (::access(path.c_str(), R_OK) != 0)
+        throw std::runtime_error("program '" + path + "' cannot be read");
+    program = std::move(path);
     const JsonValue* entry = getField(arguments, "stopOnEntry");
     stopOnEntry = entry && entry->type == JsonType::Bool && entry->boolValue;
     currentLine = 1;

@@ -7,13 +7,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/dap/EvaluationBudget.h"
 #include "stdlib/text/JsonValue.h"
 
 namespace vesk::dap {
 
-// The debug adapter. It simulates the debuggee: launch records a program path, the run and
-// step requests move a current line through the breakpoint lines of that path without running
-// anything, and evaluate compiles each expression with an interpreter of its own.
+// The debug adapter. It simulates the debuggee: launch records the path of an existing
+// program file, the run and step requests move a current line through the breakpoint lines of
+// that path without running anything, and evaluate compiles each expression with an
+// interpreter of its own, in a process of its own, under `evaluationBudget`. A request that
+// cannot be carried out is answered with "success" false and a message saying why.
 class DapServer {
 public:
     std::ostream* out;
@@ -26,6 +29,7 @@ public:
     std::unordered_map<std::string, std::vector<int64_t>> breakpoints;
     // Variable name to display text.
     std::unordered_map<std::string, std::string> variables{{"__status__", "ready"}};
+    EvaluationBudget evaluationBudget;
 
     DapServer();
     ~DapServer();

@@ -1,6 +1,7 @@
 #include "checker/Symbol.h"
 #include "editor/lsp/DocumentAnalysis.h"
 #include "editor/lsp/Navigation.h"
+#include "editor/lsp/PositionConverter.h"
 #include "editor/lsp/Ranges.h"
 #include "editor/lsp/TextPositions.h"
 #include "editor/protocol/JsonFields.h"
@@ -11,7 +12,8 @@ using editor::makeObject;
 using editor::makeStringVal;
 using stdlib::JsonValue;
 
-JsonValue definitionResult(const std::string& text, const std::string& uri, int line, int character) {
+JsonValue definitionResult(const std::string& text, const std::string& uri, int line, int character,
+                           PositionConverter& positions) {
     std::string word = getWordAtPosition(text, line, character);
     if (word.empty())
         return JsonValue();
@@ -23,8 +25,10 @@ JsonValue definitionResult(const std::string& text, const std::string& uri, int 
         return JsonValue();
     int64_t startLine = toZeroBased(symbol->location.line);
     int64_t startCharacter = toZeroBased(symbol->location.column);
+    int64_t endCharacter = startCharacter + int64_t(word.size());
     return makeObject({{"uri", makeStringVal(uri)},
-                       {"range", makeRange(startLine, startCharacter, startLine, startCharacter + int64_t(word.size()))}});
+                       {"range", makeRange(startLine, positions.toClient(startLine, startCharacter), startLine,
+                                           positions.toClient(startLine, endCharacter))}});
 }
 
 } // namespace vesk::lsp

@@ -2,12 +2,15 @@
 
 #include "checker/Scope.h"
 #include "checker/TypeChecker.h"
+#include "editor/lsp/DocumentLimits.h"
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
 
 namespace vesk::lsp {
 
 DocumentAnalysis::DocumentAnalysis(const std::string& text, const std::string& uri) {
+    if (!isCheckable(text))
+        return;
     Lexer lexer(text, uri, engine);
     Parser parser(lexer.tokenize(), engine);
     program = parser.parseProgram();

@@ -15,7 +15,8 @@ namespace vesk::lsp {
 
 // A stored document lexed, parsed and type-checked afresh for one request (completion, hover,
 // definition), with the document URI as its file name and no source path. Whatever the
-// front end and the checker record is kept here and never published.
+// front end and the checker record is kept here and never published. A document too large to
+// check (DocumentLimits.h) is not analysed: it has no global names.
 class DocumentAnalysis {
 public:
     DocumentAnalysis(const std::string& text, const std::string& uri);

@@ -5,12 +5,14 @@
 
 #include "editor/lsp/Completion.h"
 #include "editor/lsp/Diagnostics.h"
+#include "editor/lsp/DocumentLimits.h"
 #include "editor/lsp/Hover.h"
 #include "editor/lsp/Navigation.h"
+#include "editor/lsp/PositionConverter.h"
 #include "editor/protocol/MessageLoop.h"
 #include "editor/protocol/FrameWriter.h"
 #include "editor/protocol/JsonFields.h"
-#include "stdlib/text/Encoding.h"
+#include "editor/protocol/MessageParsing.h"
 
 namespace vesk::lsp {
 
@@ -26,11 +28,31 @@ using stdlib::JsonValue;
 
 namespace {
 
-JsonValue capabilities() {
+// JSON-RPC error codes.
+constexpr int INVALID_REQUEST = -32600;
+constexpr int METHOD_NOT_FOUND = -32601;
+
+constexpr const char* REQUEST_METHODS[] = {"initialize",
+                                           "shutdown",
+                                           "textDocument/formatting",
+                                           "textDocument/documentSymbol",
+                                           "textDocument/completion",
+                                           "textDocument/hover",
+                                           "textDocument/definition"};
+
+bool hasHandler(const std::string& method) {
+    for (const char* known : REQUEST_METHODS)
+        if (method == known)
+            return true;
+    return false;
+}
+
+JsonValue capabilities(PositionEncoding encoding) {
     JsonValue triggers = JsonValue::makeArray({makeStringVal(".")});
     return makeObject({
         {"capabilities",
-         makeObject({{"textDocumentSync", makeObject({{"openClose", makeBool(true)},
+         makeObject({{"positionEncoding", makeStringVal(positionEncodingName(encoding))},
+                     {"textDocumentSync", makeObject({{"openClose", makeBool(true)},
                                                       {"change", makeNumber(1)},
                                                       {"save", makeObject({{"includeText", makeBool(true)}})}})},
                      {"completionProvider",
@@ -78,14 +100,32 @@ void LspServer::run(std::istream& in, std::ostream& output) {
 }
 
 void LspServer::handleMessage(const std::string& body) {
-    JsonValue message = stdlib::Encoding::jsonParse(body, nullptr);
+    bool tooLarge = false;
+    JsonValue message = editor::parseMessage(body, tooLarge);
     if (message.type != JsonType::Object)
         return;
+    const JsonValue* methodField = getField(message, "method");
     std::string method = getStringField(message, "method", "");
     const JsonValue* id = getField(message, "id");
     const JsonValue* given = getField(message, "params");
     JsonValue emptyParams = makeObject();
     const JsonValue& params = given ? *given : emptyParams;
+    if (id && !methodField && (getField(message, "result") || getField(message, "error")))
+        return; // the client's answer to a request; this server sends none, so nothing waits for it
+    if (tooLarge) {
+        if (id)
+            sendError(*id, INVALID_REQUEST,
+                      "the message holds more than " + std::to_string(editor::MAX_MESSAGE_VALUES) + " JSON values");
+        return;
+    }
+    if (id && (!methodField || methodField->type != JsonType::String)) {
+        sendError(*id, INVALID_REQUEST, "a request needs a method name");
+        return;
+    }
+    if (id && !hasHandler(method)) {
+        sendError(*id, METHOD_NOT_FOUND, "method not found: " + method);
+        return;
+    }
     if (id) {
         JsonValue result;
         try {
@@ -115,8 +155,10 @@ const std::string* LspServer::requestedDocument(const JsonValue& params, std::st
 }
 
 JsonValue LspServer::handleRequest(const std::string& method, const JsonValue& params, const JsonValue&) {
-    if (method == "initialize")
-        return capabilities();
+    if (method == "initialize") {
+        positionEncoding = negotiatePositionEncoding(params);
+        return capabilities(positionEncoding);
+    }
     if (method == "shutdown") {
         running = false;
         return JsonValue();
@@ -135,15 +177,20 @@ JsonValue LspServer::handleRequest(const std::string& method, const JsonValue& p
     bool needsPosition = completion || hover || definition;
     if (!text || (needsPosition && !readPosition(params, cursor)))
         return emptyResult(method);
+    if ((formatting || symbols) && !isCheckable(*text))
+        return emptyResult(method);
     if (formatting)
         return formattingEdits(*text);
     if (symbols)
         return documentSymbols(*text, uri);
+    // The handlers work in byte offsets within the line, as the front end does.
+    PositionConverter positions(*text, positionEncoding);
+    int character = int(positions.toBytes(cursor.line, cursor.character));
     if (completion)
-        return completionItems(*text, uri, cursor.line, cursor.character);
+        return completionItems(*text, uri, cursor.line, character);
     if (hover)
-        return hoverResult(*text, uri, cursor.line, cursor.character);
-    return definitionResult(*text, uri, cursor.line, cursor.character);
+        return hoverResult(*text, uri, cursor.line, character);
+    return definitionResult(*text, uri, cursor.line, character, positions);
 }
 
 void LspServer::handleNotification(const std::string& method, const JsonValue& params) {
@@ -194,7 +241,7 @@ const std::string* LspServer::getDocument(const std::string& uri) const {
 }
 
 void LspServer::publishDiagnostics(const std::string& uri, const std::string& text) {
-    sendNotification("textDocument/publishDiagnostics", diagnosticsParams(uri, text));
+    sendNotification("textDocument/publishDiagnostics", diagnosticsParams(uri, text, positionEncoding));
 }
 
 void LspServer::sendMessage(const JsonValue& message) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "editor/lsp/PositionEncoding.h"
 #include "stdlib/text/JsonValue.h"
 
 namespace vesk::lsp {
@@ -12,13 +13,16 @@ namespace vesk::lsp {
 // The language server: keeps the full text of every open document, re-checks a document
 // whenever its text arrives and publishes the diagnostics, and answers completion, hover,
 // document symbols, definition and formatting from the stored texts. One thread; every
-// message is handled completely before the next one is read.
+// message is handled completely before the next one is read. A request for a method without
+// a handler is answered with the error MethodNotFound; other notifications are ignored.
 class LspServer {
 public:
     // Document URI, exactly as the editor sent it, to the document's full current text.
     std::unordered_map<std::string, std::string> documents;
     std::ostream* out;
     bool running = true;
+    // How position characters count on the wire; chosen by "initialize", UTF-16 before it.
+    PositionEncoding positionEncoding = PositionEncoding::Utf16;
 
     LspServer();
 

@@ -6,10 +6,13 @@
 
 namespace vesk::lsp {
 
-// "textDocument/definition": the location where the global name under the cursor was
-// declared in this document; null for no word, an unknown name, or a name declared in no
-// file of its own (a builtin) or in another file.
-stdlib::JsonValue definitionResult(const std::string& text, const std::string& uri, int line, int character);
+class PositionConverter;
+
+// "textDocument/definition": the location where the global name under the cursor (a byte
+// offset) was declared in this document, its characters counted by `positions`; null for no
+// word, an unknown name, or a name declared in no file of its own (a builtin) or in another file.
+stdlib::JsonValue definitionResult(const std::string& text, const std::string& uri, int line, int character,
+                                   PositionConverter& positions);
 
 // "textDocument/formatting": no edit when the formatter leaves `text` as it is, else one edit
 // replacing the whole document with the formatted text.

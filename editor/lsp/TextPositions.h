@@ -5,7 +5,8 @@
 
 namespace vesk::lsp {
 
-// Positions are 0-based lines and byte offsets within the line (no UTF-16 conversion).
+// Positions here are 0-based lines and byte offsets within the line; PositionConverter
+// translates the client's characters to and from them.
 
 // The line with index `line` of `text` (split at '\n', a '\r' before it kept); false when the
 // text has no such line. A text ending in '\n' has no empty last line.

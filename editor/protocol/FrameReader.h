@@ -19,7 +19,9 @@ namespace vesk::editor {
 // being allocated at the announced size up front.
 class FrameReader {
 public:
-    static constexpr uint64_t MAX_BODY_BYTES = uint64_t(256) << 20;
+    // Above what editors send of one document; with the parse of a body bounded in values
+    // (MessageParsing.h), a message of this size costs a few times its size at most.
+    static constexpr uint64_t MAX_BODY_BYTES = uint64_t(64) << 20;
     // Only this much of one header line is kept; the rest is read and dropped.
     static constexpr size_t MAX_HEADER_LINE_BYTES = 4096;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/Utf8.h"
 #include "stdlib/text/Encoding.h"
 
 namespace vesk::editor {
@@ -18,7 +19,12 @@ void writeFrame(std::ostream& out, std::string_view body) {
 }
 
 void writeMessage(std::ostream& out, const stdlib::JsonValue& message) {
-    writeFrame(out, stdlib::Encoding::jsonStringify(message, 0));
+    std::string body = stdlib::Encoding::jsonStringify(message, 0);
+    // Texts from documents, paths and evaluated values may hold bytes that are no UTF-8, and
+    // a strict client rejects the whole message for one of them.
+    if (!isValidUtf8(body))
+        body = toValidUtf8(body);
+    writeFrame(out, body);
 }
 
 } // namespace vesk::editor

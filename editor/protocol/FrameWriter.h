@@ -12,7 +12,7 @@ namespace vesk::editor {
 // are ignored: a peer that has gone away is noticed by the reader.
 void writeFrame(std::ostream& out, std::string_view body);
 
-// The compact JSON text of `message`, framed.
+// The compact JSON text of `message`, framed; bytes that are no UTF-8 go out as U+FFFD.
 void writeMessage(std::ostream& out, const stdlib::JsonValue& message);
 
 } // namespace vesk::editor

@@ -3,10 +3,17 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { DebugClient } = require('@vscode/debugadapter-testsupport');
 
 const VESK = process.env.VESK;
-const PROGRAM = '/tmp/vesk-dap-client/app.vesk';
+// launch needs a program file that exists.
+const FOLDER = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-dap-client-'));
+const PROGRAM = path.join(FOLDER, 'app.vesk');
+fs.writeFileSync(PROGRAM, 'println("app")\n');
+test.after(() => fs.rmSync(FOLDER, { recursive: true, force: true }));
 
 async function withClient(body) {
   const client = new DebugClient(VESK, 'dap', 'vesk');
@@ -87,3 +94,29 @@ test('evaluate, variables and setVariable', () => withClient(async (client) => {
   assert.strictEqual(response.success, true);
   await terminated;
 }));
+
+test('a launch of a missing program fails naming it', () => withClient(async (client) => {
+  const missing = path.join(FOLDER, 'missing.vesk');
+  await client.initializeRequest();
+  await assert.rejects(client.launchRequest({ program: missing }),
+    (error) => error.message === `'launch' failed: program '${missing}' does not exist`);
+  const threads = await client.threadsRequest();
+  assert.deepStrictEqual(threads.body.threads, [{ id: 1, name: 'main' }]);
+}));
+
+test('an endless evaluation fails and the adapter still answers, disconnect included', async () => {
+  const client = new DebugClient(VESK, 'dap', 'vesk');
+  client.defaultTimeout = 20000;
+  await client.start();
+  try {
+    await Promise.all([client.configurationSequence(), client.launch({ program: PROGRAM })]);
+    await assert.rejects(
+      client.evaluateRequest({ expression: '(fn(): int { while (true) { } return 0 })()', context: 'repl' }),
+      (error) => error.message === "'evaluate' failed: the evaluation ran longer than 5 s and was stopped");
+    assert.strictEqual((await client.evaluateRequest({ expression: '6 * 7', context: 'repl' })).body.result, '42');
+    const disconnected = await client.disconnectRequest({});
+    assert.strictEqual(disconnected.success, true);
+  } finally {
+    client.stopAdapter(); // disconnect has ended the adapter; a second one would go unanswered
+  }
+});

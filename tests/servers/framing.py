@@ -36,11 +36,11 @@ def split_frames(data):
     return bodies
 
 
-def run_script(vesk, command, messages, timeout=60, env=None):
+def run_script(vesk, command, messages, timeout=60, env=None, cwd=None):
     """Sends every message (bytes go raw), closes the input; (exit status, bodies, stderr)."""
     data = b"".join(m if isinstance(m, bytes) else frame(m) for m in messages)
     result = subprocess.run([vesk, command], input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=timeout, env=env)
+                            timeout=timeout, env=env, cwd=cwd)
     return result.returncode, split_frames(result.stdout), result.stderr.decode("utf-8", "replace")
 
 

@@ -49,6 +49,7 @@ test('a full editor session through vscode-languageserver-protocol', async () =>
       { processId: process.pid, rootUri: null, capabilities: {}, workspaceFolders: null });
     assert.deepStrictEqual(init, {
       capabilities: {
+        positionEncoding: 'utf-16',
         textDocumentSync: { openClose: true, change: 1, save: { includeText: true } },
         completionProvider: { triggerCharacters: ['.'], resolveProvider: false },
         hoverProvider: true, definitionProvider: true, documentSymbolProvider: true,
@@ -110,7 +111,9 @@ test('a full editor session through vscode-languageserver-protocol', async () =>
     diagnostics = await published;
     assert.deepStrictEqual(diagnostics.diagnostics, []);
 
-    assert.strictEqual(await connection.sendRequest('workspace/unknownThing', {}), null);
+    await assert.rejects(connection.sendRequest('workspace/unknownThing', {}),
+      (error) => error instanceof rpc.ResponseError && error.code === rpc.ErrorCodes.MethodNotFound);
+    await connection.sendNotification('workspace/unknownNotification', {});
 
     published = nextDiagnostics(connection);
     await connection.sendNotification(lsp.DidCloseTextDocumentNotification.type, { textDocument });
@@ -124,4 +127,33 @@ test('a full editor session through vscode-languageserver-protocol', async () =>
   const { code, stderr } = await exited;
   assert.strictEqual(code, 0);
   assert.strictEqual(stderr, '');
+});
+
+// VS Code counts characters in UTF-16 code units and says so; a client that offers UTF-8 gets it.
+test('positions after emoji in both encodings', async () => {
+  const text = 'let late: int = 1\nprint("\u{1F600}\u{1F600}\u{1F600}\u{1F600}", late)\n/* \u{1F600} */ let bad: int = "x"\n';
+  for (const [encodings, onLate, bad] of [[['utf-16'], 18, [24, 27]], [['utf-8', 'utf-16'], 26, [26, 29]]]) {
+    const { child, connection, exited } = startServer();
+    try {
+      const init = await connection.sendRequest(lsp.InitializeRequest.type, {
+        processId: process.pid, rootUri: null, workspaceFolders: null,
+        capabilities: { general: { positionEncodings: encodings } },
+      });
+      assert.strictEqual(init.capabilities.positionEncoding, encodings[0]);
+      const published = nextDiagnostics(connection);
+      await connection.sendNotification(lsp.DidOpenTextDocumentNotification.type,
+        { textDocument: { uri: URI, languageId: 'vesk', version: 1, text } });
+      const diagnostics = (await published).diagnostics;
+      assert.deepStrictEqual(diagnostics.map((d) => d.range),
+        [{ start: { line: 2, character: bad[0] }, end: { line: 2, character: bad[1] } }]);
+      const hover = await connection.sendRequest(lsp.HoverRequest.type,
+        { textDocument: { uri: URI }, position: { line: 1, character: onLate } });
+      assert.deepStrictEqual(hover, { contents: { kind: 'markdown', value: '**(variable)** `late`: `int`' } });
+      assert.strictEqual(await connection.sendRequest(lsp.ShutdownRequest.type), null);
+    } finally {
+      connection.dispose();
+      child.stdin.end();
+    }
+    assert.strictEqual((await exited).code, 0);
+  }
 });

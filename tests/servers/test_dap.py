@@ -5,13 +5,19 @@
 """
 import json
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from framing import compact, frame, main_arguments, run_script  # noqa: E402
 
 VESK = None
+# A folder holding the programs that the tests launch; the adapter runs in it, so relative
+# program paths name files there.
+ROOT = None
+APP = None
 
 CAPABILITIES = {
     "supportsConfigurationDoneRequest": True, "supportsFunctionBreakpoints": False,
@@ -55,9 +61,29 @@ def frame_at(line, name, path):
                              "source": {"name": name, "path": path}}], "totalFrames": 1}
 
 
+def failed(seq, request_seq, command, message):
+    return compact({"seq": seq, "type": "response", "request_seq": request_seq, "command": command,
+                    "success": False, "body": {}, "message": "'%s' failed: %s" % (command, message)})
+
+
+def setUpModule():
+    global ROOT, APP
+    ROOT = tempfile.mkdtemp(prefix="vesk-dap-")
+    for name in ("w/app.vesk", "w/p.vesk", "abs/rel.vesk", "rel.vesk", "C:\\w\\b.vesk"):
+        os.makedirs(os.path.dirname(os.path.join(ROOT, name)), exist_ok=True)
+        with open(os.path.join(ROOT, name), "w") as f:
+            f.write("println(1)\n")
+    APP = ROOT + "/w/app.vesk"
+
+
+def tearDownModule():
+    shutil.rmtree(ROOT)
+
+
 class DapTest(unittest.TestCase):
     def dap(self, messages):
-        code, bodies, err = run_script(VESK, "dap", messages.messages if isinstance(messages, Script) else messages)
+        code, bodies, err = run_script(VESK, "dap", messages.messages if isinstance(messages, Script) else messages,
+                                       cwd=ROOT)
         self.assertEqual(code, 0, err)
         return bodies, err
 
@@ -95,21 +121,45 @@ class DapTest(unittest.TestCase):
                 bodies, _ = self.dap([first + tail + frame({"seq": 2, "type": "request", "command": "threads"})])
                 self.assertEqual(len(bodies), 1)
 
+    def test_requests_of_too_many_values_fail_and_the_adapter_goes_on(self):
+        s = Script()("setBreakpoints", {"source": {"path": APP}, "lines": [1] * 300000})("threads")
+        bodies, _ = self.dap(s)
+        self.assertEqual(bodies, [failed(1, 1, "setBreakpoints", "the request holds more than 262144 JSON values"),
+                                  reply(2, 2, "threads", {"threads": [{"id": 1, "name": "main"}]})])
+
     def test_launch_stops_on_entry(self):
-        s = Script()("launch", {"program": "/w/app.vesk", "stopOnEntry": True})("configurationDone")
+        s = Script()("launch", {"program": APP, "stopOnEntry": True})("configurationDone")
         s("launch", {"program": "C:\\w\\b.vesk", "stopOnEntry": "true"})("configurationDone")("stackTrace")
         bodies, _ = self.dap(s)
         self.assertEqual(bodies, [reply(1, 1, "launch"), stopped(2, "entry"), reply(3, 2, "configurationDone"),
                                   reply(4, 3, "launch"), reply(5, 4, "configurationDone"),
                                   reply(6, 5, "stackTrace", frame_at(1, "b.vesk", "C:\\w\\b.vesk"))])
 
+    def test_launch_fails_naming_a_program_that_cannot_be_run(self):
+        # A failed launch keeps what the last good one recorded.
+        s = Script()("launch", {"program": APP})
+        s("launch", {"program": ROOT + "/w/missing.vesk"})("launch", {"program": "missing.vesk"})
+        s("launch", {"program": ROOT + "/w"})("launch", {})("launch", {"program": 7})
+        s("launch", {"program": ROOT + "/rel.vesk/x.vesk"})("stackTrace")("evaluate", {"expression": "program"})
+        bodies, _ = self.dap(s)
+        self.assertEqual(bodies, [
+            reply(1, 1, "launch"),
+            failed(2, 2, "launch", "program '%s/w/missing.vesk' does not exist" % ROOT),
+            failed(3, 3, "launch", "program 'missing.vesk' does not exist"),
+            failed(4, 4, "launch", "program '%s/w' is not a file" % ROOT),
+            failed(5, 5, "launch", 'no program to launch: "program" must name a source file'),
+            failed(6, 6, "launch", 'no program to launch: "program" must name a source file'),
+            failed(7, 7, "launch", "program '%s/rel.vesk/x.vesk' does not exist" % ROOT),
+            reply(8, 8, "stackTrace", frame_at(1, "app.vesk", APP)),
+            reply(9, 9, "evaluate", {"result": json.dumps(APP), "variablesReference": 0})])
+
     def test_breakpoints_and_simulated_run(self):
         s = Script()
-        s("setBreakpoints", {"source": {"path": "/w/app.vesk"}, "lines": [3, 0, -2]})
-        s("setBreakpoints", {"source": {"path": "/w/app.vesk"}, "breakpoints": [{"line": 0}, {"line": 4}, {"line": 2.7}, {}]})
+        s("setBreakpoints", {"source": {"path": APP}, "lines": [3, 0, -2]})
+        s("setBreakpoints", {"source": {"path": APP}, "breakpoints": [{"line": 0}, {"line": 4}, {"line": 2.7}, {}]})
         s("setBreakpoints", {"source": {}, "lines": []})
-        s("setBreakpoints", {"source": {"path": "/w/app.vesk"}, "breakpoints": [{"line": 4}, {"line": 9}], "lines": [4, 9]})
-        s("launch", {"program": "/w/app.vesk"})("configurationDone")("continue")("continue")("stackTrace")
+        s("setBreakpoints", {"source": {"path": APP}, "breakpoints": [{"line": 4}, {"line": 9}], "lines": [4, 9]})
+        s("launch", {"program": APP})("configurationDone")("continue")("continue")("stackTrace")
         s("continue")("next")("stackTrace")("stepOut")("stepIn")("stackTrace")
         bodies, _ = self.dap(s)
         verified = lambda *lines: {"breakpoints": [{"verified": True, "line": l} for l in lines]}
@@ -124,17 +174,17 @@ class DapTest(unittest.TestCase):
             stopped(8, "breakpoint"), reply(9, 7, "continue", {"allThreadsContinued": True}),
             event(10, "terminated"), event(11, "exited", {"exitCode": 0}),
             reply(12, 8, "continue", {"allThreadsContinued": True}),
-            reply(13, 9, "stackTrace", frame_at(9, "app.vesk", "/w/app.vesk")),
+            reply(13, 9, "stackTrace", frame_at(9, "app.vesk", APP)),
             event(14, "terminated"), event(15, "exited", {"exitCode": 0}),
             reply(16, 10, "continue", {"allThreadsContinued": True}),
             stopped(17, "step"), reply(18, 11, "next"),
-            reply(19, 12, "stackTrace", frame_at(10, "app.vesk", "/w/app.vesk")),
+            reply(19, 12, "stackTrace", frame_at(10, "app.vesk", APP)),
             stopped(20, "step"), reply(21, 13, "stepOut"), stopped(22, "step"), reply(23, 14, "stepIn"),
-            reply(24, 15, "stackTrace", frame_at(11, "app.vesk", "/w/app.vesk"))])
+            reply(24, 15, "stackTrace", frame_at(11, "app.vesk", APP))])
 
     def test_first_stored_line_not_the_smallest(self):
         s = Script()("setBreakpoints", {"source": {"path": "rel.vesk"}, "lines": [10, 5, 7]})
-        s("launch", {"program": "/abs/rel.vesk"})("configurationDone")("continue")
+        s("launch", {"program": ROOT + "/abs/rel.vesk"})("configurationDone")("continue")
         s("launch", {"program": "rel.vesk"})("configurationDone")("continue")("stackTrace")("scopes")
         bodies, _ = self.dap(s)
         self.assertEqual(bodies[1:], [
@@ -149,7 +199,7 @@ class DapTest(unittest.TestCase):
 
     def test_variables_and_set_variable(self):
         s = Script()("variables", {"variablesReference": 1})("variables", {"variablesReference": 2})("variables")
-        s("launch", {})("setVariable", {"name": "__status__", "value": "busy"})
+        s("launch", {"program": "rel.vesk"})("setVariable", {"name": "__status__", "value": "busy"})
         s("setVariable", {"name": "n", "value": 5})("variables", {"variablesReference": 1.0})
         r = self.results(s)
         var = lambda name, value: {"name": name, "value": value, "variablesReference": 0}
@@ -158,21 +208,34 @@ class DapTest(unittest.TestCase):
         self.assertEqual(r[3], {"variables": []})
         self.assertEqual(r[6], {"value": "", "variablesReference": 0})
         self.assertEqual(sorted(r[7]["variables"], key=lambda v: v["name"]),
-                         [var("__status__", "busy"), var("n", ""), var("program", '""')])
+                         [var("__status__", "busy"), var("n", ""), var("program", '"rel.vesk"')])
 
     def test_evaluate(self):
         cases = [("1 + 2 * 3", "7"), ("\"ab\" + \"c\"", "abc"), ("10 / 4.0", "2.5"), ("1 2", "1"),
                  ("let", "null"), ("\"unterminated", "null"), ("@", "null"), ("", "null"),
                  ("undefinedName", "null"), ("panic(\"boom\")", "panic(\"boom\")"),
-                 ("__status__", "ready"), ("program", '"/w/p.vesk"'), ("custom", "not an expression ("),
+                 ("__status__", "ready"), ("program", '"w/p.vesk"'), ("custom", "not an expression ("),
                  ("3 > 2", "true")]
-        s = Script()("launch", {"program": "/w/p.vesk"})("setVariable", {"name": "custom", "value": "not an expression ("})
+        s = Script()("launch", {"program": "w/p.vesk"})("setVariable", {"name": "custom", "value": "not an expression ("})
         for expression, _ in cases:
             s("evaluate", {"expression": expression, "context": "repl"})
         r = self.results(s)
         for index, (expression, expected) in enumerate(cases):
             with self.subTest(expression=expression):
                 self.assertEqual(r[index + 3], {"result": expected, "variablesReference": 0})
+
+    def test_evaluations_out_of_time_or_memory_fail_and_the_adapter_goes_on(self):
+        endless = "(fn(): int { while (true) { } return 0 })()"
+        doubling = '(fn(): int { let s: string = "x"\n while (true) { s = s + s } return 0 })()'
+        s = Script()("evaluate", {"expression": endless, "context": "repl"})("threads")
+        s("evaluate", {"expression": doubling, "context": "repl"})("evaluate", {"expression": "6 * 7"})("disconnect")
+        bodies, _ = self.dap(s)
+        self.assertEqual(bodies, [
+            failed(1, 1, "evaluate", "the evaluation ran longer than 5 s and was stopped"),
+            reply(2, 2, "threads", {"threads": [{"id": 1, "name": "main"}]}),
+            failed(3, 3, "evaluate", "the evaluation used more than 512 MiB of memory and was stopped"),
+            reply(4, 4, "evaluate", {"result": "42", "variablesReference": 0}),
+            event(5, "terminated"), event(6, "exited", {"exitCode": 0}), reply(7, 5, "disconnect")])
 
     def test_evaluated_output_and_input_stay_off_the_protocol(self):
         # What an expression prints goes to standard error; what it reads sees end of input,

@@ -6,12 +6,13 @@
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from framing import Session, compact, frame, main_arguments, run_script  # noqa: E402
+from framing import Session, compact, frame, main_arguments, run_script, split_frames  # noqa: E402
 
 VESK = None
 
@@ -47,6 +48,14 @@ def response(id, result):
     return compact({"jsonrpc": "2.0", "id": id, "result": result})
 
 
+def error(id, code, message):
+    return compact({"jsonrpc": "2.0", "id": id, "error": {"code": code, "message": message}})
+
+
+def unknown(id, method):
+    return error(id, -32601, "method not found: " + method)
+
+
 def published(uri, diagnostics):
     return compact({"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics",
                     "params": {"uri": uri, "diagnostics": diagnostics}})
@@ -58,6 +67,7 @@ def diagnostic(range_, code, message):
 
 INITIALIZE_RESULT = {
     "capabilities": {
+        "positionEncoding": "utf-16",
         "textDocumentSync": {"openClose": True, "change": 1, "save": {"includeText": True}},
         "completionProvider": {"triggerCharacters": ["."], "resolveProvider": False},
         "hoverProvider": True, "definitionProvider": True, "documentSymbolProvider": True,
@@ -87,13 +97,20 @@ class LspTest(unittest.TestCase):
         bodies = self.lsp(request(1, "initialize", {"capabilities": {}}), request("two", "initialize"))
         self.assertEqual(bodies, [response(1, INITIALIZE_RESULT), response("two", INITIALIZE_RESULT)])
 
-    def test_null_result_for_unknown_methods_and_odd_ids(self):
+    def test_unknown_requests_are_errors_and_unknown_notifications_are_ignored(self):
         bodies = self.lsp(request(7, "textDocument/rename", {}), {"jsonrpc": "2.0", "id": None, "method": "x"},
-                          {"id": 3}, {"id": 4, "method": 12})
-        self.assertEqual(bodies, [response(7, None), response(None, None), response(3, None), response(4, None)])
+                          request(8, "exit"), notify("shutdown", {}), notify("$/cancelRequest", {"id": 7}),
+                          notify("workspace/didChangeConfiguration", {}), request(9, ""),
+                          {"id": 3}, {"id": 4, "method": 12},
+                          {"jsonrpc": "2.0", "id": 5, "result": None},  # an answer from the client: no reply
+                          {"jsonrpc": "2.0", "id": 6, "error": {"code": 1, "message": "no"}},
+                          request(10, "textDocument/hover", {}))
+        self.assertEqual(bodies, [unknown(7, "textDocument/rename"), unknown(None, "x"), unknown(8, "exit"),
+                                  unknown(9, ""), error(3, -32600, "a request needs a method name"),
+                                  error(4, -32600, "a request needs a method name"), response(10, None)])
 
     def test_exact_bytes_of_a_null_response(self):
-        result = run_script(VESK, "lsp", [request(7, "nothing")])
+        result = run_script(VESK, "lsp", [request(7, "shutdown")])
         self.assertEqual(frame(result[1][0]), b'Content-Length: 38\r\n\r\n{"jsonrpc":"2.0","id":7,"result":null}')
 
     def test_shutdown_stops_reading(self):
@@ -109,25 +126,25 @@ class LspTest(unittest.TestCase):
                b"Content-Length: 999\r\nContent-Length: %d\r\n\r\n%s" % (len(ok), ok.encode())
                + b"Content-Length: 2\n\n[]"  # line feeds alone; an array is dropped
                + frame('{"id":2,"method":"b"} trailing')  # a complete object followed by text
-               + b"Content-Length: +9xyz\r\n\r\n" + b'{"id":3}\n')
-        self.assertEqual(self.lsp(raw), [response(1, None), response(2, None), response(3, None)])
+               + b"Content-Length: +21xyz\r\n\r\n" + b'{"id":3,"method":"c"}\n')
+        self.assertEqual(self.lsp(raw), [unknown(1, "a"), unknown(2, "b"), unknown(3, "c")])
 
     def test_non_ascii_lengths_count_bytes(self):
         bodies = self.lsp(request("é€", "none"))
-        self.assertEqual(bodies, [response("é€", None)])
+        self.assertEqual(bodies, [unknown("é€", "none")])
 
     def test_unusable_lengths_stop_the_server_cleanly(self):
-        # Overflowing, negative, digitless, lower-case, oversized (beyond the 256 MiB cap) and
+        # Overflowing, negative, digitless, lower-case, oversized (beyond the 64 MiB cap) and
         # absent lengths, a stray blank line, and a body cut short: each ends the server with
         # status 0 after answering what came before, and nothing is allocated for the claim.
-        first = frame(request(1, "x"))
+        first = frame(request(1, "textDocument/hover", {}))
         for tail in (b"Content-Length: 99999999999999999999999\r\n\r\n{}",
                      b"Content-Length: 18446744073709551616\r\n\r\n{}",
                      b"Content-Length: -5\r\n\r\n{}",
                      b"Content-Length: abc\r\n\r\n{}",
                      b"content-length: 2\r\n\r\n{}",
                      b"Content-Length:2\r\n\r\n{}",
-                     b"Content-Length: 268435457\r\n\r\n{}",
+                     b"Content-Length: 67108865\r\n\r\n{}",
                      b"Content-Length: 0\r\n\r\n",
                      b"\r\n" + frame(request(9, "x")),
                      b"Content-Length: 50\r\n\r\n{\"id\":1}",
@@ -135,6 +152,97 @@ class LspTest(unittest.TestCase):
                      b"X-Other: " + b"y" * 100000 + b"\r\n\r\n{}"):
             with self.subTest(tail=tail[:40]):
                 self.assertEqual(self.lsp(first + tail), [response(1, None)])
+
+    def test_position_encoding_is_negotiated(self):
+        offer = lambda encodings: {"capabilities": {"general": {"positionEncodings": encodings}}}
+        cases = [(None, "utf-16"), ({}, "utf-16"), (offer(["utf-16"]), "utf-16"), (offer(["utf-32", "utf-8"]), "utf-8"),
+                 (offer(["utf-16", "utf-8"]), "utf-8"), (offer("utf-8"), "utf-16"), (offer([8, "UTF-8"]), "utf-16")]
+        for params, expected in cases:
+            with self.subTest(params=params):
+                bodies = self.lsp(request(1, "initialize", params))
+                self.assertEqual(json.loads(bodies[0])["result"]["capabilities"]["positionEncoding"], expected)
+
+    def test_positions_after_non_ascii_text_count_in_the_negotiated_encoding(self):
+        # Line 0: "x" follows a comment holding an emoji (4 bytes, 2 UTF-16 units) and an "é"
+        # (2 bytes, 1 unit). Line 1: `late` follows four emoji. Line 4 of the second
+        # document: a member access after two emoji.
+        text = '/* \U0001F600\u00e9 */ let late: int = "x"\nprint("' + "\U0001F600" * 4 + '", late)\n'
+        members = ("class Point {\n    let x: int\n}\nlet p: Point = new Point()\n/* " + "\U0001F600" * 2 + " */ p.\n")
+        utf8 = {"capabilities": {"general": {"positionEncodings": ["utf-8"]}}}
+        #        params, string literal, on `late`, `late` declared, after "p."
+        cases = [({}, (26, 29), 18, (10, 14), 13),
+                 (utf8, (29, 32), 26, (13, 17), 17)]
+        for params, literal, on_late, declared, after_dot in cases:
+            with self.subTest(params=params):
+                bodies = self.lsp(request(1, "initialize", params), did_open("untitled:a", text),
+                                  at(2, "textDocument/hover", "untitled:a", 1, on_late),
+                                  at(3, "textDocument/definition", "untitled:a", 1, on_late),
+                                  did_open("untitled:b", members),
+                                  at(4, "textDocument/completion", "untitled:b", 4, after_dot))
+                self.assertEqual(bodies[1], published("untitled:a", [diagnostic(
+                    rng(0, literal[0], 0, literal[1]), "E0012",
+                    "type mismatch: cannot assign value of type 'string' to variable 'late' of type 'int'")]))
+                self.assertEqual(bodies[2], response(2, {"contents": {"kind": "markdown",
+                                                                      "value": "**(variable)** `late`: `int`"}}))
+                self.assertEqual(bodies[3], response(3, {"uri": "untitled:a", "range": rng(0, declared[0], 0, declared[1])}))
+                self.assertEqual(json.loads(bodies[5])["result"], [{"label": "x", "kind": 5, "detail": "int"}])
+
+    def test_a_non_ascii_character_is_one_diagnostic(self):
+        bodies = self.lsp(did_open("untitled:c", "let caf\u00e9: int = 1\n"))
+        lexical = [d for d in json.loads(bodies[0])["params"]["diagnostics"] if d["code"] == "E0002"]
+        self.assertEqual(lexical, [diagnostic(rng(0, 7, 0, 8), "E0002", "unexpected character '\u00e9'")])
+
+    def test_everything_written_is_utf8_whatever_the_input_holds(self):
+        # Raw bytes that are no UTF-8 inside JSON strings: in a document (published, formatted
+        # back, quoted in messages), in its URI, in a method name and in an id. Each such
+        # byte comes back as U+FFFD, and the strict decoding of split_frames accepts the output.
+        raw = lambda body: b"Content-Length: %d\r\n\r\n" % len(body) + body
+        uri = b'"untitled:\xfe"'
+        messages = [
+            raw(b'{"method":"textDocument/didOpen","params":{"textDocument":{"uri":' + uri +
+                b',"text":"function f(): void {\\nprintln(\\"\xff\xc3\\") // \xe2\x82\\n}\\n"}}}'),
+            raw(b'{"method":"textDocument/didOpen","params":{"textDocument":{"uri":"untitled:b",'
+                b'"text":"let n: int = 1\\nlet m: int = n\xe2\x82\\n"}}}'),
+            raw(b'{"id":"\xfe","method":"x\xff\xc3\xa9"}'),
+            raw(b'{"id":2,"method":"textDocument/formatting","params":{"textDocument":{"uri":' + uri + b'}}}')]
+        result = subprocess.run([VESK, "lsp"], input=b"".join(messages), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        bodies = [json.loads(b) for b in split_frames(result.stdout)]
+        self.assertEqual([b.get("id") for b in bodies], [None, None, "\ufffd", 2])
+        self.assertEqual(bodies[0]["params"], {"uri": "untitled:\ufffd", "diagnostics": []})
+        self.assertEqual([(d["range"], d["message"]) for d in bodies[1]["params"]["diagnostics"] if d["code"] == "E0002"],
+                         [(rng(1, 14, 1, 15), "unexpected byte 0xE2 (not UTF-8 text)"),
+                          (rng(1, 15, 1, 16), "unexpected byte 0x82 (not UTF-8 text)")])
+        self.assertEqual(bodies[2]["error"], {"code": -32601, "message": "method not found: x\ufffd\u00e9"})
+        self.assertEqual(bodies[3]["result"][0]["newText"],
+                         'function f(): void {\n    println("\ufffd\ufffd") // \ufffd\ufffd\n}\n')
+
+    def test_messages_of_too_many_values_are_refused_and_the_server_goes_on(self):
+        # A body of tiny values would cost some fifty times its size as a tree.
+        many = [0] * 300000
+        bodies = self.lsp(request(1, "textDocument/hover", {"textDocument": {"uri": "u"}, "junk": many}),
+                          did_open("untitled:many", "let x: int = \"a\"\n") | {"junk": many},
+                          request(2, "textDocument/hover", {"textDocument": {"uri": "u"}, "junk": many[:1000]}))
+        self.assertEqual(bodies, [error(1, -32600, "the message holds more than 262144 JSON values"),
+                                  response(2, None)])
+
+    def test_documents_too_large_to_check_are_stored_but_not_analysed(self):
+        # Their syntax trees could cost hundreds of times their size; requests still answer.
+        text = "let total: int = 1" + "+1" * (1 << 20) + "\n"
+        bodies = self.lsp(did_open("untitled:big", text), at(1, "textDocument/hover", "untitled:big", 0, 5),
+                          at(2, "textDocument/completion", "untitled:big", 0, 0),
+                          request(3, "textDocument/formatting", {"textDocument": {"uri": "untitled:big"}}),
+                          request(4, "textDocument/documentSymbol", {"textDocument": {"uri": "untitled:big"}}),
+                          at(5, "textDocument/hover", "untitled:big", 0, 1))
+        message = ("this document is not checked: it holds %d bytes, more than the 2097152 that the language "
+                   "server checks" % len(text))
+        self.assertEqual(bodies[0], published("untitled:big", [{"range": rng(0, 0, 0, 0), "severity": 2, "code": "",
+                                                                 "source": "vesk", "message": message}]))
+        self.assertEqual(bodies[1], response(1, None))
+        self.assertEqual(len(json.loads(bodies[2])["result"]), 162)
+        self.assertEqual(bodies[3:5], [response(3, []), response(4, [])])
+        self.assertEqual(json.loads(bodies[5])["result"]["contents"]["value"].split(":")[0], "**let**")
 
     # ---- documents and diagnostics ----
 
@@ -188,11 +296,25 @@ class LspTest(unittest.TestCase):
         uri = "file://" + folder + "/a%20b+c/main.vesk"
         self.assertEqual(self.lsp(did_open(uri, "use tool\nlet t: int = tool()\n")), [published(uri, [])])
 
-    def test_errors_of_a_used_module_stay_out_of_the_document(self):
-        # The module's error lies at its own line 2; this document has no such line to mark.
-        folder = self.module_folder({"broken.vesk": "function broken(): int {\n    return \"no\"\n}\n"})
+    def test_errors_of_used_modules_show_at_the_use_that_brought_them_in(self):
+        # broken.vesk has a type error on its line 2; deep.vesk reaches bad.vesk (a stray
+        # character on its line 1) through middle.vesk. Each shows at this document's use.
+        folder = self.module_folder({
+            "broken.vesk": "function broken(): int {\n    return 1\n}\nlet wrong: int = \"no\"\n",
+            "middle.vesk": "use bad\nfunction middle(): int { return 1 }\n",
+            "bad.vesk": "let oops: int = 1 $\n",
+            "fine.vesk": "function fine(): int { return 1 }\n"})
         uri = "file://" + folder + "/main.vesk"
-        self.assertEqual(self.lsp(did_open(uri, "use broken\n")), [published(uri, [])])
+        bodies = self.lsp(did_open(uri, "use fine\nuse broken\n\n  use middle\n"))
+        diagnostics = json.loads(bodies[0])["params"]["diagnostics"]
+        mismatch = "type mismatch: cannot assign value of type 'string' to variable 'wrong' of type 'int'"
+        related = lambda name, range_, message: [{"location": {"uri": "file://" + folder + "/" + name, "range": range_},
+                                                  "message": message}]
+        self.assertEqual(diagnostics, [
+            dict(diagnostic(rng(1, 0, 1, 3), "E0012", folder + "/broken.vesk:4:18: " + mismatch),
+                 relatedInformation=related("broken.vesk", rng(3, 17, 3, 21), mismatch)),
+            dict(diagnostic(rng(3, 2, 3, 5), "E0002", folder + "/bad.vesk:1:19: unexpected character '$'"),
+                 relatedInformation=related("bad.vesk", rng(0, 18, 0, 19), "unexpected character '$'"))])
 
     def test_printing_modules_never_touch_the_protocol(self):
         # Whatever any stage prints goes to standard error, so stdout holds framed messages
