@@ -112,6 +112,13 @@ JsonValue DapServer::launch(const JsonValue& arguments) {
     if (::access(path.c_str(), R_OK) != 0)
         throw std::runtime_error("program '" + path + "' cannot be read");
     program = std::move(path);
+    // The debug console's budget, when the launch configuration gives one.
+    const JsonValue* seconds = getField(arguments, "evaluationSeconds");
+    if (seconds && seconds->type == JsonType::Number && seconds->numberValue > 0 && seconds->numberValue <= 86400)
+        evaluationBudget.seconds = seconds->numberValue;
+    const JsonValue* mebibytes = getField(arguments, "evaluationMemoryMiB");
+    if (mebibytes && mebibytes->type == JsonType::Number && mebibytes->numberValue >= 1 && mebibytes->numberValue <= 1 << 20)
+        evaluationBudget.bytes = size_t(mebibytes->numberValue) << 20;
     const JsonValue* entry = getField(arguments, "stopOnEntry");
     stopOnEntry = entry && entry->type == JsonType::Bool && entry->boolValue;
     currentLine = 1;

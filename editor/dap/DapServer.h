@@ -15,7 +15,8 @@ namespace vesk::dap {
 // The debug adapter. It simulates the debuggee: launch records the path of an existing
 // program file, the run and step requests move a current line through the breakpoint lines of
 // that path without running anything, and evaluate compiles each expression with an
-// interpreter of its own, in a process of its own, under `evaluationBudget`. A request that
+// interpreter of its own, in a process of its own, under `evaluationBudget` (which launch takes
+// from "evaluationSeconds" and "evaluationMemoryMiB" when given). A request that
 // cannot be carried out is answered with "success" false and a message saying why.
 class DapServer {
 public:

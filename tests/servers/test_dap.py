@@ -225,17 +225,20 @@ class DapTest(unittest.TestCase):
                 self.assertEqual(r[index + 3], {"result": expected, "variablesReference": 0})
 
     def test_evaluations_out_of_time_or_memory_fail_and_the_adapter_goes_on(self):
+        # Each budget is tried alone: a slow machine must not let the other one run out first.
         endless = "(fn(): int { while (true) { } return 0 })()"
         doubling = '(fn(): int { let s: string = "x"\n while (true) { s = s + s } return 0 })()'
         s = Script()("evaluate", {"expression": endless, "context": "repl"})("threads")
+        s("launch", {"program": APP, "evaluationSeconds": 100000, "evaluationMemoryMiB": 64})
         s("evaluate", {"expression": doubling, "context": "repl"})("evaluate", {"expression": "6 * 7"})("disconnect")
         bodies, _ = self.dap(s)
         self.assertEqual(bodies, [
             failed(1, 1, "evaluate", "the evaluation ran longer than 5 s and was stopped"),
             reply(2, 2, "threads", {"threads": [{"id": 1, "name": "main"}]}),
-            failed(3, 3, "evaluate", "the evaluation used more than 512 MiB of memory and was stopped"),
-            reply(4, 4, "evaluate", {"result": "42", "variablesReference": 0}),
-            event(5, "terminated"), event(6, "exited", {"exitCode": 0}), reply(7, 5, "disconnect")])
+            reply(3, 3, "launch"),
+            failed(4, 4, "evaluate", "the evaluation used more than 64 MiB of memory and was stopped"),
+            reply(5, 5, "evaluate", {"result": "42", "variablesReference": 0}),
+            event(6, "terminated"), event(7, "exited", {"exitCode": 0}), reply(8, 6, "disconnect")])
 
     def test_evaluated_output_and_input_stay_off_the_protocol(self):
         # What an expression prints goes to standard error; what it reads sees end of input,
