@@ -30,14 +30,14 @@ int webDispatch(int argc, char** argv) {
         return 0;
     }
     std::string subcommand = argv[2];
-    std::string directory = argc > 3 ? argv[3] : ".";
+    std::vector<std::string> arguments(argv + 3, argv + argc);
     if (subcommand == "create" && argc < 4) {
         std::cerr << "Error: missing project name. Usage: vesk web create <name>" << std::endl;
         return 1;
     }
     for (const char* known : {"create", "dev", "build", "preview", "check", "clean"})
         if (subcommand == known)
-            return CLI::webCommand(subcommand, directory);
+            return CLI::webCommand(subcommand, arguments);
     std::cerr << "Error: unknown web subcommand '" << subcommand << "'. Run 'vesk web' for available subcommands."
               << std::endl;
     return 1;

@@ -38,7 +38,8 @@ public:
     static int testCommand(const std::string& path);
     static int lspCommand();
     static int dapCommand();
-    static int webCommand(const std::string& subcommand, const std::string& directory);
+    // `arguments` follow the subcommand: the folder, and for dev and preview `--port N`.
+    static int webCommand(const std::string& subcommand, const std::vector<std::string>& arguments);
     static int aiCommand(const std::vector<std::string>& args);
     static int updateCommand(const std::vector<std::string>& args);
     static int rollbackCommand(const std::vector<std::string>& args);

@@ -52,6 +52,9 @@ void CLI::printWebUsage() {
                  "  preview [dir]   Preview the production build locally\n"
                  "  check [dir]     Perform static validation without generating bundle\n"
                  "  clean [dir]     Remove generated build artifacts\n"
+                 "\n"
+                 "dev and preview take --port N: the first port to try (default 3000; 0 lets the system\n"
+                 "choose); when it is taken, the next of the 20 ports from N that is free.\n"
               << std::flush;
 }
 

@@ -7,12 +7,6 @@
 
 namespace vesk {
 
-namespace {
-
-std::string indentOf(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
-
-} // namespace
-
 std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
     const std::string& name = component.name;
     currentComponent = name;
@@ -21,7 +15,7 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
     std::string js = "function " + name + "(..._args) {\n";
     if (!component.parameters.empty()) {
         js += "  let _props = (_args.length === 1 && typeof _args[0] === 'object' && _args[0] !== null && "
-              "!(_args[0] instanceof Node))\n";
+              "!(_args[0] instanceof window.Node))\n";
         js += "    ? _args[0]\n";
         js += "    : { ";
         for (size_t i = 0; i < component.parameters.size(); ++i) {
@@ -97,38 +91,53 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
         js += "  ]);\n";
     }
     js += "}\n";
-    js += "if (typeof window !== 'undefined') window." + name + " = " + name + ";\n\n";
+    // Exported for page scripts only where the name is free: never over a browser global.
+    js += "if (typeof window !== 'undefined' && !(" + jsString(name) + " in window)) window." + name + " = " + name +
+          ";\n\n";
     return js;
 }
 
 std::string WebCompiler::compileWebElement(const WebElementStmt& element, int depth) {
-    const std::string indent = indentOf(depth);
+    std::string js;
+    emitWebElement(js, element, depth);
+    return js;
+}
+
+void WebCompiler::emitWebElement(std::string& out, const WebElementStmt& element, int depth) {
+    const size_t indent = static_cast<size_t>(depth) * 2;
+    out.append(indent, ' ');
     if (element.isComponent) {
-        std::string js = indent + element.tag + "({";
+        out += element.tag + "({";
         for (size_t i = 0; i < element.attributes.size(); ++i) {
-            if (i > 0) js += ", ";
-            js += compileAttribute(element.attributes[i]);
+            if (i > 0) out += ", ";
+            out += compileAttribute(element.attributes[i]);
         }
-        return js + "})";
+        out += "})";
+        return;
     }
 
-    const std::string inner = indentOf(depth + 1);
-    std::string js = indent + "vesk.element(" + jsString(element.tag) + ", {\n";
+    out += "vesk.element(" + jsString(element.tag) + ", {\n";
     for (size_t i = 0; i < element.attributes.size(); ++i) {
-        js += inner + compileAttribute(element.attributes[i]);
-        if (i + 1 < element.attributes.size()) js += ",";
-        js += "\n";
+        out.append(indent + 2, ' ');
+        out += compileAttribute(element.attributes[i]);
+        if (i + 1 < element.attributes.size()) out += ",";
+        out += "\n";
     }
-    js += indent + "}, [\n";
+    out.append(indent, ' ');
+    out += "}, [\n";
     for (size_t i = 0; i < element.children.size(); ++i) {
-        std::string child = compileStatement(element.children[i], depth + 1, true);
+        const size_t before = out.size();
+        emitStatement(out, element.children[i], depth + 1, true);
         // A child without a translation stands as null, which the runtime skips.
-        js += child.empty() ? inner + "null" : child;
-        if (i + 1 < element.children.size()) js += ",";
-        js += "\n";
+        if (out.size() == before) {
+            out.append(indent + 2, ' ');
+            out += "null";
+        }
+        if (i + 1 < element.children.size()) out += ",";
+        out += "\n";
     }
-    js += indent + "])";
-    return js;
+    out.append(indent, ' ');
+    out += "])";
 }
 
 std::string WebCompiler::compileAttribute(const WebAttribute& attribute) {

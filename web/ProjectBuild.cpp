@@ -1,10 +1,11 @@
 #include "web/WebProject.h"
 
 #include "frontend/DiagnosticEngine.h"
-#include "frontend/Lexer.h"
-#include "frontend/Parser.h"
 #include "frontend/ast/AST.h"
+#include "web/ComponentNames.h"
 #include "web/ProjectFiles.h"
+#include "web/ProjectParser.h"
+#include "web/ProjectSources.h"
 #include "web/WebCompiler.h"
 
 #include <filesystem>
@@ -15,58 +16,6 @@ namespace vesk {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isVeskSource(const fs::path& path) { return path.extension() == ".vesk"; }
-
-// Collects a project's sources into one text, each followed by a line feed. A failure to
-// list a folder or read a file stops the gathering with its reason.
-class SourceGatherer {
-public:
-    std::string source;
-    std::string error;
-    bool gathered = false;
-
-    bool add(const fs::path& path) {
-        gathered = true;
-        std::error_code ec;
-        if (fs::is_directory(path, ec)) { // a folder named like a source adds only its line feed
-            source += '\n';
-            return true;
-        }
-        std::string reason;
-        auto text = readTextFile(path, reason);
-        if (!text) return fail("could not read '" + path.string() + "': " + reason);
-        source += *text;
-        source += '\n';
-        return true;
-    }
-
-    // Every source directly in `folder`, in listing order; nothing when it does not exist.
-    bool addFolder(const fs::path& folder) {
-        std::error_code ec;
-        if (!fs::exists(folder, ec)) return !ec || fail("could not open '" + folder.string() + "': " + ec.message());
-        fs::directory_iterator it(folder, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-            if (isVeskSource(it->path()) && !add(it->path())) return false;
-        return !ec || fail("could not list '" + folder.string() + "': " + ec.message());
-    }
-
-    // Every source below `folder`, an entry before the contents of a folder; links to folders
-    // are not followed.
-    bool addTree(const fs::path& folder) {
-        std::error_code ec;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
-        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (isVeskSource(it->path()) && !add(it->path())) return false;
-        return !ec || fail("could not list '" + folder.string() + "': " + ec.message());
-    }
-
-private:
-    bool fail(std::string reason) {
-        error = std::move(reason);
-        return false;
-    }
-};
 
 WebCompilationResult failure(std::string message) {
     WebCompilationResult result;
@@ -95,7 +44,7 @@ WebCompilationResult WebProject::compileProject(const std::string& folder, Diagn
     fs::path entry = root / "src" / "App.vesk";
     if (!fs::exists(entry, ec)) entry = root / "App.vesk";
 
-    SourceGatherer sources;
+    ProjectSources sources;
     if (!sources.addFolder(root / "src" / "styles") || !sources.addFolder(root / "src" / "components"))
         return failure(sources.error);
     if (fs::exists(entry, ec)) {
@@ -109,12 +58,10 @@ WebCompilationResult WebProject::compileProject(const std::string& folder, Diagn
         return failure(message);
     }
 
-    std::vector<Token> tokens = Lexer(std::move(sources.source), FilePath(entry.string()), engine).tokenize();
-    if (engine.hasErrors) return failure("Lexing errors occurred.");
-    Parser parser(std::move(tokens), engine);
-    parser.webMode = true;
-    std::shared_ptr<Program> program = parser.parseProgram();
+    std::shared_ptr<Program> program = ProjectParser::parse(sources.files, engine);
     if (engine.hasErrors || !program) return failure("Parsing errors occurred.");
+    ComponentNames::check(*program, engine);
+    if (engine.hasErrors) return failure("Component names refused.");
 
     WebCompiler compiler(engine);
     return compiler.compile(*program, "App");

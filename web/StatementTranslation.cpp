@@ -7,8 +7,6 @@ namespace vesk {
 
 namespace {
 
-std::string indentOf(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
-
 const char* assignmentOperator(TokenType op) {
     switch (op) {
     case TokenType::PlusAssign: return "+=";
@@ -32,101 +30,173 @@ std::string orNull(std::string text) { return text.empty() ? std::string("null")
 } // namespace
 
 std::string WebCompiler::compileStatement(const std::shared_ptr<Statement>& statement, int depth, bool inRender) {
-    if (!statement) return {};
-    const std::string indent = indentOf(depth);
+    std::string js;
+    emitStatement(js, statement, depth, inRender);
+    return js;
+}
+
+// Appends to `out` rather than returning text: nested elements and branches would otherwise
+// copy everything below them once per level.
+void WebCompiler::emitStatement(std::string& out, const std::shared_ptr<Statement>& statement, int depth,
+                                bool inRender) {
+    if (!statement) return;
+    const size_t indent = static_cast<size_t>(depth) * 2;
     Statement* node = statement.get();
 
-    if (auto* element = dynamic_cast<WebElementStmt*>(node)) return compileWebElement(*element, depth);
-    if (auto* text = dynamic_cast<WebTextStmt*>(node)) return indent + compileTextStmt(*text, true);
+    if (auto* element = dynamic_cast<WebElementStmt*>(node)) return emitWebElement(out, *element, depth);
+    if (auto* text = dynamic_cast<WebTextStmt*>(node)) {
+        out.append(indent, ' ');
+        out += compileTextStmt(*text, true);
+        return;
+    }
     if (auto* block = dynamic_cast<BlockStmt*>(node)) {
-        if (inRender && block->statements.size() == 1) return compileStatement(block->statements.front(), depth, true);
-        if (inRender && block->statements.size() > 1) return renderModeBlock(block->statements, depth);
-        std::string js;
-        for (const auto& inner : block->statements) js += compileStatement(inner, depth, inRender);
-        return js;
+        if (inRender && block->statements.size() == 1) return emitStatement(out, block->statements.front(), depth, true);
+        if (inRender && block->statements.size() > 1) return emitRenderBlock(out, block->statements, depth);
+        for (const auto& inner : block->statements) emitStatement(out, inner, depth, inRender);
+        return;
     }
     // Among rendered children a statement runs when the child is built and stands as its
     // result (null unless it returns one).
     if (inRender && isStatementShaped(node)) {
-        return indent + "(() => {\n" + compileStatement(statement, depth + 1, false) + indent + "  return null;\n" +
-               indent + "})()";
+        out.append(indent, ' ');
+        out += "(() => {\n";
+        emitStatement(out, statement, depth + 1, false);
+        out.append(indent, ' ');
+        out += "  return null;\n";
+        out.append(indent, ' ');
+        out += "})()";
+        return;
     }
     if (auto* declaration = dynamic_cast<VarDeclStmt*>(node)) {
         std::string value = declaration->initializer ? compileExpression(declaration->initializer, false) : "";
-        return indent + "let " + declaration->name + " = " + orNull(value) + ";\n";
+        out.append(indent, ' ');
+        out += "let " + declaration->name + " = " + orNull(value) + ";\n";
+        return;
     }
     if (auto* assignment = dynamic_cast<AssignStmt*>(node)) {
+        out.append(indent, ' ');
         auto* target = dynamic_cast<IdentifierExpr*>(assignment->target.get());
-        if (target && stateNames.count(target->name))
-            return indent + compileStateUpdate(target->name, assignment->op, assignment->value) + ";\n";
-        return indent + compileExpression(assignment->target, false) + " " + assignmentOperator(assignment->op) + " " +
+        if (target && stateNames.count(target->name)) {
+            out += compileStateUpdate(target->name, assignment->op, assignment->value) + ";\n";
+            return;
+        }
+        out += compileExpression(assignment->target, false) + " " + assignmentOperator(assignment->op) + " " +
                compileExpression(assignment->value, false) + ";\n";
+        return;
     }
     if (auto* expression = dynamic_cast<ExprStmt*>(node)) {
         std::string value = compileExpression(expression->expression, inRender);
-        if (inRender) return value.empty() ? std::string() : indent + value;
-        return indent + value + ";\n";
+        if (inRender && value.empty()) return;
+        out.append(indent, ' ');
+        out += value;
+        if (!inRender) out += ";\n";
+        return;
     }
     if (auto* conditional = dynamic_cast<IfStmt*>(node)) {
         std::string condition = compileExpression(conditional->condition, false);
+        out.append(indent, ' ');
         if (inRender) {
-            const std::string inner = indentOf(depth + 1);
-            std::string js = indent + "vesk.when(\n";
-            js += inner + "() => " + condition + ",\n";
-            js += inner + "() => " + orNull(compileStatement(conditional->thenBranch, 0, true)) + ",\n";
-            js += inner + "() => " + orNull(compileStatement(conditional->elseBranch, 0, true)) + "\n";
-            return js + indent + ")";
+            out += "vesk.when(\n";
+            out.append(indent + 2, ' ');
+            out += "() => " + condition + ",\n";
+            out.append(indent + 2, ' ');
+            out += "() => ";
+            emitOrNull(out, conditional->thenBranch);
+            out += ",\n";
+            out.append(indent + 2, ' ');
+            out += "() => ";
+            emitOrNull(out, conditional->elseBranch);
+            out += "\n";
+            out.append(indent, ' ');
+            out += ")";
+            return;
         }
-        std::string js = indent + "if (" + condition + ") {\n";
-        js += compileStatement(conditional->thenBranch, depth + 1, false);
-        js += indent + "}";
-        if (conditional->elseBranch)
-            js += " else {\n" + compileStatement(conditional->elseBranch, depth + 1, false) + indent + "}";
-        return js + "\n";
+        out += "if (" + condition + ") {\n";
+        emitStatement(out, conditional->thenBranch, depth + 1, false);
+        out.append(indent, ' ');
+        out += "}";
+        if (conditional->elseBranch) {
+            out += " else {\n";
+            emitStatement(out, conditional->elseBranch, depth + 1, false);
+            out.append(indent, ' ');
+            out += "}";
+        }
+        out += "\n";
+        return;
     }
     if (auto* loop = dynamic_cast<ForeachStmt*>(node)) {
         std::string iterable = compileExpression(loop->iterable, false);
+        out.append(indent, ' ');
         if (inRender) {
-            const std::string inner = indentOf(depth + 1);
-            std::string js = indent + "vesk.forEach(\n";
-            js += inner + "() => " + iterable + ",\n";
-            js += inner + "(" + loop->variable + ", _idx) => " + orNull(compileStatement(loop->body, 0, true)) + "\n";
-            return js + indent + ")";
+            out += "vesk.forEach(\n";
+            out.append(indent + 2, ' ');
+            out += "() => " + iterable + ",\n";
+            out.append(indent + 2, ' ');
+            out += "(" + loop->variable + ", _idx) => ";
+            emitOrNull(out, loop->body);
+            out += "\n";
+            out.append(indent, ' ');
+            out += ")";
+            return;
         }
-        return indent + "for (const " + loop->variable + " of " + iterable + ") {\n" +
-               compileStatement(loop->body, depth + 1, false) + indent + "}\n";
+        out += "for (const " + loop->variable + " of " + iterable + ") {\n";
+        emitStatement(out, loop->body, depth + 1, false);
+        out.append(indent, ' ');
+        out += "}\n";
+        return;
     }
-    if (auto* js = dynamic_cast<WebJsBlockStmt*>(node)) return indent + "/* JS Escape Hatch */\n" + js->code + "\n";
+    if (auto* js = dynamic_cast<WebJsBlockStmt*>(node)) {
+        out.append(indent, ' ');
+        out += "/* JS Escape Hatch */\n" + js->code + "\n";
+        return;
+    }
     if (auto* function = dynamic_cast<FunctionDeclStmt*>(node)) {
-        std::string text = indent + (function->isAsync ? "async " : "") + "function " + function->name + "(";
+        out.append(indent, ' ');
+        out += std::string(function->isAsync ? "async " : "") + "function " + function->name + "(";
         for (size_t i = 0; i < function->parameters.size(); ++i) {
-            if (i > 0) text += ", ";
-            text += function->parameters[i].name;
+            if (i > 0) out += ", ";
+            out += function->parameters[i].name;
         }
-        text += ") {\n";
+        out += ") {\n";
         if (function->body)
-            for (const auto& inner : function->body->statements) text += compileStatement(inner, depth + 1, false);
-        return text + indent + "}\n";
+            for (const auto& inner : function->body->statements) emitStatement(out, inner, depth + 1, false);
+        out.append(indent, ' ');
+        out += "}\n";
+        return;
     }
     if (auto* result = dynamic_cast<ReturnStmt*>(node)) {
-        if (!result->value) return indent + "return;\n";
-        return indent + "return " + compileExpression(result->value, false) + ";\n";
+        out.append(indent, ' ');
+        if (!result->value) out += "return;\n";
+        else out += "return " + compileExpression(result->value, false) + ";\n";
     }
-    return {};
+}
+
+// A branch or loop body in render mode, written at depth 0; "null" when it gives no text.
+void WebCompiler::emitOrNull(std::string& out, const std::shared_ptr<Statement>& statement) {
+    const size_t before = out.size();
+    emitStatement(out, statement, 0, true);
+    if (out.size() == before) out += "null";
 }
 
 // Several children where one value is expected (a branch, a loop body, a route view): an
 // array of them, which the runtime shows in order.
-std::string WebCompiler::renderModeBlock(const std::vector<std::shared_ptr<Statement>>& statements, int depth) {
-    const std::string indent = indentOf(depth);
-    std::string js = indent + "[\n";
+void WebCompiler::emitRenderBlock(std::string& out, const std::vector<std::shared_ptr<Statement>>& statements,
+                                  int depth) {
+    const size_t indent = static_cast<size_t>(depth) * 2;
+    out.append(indent, ' ');
+    out += "[\n";
     for (size_t i = 0; i < statements.size(); ++i) {
-        std::string item = compileStatement(statements[i], depth + 1, true);
-        js += item.empty() ? indentOf(depth + 1) + "null" : item;
-        if (i + 1 < statements.size()) js += ",";
-        js += "\n";
+        const size_t before = out.size();
+        emitStatement(out, statements[i], depth + 1, true);
+        if (out.size() == before) {
+            out.append(indent + 2, ' ');
+            out += "null";
+        }
+        if (i + 1 < statements.size()) out += ",";
+        out += "\n";
     }
-    return js + indent + "]";
+    out.append(indent, ' ');
+    out += "]";
 }
 
 std::string WebCompiler::compileStateUpdate(const std::string& name, TokenType op,

@@ -80,13 +80,17 @@ std::string WebCompiler::generateCSS() {
     return WebCSS::compileAllStyles(styles, breakpoints);
 }
 
+// The components, the router and the mount stand in a function scope of their own: a
+// component may take the name of a browser global (Map, Node, String) without replacing it
+// for the runtime or the page.
 std::string WebCompiler::generateJS(const std::string& entryName) {
     std::string js(browserRuntimeText());
+    js += "(function () {\n";
     for (const auto& component : components) js += compileComponent(*component);
 
     if (routes.empty()) {
         js += "vesk.mount(\"#root\", " + rootComponent(componentNames, entryName) + ");\n";
-        return js;
+        return js + "})();\n";
     }
     js += "function VeskRouterApp() {\n";
     js += "  return vesk.router({\n";
@@ -98,7 +102,7 @@ std::string WebCompiler::generateJS(const std::string& entryName) {
     js += "  });\n";
     js += "}\n\n";
     js += "vesk.mount(\"#root\", VeskRouterApp);\n";
-    return js;
+    return js + "})();\n";
 }
 
 // A route shows its target, else the first statement of its block; one with neither shows

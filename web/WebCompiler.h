@@ -48,7 +48,10 @@ public:
 
 private:
     std::string routeValue(const WebRouteStmt& route);
-    std::string renderModeBlock(const std::vector<std::shared_ptr<Statement>>& statements, int depth);
+    void emitStatement(std::string& out, const std::shared_ptr<Statement>& statement, int depth, bool inRender);
+    void emitWebElement(std::string& out, const WebElementStmt& element, int depth);
+    void emitOrNull(std::string& out, const std::shared_ptr<Statement>& statement);
+    void emitRenderBlock(std::string& out, const std::vector<std::shared_ptr<Statement>>& statements, int depth);
     std::string lambdaBody(const std::shared_ptr<Statement>& body, bool inRender);
 
     DiagnosticEngine& diagnostics;

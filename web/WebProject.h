@@ -13,7 +13,7 @@ class DiagnosticEngine;
 // compile failures as diagnostics to standard output.
 class WebProject {
 public:
-    // Gathers the project's sources into one text, parses it in web mode and compiles it.
+    // Gathers the project's sources, parses them in web mode as one program and compiles it.
     // Prints nothing; failures are diagnostics in `engine` or the result's errorMessage.
     static WebCompilationResult compileProject(const std::string& folder, DiagnosticEngine& engine);
 

@@ -6,6 +6,7 @@ files written, with `node --check` on every generated app.js.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -150,7 +151,7 @@ class WebCliTest(unittest.TestCase):
         self.assertIn("onClick: (e) => { state.count++; }", js)
         self.assertIn("onClick: (e) => { state.count = 0; }", js)
         self.assertIn("() => \"Current Count: \" + (state.count)", js)
-        self.assertTrue(js.endswith("vesk.mount(\"#root\", App);\n"))
+        self.assertTrue(js.endswith("vesk.mount(\"#root\", App);\n})();\n"))
         self.assertValidScript(self.path("demo/dist/app.js"))
 
         before = tree(project)
@@ -188,14 +189,55 @@ class WebCliTest(unittest.TestCase):
         self.write("App.vesk", "")
         self.assertRun(["web", "check"], 0, "✓ Static check passed: 0 errors in Vesk Web project '.'\n")
 
-    def test_syntax_error_lines_count_in_the_combined_source(self):
-        self.write("src/styles/s.vesk", "".join("// style line %d\n" % i for i in range(1, 11)))
-        os.makedirs(self.path("src/components"))
-        self.write("src/App.vesk", "component App(:\n")
-        code, out, err = self.vesk("web", "build")
-        self.assertEqual((code, err), (1, ""))
-        self.assertIn("--> ./src/App.vesk:12:", out)
-        self.assertFalse(os.path.exists(self.path("dist")))
+    def locations(self, out):
+        """(code, file:line:column) of every diagnostic printed."""
+        codes = re.findall(r"^error\[(\w+)\]", out, re.M)
+        places = re.findall(r"^  --> (\S+)$", out, re.M)
+        self.assertEqual(len(codes), len(places), out)
+        return list(zip(codes, places))
+
+    def test_errors_point_at_their_own_file_and_line(self):
+        styles = "".join("// style line %d\n" % i for i in range(1, 11))
+        card = "component Card:\n    p:\n        \"card\" extra\n"
+        app = "component App:\n    Card\n"
+        for name, files, expected in [
+            ("after a style file", {"src/styles/s.vesk": styles, "src/App.vesk": "component App(:\n"},
+             ("./src/App.vesk", 1)),
+            ("in a component file", {"src/styles/s.vesk": styles, "src/components/Card.vesk": card,
+                                     "src/App.vesk": app}, ("./src/components/Card.vesk", 3)),
+            ("a quote left open at the end of a file", {"src/components/Card.vesk": "component Card:\n    \"card\n",
+                                                         "src/App.vesk": app}, ("./src/components/Card.vesk", 2)),
+        ]:
+            with self.subTest(name):
+                shutil.rmtree(self.path("src"), ignore_errors=True)
+                for file, text in files.items():
+                    self.write(file, text)
+                code, out, err = self.vesk("web", "build")
+                self.assertEqual((code, err), (1, ""), out)
+                places = [place.split(":") for _, place in self.locations(out)]
+                self.assertEqual((places[0][0], int(places[0][1])), expected, out)
+                self.assertEqual({place[0] for place in places}, {expected[0]}, out)
+                self.assertFalse(os.path.exists(self.path("dist")))
+
+    def test_missing_closing_quote_is_reported_on_its_line(self):
+        project = self.create()
+        with open(os.path.join(project, "src", "App.vesk")) as f:
+            lines = f.read().split("\n")
+        self.assertEqual(lines[12], '                "Increment"')
+        lines[12] = '                "Increment'
+        self.write("demo/src/App.vesk", "\n".join(lines))
+        code, out, _ = self.vesk("web", "check", "demo")
+        self.assertEqual(code, 1)
+        self.assertEqual(self.locations(out), [("E0003", "demo/src/App.vesk:13:17")], out)
+        self.assertIn("13 |                 \"Increment\n", out)
+        # A fault of its own further on is still reported where it is.
+        lines[3] = "    state count: Int = = 0"
+        self.write("demo/src/App.vesk", "\n".join(lines))
+        code, out, _ = self.vesk("web", "check", "demo")
+        self.assertEqual(code, 1)
+        found = self.locations(out)
+        self.assertEqual(found[0], ("E0003", "demo/src/App.vesk:13:17"), out)
+        self.assertEqual({place.split(":")[1] for _, place in found}, {"13", "4"}, out)
 
     def test_gathering_without_an_entry_walks_src(self):
         self.write("src/components/Card.vesk", "component Card:\n    \"card\"\n")
@@ -235,6 +277,29 @@ class WebCliTest(unittest.TestCase):
     def test_clean_removes_a_plain_file_named_dist(self):
         self.write("dist", "x")
         self.assertRun(["web", "clean"], 0, "✓ Cleaned dist directory for '.'\n")
+
+    def test_component_names_the_script_needs_are_refused(self):
+        for name in ["vesk", "window", "API", "browser", "_props", "delete", "VeskRouterApp"]:
+            with self.subTest(name):
+                self.write("src/App.vesk", f"component App:\n    p:\n        \"a\"\n\ncomponent  {name}:\n    \"x\"\n")
+                for command in ("check", "build"):
+                    code, out, err = self.vesk("web", command)
+                    self.assertEqual((code, err), (1, ""), out)
+                    self.assertEqual(self.locations(out), [("VW0002", "./src/App.vesk:5:12")], out)
+                    self.assertIn(f"component name '{name}' cannot be used", out)
+                self.assertFalse(os.path.exists(self.path("dist")))
+
+    def test_deep_nesting_builds(self):
+        depth = 990
+        lines = ["component App:"] + ["    " * (d + 1) + 'div class="level":' for d in range(depth)]
+        lines.append("    " * (depth + 1) + '"deepest"')
+        self.write("App.vesk", "\n".join(lines) + "\n")
+        self.assertRun(["web", "build"], 0, BUILT.format(dir="."))
+        js = self.read("dist/app.js")
+        self.assertEqual(js.count('vesk.element("div", {\n'), depth)
+        self.assertEqual(js.count('"class": "level"'), depth)
+        self.assertIn(" " * (2 * depth) + '"deepest"\n', js)
+        self.assertValidScript(self.path("dist/app.js"))
 
     # --- every form gives a script that parses ------------------------------------------------
 

@@ -30,7 +30,7 @@ TEST(WebCompilerPage, RuntimeOpensWithItsHeaderAndEndsWithAnEmptyLine) {
 TEST(WebCompilerPage, EmptyProgramMountsTheEntryName) {
     Compiled c("fn helper(): void {\n}\n");
     EXPECT_TRUE(c.result.success);
-    EXPECT_EQ(c.body, "vesk.mount(\"#root\", App);\n");
+    EXPECT_EQ(c.body, "(function () {\nvesk.mount(\"#root\", App);\n})();\n");
     EXPECT_EQ(c.result.css, "");
     EXPECT_EQ(c.result.htmlCopy, c.result.html);
     EXPECT_EQ(c.result.jsCopy, c.result.js);
@@ -48,7 +48,7 @@ TEST(WebCompilerPage, RootComponentChoice) {
     };
     for (const auto& c : cases) {
         Compiled compiled(c.source);
-        EXPECT_TRUE(compiled.body.ends_with(std::string("vesk.mount(\"#root\", ") + c.mounted + ");\n")) << c.source;
+        EXPECT_TRUE(compiled.body.ends_with(std::string("vesk.mount(\"#root\", ") + c.mounted + ");\n})();\n")) << c.source;
     }
 }
 
@@ -57,6 +57,16 @@ TEST(WebCompilerPage, RoutesMountTheRouterInsteadOfAComponent) {
     EXPECT_TRUE(contains(c.body, "function VeskRouterApp() {\n  return vesk.router({\n    \"/\": Home,\n"
                                  "    \"/about\": About\n  });\n}\n\nvesk.mount(\"#root\", VeskRouterApp);\n"));
     EXPECT_FALSE(contains(c.body, "vesk.mount(\"#root\", Home)"));
+}
+
+// A component named like a browser global must neither replace it for the runtime nor be
+// exported over it.
+TEST(WebCompilerPage, ComponentsStandInAScopeOfTheirOwn) {
+    Compiled c("component Map(label):\n    \"m\"\ncomponent App:\n    Map label=\"x\"\n");
+    EXPECT_TRUE(c.body.starts_with("(function () {\nfunction Map(..._args) {\n")) << c.body;
+    EXPECT_TRUE(c.body.ends_with("vesk.mount(\"#root\", App);\n})();\n")) << c.body;
+    EXPECT_TRUE(contains(c.body, "if (typeof window !== 'undefined' && !(\"Map\" in window)) window.Map = Map;\n"));
+    EXPECT_FALSE(contains(c.body, "instanceof Node"));
 }
 
 TEST(WebCompilerPage, RouteWithoutTargetOrBodyShowsNothing) {
@@ -87,9 +97,10 @@ TEST(WebCompilerPage, SecondCompileCollectsOnlyTheSecondProgram) {
 TEST(WebComponent, PropsBlockWithDefaults) {
     Compiled c("component Counter(start: int = 0, label):\n    \"x\"\n");
     EXPECT_TRUE(contains(c.body, "function Counter(..._args) {\n  let _props = (_args.length === 1 && typeof _args[0] === "
-                                 "'object' && _args[0] !== null && !(_args[0] instanceof Node))\n    ? _args[0]\n"
+                                 "'object' && _args[0] !== null && !(_args[0] instanceof window.Node))\n    ? _args[0]\n"
                                  "    : { start: _args[0], label: _args[1] };\n  let { start = 0, label } = _props || {};\n"));
-    EXPECT_TRUE(contains(c.body, "}\nif (typeof window !== 'undefined') window.Counter = Counter;\n\n"));
+    EXPECT_TRUE(contains(c.body, "}\nif (typeof window !== 'undefined' && !(\"Counter\" in window)) window.Counter = "
+                                 "Counter;\n\n"));
 }
 
 TEST(WebComponent, StateDeclaredAfterAnEffectIsStillState) {
