@@ -34,7 +34,7 @@ cp tests/web/package.json tests/web/package-lock.json "$WORK/"
 
 # Serves FOLDER's dist with `vesk web preview` and prints the address from its banner.
 serve() {
-  "$VESK" web preview "$1" > "$1.log" 2>&1 &
+  "$VESK" web preview "$1" --port 0 > "$1.log" 2>&1 &
   PIDS="$PIDS $!"
   for _ in $(seq 100); do
     url=$(sed -n 's/^ Local: *\(http[^ ]*\)$/\1/p' "$1.log")

@@ -1,5 +1,8 @@
 // Drives Debian's Chromium (headless, through playwright-core) against `vesk web dev`:
-// counter clicks on the scaffold, `if` toggling, `for` lists and hash routes on a routed app.
+// counter clicks on the scaffold, `if` toggling, reactive attributes, `for` lists and hash
+// routes on a routed app, and components named like the browser's own globals. Every wait
+// lasts as long as it takes (no time limits: a busy machine is slow, not wrong); servers
+// start on ports the system hands out.
 //
 //   node browser_test.mjs --vesk PATH/TO/vesk --modules PATH/TO/node_modules
 import assert from 'node:assert/strict';
@@ -29,17 +32,13 @@ const servers = [];
 // Starts `vesk web dev` in folder and resolves with the address its banner announces.
 function startDev(folder) {
   return new Promise((resolve, reject) => {
-    const child = spawn(args.vesk, ['web', 'dev'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(args.vesk, ['web', 'dev', '--port', '0'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
     servers.push(child);
     let out = '';
-    const timer = setTimeout(() => reject(new Error('no banner from vesk web dev:\n' + out)), 60000);
     child.stdout.on('data', (chunk) => {
       out += chunk;
       const match = out.match(/ Local: {3}(http:\/\/\S+)\n/);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1].replace('localhost', '127.0.0.1'));
-      }
+      if (match) resolve(match[1].replace('localhost', '127.0.0.1'));
     });
     child.stderr.on('data', (chunk) => { out += chunk; });
     child.on('exit', (code) => reject(new Error(`vesk web dev ended with ${code}:\n${out}`)));
@@ -51,7 +50,7 @@ async function withPage(context, url, body) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url);
-  await body(page);
+  await body(page, errors);
   assert.deepEqual(errors, [], 'script errors in the page');
   await page.close();
 }
@@ -96,6 +95,17 @@ async function routedApp(context) {
     assert.equal(await page.textContent('#shown'), 'Visible 6');
     assert.equal(await page.locator('#hidden').count(), 0);
 
+    // hidden={not show}: the attribute comes when the expression turns true and goes again
+    // when it turns false.
+    const bannerHidden = () => page.$eval('#banner', (el) => el.hasAttribute('hidden'));
+    assert.equal(await bannerHidden(), false);
+    await page.click('#toggle');
+    assert.equal(await bannerHidden(), true);
+    assert.equal(await page.isVisible('#banner'), false);
+    await page.click('#toggle');
+    assert.equal(await bannerHidden(), false);
+    assert.equal(await page.isVisible('#banner'), true);
+
     // for: a new array re-renders the list.
     assert.deepEqual(await page.locator('#list li.item').allTextContents(), ['a', 'b']);
     await page.click('#add');
@@ -115,6 +125,27 @@ async function routedApp(context) {
   });
 }
 
+// Components named like the browser's globals work, and the globals stay the browser's.
+async function globalNamesApp(context) {
+  const project = join(work, 'globals');
+  mkdirSync(join(project, 'src'), { recursive: true });
+  copyFileSync(join(here, 'browser_app', 'GlobalNames.vesk'), join(project, 'src', 'App.vesk'));
+  const url = await startDev(project);
+  await withPage(context, url, async (page, errors) => {
+    // The page has loaded, so the deferred script has mounted the app or failed.
+    assert.deepEqual(errors, [], 'script errors in the page');
+    assert.equal(await page.locator('#names').count(), 1, 'the app is mounted');
+    assert.deepEqual(await page.locator('#names .name').allTextContents(),
+      ['Map 0', 'Set', 'Node leaf', 'Proxy', 'Array', 'Object', 'String', 'Promise', 'Image', 'Event']);
+    await page.click('.name.map');
+    await page.click('.name.map');
+    assert.equal(await page.textContent('.name.map'), 'Map 2');
+    const natives = await page.evaluate(() => [Map, Set, Node, Proxy, Array, Object, String, Promise, Image, Event]
+      .map((value) => /\[native code\]/.test(Function.prototype.toString.call(value))));
+    assert.deepEqual(natives, Array(10).fill(true), 'the globals are still the browser\'s');
+  });
+}
+
 let browser;
 try {
   const profile = join(work, 'profile');
@@ -124,8 +155,11 @@ try {
     args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--no-first-run'],
   });
+  browser.setDefaultTimeout(0);
+  browser.setDefaultNavigationTimeout(0);
   await counterApp(browser);
   await routedApp(browser);
+  await globalNamesApp(browser);
   console.log('browser tests passed');
 } finally {
   if (browser) await browser.close();

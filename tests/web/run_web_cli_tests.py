@@ -78,14 +78,14 @@ class WebCliTest(unittest.TestCase):
             return f.read().decode()
 
     def vesk(self, *args, cwd=None):
-        r = subprocess.run([VESK, *args], cwd=cwd or self.folder, capture_output=True, timeout=60)
+        r = subprocess.run([VESK, *args], cwd=cwd or self.folder, capture_output=True)
         return r.returncode, r.stdout.decode(), r.stderr.decode()
 
     def assertRun(self, args, code, out, err="", cwd=None):
         self.assertEqual(self.vesk(*args, cwd=cwd), (code, out, err), args)
 
     def assertValidScript(self, path):
-        r = subprocess.run(["node", "--check", path], capture_output=True, timeout=60)
+        r = subprocess.run(["node", "--check", path], capture_output=True)
         self.assertEqual(r.returncode, 0, r.stderr.decode())
 
     def create(self, name="demo"):

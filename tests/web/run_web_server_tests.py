@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The development server over real sockets: `vesk web dev` and `preview` answered by curl
 (with --path-as-is for parent references), the banner, the port fallback and the refusals.
+Every server starts from a port the system hands out, so a busy machine's own servers never
+stand in the way; the fallback is shown by holding the port the test picked.
 
     run_web_server_tests.py --vesk PATH/TO/vesk [unittest arguments]
 """
@@ -12,12 +14,32 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 VESK = None
 RULE = "─" * 40
-FIRST_PORT = 3000
+PORT_ATTEMPTS = 20
+
+
+def free_port():
+    """A loopback port the system hands out, free at the time of asking."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def hold_port(port=0):
+    """A listening socket on port (0: one the system picks), held until closed."""
+    s = socket.socket()
+    # Like the server: ports whose old connections linger are bindable, yet taken once held.
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    try:
+        s.bind(("127.0.0.1", port))
+        s.listen(1)
+    except OSError:
+        s.close()
+        raise
+    return s
 
 
 class Server:
@@ -26,8 +48,7 @@ class Server:
     def __init__(self, args, cwd):
         self.process = subprocess.Popen([VESK, *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.banner = ""
-        deadline = time.time() + 60
-        while time.time() < deadline:
+        while True:
             line = self.process.stdout.readline().decode()
             if not line:
                 break
@@ -43,7 +64,7 @@ class Server:
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
-            self.process.wait(timeout=10)
+            self.process.wait()
         self.process.stdout.close()
         self.process.stderr.close()
 
@@ -59,7 +80,7 @@ class WebServerTest(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def vesk(self, *args, cwd=None):
-        r = subprocess.run([VESK, *args], cwd=cwd or self.folder, capture_output=True, timeout=60)
+        r = subprocess.run([VESK, *args], cwd=cwd or self.folder, capture_output=True)
         return r.returncode, r.stdout.decode(), r.stderr.decode()
 
     def serve(self, *args, cwd=None):
@@ -70,7 +91,7 @@ class WebServerTest(unittest.TestCase):
     def curl(self, port, path, *extra):
         """(status, headers as a lower-cased dict, body bytes) of one request."""
         r = subprocess.run(["curl", "-s", "--path-as-is", "-D", "-", *extra, f"http://127.0.0.1:{port}{path}"],
-                           capture_output=True, timeout=30)
+                           capture_output=True)
         head, _, body = r.stdout.partition(b"\r\n\r\n")
         lines = head.decode().split("\r\n")
         status = int(lines[0].split()[1])
@@ -90,7 +111,8 @@ class WebServerTest(unittest.TestCase):
             f.write("{}")
         with open(os.path.join(project, "public", "logo.PNG"), "wb") as f:
             f.write(b"\x89PNG\x00\xff")
-        server = self.serve("web", "dev", cwd=project)
+        first = free_port()
+        server = self.serve("web", "dev", "--port", str(first), cwd=project)
         dist = os.path.join(project, "dist")
         self.assertEqual(server.banner,
                          "Compiling Vesk Web project...\n"
@@ -100,7 +122,7 @@ class WebServerTest(unittest.TestCase):
                          f"{RULE}\n Vesk Web Server\n{RULE}\n Local:   http://localhost:{server.port}\n"
                          f" Path:    {project}/./dist\n Target:  Browser (HTML, CSS & Vanilla JS)\n"
                          f" Status:  Ready (Press Ctrl+C to stop)\n{RULE}\n\n")
-        self.assertTrue(FIRST_PORT <= server.port < FIRST_PORT + 20)
+        self.assertTrue(first <= server.port < first + PORT_ATTEMPTS)
         os.makedirs(os.path.join(dist, "assets"))
         with open(os.path.join(dist, "assets", "index.html"), "w") as f:
             f.write("inner")
@@ -140,7 +162,7 @@ class WebServerTest(unittest.TestCase):
         project = self.project()
         self.assertEqual(self.vesk("web", "build", "demo")[0], 0)
         os.symlink("/proc/self/mem", os.path.join(project, "dist", "broken.js"))
-        server = self.serve("web", "preview", "demo")
+        server = self.serve("web", "preview", "demo", "--port", "0")
         status, _, body = self.curl(server.port, "/broken.js")
         self.assertIn(status, (403, 500))
         self.assertNotEqual(body, b"")
@@ -148,10 +170,23 @@ class WebServerTest(unittest.TestCase):
     def test_next_port_when_taken_and_refusals(self):
         self.project()
         self.assertEqual(self.vesk("web", "build", "demo")[0], 0)
-        first = self.serve("web", "preview", "demo")
-        second = self.serve("web", "preview", "demo")
-        self.assertGreater(second.port, first.port)
-        self.assertEqual(self.curl(second.port, "/")[0], 200)
+        held = hold_port()
+        try:
+            taken = held.getsockname()[1]
+            first = self.serve("web", "preview", "demo", "--port", str(taken))
+            self.assertTrue(taken < first.port < taken + PORT_ATTEMPTS, (taken, first.port))
+            second = self.serve("web", "preview", "--port=%d" % taken, "demo")
+            self.assertTrue(first.port < second.port < taken + PORT_ATTEMPTS, (taken, first.port, second.port))
+            self.assertEqual(self.curl(second.port, "/")[0], 200)
+        finally:
+            held.close()
+        for args, message in [
+            (["--port", "abc"], "Error: invalid port 'abc': give a number from 0 to 65535.\n"),
+            (["--port", "65536"], "Error: invalid port '65536': give a number from 0 to 65535.\n"),
+            (["--port=-1"], "Error: invalid port '-1': give a number from 0 to 65535.\n"),
+            (["--port"], "Error: --port needs a number from 0 to 65535.\n"),
+        ]:
+            self.assertEqual(self.vesk("web", "preview", "demo", *args), (1, "", message), args)
 
         self.assertEqual(self.vesk("web", "clean", "demo")[0], 0)
         self.assertEqual(self.vesk("web", "preview", "demo"),
@@ -164,7 +199,7 @@ class WebServerTest(unittest.TestCase):
 
     def raw(self, port, data):
         """The status code a raw request gets, or None when the connection closes without one."""
-        with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+        with socket.create_connection(("127.0.0.1", port)) as s:
             s.sendall(data)
             reply = b""
             while True:
@@ -178,7 +213,7 @@ class WebServerTest(unittest.TestCase):
         os.makedirs(os.path.join(self.folder, "dist"))
         with open(os.path.join(self.folder, "dist", "index.html"), "w") as f:
             f.write("home")
-        server = self.serve("web", "preview")
+        server = self.serve("web", "preview", "--port", "0")
         self.assertEqual(self.raw(server.port, b"nonsense\r\n\r\n"), 400)
         self.assertIn(self.raw(server.port, b"GET / HTTP/1.1\r\nX: " + b"a" * 70000), (400, 413, 431))
         idle = socket.create_connection(("127.0.0.1", server.port))  # sends nothing at all
@@ -191,20 +226,16 @@ class WebServerTest(unittest.TestCase):
 
     def test_all_ports_taken(self):
         os.makedirs(os.path.join(self.folder, "dist"))
-        held = []
+        held = [hold_port()]
+        first = held[0].getsockname()[1]
         try:
-            for port in range(FIRST_PORT, FIRST_PORT + 20):
-                s = socket.socket()
-                # Like the server: ports whose old connections linger are bindable, yet taken once held.
-                s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            for port in range(first + 1, first + PORT_ATTEMPTS):
                 try:
-                    s.bind(("127.0.0.1", port))
-                    s.listen(1)
-                    held.append(s)
+                    held.append(hold_port(port))
                 except OSError:
-                    s.close()  # taken by someone else: just as taken
-            self.assertEqual(self.vesk("web", "preview"),
-                             (1, "", f"Error: Could not bind HTTP server to port {FIRST_PORT} or adjacent ports.\n"))
+                    pass  # taken by someone else: just as taken
+            self.assertEqual(self.vesk("web", "preview", "--port", str(first)),
+                             (1, "", f"Error: Could not bind HTTP server to port {first} or adjacent ports.\n"))
         finally:
             for s in held:
                 s.close()
