@@ -1,10 +1,10 @@
 #!/bin/sh
 # Networking benchmarks, each beside its peers in one run:
-#  1. wrk -t2 -c8 -d5s against a Vesk hello-world route, `python3 -m http.server` serving a
+#  1. wrk -t2 -c8 -d5s (-c$CONNECTIONS) against a Vesk hello-world route, `python3 -m http.server` serving a
 #     small file and a minimal node server (requests per second);
 #  2. downloading 100 MB from a local python3 http.server with `http.get` beside curl (hyperfine);
 #  3. the resident memory of the Vesk server after a warm-up and after 100,000 more requests.
-# Usage: bench/net/run.sh [build folder with vesk (default build/release)]
+# Usage: [CONNECTIONS=50] bench/net/run.sh [build folder with vesk (default build/release)]
 set -e
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/release}
@@ -20,7 +20,8 @@ cleanup() { for p in $PIDS; do kill "$p" 2>/dev/null || true; done; rm -rf "$WOR
 trap cleanup EXIT
 freeport() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 waitport() { for i in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$1/" && return 0; sleep 0.1; done; return 1; }
-rps() { wrk -t2 -c8 -d5s "$1" | awk '/Requests\/sec/ {print $2}'; }
+CONNECTIONS=${CONNECTIONS:-8}
+rps() { wrk -t2 -c"$CONNECTIONS" -d5s "$1" | awk '/Requests\/sec/ {print $2}'; }
 rss() { awk '/VmRSS/ {print $2}' /proc/$1/status; }
 
 VPORT=$(freeport); sed "s/PORT/$VPORT/" bench/net/hello_server.vesk > "$WORK/hello.vesk"
@@ -31,7 +32,7 @@ NPORT=$(freeport); node bench/net/hello_server.js "$NPORT" & PIDS="$PIDS $!"
 waitport "$VPORT"; waitport "$PPORT"; waitport "$NPORT"
 
 V=$(rps "http://127.0.0.1:$VPORT/"); P=$(rps "http://127.0.0.1:$PPORT/index.txt"); N=$(rps "http://127.0.0.1:$NPORT/")
-echo "wrk -t2 -c8 -d5s requests/s: vesk $V  python3-http.server $P  node $N"
+echo "wrk -t2 -c$CONNECTIONS -d5s requests/s: vesk $V  python3-http.server $P  node $N"
 python3 -c "print('vesk/python3 = %.1fx, vesk/node = %.2fx' % ($V/$P, $V/$N))"
 
 # Memory: after a warm-up, then after 100,000 more requests (sequential connections).

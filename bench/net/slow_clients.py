@@ -4,8 +4,8 @@
     bench/net/slow_clients.py [path/to/vesk (default build/release/vesk)]
 
 For each kind of slow client (none, silent, trickling one byte every 100 ms, requesting a 10 MB
-answer and never reading), 10 such clients connect first; then 4 good requests are timed one
-after another. Prints the mean and the longest wait of the good requests, in milliseconds.
+answer and never reading), 10 such clients connect first and 0.5 s pass; then 4 good requests
+are timed one after another. Prints the mean and the longest wait of the good requests, in milliseconds.
 """
 import os
 import select
@@ -81,7 +81,8 @@ def measure(port, make_slow):
     if make_slow:
         for _ in range(SLOW_CLIENTS):
             held += make_slow(port, stop)
-        time.sleep(0.2)
+        # Long enough for the handlers of the requests already sent, short of the idle limit.
+        time.sleep(0.5)
     waits = [good_request(port) for _ in range(GOOD_REQUESTS)]
     stop.set()
     for s in held:

@@ -44,9 +44,10 @@ void ServingLoop::closeAll() {
 void ServingLoop::run(const std::function<bool()>& errorRecorded, const std::function<void()>& pause) {
     if (endpoints.empty()) return;
     g_serverInterrupted.exchange(false);
+    // Before the handlers: they wake the watchdog, which must be ready.
+    ActiveLoop active;
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    ActiveLoop active;
     for (;;) {
         InterruptWatchdog::passStarted();
         if (g_serverInterrupted.load() || errorRecorded()) {
