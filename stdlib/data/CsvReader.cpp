@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesk::stdlib {
@@ -30,6 +31,10 @@ std::shared_ptr<CSVReader> CSVReader::fromFile(const std::string& path, char del
     }
     reader->fd = fd;
     reader->markChecked = false;
+    // A small regular file is read at once, so that a reader kept for later holds no descriptor.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && uint64_t(status.st_size) <= CHUNK_BYTES)
+        while (reader->fd >= 0) reader->fill();
     return reader;
 }
 

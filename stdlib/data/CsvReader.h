@@ -9,7 +9,8 @@ namespace vesk::stdlib {
 
 // Hands out the records of one CSV text one at a time, by the grammar of CSV::parse. A reader
 // over a file takes the file's bytes as its records are asked for, so a FIFO or a device works
-// as well as a regular file, and only the record being read is held in memory.
+// as well as a regular file, and only the record being read is held in memory; a small
+// regular file is read whole at once.
 class CSVReader {
 public:
     // A record of a file may not grow beyond this: an endless one (a device of zeros) stops here.

@@ -8,10 +8,13 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace vesk::stdlib;
 
@@ -121,4 +124,28 @@ TEST(CsvFileRead, AByteOrderMarkOpeningAFileIsNoData) {
     EXPECT_TRUE(CSV::read(path, ',').empty());
     EXPECT_FALSE(CSVReader::fromFile(path, ',')->hasNext());
     std::remove(path.c_str());
+}
+
+TEST(CsvFileRead, OnlyAReaderPartWayThroughALargeFileHoldsADescriptor) {
+    auto openDescriptors = [] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) count += entry.exists() ? 1 : 0;
+        return count;
+    };
+    std::string small = tempPath("small.csv");
+    std::string large = tempPath("large.csv");
+    writeFile(small, "a,b\n1,2\n");
+    writeFile(large, "a,b\n" + std::string(1 << 20, 'x') + "\n3,4\n");
+    size_t before = openDescriptors();
+    std::vector<std::shared_ptr<CSVReader>> kept;
+    for (int i = 0; i < 50; ++i) kept.push_back(CSVReader::fromFile(small, ','));
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(kept.back()->readAll(), (CsvTable{{"a", "b"}, {"1", "2"}}));
+    auto reader = CSVReader::fromFile(large, ',');
+    EXPECT_EQ(reader->next(), (CsvRecord{"a", "b"}));
+    EXPECT_EQ(openDescriptors(), before + 1);
+    EXPECT_EQ(reader->readAll().size(), 2u);
+    EXPECT_EQ(openDescriptors(), before);
+    std::remove(small.c_str());
+    std::remove(large.c_str());
 }
