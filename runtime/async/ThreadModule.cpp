@@ -16,11 +16,6 @@ namespace vesk {
 
 namespace {
 
-thread_local bool scriptWorker = false;
-
-// How often a blocked receive looks whether the interpreter is shutting down.
-constexpr auto STOP_POLL = std::chrono::milliseconds(20);
-
 // Waits without the turn until the channel holds a value or the deadline passes; the value
 // is taken only after the turn is back, so no collection can miss it in between.
 Value receiveFrom(Interpreter& interp, ChannelObject* channel, bool timed, std::chrono::steady_clock::time_point deadline) {
@@ -36,15 +31,21 @@ Value receiveFrom(Interpreter& interp, ChannelObject* channel, bool timed, std::
         }
         if (timed && std::chrono::steady_clock::now() >= deadline) return Value();
         turns.without([&] {
-            std::unique_lock<std::mutex> lock(channel->mutex);
-            while (channel->buffer.empty() && !turns.stopping()) {
-                auto until = std::chrono::steady_clock::now() + STOP_POLL;
-                if (timed && deadline < until) until = deadline;
-                channel->condition.wait_until(lock, until);
-                if (timed && std::chrono::steady_clock::now() >= deadline) break;
+            // Registered, so stopping the interpreter wakes this wait; no polling meanwhile.
+            turns.channelWaitBegins(channel);
+            {
+                std::unique_lock<std::mutex> lock(channel->mutex);
+                while (channel->buffer.empty() && !turns.stopping()) {
+                    if (!timed) {
+                        channel->condition.wait(lock);
+                    } else if (channel->condition.wait_until(lock, deadline) == std::cv_status::timeout) {
+                        break;
+                    }
+                }
             }
+            turns.channelWaitEnds(channel);
         });
-        if (turns.stopping() && scriptWorker) throw ThreadStopped{};
+        turns.stopIfStopping();
     }
 }
 
@@ -79,9 +80,9 @@ Value makeChannel(Interpreter& interp) {
 
 void Interpreter::passTurn() {
     if (!turns) return;
-    if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+    turns->stopIfStopping();
     turns->pass();
-    if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+    turns->stopIfStopping();
 }
 
 ThreadTurns& Interpreter::startThreadTurns() {
@@ -89,11 +90,10 @@ ThreadTurns& Interpreter::startThreadTurns() {
     turns = std::make_unique<ThreadTurns>(*this);
     // The loop's idle sleep lets the other script threads evaluate.
     eventLoop.idle = [this] {
-        turns->without([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-        if (turns->stopping() && scriptWorker) throw ThreadStopped{};
+        turns->blocking([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     };
     // A live script thread other than the waiting one may still settle what is awaited.
-    eventLoop.othersMayPost = [this] { return turns->liveCount() > (scriptWorker ? 1 : 0); };
+    eventLoop.othersMayPost = [this] { return turns->liveCount() > (ThreadTurns::onWorker() ? 1 : 0); };
     return *turns;
 }
 
@@ -106,7 +106,7 @@ void initThreadModule(Interpreter& interp) {
             interp.threadTurns()->threadStarted();
             try {
                 std::thread([&interp, function]() mutable {
-                    scriptWorker = true;
+                    ThreadTurns::becomeWorker();
                     EvaluationState state;
                     state.currentEnv = interp.globalScope();
                     state.stackLimit = Interpreter::threadStackLimit();

@@ -1,37 +1,58 @@
 #include "runtime/async/ThreadTurns.h"
 
+#include "runtime/objects/ChannelObject.h"
+
 #include <algorithm>
-#include <chrono>
 
 namespace vesk {
 
+namespace {
+
+thread_local bool workerThread = false;
+
+} // namespace
+
+void ThreadTurns::becomeWorker() { workerThread = true; }
+
+bool ThreadTurns::onWorker() { return workerThread; }
+
+void ThreadTurns::handOver() {
+    if (queue.empty()) {
+        taken = false;
+        return;
+    }
+    Waiter* next = queue.front();
+    queue.pop_front();
+    interpreter.turnWaiters.fetch_sub(1);
+    next->granted = true;
+    // Under the lock: once it is released the waiter may return and its Waiter is gone.
+    next->wake.notify_one();
+}
+
 void ThreadTurns::release(EvaluationState& saved) {
     interpreter.swapEvaluationState(saved);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        suspended.push_back(&saved);
-        taken = false;
-    }
-    changed.notify_all();
+    std::lock_guard<std::mutex> lock(mutex);
+    suspended.push_back(&saved);
+    handOver();
 }
 
 void ThreadTurns::leave() {
     EvaluationState finished;
     interpreter.swapEvaluationState(finished);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        taken = false;
-    }
-    changed.notify_all();
+    std::lock_guard<std::mutex> lock(mutex);
+    handOver();
 }
 
 void ThreadTurns::acquire(EvaluationState& saved) {
     std::unique_lock<std::mutex> lock(mutex);
-    interpreter.turnWaiters.fetch_add(1);
-    changed.wait(lock, [&] { return !taken; });
-    interpreter.turnWaiters.fetch_sub(1);
-    taken = true;
-    ++handovers;
+    if (taken) {
+        Waiter self;
+        queue.push_back(&self);
+        interpreter.turnWaiters.fetch_add(1);
+        self.wake.wait(lock, [&] { return self.granted; });
+    } else {
+        taken = true;
+    }
     auto found = std::find(suspended.begin(), suspended.end(), &saved);
     if (found != suspended.end()) suspended.erase(found);
     lock.unlock();
@@ -40,14 +61,41 @@ void ThreadTurns::acquire(EvaluationState& saved) {
 
 void ThreadTurns::pass() {
     EvaluationState saved;
-    release(saved);
-    {
-        // Let a waiting thread take the turn before competing for it again.
-        std::unique_lock<std::mutex> lock(mutex);
-        uint64_t before = handovers;
-        changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return handovers != before; });
+    interpreter.swapEvaluationState(saved);
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!queue.empty()) {
+        suspended.push_back(&saved);
+        handOver();
+        Waiter self;
+        queue.push_back(&self);
+        interpreter.turnWaiters.fetch_add(1);
+        self.wake.wait(lock, [&] { return self.granted; });
+        suspended.erase(std::find(suspended.begin(), suspended.end(), &saved));
     }
-    acquire(saved);
+    lock.unlock();
+    interpreter.swapEvaluationState(saved);
+}
+
+void ThreadTurns::sleepFor(std::chrono::milliseconds duration) {
+    auto deadline = std::chrono::steady_clock::now() + duration;
+    blocking([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        stopSignal.wait_until(lock, deadline, [&] { return stopRequested.load(); });
+    });
+}
+
+void ThreadTurns::channelWaitBegins(ChannelObject* channel) {
+    std::lock_guard<std::mutex> lock(mutex);
+    waitingChannels.push_back(channel);
+}
+
+void ThreadTurns::channelWaitEnds(ChannelObject* channel) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = std::find(waitingChannels.begin(), waitingChannels.end(), channel);
+    if (found != waitingChannels.end()) {
+        *found = waitingChannels.back();
+        waitingChannels.pop_back();
+    }
 }
 
 void ThreadTurns::mark(GC& gc) {
@@ -65,22 +113,36 @@ int ThreadTurns::liveCount() {
     return liveThreads;
 }
 
+size_t ThreadTurns::waitingCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return queue.size();
+}
+
 void ThreadTurns::threadEnded() {
     // Notified under the lock: once it is released the interpreter may destroy this object.
     std::lock_guard<std::mutex> lock(mutex);
     --liveThreads;
-    changed.notify_all();
+    threadsChanged.notify_all();
 }
 
 void ThreadTurns::stopAll() {
-    stopRequested = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopRequested = true;
+        stopSignal.notify_all();
+        // Wakes every receive; it sees the stop before it waits again.
+        for (ChannelObject* channel : waitingChannels) {
+            std::lock_guard<std::mutex> channelLock(channel->mutex);
+            channel->condition.notify_all();
+        }
+    }
     // Counted as a waiter, so threads that never wait reach a turn point and stop.
     interpreter.turnWaiters.fetch_add(1);
     EvaluationState saved;
     release(saved);
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return liveThreads == 0; });
+        threadsChanged.wait(lock, [&] { return liveThreads == 0; });
     }
     interpreter.turnWaiters.fetch_sub(1);
     acquire(saved);

@@ -2,20 +2,29 @@
 
 #include "runtime/interpreter/Interpreter.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace vesk {
+
+class ChannelObject;
 
 // Thrown on a script thread when its interpreter is being destroyed: unwinds the thread's
 // script calls without running any more script code.
 struct ThreadStopped {};
 
 // One turn at a time: only the thread holding the turn evaluates script code of the
-// interpreter. A thread gives its turn away while it waits (channels, the loop's idle sleep)
-// and at loop iterations when another thread wants it; its evaluation state is kept aside
-// meanwhile, where the collector still marks it.
+// interpreter. A thread gives its turn away while it waits (channels, sleeps, blocking calls,
+// the loop's idle sleep) and at loop iterations when another thread wants it; its evaluation
+// state is kept aside meanwhile, where the collector still marks it.
+//
+// Threads that want the turn queue up in order; whoever gives the turn away hands it to the
+// first of them and wakes that thread alone, so a hand-over costs the same however many
+// threads wait.
 class ThreadTurns {
 public:
     explicit ThreadTurns(Interpreter& interpreter) : interpreter(interpreter) {}
@@ -26,9 +35,9 @@ public:
     void release(EvaluationState& saved);
     // Waits for the turn and puts `saved` back as the live evaluation state.
     void acquire(EvaluationState& saved);
-    // Gives the turn to a waiting thread and waits until it comes back.
+    // Gives the turn to the first waiting thread and queues up behind the others.
     void pass();
-    // Runs `wait` without the turn.
+    // Runs `wait` without the turn. `wait` must touch no interpreter state and no script value.
     template <typename Wait> auto without(Wait&& wait) {
         EvaluationState saved;
         release(saved);
@@ -39,26 +48,61 @@ public:
         } reacquire{*this, saved};
         return wait();
     }
+    // `without`, then the stop check: a call that may block lets the other threads evaluate.
+    template <typename Wait> auto blocking(Wait&& wait) {
+        if constexpr (std::is_void_v<decltype(wait())>) {
+            without(std::forward<Wait>(wait));
+            stopIfStopping();
+        } else {
+            auto result = without(std::forward<Wait>(wait));
+            stopIfStopping();
+            return result;
+        }
+    }
+    // Sleeps without the turn; ends early only when the interpreter stops.
+    void sleepFor(std::chrono::milliseconds duration);
+
+    // A receive on `channel` is about to wait (or has ended its wait): stopAll wakes it.
+    void channelWaitBegins(ChannelObject* channel);
+    void channelWaitEnds(ChannelObject* channel);
 
     void mark(GC& gc);
-    // Script threads started and not yet ended.
+    // Counting the script threads started and not yet ended.
     void threadStarted();
     void threadEnded();
     // Script threads started and not yet ended.
     int liveCount();
+    // Threads queued for the turn.
+    size_t waitingCount();
     // Called by the interpreter's destructor: stops every script thread before anything is freed.
     void stopAll();
     bool stopping() const { return stopRequested.load(); }
+    // Marks the calling thread as a spawned script thread (one that stopAll ends).
+    static void becomeWorker();
+    static bool onWorker();
+    // Throws ThreadStopped on a spawned thread once the interpreter stops.
+    void stopIfStopping() const {
+        if (stopping() && onWorker()) throw ThreadStopped{};
+    }
 
 private:
+    struct Waiter {
+        std::condition_variable wake;
+        bool granted = false;
+    };
+    // Gives the held turn to the first waiter, or frees it. Called with `mutex` held.
+    void handOver();
+
     Interpreter& interpreter;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable threadsChanged;
+    std::condition_variable stopSignal;
     bool taken = true; // the creating thread holds the first turn
-    uint64_t handovers = 0;
     int liveThreads = 0;
     std::atomic<bool> stopRequested{false};
+    std::deque<Waiter*> queue;
     std::vector<EvaluationState*> suspended;
+    std::vector<ChannelObject*> waitingChannels;
 };
 
 } // namespace vesk
