@@ -2,6 +2,7 @@
 
 #include "runtime/interpreter/Interpreter.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -44,7 +45,12 @@ public:
         struct Reacquire {
             ThreadTurns& turns;
             EvaluationState& saved;
-            ~Reacquire() { turns.acquire(saved); }
+            ~Reacquire() {
+                // What the wait left in errno is its caller's to read, not the turn's.
+                int error = errno;
+                turns.acquire(saved);
+                errno = error;
+            }
         } reacquire{*this, saved};
         return wait();
     }

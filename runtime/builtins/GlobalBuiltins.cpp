@@ -1,6 +1,7 @@
 // The names every program finds in its global scope.
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/BlockingCall.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ArrayObject.h"
@@ -32,21 +33,24 @@ void writeValues(const Args& args) {
     writeOut(text);
 }
 
-// Writes the prompt, then reads one line; false when nothing could be read.
-bool readLine(const Args& args, std::string& line) {
+// Writes the prompt, then reads one line; false when nothing could be read. Other script
+// threads evaluate while the line is awaited.
+bool readLine(Interpreter& interp, const Args& args, std::string& line) {
     if (!args.empty()) {
         writeOut(args[0].toString());
         std::fflush(stdout);
     }
     line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(stdin)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        line += char(c);
-    }
-    return any;
+    return blockingCall(interp, [&] {
+        int c;
+        bool any = false;
+        while ((c = std::fgetc(stdin)) != EOF) {
+            any = true;
+            if (c == '\n') break;
+            line += char(c);
+        }
+        return any;
+    });
 }
 
 std::string typeName(const Args& args) {
@@ -82,21 +86,21 @@ void Interpreter::initGlobals() {
     });
     define("input", [this](const Args& args) {
         std::string line;
-        readLine(args, line);
+        readLine(*this, args, line);
         return makeString(std::move(line));
     });
-    define("input_int", [](const Args& args) {
+    define("input_int", [this](const Args& args) {
         std::string line;
-        if (!readLine(args, line)) return Value::fromInt(0);
+        if (!readLine(*this, args, line)) return Value::fromInt(0);
         errno = 0;
         char* end = nullptr;
         long long parsed = std::strtoll(line.c_str(), &end, 10);
         if (end == line.c_str() || errno == ERANGE) return Value::fromInt(0);
         return Value::fromInt(parsed);
     });
-    define("input_float", [](const Args& args) {
+    define("input_float", [this](const Args& args) {
         std::string line;
-        if (!readLine(args, line)) return Value::fromFloat(0.0);
+        if (!readLine(*this, args, line)) return Value::fromFloat(0.0);
         errno = 0;
         char* end = nullptr;
         double parsed = std::strtod(line.c_str(), &end);

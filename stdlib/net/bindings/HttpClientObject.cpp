@@ -1,6 +1,7 @@
 #include "stdlib/net/bindings/HttpObjects.h"
 #include "stdlib/net/bindings/HttpRequests.h"
 
+#include "runtime/native/BlockingCall.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 
@@ -11,9 +12,13 @@ using stdlib::HttpClient;
 Value oneShotRequest(Interpreter& interp, const HttpClient& client, const std::string& method,
                      const std::vector<Value>& args, size_t urlIndex, bool withBody) {
     if (args.size() <= urlIndex) return Value();
-    const std::string& url = args[urlIndex].asString();
-    const std::string& body = withBody ? NativeArgs::text(args, urlIndex + 1) : NativeArgs::text(args, args.size());
-    auto response = std::make_shared<stdlib::HttpResponse>(client.request(method, url, body, stdlib::HttpHeaders()));
+    // Copies: the request runs without the turn, while other threads may change the client.
+    std::string url = args[urlIndex].asString();
+    std::string body = withBody ? NativeArgs::text(args, urlIndex + 1) : std::string();
+    std::string verb = method;
+    HttpClient settings = client;
+    auto response = std::make_shared<stdlib::HttpResponse>(
+        blockingCall(interp, [&] { return settings.request(verb, url, body, stdlib::HttpHeaders()); }));
     return makeResponse(interp, std::move(response));
 }
 

@@ -1,5 +1,6 @@
 #include "stdlib/net/bindings/SocketObjects.h"
 
+#include "runtime/native/BlockingCall.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 
@@ -21,10 +22,12 @@ template <typename Target> NativeBody bindMethod(std::shared_ptr<Target> target)
     };
 }
 
-template <typename Target> NativeBody sendToMethod(std::shared_ptr<Target> target) {
-    return [target](const std::vector<Value>& args) {
+template <typename Target> NativeBody sendToMethod(Interpreter& interp, std::shared_ptr<Target> target) {
+    return [&interp, target](const std::vector<Value>& args) {
         if (args.size() < 3) return Value::fromInt(-1);
-        return Value::fromInt(target->sendTo(args[0].asString(), args[1].asString(), int32Arg(args, 2, 0)));
+        std::string data = args[0].asString(), host = args[1].asString();
+        int32_t port = int32Arg(args, 2, 0);
+        return Value::fromInt(blockingCall(interp, [&] { return target->sendTo(data, host, port); }));
     };
 }
 
@@ -33,9 +36,11 @@ template <typename Target> NativeBody sendToMethod(std::shared_ptr<Target> targe
 Value makeSocket(Interpreter& interp, std::shared_ptr<NativeSocket> socket) {
     return ObjectBuilder(interp, "Socket")
         .function("connect",
-                  [socket](const std::vector<Value>& args) {
+                  [socket, &interp](const std::vector<Value>& args) {
                       if (args.size() < 2) return Value::fromBool(false);
-                      return Value::fromBool(socket->connect(args[0].asString(), int32Arg(args, 1, 0)));
+                      std::string host = args[0].asString();
+                      int32_t port = int32Arg(args, 1, 0);
+                      return Value::fromBool(blockingCall(interp, [&] { return socket->connect(host, port); }));
                   })
         .function("bind", bindMethod(socket))
         .function("listen",
@@ -44,23 +49,26 @@ Value makeSocket(Interpreter& interp, std::shared_ptr<NativeSocket> socket) {
                   })
         .function("accept",
                   [socket, &interp](const std::vector<Value>&) {
-                      auto accepted = socket->accept();
+                      auto accepted = blockingCall(interp, [&] { return socket->accept(); });
                       return accepted ? makeSocket(interp, std::move(accepted)) : Value();
                   })
         .function("send",
-                  [socket](const std::vector<Value>& args) {
+                  [socket, &interp](const std::vector<Value>& args) {
                       if (args.empty()) return Value::fromInt(0);
-                      return Value::fromInt(socket->send(args[0].asString()));
+                      std::string data = args[0].asString();
+                      return Value::fromInt(blockingCall(interp, [&] { return socket->send(data); }));
                   })
         .function("receive",
                   [socket, &interp](const std::vector<Value>& args) {
-                      return interp.makeString(socket->receive(int32Arg(args, 0, 4096)));
+                      int32_t size = int32Arg(args, 0, 4096);
+                      return interp.makeString(blockingCall(interp, [&] { return socket->receive(size); }));
                   })
-        .function("sendTo", sendToMethod(socket))
+        .function("sendTo", sendToMethod(interp, socket))
         .function("receiveFrom",
                   [socket, &interp](const std::vector<Value>& args) {
                       stdlib::UDPPacket packet;
-                      packet.data = socket->receiveFrom(int32Arg(args, 0, 4096), packet.address, packet.port);
+                      int32_t size = int32Arg(args, 0, 4096);
+                      packet.data = blockingCall(interp, [&] { return socket->receiveFrom(size, packet.address, packet.port); });
                       return makeUDPPacket(interp, packet);
                   })
         .function("close",
@@ -106,16 +114,20 @@ Value makeUDPPacket(Interpreter& interp, const stdlib::UDPPacket& packet) {
 Value makeTCPConnection(Interpreter& interp, std::shared_ptr<stdlib::TCPConnection> connection) {
     return ObjectBuilder(interp, "TCPConnection")
         .function("write",
-                  [connection](const std::vector<Value>& args) {
+                  [connection, &interp](const std::vector<Value>& args) {
                       if (args.empty()) return Value::fromInt(0);
-                      return Value::fromInt(connection->write(args[0].asString()));
+                      std::string data = args[0].asString();
+                      return Value::fromInt(blockingCall(interp, [&] { return connection->write(data); }));
                   })
         .function("read",
                   [connection, &interp](const std::vector<Value>& args) {
-                      return interp.makeString(connection->read(int32Arg(args, 0, 4096)));
+                      int32_t size = int32Arg(args, 0, 4096);
+                      return interp.makeString(blockingCall(interp, [&] { return connection->read(size); }));
                   })
         .function("readLine",
-                  [connection, &interp](const std::vector<Value>&) { return interp.makeString(connection->readLine()); })
+                  [connection, &interp](const std::vector<Value>&) {
+                      return interp.makeString(blockingCall(interp, [&] { return connection->readLine(); }));
+                  })
         .function("close",
                   [connection](const std::vector<Value>&) {
                       connection->close();
@@ -140,7 +152,7 @@ Value makeTCPServer(Interpreter& interp, std::shared_ptr<stdlib::TCPServer> serv
     return ObjectBuilder(interp, "TCPServer")
         .function("accept",
                   [server, &interp](const std::vector<Value>&) {
-                      auto connection = server->accept();
+                      auto connection = blockingCall(interp, [&] { return server->accept(); });
                       return connection ? makeTCPConnection(interp, std::move(connection)) : Value();
                   })
         .function("close",
@@ -157,10 +169,11 @@ Value makeTCPServer(Interpreter& interp, std::shared_ptr<stdlib::TCPServer> serv
 Value makeUDPSocket(Interpreter& interp, std::shared_ptr<stdlib::UDPSocket> socket) {
     return ObjectBuilder(interp, "UDPSocket")
         .function("bind", bindMethod(socket))
-        .function("sendTo", sendToMethod(socket))
+        .function("sendTo", sendToMethod(interp, socket))
         .function("receiveFrom",
                   [socket, &interp](const std::vector<Value>& args) {
-                      return makeUDPPacket(interp, socket->receiveFrom(int32Arg(args, 0, 4096)));
+                      int32_t size = int32Arg(args, 0, 4096);
+                      return makeUDPPacket(interp, blockingCall(interp, [&] { return socket->receiveFrom(size); }));
                   })
         .function("close",
                   [socket](const std::vector<Value>&) {

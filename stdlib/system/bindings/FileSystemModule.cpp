@@ -1,6 +1,7 @@
 // The filesystem module: whole-file reads and writes, existence and removal, each under two names.
 #include "stdlib/system/bindings/FileSystemModule.h"
 
+#include "runtime/native/BlockingCall.h"
 #include "runtime/native/DescriptorShortage.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
@@ -16,8 +17,13 @@ namespace {
 
 using Args = std::vector<Value>;
 
-NativeBody pathTest(bool (*test)(const std::string&)) {
-    return [test](const Args& args) { return Value::fromBool(!args.empty() && test(NativeArgs::text(args, 0))); };
+// Opening a FIFO or a file on a slow mount may block: the other script threads run meanwhile.
+NativeBody pathTest(Interpreter& interp, bool (*test)(const std::string&)) {
+    return [&interp, test](const Args& args) {
+        if (args.empty()) return Value::fromBool(false);
+        std::string path = NativeArgs::text(args, 0);
+        return Value::fromBool(blockingCall(interp, [&] { return test(path); }));
+    };
 }
 
 } // namespace
@@ -27,9 +33,10 @@ void initFileSystemModule(Interpreter& interp) {
     Value read = roots.push(interp.makeNative(Name("read"), [&interp](const Args& args) {
         std::string content;
         if (args.empty()) return interp.makeString(content);
+        std::string path = NativeArgs::text(args, 0);
         try {
             openOrCollect(interp, [&] {
-                content = FileSystem::readFile(NativeArgs::text(args, 0));
+                content = blockingCall(interp, [&] { return FileSystem::readFile(path); });
                 return !content.empty();
             });
         } catch (const std::runtime_error& refusal) {
@@ -37,12 +44,15 @@ void initFileSystemModule(Interpreter& interp) {
         }
         return interp.makeString(std::move(content));
     }));
-    Value write = roots.push(interp.makeNative(Name("write"), [](const Args& args) {
+    Value write = roots.push(interp.makeNative(Name("write"), [&interp](const Args& args) {
         if (args.size() < 2) return Value::fromBool(false);
-        return Value::fromBool(FileSystem::writeFile(NativeArgs::text(args, 0), NativeArgs::text(args, 1)));
+        std::string path = NativeArgs::text(args, 0);
+        // The content's string stays reachable from the suspended call's arguments meanwhile.
+        const std::string& content = NativeArgs::text(args, 1);
+        return Value::fromBool(blockingCall(interp, [&] { return FileSystem::writeFile(path, content); }));
     }));
-    Value exists = roots.push(interp.makeNative(Name("exists"), pathTest(FileSystem::exists)));
-    Value remove = roots.push(interp.makeNative(Name("remove"), pathTest(FileSystem::remove)));
+    Value exists = roots.push(interp.makeNative(Name("exists"), pathTest(interp, FileSystem::exists)));
+    Value remove = roots.push(interp.makeNative(Name("remove"), pathTest(interp, FileSystem::remove)));
     ObjectBuilder(interp, Name("filesystem"))
         .field(Name("read"), read)
         .field(Name("readFile"), read)

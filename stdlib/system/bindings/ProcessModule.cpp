@@ -1,6 +1,7 @@
 // The process module: shell commands, child processes, exit, process id and script arguments.
 #include "stdlib/system/bindings/ProcessModule.h"
 
+#include "runtime/native/BlockingCall.h"
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/system/Process.h"
 #include "stdlib/system/bindings/StrictArgs.h"
@@ -13,10 +14,11 @@ namespace {
 
 using Args = std::vector<Value>;
 
-NativeBody runCommand(int64_t (*run)(const std::string&)) {
-    return [run](const Args& args) {
+NativeBody runCommand(Interpreter& interp, int64_t (*run)(const std::string&)) {
+    return [&interp, run](const Args& args) {
         if (!StrictArgs::isText(args, 0)) return Value::fromInt(-1);
-        return Value::fromInt(run(args[0].asString()));
+        std::string command = args[0].asString();
+        return Value::fromInt(blockingCall(interp, [&] { return run(command); }));
     };
 }
 
@@ -24,8 +26,8 @@ NativeBody runCommand(int64_t (*run)(const std::string&)) {
 
 void initProcessModule(Interpreter& interp) {
     ObjectBuilder(interp, Name("process"))
-        .function(Name("execute"), runCommand(Process::execute))
-        .function(Name("spawn"), runCommand(Process::spawn))
+        .function(Name("execute"), runCommand(interp, Process::execute))
+        .function(Name("spawn"), runCommand(interp, Process::spawn))
         .function(Name("exit"), [](const Args& args) -> Value { Process::exit(StrictArgs::int32(args, 0).value_or(0)); })
         .function(Name("pid"), [](const Args&) { return Value::fromInt(Process::pid()); })
         .function(Name("arguments"), [&interp](const Args&) {

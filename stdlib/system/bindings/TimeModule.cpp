@@ -1,9 +1,12 @@
 // The time module: wall and steady clocks, local calendar fields, formats, pauses and timing.
 #include "stdlib/system/bindings/TimeModule.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
+#include "runtime/async/ThreadTurns.h"
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/system/Clock.h"
 #include "stdlib/system/DateTime.h"
@@ -28,6 +31,15 @@ int64_t ticks() { return Clock::steadyNanoseconds() / 1'000'000; }
 
 NativeBody localField(int (*read)(const std::tm&)) {
     return [read](const Args& args) { return Value::fromInt(read(Clock::localRecord(momentSeconds(args)))); };
+}
+
+// Sleeps the calling thread; once threads exist the others evaluate meanwhile.
+void pause(Interpreter& interp, int64_t milliseconds) {
+    if (milliseconds <= 0) return;
+    if (ThreadTurns* turns = interp.threadTurns())
+        turns->sleepFor(std::chrono::milliseconds(std::min<int64_t>(milliseconds, int64_t(1) << 40)));
+    else
+        Clock::sleepMilliseconds(milliseconds);
 }
 
 } // namespace
@@ -84,14 +96,14 @@ void initTimeModule(Interpreter& interp) {
             return Value::fromInt(31);
         })
         .function(Name("timeZoneOffset"), [](const Args&) { return Value::fromInt(Clock::timeZoneOffsetMinutes()); })
-        .function(Name("sleep"), [](const Args& args) {
-            Clock::sleepMilliseconds(StrictArgs::integer(args, 0).value_or(0));
+        .function(Name("sleep"), [&interp](const Args& args) {
+            pause(interp, StrictArgs::integer(args, 0).value_or(0));
             return Value();
         })
-        .function(Name("sleepSeconds"), [](const Args& args) {
+        .function(Name("sleepSeconds"), [&interp](const Args& args) {
             double milliseconds = std::trunc(StrictArgs::number(args, 0).value_or(0.0) * 1000.0);
             // Not a number, nothing to wait, or beyond any 64-bit count: return at once.
-            if (milliseconds > 0 && milliseconds < 9.2e18) Clock::sleepMilliseconds(int64_t(milliseconds));
+            if (milliseconds > 0 && milliseconds < 9.2e18) pause(interp, int64_t(milliseconds));
             return Value();
         })
         .function(Name("measure"), [&interp](const Args& args) {
