@@ -2,6 +2,7 @@
 #include "cli/CommandStack.h"
 #include "stdlib/ModuleTable.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -41,6 +42,9 @@ void runCommand(void* data) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit fails with an error the writer reports, instead of
+    // killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     vesk::installStandardLibrary();
     Command command{argc, argv};
     if (!vesk::CommandStack::run(COMMAND_STACK_SIZE, runCommand, &command))

@@ -1,8 +1,11 @@
 #include "stdlib/system/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +25,41 @@ int openPath(const std::string& path, int flags, mode_t mode = 0) {
     return fd;
 }
 
+// Every byte of `content` to `fd`; false at the first failed write (a full disk, a size limit).
+bool writeAll(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += size_t(wrote);
+    }
+    return true;
+}
+
+// A hidden name beside `path` in its folder, unlikely to be taken; the file's own name is
+// shortened so the new name stays within the length a folder entry may have.
+std::string siblingName(const std::string& path) {
+    static thread_local std::mt19937_64 generator{std::random_device{}() ^ uint64_t(::getpid())};
+    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    size_t slash = path.rfind('/');
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string sibling = path.substr(0, nameStart) + ".";
+    sibling.append(path, nameStart, std::min<size_t>(path.size() - nameStart, 200));
+    sibling += '.';
+    for (int i = 0; i < 8; ++i) sibling += DIGITS[generator() % 36];
+    return sibling + ".part";
+}
+
 } // namespace
+
+bool FileSystem::writeInPlace(const std::string& path, const std::string& content) {
+    int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, content);
+    if (::close(fd) != 0 && errno != EINTR) ok = false;
+    return ok;
+}
 
 std::string FileSystem::readFile(const std::string& path) {
     std::string content;
@@ -66,21 +103,55 @@ std::string FileSystem::readFile(const std::string& path) {
 
 bool FileSystem::writeFile(const std::string& path, const std::string& content) {
     if (!usablePath(path)) return false;
-    int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            ok = false;
-            break;
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) return writeInPlace(path, content); // a device, a FIFO
+        // Through a symbolic link the file it names is replaced, and the link stays.
+        std::string target = path;
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
         }
-        done += size_t(wrote);
+        // A file the process may not write stays as it is, though its folder takes new files.
+        int probe = openPath(target, O_WRONLY | O_NONBLOCK);
+        if (probe < 0) return false;
+        ::close(probe);
+        return replaceWhole(target, content, &old);
+    }
+    struct stat link {};
+    // A dangling link, or a path that cannot be examined, is opened as it is.
+    if (errno != ENOENT || ::lstat(path.c_str(), &link) == 0) return writeInPlace(path, content);
+    return replaceWhole(path, content, nullptr);
+}
+
+// The new content goes to a fresh file beside the target, which takes the target's name only
+// once every byte is written and the file is closed: a full disk or a size limit leaves the
+// old content as it was and no partial file behind.
+bool FileSystem::replaceWhole(const std::string& target, const std::string& content, const struct stat* old) {
+    int fd = -1;
+    std::string temporary;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = siblingName(target);
+        // 0666 less the umask, as a file the plain open would create.
+        fd = openPath(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        // A folder that takes no new file while the file itself may be written.
+        if (old && (errno == EACCES || errno == EPERM)) return writeInPlace(target, content);
+        return false;
+    }
+    bool ok = writeAll(fd, content);
+    if (ok && old) {
+        // The replacement keeps the old file's permissions, and its owner where allowed.
+        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+        // Only a privileged process may give a file away; otherwise it stays the writer's.
+        [[maybe_unused]] int owned = ::fchown(fd, old->st_uid, old->st_gid);
     }
     if (::close(fd) != 0 && errno != EINTR) ok = false;
-    return ok;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
 }
 
 bool FileSystem::exists(const std::string& path) {

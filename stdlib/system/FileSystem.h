@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace vesk::stdlib {
 
 // Whole-file reads and writes, byte for byte, behind the filesystem module.
@@ -16,13 +18,18 @@ public:
     // std::runtime_error, saying why, for a file that is not regular (a FIFO or a device may
     // never end) and for one larger than MAX_READ_BYTES.
     static std::string readFile(const std::string& path);
-    // Creates or truncates the file and writes `content`. False when the file cannot be opened
-    // or when any write, or the final close, fails (a full disk, /dev/full).
+    // Writes `content` as the whole file. A regular file (or a new one) is replaced only once
+    // the new content is completely written, so a failed write (a full disk, a size limit)
+    // answers false and leaves the old content; devices and FIFOs are written in place.
     static bool writeFile(const std::string& path, const std::string& content);
     // True when the path can be opened for reading (a readable directory counts).
     static bool exists(const std::string& path);
     // Removes a file, a symbolic link or an empty directory; false when nothing was removed.
     static bool remove(const std::string& path);
+
+private:
+    static bool writeInPlace(const std::string& path, const std::string& content);
+    static bool replaceWhole(const std::string& target, const std::string& content, const struct stat* old);
 };
 
 } // namespace vesk::stdlib

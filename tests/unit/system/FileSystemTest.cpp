@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "stdlib/system/FileSystem.h"
 
@@ -19,8 +24,43 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
     std::string path(const char* name) const { return (folder / name).string(); }
 
+    // The folder's entries, to see that a write leaves no file of its own behind.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     fs::path folder;
 };
+
+// Files written while this lives may grow to `bytes` at most; a write beyond fails with an error
+// (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*savedHandler)(int) = nullptr;
+};
+
+size_t openDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
 
 TEST_F(FileSystemTest, BinaryContentRoundTripsByteForByte) {
     std::string content("a\0b\r\nc\xff\x80\n", 10);
@@ -78,4 +118,52 @@ TEST_F(FileSystemTest, RemoveTakesFilesAndEmptyFoldersOnly) {
     EXPECT_TRUE(fs::exists(folder / "full" / "inner"));
     EXPECT_TRUE(FileSystem::remove(path("full/inner")));
     EXPECT_FALSE(FileSystem::remove(""));
+}
+
+TEST_F(FileSystemTest, AFailedWriteKeepsTheOldContentAndLeavesNothingBehind) {
+    ASSERT_TRUE(FileSystem::writeFile(path("kept"), "the old content"));
+    std::vector<std::string> before = entries();
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(FileSystem::writeFile(path("kept"), std::string(64 * 1024, 'n')));
+        EXPECT_FALSE(FileSystem::writeFile(path("new"), std::string(64 * 1024, 'n')));
+        // Content within the limit is still written.
+        EXPECT_TRUE(FileSystem::writeFile(path("small"), "fits"));
+    }
+    EXPECT_EQ(FileSystem::readFile(path("kept")), "the old content");
+    EXPECT_FALSE(fs::exists(path("new")));
+    EXPECT_EQ(FileSystem::readFile(path("small")), "fits");
+    fs::remove(path("small"));
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_F(FileSystemTest, AReplacedFileKeepsItsPermissionsAndItsLinks) {
+    ASSERT_TRUE(FileSystem::writeFile(path("private"), "old"));
+    fs::permissions(path("private"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("private", folder / "link");
+    ASSERT_TRUE(FileSystem::writeFile(path("link"), "new through the link"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link"));
+    EXPECT_EQ(FileSystem::readFile(path("private")), "new through the link");
+    EXPECT_EQ(fs::status(path("private")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link", "private"}));
+}
+
+TEST_F(FileSystemTest, AFileThatMayNotBeWrittenIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    ASSERT_TRUE(FileSystem::writeFile(path("locked"), "locked"));
+    fs::permissions(path("locked"), fs::perms::owner_read);
+    EXPECT_FALSE(FileSystem::writeFile(path("locked"), "changed"));
+    EXPECT_EQ(FileSystem::readFile(path("locked")), "locked");
+}
+
+TEST_F(FileSystemTest, ExistsClosesWhatItOpens) {
+    ASSERT_TRUE(FileSystem::writeFile(path("file"), "x"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    size_t before = openDescriptors();
+    for (int i = 0; i < 1000; ++i) {
+        for (const std::string& name : {path("file"), path("fifo"), folder.string(), path("none")})
+            FileSystem::exists(name);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
