@@ -125,12 +125,12 @@ void Interpreter::initGlobals() {
     define("assert", [this](const Args& args) {
         if (!args.empty() && args[0].isTruthy()) return Value();
         std::string message = "Assertion failure: " + (args.size() >= 2 ? args[1].toString() : std::string("Assertion failed"));
-        diagnostics.error("E9001", message, SourceLocation());
+        diagnostics.error("E9001", message, innermostCallLocation());
         throw std::runtime_error(message);
     });
     define("panic", [this](const Args& args) -> Value {
         std::string message = "Panic: " + (args.empty() ? std::string("Panic encountered") : args[0].toString());
-        diagnostics.error("E9002", message, SourceLocation());
+        diagnostics.error("E9002", message, innermostCallLocation());
         throw std::runtime_error(message);
     });
     define("List", [this](const Args&) { return makeArray(); });

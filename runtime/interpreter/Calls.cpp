@@ -1,7 +1,9 @@
 // Function declarations, lambdas, call expressions and the one entry for calling a value.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/NativeFailure.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/VeskException.h"
 #include "runtime/interpreter/ReturnPlanner.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/objects/ClassInstanceObject.h"
@@ -299,17 +301,37 @@ Value Interpreter::callNative(NativeFunctionObject* native, const Value* args, s
     std::vector<Value>& buffer = argumentBuffer();
     buffer.assign(args, args + count);
     pushFrame(native->name, location);
+    const SourceLocation* outerSite = nativeSite;
+    nativeSite = &location;
     Value result;
     try {
         result = native->body(buffer);
     } catch (...) {
+        nativeSite = outerSite;
         popFrame();
         --nativeDepth;
-        throw;
+        rethrowAt(location);
     }
+    nativeSite = outerSite;
     popFrame();
     --nativeDepth;
     return result;
+}
+
+// A standard exception leaving a native is tagged with the script call of the innermost native
+// that has one; script exceptions and tagged failures pass on as they are.
+[[noreturn]] void Interpreter::rethrowAt(const SourceLocation& location) {
+    try {
+        throw;
+    } catch (const VeskException&) {
+        throw;
+    } catch (const NativeFailure&) {
+        throw;
+    } catch (const std::exception& failure) {
+        // A call native code makes for itself names no file: the script call around it does.
+        if (location.file.empty()) throw;
+        throw NativeFailure(failure.what(), location);
+    }
 }
 
 void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args,

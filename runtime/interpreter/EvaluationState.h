@@ -34,6 +34,8 @@ struct EvaluationState {
     // Argument vectors for native calls, reused by nesting depth so a call allocates none.
     std::deque<std::vector<Value>> nativeArgs;
     size_t nativeDepth = 0;
+    // Where the script called the native function running now; null outside natives.
+    const SourceLocation* nativeSite = nullptr;
     // Lowest address the thread's native stack may reach before calls are refused.
     const char* stackLimit = nullptr;
 

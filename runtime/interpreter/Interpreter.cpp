@@ -1,6 +1,7 @@
 #include "runtime/interpreter/Interpreter.h"
 
 #include "runtime/async/ThreadTurns.h"
+#include "runtime/interpreter/NativeFailure.h"
 #include "runtime/interpreter/StackGuard.h"
 #include "runtime/interpreter/ScopeResolver.h"
 #include "runtime/interpreter/VeskException.h"
@@ -112,6 +113,8 @@ void Interpreter::interpret(Program& program) {
         truncateRoots(rootMark);
         reportUncaught(exception);
         hadUncaughtException = true;
+    } catch (const NativeFailure& failure) {
+        diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), failure.location);
     } catch (const std::exception& failure) {
         diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), SourceLocation());
     }

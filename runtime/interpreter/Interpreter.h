@@ -339,6 +339,7 @@ private:
     }
     Value evaluateCallee(const std::shared_ptr<Expression>& callee);
     Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
+    [[noreturn]] static void rethrowAt(const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The value a body with a ReturnPlan returns: the first guard that holds picks its return.
     [[gnu::always_inline]] Value runReturnPlan(const ReturnPlan& plan) {
@@ -447,8 +448,10 @@ private:
                            const SourceLocation& location);
     Value stringMethod(Value receiver, Name member);
     Value arrayMethod(ArrayObject* array, Name member);
-    // Where the innermost call in progress was made (a native's own frame: its call site).
+    // Where the innermost call in progress was made: for a native running now its call site,
+    // with the file the call stands in.
     SourceLocation innermostCallLocation() const {
+        if (nativeSite) return *nativeSite;
         if (callStack.empty()) return SourceLocation();
         const StackFrame& frame = callStack.back();
         return SourceLocation(frame.fileName, frame.line, frame.column, 0, 0);

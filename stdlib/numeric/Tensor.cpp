@@ -80,6 +80,9 @@ Tensor Tensor::arange(double start, double stop, double step) {
     // move the value) ends with the length error instead of exhausting memory.
     double estimate = (stop - start) / step;
     if (!std::isnan(step) && (rising ? stop > start : start > stop) && !(estimate < double(MAX_ELEMENTS))) tooLong();
+    // Room for the whole range at once: a range too large for memory fails here, before it
+    // has taken all there is.
+    if (estimate > 0) values.reserve(size_t(estimate) + 1);
     for (double value = start; rising ? stop > value : value > stop;) {
         values.push_back(value);
         double next = value + step;
