@@ -71,6 +71,9 @@ void Interpreter::executeScriptFile(const std::string& path) {
     SourceLocation location;
     location.line = 1;
     location.column = 1;
+    // A script run nests like a call, so a script that runs itself ends with the stack-overflow
+    // error of any runaway recursion.
+    if (!enterCall(nativeSite ? *nativeSite : location)) return;
     std::filesystem::path given(path);
     std::string resolved;
     std::filesystem::path withExtension(path + ".vesk");
