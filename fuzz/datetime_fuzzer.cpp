@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the date-time text forms. The first byte picks the split between a
 // text and a pattern; the text is parsed, the pattern formats an instant read from the input, and
 // a parse counts as ISO exactly when the regular expression of the ISO form matches the whole text.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +18,9 @@ namespace {
 
 const std::regex& isoForm() {
     static const std::regex form(
-        R"((\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2}))?(?:\.(\d+))?(?:(Z)|([+-]\d{2}):?(\d{2}))?)?)",
+        R"(([+-]?\d{4,9})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2}))?(?:\.(\d+))?(?:(Z)|([+-]\d{2}):?(\d{2}))?)?)",
         std::regex::ECMAScript);
     return form;
-}
-
-int64_t clockMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 } // namespace
@@ -44,19 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     DateTime value(instant, utc);
     value.format(pattern);
-    value.toISOString();
+    auto back = DateTime::parse(value.toISOString(), "");
+    if (!back || back->milliseconds() != instant) {
+        std::fprintf(stderr, "ISO text of %lld does not read back\n", static_cast<long long>(instant));
+        std::abort();
+    }
     value.toString();
     TimeSpan(instant).toString();
     value.addMonths(int(instant >> 32)).addYears(int(instant)).startOfDay().endOfDay();
 
-    // Without a format a text that is not ISO gives the current time.
-    int64_t before = clockMs();
-    DateTime parsed = DateTime::parse(text, "");
-    int64_t after = clockMs();
-    bool fromClock = parsed.milliseconds() >= before && parsed.milliseconds() <= after;
+    // Without a format a text that is not ISO reads as nothing.
+    bool read = DateTime::parse(text, "").has_value();
     if (text.size() <= 64) {
         bool iso = std::regex_match(text, isoForm());
-        if (iso == fromClock) {
+        if (iso != read) {
             std::fprintf(stderr, "ISO reader and expression disagree on \"%s\" (expression: %d)\n", text.c_str(), iso);
             std::abort();
         }

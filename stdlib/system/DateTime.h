@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "stdlib/system/TimeSpan.h"
@@ -76,8 +77,8 @@ public:
     // tokens YYYY, MM, DD, HH, mm, ss and SSS are replaced.
     std::string format(const std::string& pattern) const;
     // ISO text (date, optional time, fraction and zone); otherwise `format` read as a
-    // std::get_time pattern; otherwise the current time.
-    static DateTime parse(const std::string& text, const std::string& format);
+    // std::get_time pattern; nothing when the text is neither.
+    static std::optional<DateTime> parse(const std::string& text, const std::string& format);
 
 private:
     // The whole seconds of the instant, rounded toward negative infinity.

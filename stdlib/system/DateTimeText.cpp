@@ -14,10 +14,13 @@ namespace {
 
 // The ISO forms read by `parse`: a date, then optionally "T" or a blank with hours and
 // minutes, optional seconds, an optional fraction and an optional zone ("Z" or ±hh[:]mm).
+// The year has four digits, or more and a sign for years outside 0 to 9999, as
+// `toISOString` writes them (10000, -0001) and as the expanded ISO form has them (+10000).
 // Read by hand rather than by a regular expression, so long inputs cost linear time and no
 // stack.
 struct IsoFields {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int64_t year = 0;
+    int month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     enum class Zone { Local, Utc, Offset } zone = Zone::Local;
     int offsetMinutes = 0;
 };
@@ -27,7 +30,7 @@ public:
     explicit IsoReader(std::string_view text) : text(text) {}
 
     bool read(IsoFields& out) {
-        if (!digits(4, out.year) || !literal('-') || !digits(2, out.month) || !literal('-') || !digits(2, out.day))
+        if (!year(out.year) || !literal('-') || !digits(2, out.month) || !literal('-') || !digits(2, out.day))
             return false;
         if (atEnd()) return true;
         if (!literal('T') && !literal(' ')) return false;
@@ -56,7 +59,21 @@ public:
     }
 
 private:
+    // Enough digits for every year an instant of 64-bit milliseconds reaches.
+    static constexpr size_t MAX_YEAR_DIGITS = 9;
+
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    bool year(int64_t& value) {
+        int64_t sign = 1;
+        if (literal('-')) sign = -1;
+        else literal('+');
+        size_t start = position;
+        value = 0;
+        while (!atEnd() && isDigit(text[position]) && position - start < MAX_YEAR_DIGITS)
+            value = value * 10 + (text[position++] - '0');
+        value *= sign;
+        return position - start >= 4;
+    }
     bool atEnd() const { return position == text.size(); }
     bool literal(char c) {
         if (atEnd() || text[position] != c) return false;
@@ -137,7 +154,7 @@ std::string DateTime::formatTokens(const std::string& pattern, const std::tm& re
     return text;
 }
 
-DateTime DateTime::parse(const std::string& text, const std::string& format) {
+std::optional<DateTime> DateTime::parse(const std::string& text, const std::string& format) {
     IsoFields fields;
     if (IsoReader(text).read(fields)) {
         switch (fields.zone) {
@@ -154,12 +171,12 @@ DateTime DateTime::parse(const std::string& text, const std::string& format) {
                             fields.millisecond, false);
         }
     }
-    if (format.empty()) return now();
+    if (format.empty()) return std::nullopt;
     std::tm record{};
     std::istringstream input(text);
     input.imbue(std::locale::classic());
     input >> std::get_time(&record, format.c_str());
-    if (input.fail()) return now();
+    if (input.fail()) return std::nullopt;
     return DateTime(instantOf(int64_t(record.tm_year) + 1900, int64_t(record.tm_mon) + 1, record.tm_mday,
                               record.tm_hour, record.tm_min, record.tm_sec, 0, false),
                     false);

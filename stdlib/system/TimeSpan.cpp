@@ -13,6 +13,9 @@ std::string TimeSpan::toString() const {
     if (int64_t whole = days(); whole != 0) {
         text += std::to_string(whole);
         text += "d ";
+    } else if (span <= -1000) {
+        // Shorter than a day: the sign goes before the hours, or -90 minutes would read as +90.
+        text += '-';
     }
     auto magnitude = [](int part) { return part < 0 ? -part : part; };
     appendPadded(text, magnitude(hours()), 2);

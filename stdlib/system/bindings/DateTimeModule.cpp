@@ -142,7 +142,9 @@ void initDateTimeModule(Interpreter& interp) {
         })
         .function(Name("parse"), [&interp](const Args& args) {
             if (args.empty()) return makeDateTime(interp, DateTime::now());
-            return makeDateTime(interp, DateTime::parse(NativeArgs::text(args, 0), NativeArgs::text(args, 1)));
+            // Text that is no date is null, like the library's other failed reads.
+            auto parsed = DateTime::parse(NativeArgs::text(args, 0), NativeArgs::text(args, 1));
+            return parsed ? makeDateTime(interp, *parsed) : Value();
         })
         .function(Name("isLeapYear"), [](const Args& args) {
             auto year = StrictArgs::int32(args, 0);

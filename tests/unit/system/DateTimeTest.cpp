@@ -33,7 +33,7 @@ TEST(TimeSpanTest, ComponentsCarryTheSpansSign) {
     EXPECT_EQ(back.seconds(), 0);
 }
 
-TEST(TimeSpanTest, TextShowsSignedDaysAndUnsignedClock) {
+TEST(TimeSpanTest, TextCarriesTheSignOnceBeforeDaysOrHours) {
     struct Case {
         int64_t milliseconds;
         const char* text;
@@ -44,7 +44,10 @@ TEST(TimeSpanTest, TextShowsSignedDaysAndUnsignedClock) {
         {93'784'005, "1d 02:03:04"},
         {3'723'000, "01:02:03"},
         {-90'000'000, "-1d 01:00:00"},
-        {-5'400'000, "01:30:00"},
+        {-5'400'000, "-01:30:00"},
+        {-86'399'000, "-23:59:59"},
+        {-1'000, "-00:00:01"},
+        {-999, "00:00:00"},
         {std::numeric_limits<int64_t>::min(), "-106751991167d 07:12:55"},
     };
     for (const Case& c : cases) EXPECT_EQ(TimeSpan(c.milliseconds).toString(), c.text) << c.milliseconds;
@@ -218,35 +221,55 @@ TEST(DateTimeTextTest, ParsesIsoForms) {
         {"2024-02-30", 1'709'251'200'000, false},
     };
     for (const Case& c : cases) {
-        DateTime parsed = DateTime::parse(c.text, "");
-        EXPECT_EQ(parsed.milliseconds(), c.milliseconds) << c.text;
-        EXPECT_EQ(parsed.isUtc(), c.utc) << c.text;
+        auto parsed = DateTime::parse(c.text, "");
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(parsed->milliseconds(), c.milliseconds) << c.text;
+        EXPECT_EQ(parsed->isUtc(), c.utc) << c.text;
     }
 }
 
-TEST(DateTimeTextTest, UnreadableTextGivesTheCurrentTime) {
+TEST(DateTimeTextTest, IsoTextOfEveryYearReadsBack) {
+    const int64_t instants[] = {
+        std::numeric_limits<int64_t>::min(), // year -292275055
+        -62'167'219'200'001,                 // 1 ms before year 0
+        -62'198'755'200'000,                 // year -1
+        -377'736'739'200'000,                // year -10000
+        -62'167'219'200'000,                 // year 0
+        253'402'300'799'999,                 // the last instant of year 9999
+        253'402'300'800'000,                 // year 10000
+        8'640'000'000'000'000,               // year 275760
+        std::numeric_limits<int64_t>::max(), // year 292278994
+    };
+    for (int64_t instant : instants) {
+        std::string text = DateTime(instant, true).toISOString();
+        auto parsed = DateTime::parse(text, "");
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed->milliseconds(), instant) << text;
+        EXPECT_TRUE(parsed->isUtc()) << text;
+    }
+    // The expanded form with its plus sign, as other writers give it.
+    auto expanded = DateTime::parse("+010000-01-01T00:00:00.000Z", "");
+    ASSERT_TRUE(expanded);
+    EXPECT_EQ(expanded->milliseconds(), 253'402'300'800'000);
+}
+
+TEST(DateTimeTextTest, TextThatIsNoDateReadsAsNothing) {
     TimeZoneGuard zone("UTC");
     const char* texts[] = {" 2024-03-05", "2024-3-5", "", "2024-03-05T", "2024-03-05T14:07:09.Z",
-                           "2024-03-05T14:07:09+2:00", "2024-03-05x", "2024-03-05T14:07:09Zjunk"};
-    for (const char* text : texts) {
-        int64_t before = DateTime::now().milliseconds();
-        DateTime parsed = DateTime::parse(text, "");
-        EXPECT_GE(parsed.milliseconds(), before) << text;
-        EXPECT_LE(parsed.milliseconds(), DateTime::now().milliseconds()) << text;
-        EXPECT_FALSE(parsed.isUtc());
-    }
+                           "2024-03-05T14:07:09+2:00", "2024-03-05x", "2024-03-05T14:07:09Zjunk",
+                           "not a date", "-2024", "+-2024-03-05", "1234567890-01-01"};
+    for (const char* text : texts) EXPECT_FALSE(DateTime::parse(text, "")) << text;
     // A very long fraction is read in one pass.
     std::string longFraction = "2024-03-05T14:07:09." + std::string(1'000'000, '7') + "Z";
-    EXPECT_EQ(DateTime::parse(longFraction, "").milliseconds(), 1'709'647'629'777);
+    EXPECT_EQ(DateTime::parse(longFraction, "")->milliseconds(), 1'709'647'629'777);
 }
 
 TEST(DateTimeTextTest, ParsesWithAFormat) {
     TimeZoneGuard zone("UTC");
-    EXPECT_EQ(DateTime::parse("05/03/2024", "%d/%m/%Y").toISOString(), "2024-03-05T00:00:00.000Z");
-    EXPECT_EQ(DateTime::parse("  05/03/2024 trailing", "%d/%m/%Y").toISOString(), "2024-03-05T00:00:00.000Z");
-    EXPECT_EQ(DateTime::parse("14:07", "%H:%M").toISOString(), "1899-12-31T14:07:00.000Z");
-    int64_t before = DateTime::now().milliseconds();
-    EXPECT_GE(DateTime::parse("xyz", "%d/%m/%Y").milliseconds(), before);
+    EXPECT_EQ(DateTime::parse("05/03/2024", "%d/%m/%Y")->toISOString(), "2024-03-05T00:00:00.000Z");
+    EXPECT_EQ(DateTime::parse("  05/03/2024 trailing", "%d/%m/%Y")->toISOString(), "2024-03-05T00:00:00.000Z");
+    EXPECT_EQ(DateTime::parse("14:07", "%H:%M")->toISOString(), "1899-12-31T14:07:00.000Z");
+    EXPECT_FALSE(DateTime::parse("xyz", "%d/%m/%Y"));
 }
 
 TEST(DateTimeTest, TodayIsLocalMidnight) {
