@@ -3,6 +3,7 @@
 #include "runtime/async/ServedEndpoint.h"
 #include "runtime/async/ServingLoop.h"
 #include "runtime/async/ThreadTurns.h"
+#include "runtime/interpreter/NativeFailure.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 
@@ -52,6 +53,15 @@ stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
             if (FutureObject* future = Interpreter::futureOf(result)) interp.awaitFuture(future);
         } catch (const ThreadStopped&) {
             throw;
+        } catch (const NativeFailure& failure) {
+            // A native the handler called failed (out of memory, a refused size): reported at
+            // that call like the handler's runtime errors, unless the native recorded its own.
+            if (interp.diagnostics.errorCount() != errorsBefore) {
+                response->status(500);
+                response->send(std::string("500 Internal Server Error: ") + failure.what());
+                return;
+            }
+            interp.diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), failure.location);
         } catch (const std::exception& failure) {
             response->status(500);
             response->send(std::string("500 Internal Server Error: ") + failure.what());
