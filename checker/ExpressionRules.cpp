@@ -13,6 +13,8 @@ namespace {
 
 bool isKind(const std::shared_ptr<Type>& type, TypeKind kind) { return type->kind == kind; }
 
+bool isNumber(const Type& type) { return type.kind == TypeKind::Int || type.kind == TypeKind::Float; }
+
 bool isDivisionByLiteralZero(const Expression* right) {
     auto* literal = dynamic_cast<const LiteralExpr*>(right);
     return literal && literal->kind == LiteralExpr::Int && literal->intValue == 0;
@@ -24,20 +26,20 @@ struct BinaryTyping {
 };
 
 // The arithmetic rows: string wins for "+", then any (the sum of an unknown is unknown),
-// then float, then int.
+// then float, then int. A float and an int operand take the float code: the int is converted.
 BinaryTyping arithmetic(const Type& l, const Type& r, bool plus, ResolvedOp intOp, ResolvedOp floatOp) {
     if (plus && (l.kind == TypeKind::String || r.kind == TypeKind::String))
         return {&Type::String(), ResolvedOp::StringConcat};
     if (l.kind == TypeKind::Any || r.kind == TypeKind::Any) return {&Type::Any(), ResolvedOp::Generic};
     if (l.kind == TypeKind::Float || r.kind == TypeKind::Float)
-        return {&Type::Float(), l.kind == r.kind ? floatOp : ResolvedOp::Generic};
+        return {&Type::Float(), isNumber(l) && isNumber(r) ? floatOp : ResolvedOp::Generic};
     return {&Type::Int(), l.kind == TypeKind::Int && r.kind == TypeKind::Int ? intOp : ResolvedOp::Generic};
 }
 
 BinaryTyping comparison(const Type& l, const Type& r, ResolvedOp intOp, ResolvedOp floatOp) {
     ResolvedOp op = ResolvedOp::Generic;
     if (l.kind == TypeKind::Int && r.kind == TypeKind::Int) op = intOp;
-    else if (l.kind == TypeKind::Float && r.kind == TypeKind::Float) op = floatOp;
+    else if (isNumber(l) && isNumber(r)) op = floatOp;
     return {&Type::Boolean(), op};
 }
 

@@ -53,6 +53,32 @@ StringObject* GC::allocateString(std::string_view first, std::string_view second
     return object;
 }
 
+StringObject* GC::joinStrings(const StringObject& left, std::string_view extra) {
+    if (!StringObject::inlineSupported()) return allocateString(left.text(), extra, left.text().size() + extra.size());
+    collectIfDue();
+    const std::string& text = left.text();
+    size_t length = text.size() + extra.size();
+    if (StringObject* owner = left.extensibleOwner(extra.size())) {
+        StringObject* view = left.buildExtension(pool.take(sizeof(StringObject)), *owner, extra);
+        adopt(view, sizeof(StringObject));
+        return view;
+    }
+    // Joins short enough to copy cheaply stay plain strings of their exact size.
+    if (length < GROWING_LENGTH) {
+        size_t capacity = StringObject::reservedCapacity(length);
+        size_t bytes = StringObject::inlineBytes(length, capacity, length);
+        StringObject* object = StringObject::buildInline(pool.take(bytes), text, extra, capacity, length);
+        adopt(object, bytes);
+        return object;
+    }
+    // Room for half as much again: a run of appends copies each byte a bounded number of times.
+    size_t room = length + length / 2 + 32;
+    size_t bytes = StringObject::ownerBytes(room);
+    StringObject* owner = StringObject::buildOwner(pool.take(bytes), text, extra, room);
+    adopt(owner, bytes);
+    return owner;
+}
+
 ClassInstanceObject* GC::allocateInstance(Name className, size_t inlineFields) {
     collectIfDue();
     size_t bytes = ClassInstanceObject::cellBytes(inlineFields);
@@ -88,7 +114,9 @@ void GC::drain() {
             for (const auto& field : static_cast<ClassInstanceObject*>(object)->fields) markValue(field.second);
             break;
         case GcKind::Function: markObject(static_cast<FunctionObject*>(object)->closure); break;
-        case GcKind::String: break;
+        case GcKind::String:
+            if (StringObject* owner = static_cast<StringObject*>(object)->viewedOwner()) markObject(owner);
+            break;
         default: object->markChildren(*this); break;
         }
     }

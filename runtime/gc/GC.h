@@ -61,6 +61,34 @@ public:
     StringObject* allocateString(std::string_view first, std::string_view second, size_t reportedCapacity,
                                  size_t room = 0);
 
+    // A string of `length` bytes that `write(char*)` fills in place: one allocation.
+    template <typename Write> StringObject* allocateWritten(size_t length, Write write) {
+        if (!StringObject::inlineSupported()) {
+            std::string text(length, '\0');
+            write(text.data());
+            return allocateString(std::move(text));
+        }
+        collectIfDue();
+        size_t capacity = StringObject::reservedCapacity(length);
+        size_t bytes = StringObject::inlineBytes(length, capacity, length);
+        char* text = nullptr;
+        StringObject* object = StringObject::buildBlank(pool.take(bytes), length, capacity, length, text);
+        write(text);
+        adopt(object, bytes);
+        return object;
+    }
+    // A string holding a copy of `text`, made in one cell.
+    StringObject* allocateCopy(std::string_view text) {
+        return allocateString(text, {}, StringObject::reservedCapacity(text.size()));
+    }
+
+    // `left`'s text followed by `extra`: written into `left`'s buffer when `left` is its newest
+    // holder and room is left, else into a new buffer with room to grow when the text is long
+    // enough to be worth it. `left` and whatever `extra` points into must be reachable.
+    StringObject* joinStrings(const StringObject& left, std::string_view extra);
+    // From this length a join gets a buffer with room to grow.
+    static constexpr size_t GROWING_LENGTH = 32;
+
     // An instance with room inside for `inlineFields` fields (more go to the heap).
     ClassInstanceObject* allocateInstance(Name className, size_t inlineFields);
 

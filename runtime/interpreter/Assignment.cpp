@@ -2,6 +2,7 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/TupleObject.h"
+#include "runtime/interpreter/FloatArithmetic.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"
@@ -9,12 +10,6 @@
 #include "runtime/objects/ArrayObject.h"
 
 namespace vesk {
-
-namespace {
-
-double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.integer) : v.number; }
-
-} // namespace
 
 // The value a compound operator stores. A zero divisor in `/=` and `%=` is reported like the
 // operators `/` and `%` report it, and stores null.
@@ -25,16 +20,16 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
         if (current.tag == ValueType::String || operand.tag == ValueType::String) {
             return concatenate(current, operand);
         }
-        if (anyFloat) return Value::fromFloat(asDouble(current) + asDouble(operand));
+        if (anyFloat) return Value::fromFloat(numberOf(current) + numberOf(operand));
         return Value::fromInt(wrapAdd(current.integer, operand.integer));
     case TokenType::MinusAssign:
-        if (anyFloat) return Value::fromFloat(asDouble(current) - asDouble(operand));
+        if (anyFloat) return Value::fromFloat(numberOf(current) - numberOf(operand));
         return Value::fromInt(wrapSub(current.integer, operand.integer));
     case TokenType::StarAssign:
-        if (anyFloat) return Value::fromFloat(asDouble(current) * asDouble(operand));
+        if (anyFloat) return Value::fromFloat(numberOf(current) * numberOf(operand));
         return Value::fromInt(wrapMul(current.integer, operand.integer));
     case TokenType::SlashAssign:
-        if (anyFloat) return Value::fromFloat(asDouble(current) / asDouble(operand));
+        if (anyFloat) return Value::fromFloat(numberOf(current) / numberOf(operand));
         if (operand.integer == 0) {
             runtimeError("E0026", "division by zero", location);
             return Value();
@@ -51,7 +46,6 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
 }
 
 void Interpreter::visit(AssignStmt& node) {
-    if (node.runtimeShortcut == AppendShortcut && appendInPlace(node)) return;
     auto& cache = nodeCache<AssignCache>(node, [&] {
         auto made = std::make_unique<AssignCache>();
         if (auto* identifier = nodeAs<IdentifierExpr>(node.target.get())) {
@@ -113,17 +107,24 @@ void Interpreter::visit(AssignStmt& node) {
         auto* instance = object.as<ClassInstanceObject>();
         if (!instance) break;
         if (isCompound) {
-            value = compound(node.op, instance->getField(cache.name), value, node.location);
+            const Value* current = fieldOf(instance, cache.name, cache.fieldSlot);
+            value = compound(node.op, current ? *current : Value(), value, node.location);
             tempRoots.push_back(value);
         }
         if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
-        size_t before = instance->fields.size();
-        instance->setField(cache.name, value);
-        if (instance->fields.size() != before) collector.noteGrowth(48);
+        if (Value* field = fieldOf(instance, cache.name, cache.fieldSlot)) {
+            *field = value;
+        } else {
+            instance->fields.append(cache.name, value);
+            collector.noteGrowth(48);
+        }
         // Inside a method of this instance the field is also a variable: keep the two in step.
+        // `this` is bound in a method's own scopes only, never in the global one.
         static const Name thisName("this");
-        Value self = currentEnv->get(thisName);
-        if (self.isObject() && self.object == instance) {
+        const Value* self = nullptr;
+        for (Environment* scope = currentEnv; scope && scope != globalEnv && !self; scope = scope->parent)
+            if (scope->mayBind(thisName.bits())) self = scope->findLocal(thisName);
+        if (self && self->isObject() && self->object == instance) {
             // Only the method's own scopes: a field new to the instance must not overwrite a
             // global variable that happens to share its name.
             for (Environment* scope = currentEnv; scope && scope != globalEnv; scope = scope->parent)

@@ -7,6 +7,7 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
+#include "runtime/interpreter/FloatArithmetic.h"
 #include "runtime/objects/ArrayObject.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@
 namespace vesk {
 
 namespace {
-
-
-double asDouble(const Value& v) { return v.tag == ValueType::Int ? double(v.integer) : v.number; }
 
 // An operand that is itself an operator link still to be folded, as opposed to one whose
 // evaluation is a single step (a name, a constant, an integer pair on its shortcut).
@@ -149,16 +147,16 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
         if (left.tag == ValueType::String || right.tag == ValueType::String) {
             return concatenate(left, right);
         }
-        if (anyFloat) return Value::fromFloat(asDouble(left) + asDouble(right));
+        if (anyFloat) return Value::fromFloat(numberOf(left) + numberOf(right));
         return Value::fromInt(wrapAdd(left.integer, right.integer));
     case TokenType::Minus:
-        if (anyFloat) return Value::fromFloat(asDouble(left) - asDouble(right));
+        if (anyFloat) return Value::fromFloat(numberOf(left) - numberOf(right));
         return Value::fromInt(wrapSub(left.integer, right.integer));
     case TokenType::Star:
-        if (anyFloat) return Value::fromFloat(asDouble(left) * asDouble(right));
+        if (anyFloat) return Value::fromFloat(numberOf(left) * numberOf(right));
         return Value::fromInt(wrapMul(left.integer, right.integer));
     case TokenType::Slash:
-        if (anyFloat) return Value::fromFloat(asDouble(left) / asDouble(right));
+        if (anyFloat) return Value::fromFloat(numberOf(left) / numberOf(right));
         if (right.integer == 0) {
             runtimeError("E0026", "division by zero", location);
             return Value();
@@ -173,13 +171,13 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     case TokenType::EqualEqual: return Value::fromBool(left == right);
     case TokenType::NotEqual: return Value::fromBool(!(left == right));
     case TokenType::Less:
-        return Value::fromBool(anyFloat ? asDouble(left) < asDouble(right) : left.integer < right.integer);
+        return Value::fromBool(anyFloat ? numberOf(left) < numberOf(right) : left.integer < right.integer);
     case TokenType::Greater:
-        return Value::fromBool(anyFloat ? asDouble(left) > asDouble(right) : left.integer > right.integer);
+        return Value::fromBool(anyFloat ? numberOf(left) > numberOf(right) : left.integer > right.integer);
     case TokenType::LessEqual:
-        return Value::fromBool(anyFloat ? asDouble(left) <= asDouble(right) : left.integer <= right.integer);
+        return Value::fromBool(anyFloat ? numberOf(left) <= numberOf(right) : left.integer <= right.integer);
     case TokenType::GreaterEqual:
-        return Value::fromBool(anyFloat ? asDouble(left) >= asDouble(right) : left.integer >= right.integer);
+        return Value::fromBool(anyFloat ? numberOf(left) >= numberOf(right) : left.integer >= right.integer);
     case TokenType::AndAnd: return Value::fromBool(left.isTruthy() && right.isTruthy());
     case TokenType::OrOr: return Value::fromBool(left.isTruthy() || right.isTruthy());
     default: return Value();
@@ -207,7 +205,22 @@ void Interpreter::visit(BinaryExpr& node) {
         lastValue = totalIntOperation(op, a, b);
         return;
     }
+    if (node.runtimeShortcut == FloatPairShortcut) {
+        double a = numberOf(evaluate(node.left));
+        double b = numberOf(evaluate(node.right));
+        lastValue = floatOperation(op, a, b);
+        return;
+    }
     const bool longChain = isLongChain(node);
+    if (isFloatOperation(op) && !longChain) {
+        double a = numberOf(evaluate(node.left));
+        double b = numberOf(evaluate(node.right));
+        if (!node.runtimeCache && controlSignal == ControlSignal::None && fastPaths && !IntTreeCompiler::compile(node) &&
+            node.runtimeCache)
+            node.runtimeShortcut = FloatPairShortcut;
+        lastValue = floatOperation(op, a, b);
+        return;
+    }
     if (isIntOperation(op) && !longChain) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
@@ -239,6 +252,7 @@ void Interpreter::visit(BinaryExpr& node) {
             right = evaluate(node.right);
         }
         // Typed fast paths chosen by the checker: no tag tests.
+        if (isFloatOperation(op)) return floatOperation(op, numberOf(left), numberOf(right));
         switch (op) {
         case ResolvedOp::IntDiv:
             if (right.integer == 0) {
@@ -252,14 +266,6 @@ void Interpreter::visit(BinaryExpr& node) {
                 return Value();
             }
             return Value::fromInt(wrapMod(left.integer, right.integer));
-        case ResolvedOp::FloatAdd: return Value::fromFloat(asDouble(left) + asDouble(right));
-        case ResolvedOp::FloatSub: return Value::fromFloat(asDouble(left) - asDouble(right));
-        case ResolvedOp::FloatMul: return Value::fromFloat(asDouble(left) * asDouble(right));
-        case ResolvedOp::FloatDiv: return Value::fromFloat(asDouble(left) / asDouble(right));
-        case ResolvedOp::FloatLt: return Value::fromBool(asDouble(left) < asDouble(right));
-        case ResolvedOp::FloatLe: return Value::fromBool(asDouble(left) <= asDouble(right));
-        case ResolvedOp::FloatGt: return Value::fromBool(asDouble(left) > asDouble(right));
-        case ResolvedOp::FloatGe: return Value::fromBool(asDouble(left) >= asDouble(right));
         case ResolvedOp::StringConcat: {
             if (left.isHeap()) tempRoots.push_back(left);
             if (right.isHeap()) tempRoots.push_back(right);

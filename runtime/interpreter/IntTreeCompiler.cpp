@@ -1,6 +1,7 @@
 #include "runtime/interpreter/IntTreeCompiler.h"
 
 #include "frontend/ast/ResolvedOp.h"
+#include "runtime/interpreter/FloatArithmetic.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
@@ -13,14 +14,27 @@ namespace vesk {
 namespace {
 
 using Kind = IntTreeCache::OperandKind;
-constexpr size_t OPERATOR_COUNT = size_t(ResolvedOp::IntNe) - size_t(ResolvedOp::IntAdd) + 1;
+constexpr size_t INT_OPERATORS = size_t(ResolvedOp::IntNe) - size_t(ResolvedOp::IntAdd) + 1;
+constexpr size_t FLOAT_OPERATORS = size_t(ResolvedOp::FloatGe) - size_t(ResolvedOp::FloatAdd) + 1;
 
 } // namespace
 
 // Holds the evaluation functions: one per operator and pair of operand kinds, each a few
-// instructions with the operator and the operand reads fixed when it is compiled.
+// instructions with the operator and the operand reads fixed when it is compiled. A float
+// operation reads each operand as a double, converting an int the way the generic path does.
 class IntTreeCompiler::Functions {
 public:
+    template <Kind K> [[gnu::always_inline]] static double number(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        if constexpr (K == Kind::Constant) {
+            return operand.number;
+        } else if constexpr (K == Kind::Variable) {
+            const Value* found = interpreter.resolve(*operand.variable);
+            return found ? numberOf(*found) : 0.0;
+        } else {
+            return numberOf(operand.tree->eval(interpreter, *operand.tree));
+        }
+    }
+
     template <Kind K> [[gnu::always_inline]] static int64_t operand(Interpreter& interpreter, IntTreeCache::Operand operand) {
         if constexpr (K == Kind::Constant) {
             return operand.constant;
@@ -43,36 +57,56 @@ public:
         }
     }
 
-    template <size_t... I> static constexpr auto table(std::index_sequence<I...>) {
-        return std::array<IntTreeCache::Eval, sizeof...(I)>{entry<I>()...};
+    template <ResolvedOp OP, Kind L, Kind R> static Value evaluateFloat(Interpreter& interpreter, const IntTreeCache& tree) {
+        double a = number<L>(interpreter, tree.left);
+        double b = number<R>(interpreter, tree.right);
+        return floatOperation(OP, a, b);
     }
-    template <size_t I> static constexpr IntTreeCache::Eval entry() {
-        constexpr auto op = ResolvedOp(size_t(ResolvedOp::IntAdd) + I / 9);
-        return &evaluate<op, Kind((I / 3) % 3), Kind(I % 3)>;
+
+    // Entry I of a table: operator FIRST + I / 9, then the kinds of both operands.
+    template <ResolvedOp FIRST, size_t... I> static constexpr auto table(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{entry<FIRST, I>()...};
     }
-    static IntTreeCache::Eval choose(size_t index) {
-        static constexpr auto TABLE = table(std::make_index_sequence<OPERATOR_COUNT * 9>());
-        return TABLE[index];
+    template <ResolvedOp FIRST, size_t I> static constexpr IntTreeCache::Eval entry() {
+        constexpr auto op = ResolvedOp(size_t(FIRST) + I / 9);
+        if constexpr (FIRST == ResolvedOp::IntAdd) return &evaluate<op, Kind((I / 3) % 3), Kind(I % 3)>;
+        else return &evaluateFloat<op, Kind((I / 3) % 3), Kind(I % 3)>;
+    }
+    static IntTreeCache::Eval choose(ResolvedOp op, Kind left, Kind right) {
+        static constexpr auto INT_TABLE = table<ResolvedOp::IntAdd>(std::make_index_sequence<INT_OPERATORS * 9>());
+        static constexpr auto FLOAT_TABLE = table<ResolvedOp::FloatAdd>(std::make_index_sequence<FLOAT_OPERATORS * 9>());
+        size_t kinds = size_t(left) * 3 + size_t(right);
+        if (isFloatOperation(op)) return FLOAT_TABLE[(size_t(op) - size_t(ResolvedOp::FloatAdd)) * 9 + kinds];
+        return INT_TABLE[(size_t(op) - size_t(ResolvedOp::IntAdd)) * 9 + kinds];
     }
 };
 
 bool IntTreeCompiler::compile(BinaryExpr& node) {
     auto op = ResolvedOp(node.resolvedOp);
-    if (op < ResolvedOp::IntAdd || op > ResolvedOp::IntNe || !node.left || !node.right || node.runtimeCache) return false;
-    auto read = [](const Expression& operand, Kind& kind, IntTreeCache::Operand& out) -> int {
+    const bool floating = isFloatOperation(op);
+    if ((!floating && (op < ResolvedOp::IntAdd || op > ResolvedOp::IntNe)) || !node.left || !node.right ||
+        node.runtimeCache)
+        return false;
+    auto read = [floating](const Expression& operand, Kind& kind, IntTreeCache::Operand& out) -> int {
         switch (operand.runtimeShortcut) {
-        case ConstantShortcut:
+        case ConstantShortcut: {
+            const Value& constant = static_cast<ConstantCache*>(operand.runtimeCache.get())->value;
+            if (floating && !constant.isNumber()) return -1;
             kind = Kind::Constant;
-            out.constant = static_cast<ConstantCache*>(operand.runtimeCache.get())->value.integer;
+            if (floating) out.number = numberOf(constant);
+            else out.constant = constant.integer;
             return 0;
+        }
         case VariableShortcut:
             kind = Kind::Variable;
             out.variable = static_cast<VariableCache*>(operand.runtimeCache.get());
             return 0;
         case IntOperandsShortcut: {
             auto* tree = static_cast<const IntTreeCache*>(operand.runtimeCache.get());
-            // Comparisons end a tree: their result is a Boolean.
-            if (ResolvedOp(tree->node->resolvedOp) >= ResolvedOp::IntLt) return -1;
+            // Comparisons end a tree: their result is a Boolean. An int operation takes int
+            // operands only; a float one any number.
+            auto inner = ResolvedOp(tree->node->resolvedOp);
+            if (floating ? !isArithmeticOperation(inner) : inner >= ResolvedOp::IntLt) return -1;
             kind = Kind::Tree;
             out.tree = tree;
             return tree->height;
@@ -95,8 +129,7 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
     made->right = rightOperand;
     made->height = uint8_t(height);
     made->node = &node;
-    size_t index = (size_t(op) - size_t(ResolvedOp::IntAdd)) * 9 + size_t(left) * 3 + size_t(right);
-    made->eval = Functions::choose(index);
+    made->eval = Functions::choose(op, left, right);
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = IntOperandsShortcut;
     return true;

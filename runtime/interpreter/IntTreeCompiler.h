@@ -5,7 +5,9 @@ namespace vesk {
 class BinaryExpr;
 
 // Turns an integer operation whose operands are names, constants or such operations into an
-// IntTreeCache with an evaluation function made for its operator and operand kinds.
+// IntTreeCache with an evaluation function made for its operator and operand kinds; the same
+// for a float operation (the checker's float codes: float operands, or an int and a float),
+// whose operands may be int or float operations.
 class IntTreeCompiler {
 public:
     // Marks `node` with IntOperandsShortcut and its compiled form; false when an operand is not

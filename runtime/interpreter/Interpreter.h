@@ -183,7 +183,6 @@ public:
     // Gives the running thread's evaluation state to `other` and takes up `other`'s.
     void swapEvaluationState(EvaluationState& other) {
         std::swap(static_cast<EvaluationState&>(*this), other);
-        ++appendEpoch;
     }
     // Where deep recursion must stop on the calling thread's stack.
     static const char* threadStackLimit();
@@ -382,25 +381,6 @@ private:
         currentEnv = caller.env;
     }
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
-    // Changes whenever a string that an append grew in place may have been seen by other code:
-    // at every loop entry and every turn handover between script threads. An append grows in
-    // place only the string it made itself in the same epoch.
-    uint64_t appendEpoch = 0;
-    void enterLoop(Statement& loop) {
-        ++appendEpoch;
-        if (loop.runtimeShortcut != ScannedLoopShortcut) [[unlikely]] scanLoopAppends(loop);
-    }
-    void scanLoopAppends(Statement& loop);
-    struct AppendSite {
-        std::unique_ptr<VariableCache> variable;
-        const StringObject* made = nullptr;
-        const Value* slot = nullptr; // where `made` was stored: the variable of one call
-        uint64_t epoch = 0;
-    };
-    std::unordered_map<const AssignStmt*, AppendSite> appendSites;
-    // `s += e` or `s = s + e` marked by markInPlaceAppends; false when `s` holds no string
-    // (the ordinary assignment then runs, nothing evaluated yet).
-    bool appendInPlace(AssignStmt& node);
     bool loopEnds() {
         takeTurns();
         switch (controlSignal) {
@@ -459,18 +439,27 @@ private:
     Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
     Value siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                         const std::shared_ptr<MethodCallState>& call);
-    // A new string of both values' texts joined; two strings are copied once, straight into
-    // the new string's cell.
+    // A new string of both values' texts joined. A string on the left is extended in its
+    // growing buffer where it can be (see GC::joinStrings): appends cost the bytes appended.
     Value concatenate(const Value& left, const Value& right) {
-        if (left.tag == ValueType::String && right.tag == ValueType::String) {
-            const std::string& first = left.asString();
-            const std::string& second = right.asString();
-            return Value(collector.allocateString(first, second, StringObject::reservedCapacity(first.size() + second.size())));
+        if (left.tag == ValueType::String && left.object) {
+            auto& first = static_cast<const StringObject&>(*left.object);
+            if (!fastPaths) [[unlikely]] {
+                std::string text = first.text() + right.toString();
+                return makeString(std::move(text));
+            }
+            if (right.tag == ValueType::String) return Value(collector.joinStrings(first, right.asString()));
+            std::string second = right.toString();
+            return Value(collector.joinStrings(first, second));
         }
         std::string text = left.toString();
         text += right.toString();
         return makeString(std::move(text));
     }
+    // Whether fast paths run (see fastPathsEnabled), kept at hand for the ones taken per access.
+    const bool fastPaths = fastPathsEnabled();
+    // A field of `instance`, looked for first at the slot where this site found it last.
+    Value* fieldOf(ClassInstanceObject* instance, Name name, uint32_t& slot);
     Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
     bool tryCountedLoop(ForStmt& node);

@@ -60,7 +60,7 @@ void Interpreter::visit(MemberExpr& node) {
     if (receiver.tag == ValueType::Object && receiver.object && receiver.object->kind == GcKind::ClassInstance) {
         RuntimeNodeCache* known = node.runtimeCache.get();
         MemberCache& cache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(node);
-        if (const Value* field = static_cast<ClassInstanceObject*>(receiver.object)->findField(cache.member)) {
+        if (const Value* field = fieldOf(static_cast<ClassInstanceObject*>(receiver.object), cache.member, cache.fieldSlot)) {
             lastValue = *field;
             return;
         }
@@ -69,6 +69,11 @@ void Interpreter::visit(MemberExpr& node) {
     Value result = memberOf(receiver, node);
     tempRoots.pop_back();
     lastValue = result;
+}
+
+Value* Interpreter::fieldOf(ClassInstanceObject* instance, Name name, uint32_t& slot) {
+    if (fastPaths) [[likely]] return instance->findField(name, slot);
+    return instance->findField(name);
 }
 
 Value Interpreter::memberOf(Value receiver, MemberExpr& node) {
@@ -83,7 +88,7 @@ Value Interpreter::memberOf(Value receiver, MemberExpr& node) {
     case GcKind::Array: return arrayMethod(static_cast<ArrayObject*>(receiver.object), cache.member);
     case GcKind::ClassInstance: {
         auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
-        if (const Value* field = instance->findField(cache.member)) return *field;
+        if (const Value* field = fieldOf(instance, cache.member, cache.fieldSlot)) return *field;
         auto cls = classes.find(instance->className);
         if (cls == classes.end()) return Value();
         int index = cls->second->findMethod(cache.member);
@@ -109,16 +114,23 @@ Value Interpreter::applyStringMethod(Name member, Value receiver, const Value* a
     if (member == n.contains) return Value::fromBool(s.find(textArgument(args, count, 0)) != std::string::npos);
     if (member == n.startsWith) return Value::fromBool(StringMethods::startsWith(s, textArgument(args, count, 0)));
     if (member == n.endsWith) return Value::fromBool(StringMethods::endsWith(s, textArgument(args, count, 0)));
+    // Results are made once, from views of the text; a result equal to the whole text is the
+    // string itself (strings never change).
+    auto part = [&](std::string_view piece) {
+        return piece.size() == s.size() ? receiver : Value(collector.allocateCopy(piece));
+    };
     if (member == n.substring)
-        return makeString(StringMethods::substring(s, integerArgument(args, count, 0, 0),
-                                                   integerArgument(args, count, 1, int64_t(s.size()))));
+        return part(StringMethods::substring(s, integerArgument(args, count, 0, 0),
+                                             integerArgument(args, count, 1, int64_t(s.size()))));
     if (member == n.replace) {
         const std::string& from = textArgument(args, count, 0);
-        // Nothing to replace: the string itself, not a copy.
-        return from.empty() ? receiver : makeString(StringMethods::replace(s, from, textArgument(args, count, 1)));
+        if (from.empty() || s.find(from) == std::string::npos) return receiver;
+        const std::string& to = textArgument(args, count, 1);
+        size_t length = StringMethods::replacedLength(s, from, to);
+        return Value(collector.allocateWritten(length, [&](char* out) { StringMethods::replaceInto(out, s, from, to); }));
     }
     if (member == n.split) return splitToArray(s, count == 0 ? std::string(" ") : textArgument(args, count, 0));
-    if (member == n.trim) return makeString(StringMethods::trim(s));
+    if (member == n.trim) return part(StringMethods::trim(s));
     if (member == n.toUpper || member == n.toUpperCase) return makeString(StringMethods::toUpper(s));
     if (member == n.toLower || member == n.toLowerCase) return makeString(StringMethods::toLower(s));
     return Value();
@@ -132,11 +144,12 @@ Value Interpreter::stringMethod(Value receiver, Name member) {
 }
 
 Value Interpreter::splitToArray(const std::string& text, const std::string& separator) {
-    std::vector<std::string> pieces = StringMethods::split(text, separator);
+    // The pieces are views of `text`, which the caller keeps reachable; each is made once.
+    std::vector<std::string_view> pieces = StringMethods::split(text, separator);
     TempRoots roots(*this);
     std::vector<Value> elements;
     elements.reserve(pieces.size());
-    for (std::string& piece : pieces) elements.push_back(roots.push(makeString(std::move(piece))));
+    for (std::string_view piece : pieces) elements.push_back(roots.push(Value(collector.allocateCopy(piece))));
     return makeArray(std::move(elements));
 }
 

@@ -24,15 +24,11 @@ struct NameCache : RuntimeNodeCache {
 // operations themselves (an integer tree at most INT_TREE_DEPTH deep): it is evaluated in one
 // step, with no value passing through `lastValue` and nothing rooted.
 // On statements, NameAssignShortcut marks a plain `name = value` (its AssignCache is in place).
-// On statements: AppendShortcut marks an append that may grow its string in place (see
-// markInPlaceAppends); ScannedLoopShortcut a loop whose appends were looked at.
 enum Shortcut : uint8_t {
     NoShortcut = 0,
     VariableShortcut = 1,
     ConstantShortcut = 2,
     IntOperandsShortcut = 3,
-    AppendShortcut = 4,
-    ScannedLoopShortcut = 5,
     NameAssignShortcut = 6,
     // On calls: the callee is no member access (the call's CallCache is in place).
     PlainCallShortcut = 7,
@@ -46,7 +42,9 @@ enum Shortcut : uint8_t {
     // when it has none; PendingReturnPlanShortcut while its guards are not all compiled yet.
     ReturnPlanShortcut = 10,
     NoReturnPlanShortcut = 11,
-    PendingReturnPlanShortcut = 12
+    PendingReturnPlanShortcut = 12,
+    // On a binary node: a float operation on operands that are no arithmetic tree.
+    FloatPairShortcut = 13
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -85,6 +83,7 @@ struct IntTreeCache : RuntimeNodeCache {
     enum OperandKind : uint8_t { Constant, Variable, Tree };
     union Operand {
         int64_t constant;
+        double number; // a float tree's constant
         VariableCache* variable;
         const IntTreeCache* tree;
     };
@@ -189,11 +188,13 @@ struct AssignCache : RuntimeNodeCache {
     std::unique_ptr<VariableCache> variable;
     class MemberExpr* member = nullptr;
     class IndexExpr* index = nullptr;
+    uint32_t fieldSlot = 0; // where a field target was found last (see ClassInstanceObject::findField)
 };
 
 struct MemberCache : RuntimeNodeCache {
     Name member;
     bool isIndex = false; // all digits: a tuple element
+    uint32_t fieldSlot = 0; // where the field was found last in an instance's fields
     size_t index = 0;
     // The method a call through this member found last (index -1: none), for instances of
     // `methodOwner` in the interpreter `methodRun` while its class generation stays

@@ -139,7 +139,6 @@ const StmtList* Interpreter::firstStatementsWithoutScope(const std::shared_ptr<S
 }
 
 void Interpreter::visit(WhileStmt& node) {
-    enterLoop(node);
     // A body that defines no names runs its statements straight, with no block to visit.
     if (const StmtList* statements = statementsWithoutScope(node.body)) {
         while (test(node.condition)) {
@@ -155,7 +154,6 @@ void Interpreter::visit(WhileStmt& node) {
 }
 
 void Interpreter::visit(DoWhileStmt& node) {
-    enterLoop(node);
     do {
         execute(node.body);
         if (loopEnds()) break;
@@ -163,7 +161,6 @@ void Interpreter::visit(DoWhileStmt& node) {
 }
 
 void Interpreter::visit(ForStmt& node) {
-    enterLoop(node);
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
     execute(node.initializer);
@@ -296,7 +293,6 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
 }
 
 void Interpreter::visit(ForeachStmt& node) {
-    enterLoop(node);
     Name variable = nodeCache<NameCache>(node, [&] { return std::make_unique<NameCache>(Name(node.variable)); }).name;
     Value iterable = evaluate(node.iterable);
     auto* array = iterable.as<ArrayObject>();

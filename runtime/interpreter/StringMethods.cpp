@@ -1,33 +1,39 @@
 #include "runtime/interpreter/StringMethods.h"
 
+#include <algorithm>
+
 namespace vesk {
 
-std::string StringMethods::substring(const std::string& text, int64_t start, int64_t count) {
+std::string_view StringMethods::substring(const std::string& text, int64_t start, int64_t count) {
     if (start < 0) start = 0;
     if (count < 0) count = 0;
-    if (uint64_t(start) >= text.size()) return std::string();
-    return text.substr(size_t(start), size_t(count));
+    if (uint64_t(start) >= text.size()) return {};
+    return std::string_view(text).substr(size_t(start), size_t(count));
 }
 
-std::string StringMethods::replace(const std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    std::string result;
+size_t StringMethods::replacedLength(const std::string& text, const std::string& from, const std::string& to) {
+    size_t length = text.size();
+    for (size_t found = text.find(from); found != std::string::npos; found = text.find(from, found + from.size()))
+        length = length - from.size() + to.size();
+    return length;
+}
+
+void StringMethods::replaceInto(char* out, const std::string& text, const std::string& from, const std::string& to) {
     size_t position = 0;
-    while (true) {
-        size_t found = text.find(from, position);
-        if (found == std::string::npos) break;
-        result.append(text, position, found - position);
-        result += to;
+    for (size_t found = text.find(from); found != std::string::npos; found = text.find(from, position)) {
+        out = std::copy(text.begin() + std::ptrdiff_t(position), text.begin() + std::ptrdiff_t(found), out);
+        out = std::copy(to.begin(), to.end(), out);
         position = found + from.size();
     }
-    result.append(text, position, std::string::npos);
-    return result;
+    std::copy(text.begin() + std::ptrdiff_t(position), text.end(), out);
 }
 
-std::vector<std::string> StringMethods::split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> pieces;
+std::vector<std::string_view> StringMethods::split(const std::string& text, const std::string& separator) {
+    std::vector<std::string_view> pieces;
+    std::string_view whole(text);
     if (separator.empty()) {
-        for (char c : text) pieces.emplace_back(1, c);
+        pieces.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) pieces.push_back(whole.substr(i, 1));
         return pieces;
     }
     size_t position = 0;
@@ -38,21 +44,21 @@ std::vector<std::string> StringMethods::split(const std::string& text, const std
         }
         size_t found = text.find(separator, position);
         if (found == std::string::npos) {
-            pieces.push_back(text.substr(position));
+            pieces.push_back(whole.substr(position));
             break;
         }
-        pieces.push_back(text.substr(position, found - position));
+        pieces.push_back(whole.substr(position, found - position));
         position = found + separator.size();
     }
     return pieces;
 }
 
-std::string StringMethods::trim(const std::string& text) {
+std::string_view StringMethods::trim(const std::string& text) {
     const char* blanks = " \t\n\r";
     size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::string();
+    if (first == std::string::npos) return {};
     size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
+    return std::string_view(text).substr(first, last - first + 1);
 }
 
 std::string StringMethods::toUpper(std::string text) {

@@ -39,6 +39,16 @@ public:
         auto found = fields.find(name);
         return found == fields.end() ? nullptr : &found->second;
     }
+    // The same, looking first at the field position `slot` where an earlier search found the
+    // name (a read site remembers it: instances of one class lay out their fields alike), which
+    // it updates when the name sits elsewhere.
+    Value* findField(Name name, uint32_t& slot) {
+        if (Value* remembered = fields.atSlot(slot, name)) [[likely]] return remembered;
+        auto found = fields.find(name);
+        if (found == fields.end()) return nullptr;
+        slot = uint32_t(found - fields.begin());
+        return &found->second;
+    }
 
     const Name className;
     FieldMap fields;

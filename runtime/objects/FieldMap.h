@@ -46,6 +46,8 @@ public:
     iterator find(Name name) { return data + indexOf(name); }
     const_iterator find(Name name) const { return data + indexOf(name); }
     size_t count(Name name) const { return indexOf(name) == used ? 0 : 1; }
+    // The value at position `slot` when the field there is `name`, else null.
+    Value* atSlot(size_t slot, Name name) { return slot < used && data[slot].first == name ? &data[slot].second : nullptr; }
 
     // Adds a field the map does not hold yet (the caller knows): no search.
     void append(Name name, Value value) {

@@ -1,5 +1,7 @@
 #include "runtime/objects/StringObject.h"
 
+#include "runtime/gc/GC.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -50,22 +52,25 @@ bool StringObject::inlineSupported() {
 
 StringObject* StringObject::buildInline(void* cell, std::string_view first, std::string_view second,
                                         size_t reportedCapacity, size_t room) {
+    char* bytes = nullptr;
+    StringObject* object = buildBlank(cell, first.size() + second.size(), reportedCapacity, room, bytes);
+    if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
+    if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
+    return object;
+}
+
+StringObject* StringObject::buildBlank(void* cell, size_t length, size_t reportedCapacity, size_t room, char*& bytes) {
     auto* object = new (cell) StringObject();
-    size_t length = first.size() + second.size();
     if (isShort(length, reportedCapacity, room)) {
         // Like a standard string's own short form: the text in the header's buffer.
-        char* bytes = reinterpret_cast<char*>(object->storage) + SHORT_TEXT_OFFSET;
-        if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
-        if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
+        bytes = reinterpret_cast<char*>(object->storage) + SHORT_TEXT_OFFSET;
         bytes[length] = '\0';
         const char* data = bytes;
         std::memcpy(object->storage, &data, sizeof data);
         std::memcpy(object->storage + sizeof data, &length, sizeof length);
         return object;
     }
-    char* bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject);
-    if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
-    if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
+    bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject);
     bytes[length] = '\0';
     StandardStringWords words{bytes, length, reportedCapacity < length ? length : reportedCapacity,
                               room < length ? length : room};
@@ -73,21 +78,67 @@ StringObject* StringObject::buildInline(void* cell, std::string_view first, std:
     return object;
 }
 
-bool StringObject::tryAppend(std::string_view extra) {
-    if (ownsStandardString) return false;
-    StandardStringWords words;
-    std::memcpy(&words, storage, sizeof words);
-    if (words.data == reinterpret_cast<const char*>(storage) + SHORT_TEXT_OFFSET) return false;
-    size_t length = words.size + extra.size();
-    if (length > words.room) return false;
-    char* bytes = reinterpret_cast<char*>(this) + sizeof(StringObject);
-    std::memcpy(bytes + words.size, extra.data(), extra.size());
+StringObject::Words StringObject::words() const {
+    Words result;
+    std::memcpy(&result, storage, sizeof result);
+    return result;
+}
+
+StringObject* StringObject::buildOwner(void* cell, std::string_view first, std::string_view second, size_t room) {
+    auto* object = new (cell) StringObject();
+    object->sharing = Sharing::Owner;
+    size_t length = first.size() + second.size();
+    char* bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject) + sizeof(GrowHeader);
+    if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
+    if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
     bytes[length] = '\0';
-    words.size = length;
-    size_t capacity = reservedCapacity(length);
-    if (capacity > words.capacity) words.capacity = capacity;
-    std::memcpy(storage, &words, sizeof words);
-    return true;
+    object->growHeader() = {length, room};
+    Words words{bytes, length, room, 0};
+    std::memcpy(object->storage, &words, sizeof words);
+    return object;
+}
+
+StringObject* StringObject::extensibleOwner(size_t extra) const {
+    if (sharing == Sharing::None || ownsStandardString) return nullptr;
+    Words own = words();
+    StringObject* owner = sharing == Sharing::Owner ? const_cast<StringObject*>(this) : ownerOfBytes(own.data);
+    const GrowHeader& header = owner->growHeader();
+    return own.size == header.used && extra <= header.room - header.used ? owner : nullptr;
+}
+
+StringObject* StringObject::buildExtension(void* cell, StringObject& owner, std::string_view extra) const {
+    GrowHeader& header = owner.growHeader();
+    char* bytes = reinterpret_cast<char*>(&owner) + sizeof(StringObject) + sizeof(GrowHeader);
+    // `extra` may be this very buffer's text: it lies below `used`, where nothing is written.
+    std::memcpy(bytes + header.used, extra.data(), extra.size());
+    header.used += extra.size();
+    bytes[header.used] = '\0';
+    auto* view = new (cell) StringObject();
+    view->sharing = Sharing::View;
+    Words words{bytes, header.used, header.used, 0};
+    std::memcpy(view->storage, &words, sizeof words);
+    return view;
+}
+
+const std::string& StringObject::detach() const {
+    Words own = words();
+    new (storage) std::string(own.data, own.size);
+    ownsStandardString = true;
+    return *reinterpret_cast<const std::string*>(storage);
+}
+
+void StringObject::markChildren(GC& gc) {
+    if (StringObject* owner = viewedOwner()) gc.markObject(owner);
+}
+
+uint64_t StringObject::getMemorySize() const {
+    // Fixed for the string's life, so the collector's accounting balances: an owner counts its
+    // buffer, a view only itself.
+    switch (sharing) {
+    case Sharing::Owner: return 56 + growHeader().room;
+    case Sharing::View: return 56;
+    default: return 56 + text().capacity();
+    }
 }
 
 } // namespace vesk

@@ -38,21 +38,68 @@ public:
     // standard string that was built for this text would report it.
     static StringObject* buildInline(void* cell, std::string_view first, std::string_view second,
                                      size_t reportedCapacity, size_t room);
-    // Appends in place when the cell has room, reporting the capacity a string joined to this
-    // length would report. Only for a string nothing else can see (the evaluator proves that).
-    bool tryAppend(std::string_view extra);
+    // The same with `length` bytes of text left for the caller to write at `bytes`.
+    static StringObject* buildBlank(void* cell, size_t length, size_t reportedCapacity, size_t room, char*& bytes);
 
-    void markChildren(GC&) override {}
-    uint64_t getMemorySize() const override { return 56 + text().capacity(); }
+    // Strings joined by appends share one growing buffer. The first string of such a buffer
+    // (its owner) holds it in its own cell, after a GrowHeader; later strings (views) point
+    // into it, each with its own length. A join appends in place, with no copy of the text so
+    // far, when its left string is the newest holder of the buffer (its length is the bytes in
+    // use) and room is left; older holders keep their length, so their text never changes.
+    struct GrowHeader {
+        size_t used;
+        size_t room;
+    };
+    // Bytes the cell of an owner with `room` bytes of text takes.
+    static size_t ownerBytes(size_t room) { return sizeof(StringObject) + sizeof(GrowHeader) + room + 1; }
+    // Builds in `cell` (ownerBytes(room)) an owner holding `first` then `second`.
+    static StringObject* buildOwner(void* cell, std::string_view first, std::string_view second, size_t room);
+    // The owner whose buffer this string can be extended in by `extra` bytes, or null.
+    StringObject* extensibleOwner(size_t extra) const;
+    // Builds in `cell` (sizeof(StringObject)) a view of `owner`'s buffer that holds this
+    // string's text followed by `extra`, writing `extra` into the buffer. `owner` comes from
+    // this string's extensibleOwner(extra.size()).
+    StringObject* buildExtension(void* cell, StringObject& owner, std::string_view extra) const;
+    // The owner of the buffer a view reads, or null for any other string.
+    StringObject* viewedOwner() const {
+        return sharing == Sharing::View && !ownsStandardString ? ownerOfBytes(words().data) : nullptr;
+    }
+
+    void markChildren(GC& gc) override;
+    uint64_t getMemorySize() const override;
     std::string toString() const override { return text(); }
 
-    const std::string& text() const { return *reinterpret_cast<const std::string*>(storage); }
+    // A holder that a newer one outgrew lost its terminator to the newer bytes: it takes a
+    // copy of its own text on the first read, so every reader sees a terminated string.
+    const std::string& text() const {
+        const auto& standard = *reinterpret_cast<const std::string*>(storage);
+        if (sharing != Sharing::None && !ownsStandardString && standard.data()[standard.size()] != '\0') [[unlikely]]
+            return detach();
+        return standard;
+    }
 
 private:
     StringObject() : GcObject(KIND) {}
 
-    bool ownsStandardString = false;
-    alignas(std::string) unsigned char storage[sizeof(std::string)];
+    enum class Sharing : uint8_t { None, Owner, View };
+    struct Words {
+        const char* data;
+        size_t size;
+        size_t capacity;
+        size_t spare;
+    };
+    Words words() const;
+    static StringObject* ownerOfBytes(const char* bytes) {
+        return reinterpret_cast<StringObject*>(const_cast<char*>(bytes) - sizeof(GrowHeader) - sizeof(StringObject));
+    }
+    GrowHeader& growHeader() const {
+        return *reinterpret_cast<GrowHeader*>(reinterpret_cast<char*>(const_cast<StringObject*>(this)) + sizeof(StringObject));
+    }
+    const std::string& detach() const;
+
+    mutable bool ownsStandardString = false;
+    Sharing sharing = Sharing::None;
+    alignas(std::string) mutable unsigned char storage[sizeof(std::string)];
 };
 
 } // namespace vesk

@@ -68,13 +68,13 @@ TEST(ResolvedOp, EveryCodeAndEveryUntouchedCase) {
         {T::Plus, I, S, "string", 20},
         {T::Plus, A, S, "string", 20},
         {T::Plus, S, C, "string", 20},
-        // Mixed int and float: float, no code.
-        {T::Plus, I, F, "float", 0},
-        {T::Minus, F, I, "float", 0},
-        {T::Star, I, F, "float", 0},
-        {T::Slash, F, I, "float", 0},
-        {T::Less, I, F, "Boolean", 0},
-        {T::GreaterEqual, F, I, "Boolean", 0},
+        // Mixed int and float: the float code (the int operand is converted).
+        {T::Plus, I, F, "float", 12},
+        {T::Minus, F, I, "float", 13},
+        {T::Star, I, F, "float", 14},
+        {T::Slash, F, I, "float", 15},
+        {T::Less, I, F, "Boolean", 16},
+        {T::GreaterEqual, F, I, "Boolean", 19},
         // No float code for %, == and !=.
         {T::Percent, F, F, "int", 0},
         {T::EqualEqual, F, F, "Boolean", 0},

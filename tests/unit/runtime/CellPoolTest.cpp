@@ -98,7 +98,7 @@ TEST(CellPool, StringsKeepTheirBytesInlineAndTheirAccounting) {
     EXPECT_EQ(CellPool::cellSize(StringObject::inlineBytes(3, 15, 0)), 48u);
     EXPECT_EQ(StringObject::inlineBytes(15, 15, 0), sizeof(StringObject));
     EXPECT_EQ(StringObject::inlineBytes(16, 30, 0), sizeof(StringObject) + 17);
-    EXPECT_FALSE(shortText->tryAppend("d"));
+    EXPECT_EQ(shortText->extensibleOwner(1), nullptr); // no growing buffer
     StringObject* fifteen = gc.allocateString(std::string(15, 'f'));
     EXPECT_EQ(fifteen->text(), std::string(15, 'f'));
     EXPECT_EQ(fifteen->getMemorySize(), 71u);
