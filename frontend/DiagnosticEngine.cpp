@@ -79,13 +79,22 @@ std::string render(const Diagnostic& d, std::optional<std::string_view> excerpt)
         out += " | ";
         out += *excerpt;
         out += "\n   | ";
-        // Keep tabs so the caret lines up under the character however tabs are shown.
+        // Keep tabs so the caret lines up under the character however tabs are shown. Columns
+        // count bytes; a terminal shows a UTF-8 character in one place, so its continuation
+        // bytes take none, under the excerpt and in the caret alike.
+        auto continues = [&](uint64_t i) { return (static_cast<unsigned char>((*excerpt)[i]) & 0xC0) == 0x80; };
         uint64_t indent = d.location.column > 1 ? d.location.column - 1 : 0;
         uint64_t underExcerpt = std::min<uint64_t>(indent, excerpt->size());
         for (uint64_t i = 0; i < underExcerpt; ++i)
-            out += (*excerpt)[i] == '\t' ? '\t' : ' ';
+            if (!continues(i))
+                out += (*excerpt)[i] == '\t' ? '\t' : ' ';
         out.append(indent - underExcerpt, ' ');
-        out.append(d.location.length == 0 ? 1 : d.location.length, '^');
+        uint64_t length = d.location.length == 0 ? 1 : d.location.length;
+        uint64_t caretEnd = std::min<uint64_t>(indent + length, excerpt->size());
+        uint64_t carets = length;
+        for (uint64_t i = underExcerpt; i < caretEnd; ++i)
+            carets -= continues(i) ? 1 : 0;
+        out.append(carets, '^');
         out += '\n';
     }
 

@@ -94,6 +94,10 @@ TEST(DiagnosticFormat, ExcerptAndMarkerLines) {
         {"let x", 0, 0, 4, " 0 | \n   | ^^^^\n"},                    // line 0, column 0
         {"\tlet\tx", 1, 6, 1, " 1 | \tlet\tx\n   | \t   \t^\n"},    // tabs are kept
         {"a\r\nb", 1, 1, 1, " 1 | a\r\n   | ^\n"},                   // carriage return stays
+        // One place per UTF-8 character before the caret and under it (columns count bytes).
+        {"\"\xC3\xA9\xE2\x82\xAC\" $", 1, 9, 1, " 1 | \"\xC3\xA9\xE2\x82\xAC\" $\n   |      ^\n"},
+        {"x \xE2\x82\xAC\xC3\xA9 y", 1, 3, 5, " 1 | x \xE2\x82\xAC\xC3\xA9 y\n   |   ^^\n"},
+        {"\xC3\xA9", 1, 1, 6, " 1 | \xC3\xA9\n   | ^^^^^\n"},           // a length past the line end
         {"\n\n\n\n\n\n\n\n\nten", 10, 1, 3, "10 | ten\n   | ^^^\n"},
         {hundredLines.c_str(), 100, 1, 1, "100 | x\n   | ^\n"},
     };
