@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -77,7 +78,11 @@ public:
         std::string message = file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
                               diagnostic.message;
         JsonValue object = diagnosticObject(diagnostic, locationRange(*use, documentPositions), std::move(message));
-        JsonValue related = makeObject({{"location", makeObject({{"uri", makeStringVal(fileUri(file))},
+        // A module of a document without a folder of its own (an unsaved one) is found from
+        // the server's working folder; the URI needs the absolute path.
+        std::error_code failed;
+        std::string absolute = std::filesystem::absolute(file, failed).string();
+        JsonValue related = makeObject({{"location", makeObject({{"uri", makeStringVal(fileUri(failed ? file : absolute))},
                                                                  {"range", locationRange(at, modulePositions(file))}})},
                                         {"message", makeStringVal(diagnostic.message)}});
         object.objectValue.emplace_back("relatedInformation", JsonValue::makeArray({std::move(related)}));

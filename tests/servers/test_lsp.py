@@ -315,6 +315,12 @@ class LspTest(unittest.TestCase):
                  relatedInformation=related("broken.vesk", rng(3, 17, 3, 21), mismatch)),
             dict(diagnostic(rng(3, 2, 3, 5), "E0002", folder + "/bad.vesk:1:19: unexpected character '$'"),
                  relatedInformation=related("bad.vesk", rng(0, 18, 0, 19), "unexpected character '$'"))])
+        # An unsaved document finds modules from the server's working folder; the related
+        # location still names the module by its absolute path.
+        code, bodies, err = run_script(VESK, "lsp", [did_open("untitled:u", "use broken\n")], cwd=folder)
+        self.assertEqual(json.loads(bodies[0])["params"]["diagnostics"], [
+            dict(diagnostic(rng(0, 0, 0, 3), "E0012", folder + "/broken.vesk:4:18: " + mismatch),
+                 relatedInformation=related("broken.vesk", rng(3, 17, 3, 21), mismatch))])
 
     def test_printing_modules_never_touch_the_protocol(self):
         # Whatever any stage prints goes to standard error, so stdout holds framed messages
