@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """How long a good client waits for a Vesk server while slow clients hold connections.
 
-    bench/net/slow_clients.py [path/to/vesk (default build/release/vesk)]
+    bench/net/slow_clients.py [path/to/vesk (default build/release/vesk)] [slow clients (default 10)]
 
 For each kind of slow client (none, silent, trickling one byte every 100 ms, requesting a 10 MB
-answer and never reading), 10 such clients connect first and 0.5 s pass; then 4 good requests
+answer and never reading), that many such clients connect first and 0.5 s pass; then 4 good requests
 are timed one after another. Prints the mean and the longest wait of the good requests, in milliseconds.
 """
 import os
@@ -27,7 +27,7 @@ server.listen("127.0.0.1", 0)
 println(server.port())
 """
 
-SLOW_CLIENTS = 10
+SLOW_CLIENTS = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 GOOD_REQUESTS = 4
 
 

@@ -168,6 +168,25 @@ class SlowClientTests(unittest.TestCase):
         self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK\r\n"), answer[:100])
         self.assertTrue(answer.endswith(b"\r\n\r\n%d" % size), answer[-100:])
 
+    def test_large_uploads_at_once_are_all_served(self):
+        # More body bytes at once than the server holds in memory: it reads them in turn.
+        size, clients = 16_000_000, 6
+        answers = [None] * clients
+
+        def upload(i):
+            with connect(self.server.port, timeout=120) as s:
+                s.sendall(b"POST /size HTTP/1.1\r\nContent-Length: %d\r\n\r\n" % size)
+                s.sendall(b"v" * size)
+                answers[i] = read_all(s)
+
+        threads = [threading.Thread(target=upload, args=(i,)) for i in range(clients)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        for answer in answers:
+            self.assertTrue(answer.endswith(b"\r\n\r\n%d" % size), answer[:100])
+
 
 class HandlerTests(unittest.TestCase):
     def test_runtime_error_answers_500_and_serving_goes_on(self):
