@@ -56,12 +56,9 @@ stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
         } catch (const NativeFailure& failure) {
             // A native the handler called failed (out of memory, a refused size): reported at
             // that call like the handler's runtime errors, unless the native recorded its own.
-            if (interp.diagnostics.errorCount() != errorsBefore) {
-                response->status(500);
-                response->send(std::string("500 Internal Server Error: ") + failure.what());
-                return;
-            }
-            interp.diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), failure.location);
+            // Either way it is answered and printed below, and serving goes on.
+            if (interp.diagnostics.errorCount() == errorsBefore)
+                interp.diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), failure.location);
         } catch (const std::exception& failure) {
             response->status(500);
             response->send(std::string("500 Internal Server Error: ") + failure.what());
