@@ -1,6 +1,7 @@
 #include "stdlib/data/bindings/CsvModule.h"
 
 #include "runtime/native/AccountedPayload.h"
+#include "runtime/native/BlockingCall.h"
 #include "runtime/native/DescriptorShortage.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/objects/ArrayObject.h"
@@ -11,6 +12,7 @@
 #include "stdlib/data/bindings/DataValues.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace vesk {
@@ -137,12 +139,20 @@ void initCsvModule(Interpreter& interp) {
             const std::string& source = NativeArgs::text(args, 0);
             char delimiter = DataValues::delimiter(args, 1);
             std::shared_ptr<CSVReader> reader;
-            if (namesEntry(source))
+            if (namesEntry(source)) {
+                // Opening a FIFO waits for its writer: the other script threads run meanwhile.
+                std::string path = source;
                 openOrCollect(interp, [&] {
-                    reader = CSVReader::fromFile(source, delimiter);
+                    int error = 0;
+                    reader = blockingCall(interp, [&] {
+                        auto made = CSVReader::fromFile(path, delimiter);
+                        error = errno;
+                        return made;
+                    });
+                    errno = error;
                     return reader->isOpen();
                 });
-            else
+            } else
                 reader = std::make_shared<CSVReader>(source, delimiter);
             return makeReaderObject(interp, std::move(reader));
         })
