@@ -87,9 +87,19 @@ ClassInstanceObject* GC::allocateInstance(Name className, size_t inlineFields) {
     return object;
 }
 
+namespace {
+
+// The accounted size; a string's without a virtual call (strings are the commonest objects).
+uint64_t accountedSize(const GcObject* object) {
+    if (object->kind == GcKind::String) return static_cast<const StringObject*>(object)->getMemorySize();
+    return object->getMemorySize();
+}
+
+} // namespace
+
 void GC::adopt(GcObject* object, size_t bytes) {
     pool.adopt(object, bytes);
-    uint64_t size = object->getMemorySize();
+    uint64_t size = accountedSize(object);
     bytesAllocated += size;
     trackedBytes += size;
     ++objectCount;
@@ -134,7 +144,7 @@ bool GC::keepOrReclaim(GcObject* object, uint64_t& reclaimed) {
         object->marked = false;
         return true;
     }
-    uint64_t size = object->getMemorySize();
+    uint64_t size = accountedSize(object);
     bytesAllocated = size > bytesAllocated ? 0 : bytesAllocated - size;
     trackedBytes = size > trackedBytes ? 0 : trackedBytes - size;
     if (objectCount > 0) --objectCount;

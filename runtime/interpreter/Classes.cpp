@@ -373,7 +373,7 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
 
 bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
     auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
-    if (instance->hasField(member.member)) return false; // a field wins over a method
+    if (fieldOf(instance, member.member, member.fieldSlot)) return false; // a field wins over a method
     if (member.methodOwner != instance->className || member.methodGeneration != classGeneration ||
         member.methodRun != runId) [[unlikely]] {
         member.methodOwner = instance->className;

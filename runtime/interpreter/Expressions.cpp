@@ -343,20 +343,22 @@ void Interpreter::visit(IndexExpr& node) {
     }
     Value index = evaluate(node.index);
     tempRoots.pop_back();
+    lastValue = elementAt(object, index, node);
+    // `x[i]` of a name and an index that only reads: later reads take the element in place.
+    if (fastPaths && node.object && node.object->runtimeShortcut == VariableShortcut && readsOnly(node.index.get()))
+        node.runtimeShortcut = ElementShortcut;
+}
+
+Value Interpreter::elementAt(Value object, Value index, IndexExpr& node) {
     auto* array = object.as<ArrayObject>();
-    if (!array || index.tag != ValueType::Int) {
-        lastValue = Value();
-        return;
-    }
-    if (index.integer >= 0 && uint64_t(index.integer) < array->elements.size()) {
-        lastValue = array->elements[size_t(index.integer)];
-        return;
-    }
+    if (!array || index.tag != ValueType::Int) return Value();
+    if (index.integer >= 0 && uint64_t(index.integer) < array->elements.size()) [[likely]]
+        return array->elements[size_t(index.integer)];
     runtimeError("E0027",
                  "index out of bounds: index " + std::to_string(index.integer) + " is out of range for list of size " +
                      std::to_string(array->elements.size()),
                  node.index->location);
-    lastValue = Value();
+    return Value();
 }
 
 namespace {

@@ -16,6 +16,9 @@ namespace {
 using Kind = IntTreeCache::OperandKind;
 constexpr size_t INT_OPERATORS = size_t(ResolvedOp::IntNe) - size_t(ResolvedOp::IntAdd) + 1;
 constexpr size_t FLOAT_OPERATORS = size_t(ResolvedOp::FloatGe) - size_t(ResolvedOp::FloatAdd) + 1;
+constexpr size_t KINDS = IntTreeCache::OPERAND_KINDS;
+constexpr size_t PAIRS = KINDS * KINDS;
+
 
 } // namespace
 
@@ -30,9 +33,17 @@ public:
         } else if constexpr (K == Kind::Variable) {
             const Value* found = interpreter.resolve(*operand.variable);
             return found ? numberOf(*found) : 0.0;
-        } else {
+        } else if constexpr (K == Kind::Tree) {
             return numberOf(operand.tree->eval(interpreter, *operand.tree));
+        } else {
+            return numberOf(read<K>(interpreter, operand));
         }
+    }
+
+    // A field or element operand, read as the plain evaluator reads it (see fieldOperand).
+    template <Kind K> [[gnu::always_inline]] static Value read(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        if constexpr (K == Kind::Field) return interpreter.fieldOperand(*operand.field);
+        else return interpreter.elementOperand(*operand.element);
     }
 
     template <Kind K> [[gnu::always_inline]] static int64_t operand(Interpreter& interpreter, IntTreeCache::Operand operand) {
@@ -41,8 +52,10 @@ public:
         } else if constexpr (K == Kind::Variable) {
             const Value* found = interpreter.resolve(*operand.variable);
             return found ? found->integer : 0;
-        } else {
+        } else if constexpr (K == Kind::Tree) {
             return operand.tree->eval(interpreter, *operand.tree).integer;
+        } else {
+            return read<K>(interpreter, operand).integer;
         }
     }
 
@@ -63,21 +76,24 @@ public:
         return floatOperation(OP, a, b);
     }
 
-    // Entry I of a table: operator FIRST + I / 9, then the kinds of both operands.
+    // Entry I of a table: operator FIRST + I / KINDS², then the kinds of both operands.
     template <ResolvedOp FIRST, size_t... I> static constexpr auto table(std::index_sequence<I...>) {
         return std::array<IntTreeCache::Eval, sizeof...(I)>{entry<FIRST, I>()...};
     }
     template <ResolvedOp FIRST, size_t I> static constexpr IntTreeCache::Eval entry() {
-        constexpr auto op = ResolvedOp(size_t(FIRST) + I / 9);
-        if constexpr (FIRST == ResolvedOp::IntAdd) return &evaluate<op, Kind((I / 3) % 3), Kind(I % 3)>;
-        else return &evaluateFloat<op, Kind((I / 3) % 3), Kind(I % 3)>;
+        constexpr auto op = ResolvedOp(size_t(FIRST) + I / PAIRS);
+        constexpr auto left = Kind((I / KINDS) % KINDS);
+        constexpr auto right = Kind(I % KINDS);
+        if constexpr (FIRST == ResolvedOp::IntAdd) return &evaluate<op, left, right>;
+        else return &evaluateFloat<op, left, right>;
     }
     static IntTreeCache::Eval choose(ResolvedOp op, Kind left, Kind right) {
-        static constexpr auto INT_TABLE = table<ResolvedOp::IntAdd>(std::make_index_sequence<INT_OPERATORS * 9>());
-        static constexpr auto FLOAT_TABLE = table<ResolvedOp::FloatAdd>(std::make_index_sequence<FLOAT_OPERATORS * 9>());
-        size_t kinds = size_t(left) * 3 + size_t(right);
-        if (isFloatOperation(op)) return FLOAT_TABLE[(size_t(op) - size_t(ResolvedOp::FloatAdd)) * 9 + kinds];
-        return INT_TABLE[(size_t(op) - size_t(ResolvedOp::IntAdd)) * 9 + kinds];
+        static constexpr auto INT_TABLE = table<ResolvedOp::IntAdd>(std::make_index_sequence<INT_OPERATORS * PAIRS>());
+        static constexpr auto FLOAT_TABLE =
+            table<ResolvedOp::FloatAdd>(std::make_index_sequence<FLOAT_OPERATORS * PAIRS>());
+        size_t kinds = size_t(left) * KINDS + size_t(right);
+        if (isFloatOperation(op)) return FLOAT_TABLE[(size_t(op) - size_t(ResolvedOp::FloatAdd)) * PAIRS + kinds];
+        return INT_TABLE[(size_t(op) - size_t(ResolvedOp::IntAdd)) * PAIRS + kinds];
     }
 };
 
@@ -111,6 +127,14 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
             out.tree = tree;
             return tree->height;
         }
+        case FieldShortcut:
+            kind = Kind::Field;
+            out.field = static_cast<MemberExpr*>(const_cast<Expression*>(&operand));
+            return 0;
+        case ElementShortcut:
+            kind = Kind::Element;
+            out.element = static_cast<IndexExpr*>(const_cast<Expression*>(&operand));
+            return 0;
         default: return -1;
         }
     };

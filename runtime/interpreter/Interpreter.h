@@ -418,6 +418,22 @@ private:
     bool callInlineArrayMethod(CallExpr& node, Name member, Value receiver);
     MemberCache& memberCacheOf(MemberExpr& node);
     Value memberOf(Value receiver, MemberExpr& node);
+    // `receiver.member` as a member expression reads it: a field in place, anything else made
+    // with the receiver rooted.
+    Value readMember(Value receiver, MemberExpr& node);
+    // The element `object[index]` as an index expression reads it (an error when out of range).
+    Value elementAt(Value object, Value index, IndexExpr& node);
+    // Operands of compiled trees: `x.f` and `x[i]` with `x` a name and `i` read without running
+    // anything, read as their expressions read them.
+    Value fieldOperand(MemberExpr& node) {
+        const Value* receiver = resolve(*static_cast<VariableCache*>(node.object->runtimeCache.get()));
+        return readMember(receiver ? *receiver : Value(), node);
+    }
+    Value elementOperand(IndexExpr& node) {
+        const Value* object = resolve(*static_cast<VariableCache*>(node.object->runtimeCache.get()));
+        Value held = object ? *object : Value();
+        return elementAt(held, evaluate(node.index), node);
+    }
     Value splitToArray(const std::string& text, const std::string& separator);
     Value arrayPop(ArrayObject* array, const SourceLocation& location);
     void arrayPush(ArrayObject* array, Value value);
@@ -521,6 +537,16 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
     // call below. The slot is checked: its binding may not be made yet, or sit elsewhere.
     Environment* scope = currentEnv;
     uint8_t slot = variable.slot;
+    if (uint8_t out = variable.depth) {
+        // A name of an outer block or enclosing function, read by its lexical address.
+        Environment* outer = scope;
+        do outer = outer->parent;
+        while (outer && --out);
+        if (outer && slot < outer->count && outer->count <= Environment::SLOT_COUNT &&
+            outer->slots[slot].name == variable.name) [[likely]]
+            return &outer->slots[slot].value;
+        return resolveAlongChain(variable);
+    }
     if (slot < scope->count && scope->count <= Environment::SLOT_COUNT) {
         if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
     } else if (scope == globalEnv && variable.run == runId) {
@@ -543,10 +569,15 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
         const Value* found = resolve(*static_cast<VariableCache*>(node.runtimeCache.get()));
         return found ? *found : Value();
     }
-    if (node.runtimeShortcut == ConstantShortcut) return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
-    if (node.runtimeShortcut == IntOperandsShortcut) {
+    switch (node.runtimeShortcut) {
+    case ConstantShortcut: return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
+    case IntOperandsShortcut: {
         auto& tree = *static_cast<const IntTreeCache*>(node.runtimeCache.get());
         return tree.eval(*this, tree);
+    }
+    case FieldShortcut: return fieldOperand(static_cast<MemberExpr&>(node));
+    case ElementShortcut: return elementOperand(static_cast<IndexExpr&>(node));
+    default: break;
     }
     // The commonest kinds are called directly; the rest go through the full switch.
     switch (node.nodeKind) {

@@ -55,20 +55,24 @@ MemberCache& Interpreter::memberCacheOf(MemberExpr& node) {
 }
 
 void Interpreter::visit(MemberExpr& node) {
-    Value receiver = evaluate(node.object);
+    lastValue = readMember(evaluate(node.object), node);
+    // `x.f` of a name: later reads take the field in place (Interpreter::evaluate).
+    if (fastPaths && node.object && node.object->runtimeShortcut == VariableShortcut && node.runtimeCache)
+        node.runtimeShortcut = FieldShortcut;
+}
+
+Value Interpreter::readMember(Value receiver, MemberExpr& node) {
     // A field of an instance is read in place: nothing is made, so nothing needs rooting.
     if (receiver.tag == ValueType::Object && receiver.object && receiver.object->kind == GcKind::ClassInstance) {
         RuntimeNodeCache* known = node.runtimeCache.get();
         MemberCache& cache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(node);
-        if (const Value* field = fieldOf(static_cast<ClassInstanceObject*>(receiver.object), cache.member, cache.fieldSlot)) {
-            lastValue = *field;
-            return;
-        }
+        if (const Value* field = fieldOf(static_cast<ClassInstanceObject*>(receiver.object), cache.member, cache.fieldSlot))
+            return *field;
     }
     tempRoots.push_back(receiver);
     Value result = memberOf(receiver, node);
     tempRoots.pop_back();
-    lastValue = result;
+    return result;
 }
 
 Value* Interpreter::fieldOf(ClassInstanceObject* instance, Name name, uint32_t& slot) {

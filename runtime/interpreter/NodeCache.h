@@ -44,11 +44,21 @@ enum Shortcut : uint8_t {
     NoReturnPlanShortcut = 11,
     PendingReturnPlanShortcut = 12,
     // On a binary node: a float operation on operands that are no arithmetic tree.
-    FloatPairShortcut = 13
+    FloatPairShortcut = 13,
+    // `x.f` and `x[i]` with `x` a name and `i` read without running anything (readsOnly):
+    // read in place by Interpreter::fieldOperand and elementOperand.
+    FieldShortcut = 14,
+    ElementShortcut = 15
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
 inline constexpr uint8_t INT_TREE_DEPTH = 16;
+
+// Whether evaluating `node` only reads: a name, a constant or a compiled tree.
+inline bool readsOnly(const ASTNode* node) {
+    return node && (node->runtimeShortcut == VariableShortcut || node->runtimeShortcut == ConstantShortcut ||
+                    node->runtimeShortcut == IntOperandsShortcut);
+}
 
 // A name read or written by the evaluator. Once it is found in the global scope (which never
 // moves or drops a binding) the storage is remembered for that interpreter's run.
@@ -80,12 +90,16 @@ class ReturnStmt;
 // operands are taken out of their nodes, and `eval` is the function made for its operator and
 // the kinds of its two operands, so evaluating it tests nothing but a zero divisor.
 struct IntTreeCache : RuntimeNodeCache {
-    enum OperandKind : uint8_t { Constant, Variable, Tree };
+    // Field: `x.f` and Element: `x[i]`, with `x` a name and `i` a name, constant or tree.
+    enum OperandKind : uint8_t { Constant, Variable, Tree, Field, Element };
+    static constexpr size_t OPERAND_KINDS = 5;
     union Operand {
         int64_t constant;
         double number; // a float tree's constant
         VariableCache* variable;
         const IntTreeCache* tree;
+        class MemberExpr* field;
+        class IndexExpr* element;
     };
     using Eval = Value (*)(Interpreter&, const IntTreeCache&);
 
