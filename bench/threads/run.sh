@@ -1,7 +1,8 @@
 #!/bin/sh
 # Script threads beside python3's threads: N threads waiting on a channel for one job each
-# (wall time per N), two threads handing a number back and forth (time per hand-over), and the
-# processor time 1,000 threads burn while they only wait (cores busy over three seconds).
+# (wall time per N), two threads handing a number back and forth (time per hand-over), four
+# threads that never wait sharing the turn, and the processor time 1,000 threads burn while
+# they only wait (cores busy over three seconds).
 # Usage: bench/threads/run.sh [build folder with vesk (default build/release)] [thread counts...]
 set -e
 cd "$(dirname "$0")/../.."
@@ -39,5 +40,7 @@ handover() {
 }
 printf '%-28s %10s %10s\n' "hand-over, 2 threads (us)" "$(handover "$VESK" run ping_pong.vesk)" \
   "$(handover "$PYTHON" ping_pong.py)"
+printf '%-28s %10s %10s\n' "busy_threads 4 (s)" "$(seconds "$VESK" run busy_threads.vesk)" \
+  "$(seconds "$PYTHON" busy_threads.py)"
 busy=$( { /usr/bin/time -f '%U %S %e' "$VESK" run idle_threads.vesk 1000 >/dev/null; } 2>&1 | tail -1)
 printf '%-28s %10s\n' "1000 idle threads (cores)" "$(echo "$busy" | awk '{ printf "%.3f", ($1 + $2) / $3 }')"

@@ -55,11 +55,16 @@ void ThreadTurns::acquire(EvaluationState& saved) {
     }
     auto found = std::find(suspended.begin(), suspended.end(), &saved);
     if (found != suspended.end()) suspended.erase(found);
+    heldSince = std::chrono::steady_clock::now();
+    stepsUnread = 0;
     lock.unlock();
     interpreter.swapEvaluationState(saved);
 }
 
 void ThreadTurns::pass() {
+    if (++stepsUnread < STEPS_PER_CLOCK_READ) return;
+    stepsUnread = 0;
+    if (std::chrono::steady_clock::now() - heldSince < TIME_SLICE) return;
     EvaluationState saved;
     interpreter.swapEvaluationState(saved);
     std::unique_lock<std::mutex> lock(mutex);
@@ -71,6 +76,8 @@ void ThreadTurns::pass() {
         interpreter.turnWaiters.fetch_add(1);
         self.wake.wait(lock, [&] { return self.granted; });
         suspended.erase(std::find(suspended.begin(), suspended.end(), &saved));
+        heldSince = std::chrono::steady_clock::now();
+        stepsUnread = 0;
     }
     lock.unlock();
     interpreter.swapEvaluationState(saved);

@@ -36,7 +36,8 @@ public:
     void release(EvaluationState& saved);
     // Waits for the turn and puts `saved` back as the live evaluation state.
     void acquire(EvaluationState& saved);
-    // Gives the turn to the first waiting thread and queues up behind the others.
+    // Gives the turn to the first waiting thread and queues up behind the others, once the
+    // caller has had the turn for a time slice: busy threads are not switched at every step.
     void pass();
     // Runs `wait` without the turn. `wait` must touch no interpreter state and no script value.
     template <typename Wait> auto without(Wait&& wait) {
@@ -103,7 +104,18 @@ private:
     std::mutex mutex;
     std::condition_variable threadsChanged;
     std::condition_variable stopSignal;
+    // How long a thread keeps the turn at least before a loop step gives it away.
+    static constexpr std::chrono::milliseconds TIME_SLICE{1};
+
     bool taken = true; // the creating thread holds the first turn
+    // Loop steps between two looks at the clock: reading it at every step would cost more than
+    // the step.
+    static constexpr unsigned STEPS_PER_CLOCK_READ = 256;
+
+    // When the holder took the turn, and its loop steps since the clock was last read; only
+    // the holder reads or writes them.
+    std::chrono::steady_clock::time_point heldSince{}; // long past: the first pass hands over
+    unsigned stepsUnread = STEPS_PER_CLOCK_READ;
     int liveThreads = 0;
     std::atomic<bool> stopRequested{false};
     std::deque<Waiter*> queue;
