@@ -137,8 +137,9 @@ bool FileSystem::replaceWhole(const std::string& target, const std::string& cont
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        // A folder that takes no new file while the file itself may be written.
-        if (old && (errno == EACCES || errno == EPERM)) return writeInPlace(target, content);
+        // A folder that takes no new file while the file itself may be written (no permission,
+        // /proc): the file is written in place. Not on a full disk, where that loses the content.
+        if (old && errno != ENOSPC && errno != EDQUOT) return writeInPlace(target, content);
         return false;
     }
     bool ok = writeAll(fd, content);

@@ -149,6 +149,12 @@ TEST_F(FileSystemTest, AReplacedFileKeepsItsPermissionsAndItsLinks) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"link", "private"}));
 }
 
+TEST_F(FileSystemTest, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    // /proc holds writable files but makes no new ones beside them.
+    ASSERT_TRUE(FileSystem::writeFile("/proc/self/comm", "renamed"));
+    EXPECT_EQ(FileSystem::readFile("/proc/self/comm"), "renamed\n");
+}
+
 TEST_F(FileSystemTest, AFileThatMayNotBeWrittenIsNotReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     ASSERT_TRUE(FileSystem::writeFile(path("locked"), "locked"));
