@@ -30,9 +30,18 @@ let server: HttpServer = http.server()
 server.get("/", function(req: Request, res: Response): void { res.send("hello") })
 server.get("/big", function(req: Request, res: Response): void { res.send(big) })
 server.post("/size", function(req: Request, res: Response): void { res.send("" + req.body.length()) })
-server.get("/spin", function(req: Request, res: Response): void { while (true) { } })
-server.get("/sleep", function(req: Request, res: Response): void { time.sleep(60000) })
-server.get("/await", async function(req: Request, res: Response): void { await Future.delay(60000, 0) })
+server.get("/spin", function(req: Request, res: Response): void {
+    println("busy")
+    while (true) { }
+})
+server.get("/sleep", function(req: Request, res: Response): void {
+    println("busy")
+    time.sleep(60000)
+})
+server.get("/await", async function(req: Request, res: Response): void {
+    println("busy")
+    await Future.delay(60000, 0)
+})
 server.get("/divide", function(req: Request, res: Response): void {
     let zero: int = req.path.length() - 7
     res.send("x" + (1 / zero))
@@ -217,8 +226,7 @@ class HandlerTests(unittest.TestCase):
                     server = ScriptServer(d)
                     client = connect(server.port)
                     client.sendall(b"GET %s HTTP/1.1\r\n\r\n" % path.encode())
-                    # The handler is running once the request has been taken off the socket.
-                    time.sleep(1)
+                    self.assertEqual(server.read_line(60), "busy\n")
                     code, out, err = server.stop(sig)
                     client.close()
                     self.assertIsNotNone(code, "the server outlived %s in %s" % (sig, path))
