@@ -569,16 +569,13 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
         const Value* found = resolve(*static_cast<VariableCache*>(node.runtimeCache.get()));
         return found ? *found : Value();
     }
-    switch (node.runtimeShortcut) {
-    case ConstantShortcut: return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
-    case IntOperandsShortcut: {
+    if (node.runtimeShortcut == ConstantShortcut) return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
+    if (node.runtimeShortcut == IntOperandsShortcut) {
         auto& tree = *static_cast<const IntTreeCache*>(node.runtimeCache.get());
         return tree.eval(*this, tree);
     }
-    case FieldShortcut: return fieldOperand(static_cast<MemberExpr&>(node));
-    case ElementShortcut: return elementOperand(static_cast<IndexExpr&>(node));
-    default: break;
-    }
+    if (node.runtimeShortcut == FieldShortcut) return fieldOperand(static_cast<MemberExpr&>(node));
+    if (node.runtimeShortcut == ElementShortcut) return elementOperand(static_cast<IndexExpr&>(node));
     // The commonest kinds are called directly; the rest go through the full switch.
     switch (node.nodeKind) {
     case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
