@@ -12,6 +12,7 @@ import select
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -105,6 +106,24 @@ def read_all(s):
     return answer
 
 
+def server_side_established(server_port, client_port):
+    """Whether the server's end of the connection from client_port is still established,
+    read from the kernel's connection table (the client cannot tell without reading)."""
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                rows = f.read().splitlines()[1:]
+        except OSError:
+            continue
+        for row in rows:
+            fields = row.split()
+            local, remote, state = fields[1], fields[2], fields[3]
+            if (int(local.rsplit(":", 1)[1], 16) == server_port
+                    and int(remote.rsplit(":", 1)[1], 16) == client_port and state == "01"):
+                return True
+    return False
+
+
 def curl(url, *args):
     r = subprocess.run(["curl", "-s", "--max-time", "30", *args, url], capture_output=True)
     return r.stdout.decode("utf-8", "replace")
@@ -153,11 +172,17 @@ class SlowClientTests(unittest.TestCase):
         reader.sendall(b"GET /big HTTP/1.1\r\n\r\n")
         time.sleep(0.5)
         self.assertEqual(curl(self.server.url + "/"), "hello")
-        # Long past the write idle limit the answer was given up: what still comes is short of it.
-        time.sleep(3)
-        got = len(read_all(reader))
+        # The server gives the answer up by itself: it closes its end while the reader has taken
+        # only a few KiB of the 32 MiB (no send buffer holds the rest), so the answer was not
+        # finished. Reading the leftover through a 4 KiB window would take minutes: reset instead.
+        client_port = reader.getsockname()[1]
+        waited = 0.0
+        while server_side_established(self.server.port, client_port) and waited < 120:
+            time.sleep(0.1)
+            waited += 0.1
+        self.assertFalse(server_side_established(self.server.port, client_port))
+        reader.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         reader.close()
-        self.assertLess(got, BIG)
         # A reader that keeps reading gets every byte.
         with connect(self.server.port) as whole:
             whole.sendall(b"GET /big HTTP/1.1\r\n\r\n")
