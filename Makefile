@@ -6,7 +6,7 @@ FUZZ_DIR    := build/fuzz
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 
-.PHONY: run test deps deps-list release fuzz bench
+.PHONY: run test deps deps-list release fuzz fuzz-eval bench
 
 # Installs only what is missing, package by package (scripts/deps.sh says why).
 deps:
@@ -27,6 +27,11 @@ test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Random programs, each run with the evaluator's fast paths on and off (VESK_PLAIN_EVAL=1), for
+# as long as asked; differing programs are kept with both outputs: make fuzz-eval FUZZ_SECONDS=1800
+fuzz-eval: release
+	python3 tests/evalmodes/random_programs.py --vesk $(RELEASE_DIR)/vesk --seconds $(FUZZ_SECONDS) --random --jobs 3
 
 # Fuzzing is not part of the tests: make fuzz FUZZ_SECONDS=600 [FUZZ_TARGET=frontend_fuzzer]
 FUZZ_TARGET ?= frontend_fuzzer

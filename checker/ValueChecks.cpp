@@ -1,9 +1,32 @@
 #include "checker/ValueChecks.h"
 
+#include "checker/ArrayType.h"
+
 namespace vesk {
+
+namespace {
+
+const Type* elementOf(const Type& type) {
+    return type.kind == TypeKind::Array ? static_cast<const ArrayType&>(type).element.get() : nullptr;
+}
+
+} // namespace
 
 ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found) {
     if (!declared) return ValueCheck::None;
+    if (const Type* element = elementOf(*declared)) {
+        // An array of primitives: its elements are read raw by the operations typed for them.
+        const Type* foundElement = found ? elementOf(*found) : nullptr;
+        if (foundElement && foundElement->kind == element->kind) return ValueCheck::None;
+        if (found && found->kind != TypeKind::Any && found->kind != TypeKind::Array) return ValueCheck::None;
+        switch (element->kind) {
+        case TypeKind::Int: return ValueCheck::IntArray;
+        case TypeKind::Float: return ValueCheck::FloatArray;
+        case TypeKind::String: return ValueCheck::StringArray;
+        case TypeKind::Boolean: return ValueCheck::BooleanArray;
+        default: return ValueCheck::None;
+        }
+    }
     if (found && found->kind == declared->kind) return ValueCheck::None;
     switch (declared->kind) {
     case TypeKind::Int: return ValueCheck::Int;

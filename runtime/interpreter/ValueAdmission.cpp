@@ -1,6 +1,7 @@
 // Values that reach typed places the checker could not prove: converted or refused.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ScriptTypeName.h"
 
 namespace vesk {
@@ -13,6 +14,10 @@ const char* checkedTypeName(ValueCheck check) {
     case ValueCheck::Float: return "float";
     case ValueCheck::String: return "string";
     case ValueCheck::Boolean: return "Boolean";
+    case ValueCheck::IntArray: return "int[]";
+    case ValueCheck::FloatArray: return "float[]";
+    case ValueCheck::StringArray: return "string[]";
+    case ValueCheck::BooleanArray: return "Boolean[]";
     case ValueCheck::None: break;
     }
     return "any";
@@ -24,9 +29,32 @@ bool fits(const Value& value, ValueCheck check) {
     case ValueCheck::Float: return value.tag == ValueType::Float;
     case ValueCheck::String: return value.tag == ValueType::String;
     case ValueCheck::Boolean: return value.tag == ValueType::Bool;
-    case ValueCheck::None: break;
+    default: return false; // arrays are looked into
     }
-    return true;
+}
+
+ValueCheck elementCheck(ValueCheck check) {
+    switch (check) {
+    case ValueCheck::IntArray: return ValueCheck::Int;
+    case ValueCheck::FloatArray: return ValueCheck::Float;
+    case ValueCheck::StringArray: return ValueCheck::String;
+    case ValueCheck::BooleanArray: return ValueCheck::Boolean;
+    default: return ValueCheck::None;
+    }
+}
+
+// The first element that is neither null nor of the checked kind, after an
+// Int element of a float array is converted where it stands; null when every one passes.
+const Value* firstMisfit(ArrayObject& array, ValueCheck element) {
+    for (Value& item : array.elements) {
+        if (item.isNull() || fits(item, element)) continue;
+        if (element == ValueCheck::Float && item.tag == ValueType::Int) {
+            item = Value::fromFloat(double(item.integer));
+            continue;
+        }
+        return &item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -35,11 +63,18 @@ Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& lo
                          const std::string& name) {
     if (value.isNull() || fits(value, check)) [[likely]] return value;
     if (check == ValueCheck::Float && value.tag == ValueType::Int) return Value::fromFloat(double(value.integer));
+    std::string found = "value of type '" + scriptTypeName(value) + "'";
+    if (ValueCheck element = elementCheck(check); element != ValueCheck::None) {
+        if (auto* array = value.as<ArrayObject>()) {
+            const Value* misfit = firstMisfit(*array, element);
+            if (!misfit) return value;
+            found = "an array holding a value of type '" + scriptTypeName(*misfit) + "'";
+        }
+    }
     std::string place = what;
     if (!name.empty()) place += " '" + name + "'";
     runtimeError("E0012",
-                 "type mismatch: cannot assign value of type '" + scriptTypeName(value) + "' to " + place +
-                     " of type '" + checkedTypeName(check) + "'",
+                 "type mismatch: cannot assign " + found + " to " + place + " of type '" + checkedTypeName(check) + "'",
                  location);
     return Value();
 }

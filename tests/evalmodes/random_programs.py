@@ -45,6 +45,8 @@ class Program:
         self.counter = 0
         self.in_method = None       # the class whose method is being written
         self.budget = 0             # statements left in the current body
+        self.quiet = 0              # inside a loop body that makes no call: nothing it cannot see
+        self.protected = set()      # names no assignment may target here (a limit changed otherwise)
 
     # ---- output ----
     def emit(self, text):
@@ -96,7 +98,7 @@ class Program:
         if depth < 3:
             choices += ["bin", "bin", "bin", "neg"]
         if depth < 2:
-            choices += ["call", "field", "method", "len", "cond"]
+            choices += ["field", "cond"] + ([] if self.quiet else ["call", "method", "len"])
         kind = r.choice(choices)
         if kind == "var":
             names = self.visible("int")
@@ -163,7 +165,9 @@ class Program:
                 return r.choice(names)
             kind = "lit"
         if kind == "lit":
-            return r.choice(['""', '"a"', '"xy"', '"-"', '"q\\}"', '"z{1 + 1}"'])
+            return r.choice(['""', '"a"', '"xy"', '"-"'] + ([] if self.quiet else ['"q\\}"', '"z{1 + 1}"']))
+        if kind == "interp" and self.quiet:
+            kind = "concat"
         if kind == "concat":
             return f"({self.string_expr(depth + 1)} + {self.string_expr(depth + 1)})"
         if kind == "num":
@@ -197,9 +201,19 @@ class Program:
     def statement(self, depth):
         r = self.rng
         self.budget -= 1
+        if self.quiet:
+            kinds = ["let", "assign", "assign", "assign"]
+            if depth < 4 and self.budget > 0:
+                kinds += ["block", "if", "switch", "match"] + (["for", "while"] if self.loop_depth < 2 else [])
+            if self.loop_depth:
+                kinds += ["breakif"]
+            getattr(self, "st_" + r.choice(kinds))(depth)
+            return
         kinds = ["let", "let", "assign", "assign", "print", "print", "append"]
         if depth < 3 and self.budget > 0:
-            kinds += ["block", "if", "switch", "match", "for", "while", "try", "closure"]
+            kinds += ["block", "if", "switch", "match", "try", "closure"]
+            if self.loop_depth < 2:
+                kinds += ["for", "while"]
         if self.loop_depth:
             kinds += ["breakif"]
         if self.classes and depth < 2:
@@ -223,9 +237,9 @@ class Program:
     def st_assign(self, depth):
         r = self.rng
         type_ = r.choice(["int", "int", "float", "string"])
-        names = self.visible(type_)
+        names = [name for name in self.visible(type_) if name not in self.protected]
         if not names:
-            return self.st_print(depth)
+            return self.st_print(depth) if not self.quiet else None
         name = r.choice(names)
         if type_ == "int":
             op = r.choice(["=", "+=", "-=", "*="])
@@ -331,10 +345,10 @@ class Program:
         self.indent -= 1
         self.emit("}")
 
-    def loop_limit(self):
+    def loop_limit(self, kind=None):
         """A limit: a constant, a name the body may change, or a field."""
         r = self.rng
-        kind = r.choice(["lit", "name", "name", "field"])
+        kind = kind or r.choice(["lit", "name", "name", "field"])
         if kind == "field" and self.in_method and self.in_method[1]:
             return r.choice(self.in_method[1]), True
         if kind in ("name", "field"):
@@ -348,35 +362,54 @@ class Program:
         """Sometimes the body lowers or raises the limit (to a small constant) once."""
         r = self.rng
         if r.random() < 0.6:
-            target = f"this.{limit}" if self.in_method and limit in self.in_method[1] and r.random() < 0.5 else limit
+            through_this = limit in self.protected or r.random() < 0.5
+            target = f"this.{limit}" if self.in_method and limit in self.in_method[1] and through_this else limit
             self.emit(f"if ({counter} == {r.randint(0, 2)}) {{ {target} = {r.randint(0, 7)} }}")
 
-    def st_for(self, depth):
+    def st_for(self, depth, limit_kind=None):
         r = self.rng
-        limit, changeable = self.loop_limit()
+        limit, changeable = self.loop_limit(limit_kind)
         counter = self.fresh("i")
         guard = self.fresh("guard")
         self.emit(f"let {guard}: int = 0")
         self.declare(guard, "int")
+        # A quiet body makes no call and reads no interpolated string: the loop then has
+        # nothing in it that the evaluator cannot see, and it records its steps in `trace`.
+        quiet = self.quiet or limit_kind == "field" or r.random() < 0.5
+        trace = self.fresh("trace")
+        self.emit(f"let {trace}: int = 0")
+        self.declare(trace, "int")
         self.emit(f"for (let {counter}: int = 0; {counter} < {limit}; {counter}++) {{")
         self.indent += 1
         self.push()
         self.declare(counter, "loopcounter")
         self.emit(f"{guard}++")
         self.emit(f"if ({guard} > 12) {{ break }}")
+        self.emit(f"{trace} = {trace} * 10 + {counter}")
+        # A field limit is changed only through `this` here: a name the loop cannot see changed.
+        guarded = limit_kind == "field" and limit not in self.protected
+        if guarded:
+            self.protected.add(limit)
         if changeable:
             self.change_limit(limit, counter)
         self.loop_depth += 1
+        self.quiet += quiet
         if r.random() < 0.2:
             # Enough names for the loop body's scope to move its bindings to a map.
             for j in range(9):
                 self.emit(f"let w{j}: int = {counter} + {j}")
         self.body(depth, r.randint(1, 4))
-        self.emit(f"println(\"{counter}\", {counter})")
+        if guarded:
+            self.protected.discard(limit)
+        self.quiet -= quiet
+        if not quiet:
+            self.emit(f"println(\"{counter}\", {counter})")
         self.loop_depth -= 1
         self.pop()
         self.indent -= 1
         self.emit("}")
+        if not self.quiet:
+            self.emit(f"println(\"{trace}\", {trace})")
 
     def st_while(self, depth):
         r = self.rng
@@ -510,6 +543,8 @@ class Program:
                 self.declare(n, t)
             self.in_method = cls
             self.budget = 8
+            if r.random() < 0.5:
+                self.st_for(0, "field")
             self.body(0, r.randint(1, 4))
             self.emit(f"this.{r.choice(int_fields)} += 1")
             self.emit(f"return {self.int_expr(1)}")
