@@ -116,10 +116,12 @@ void TypeChecker::visit(DestructuringVarDeclStmt& node) {
     if (node.initializer && node.initializer->staticType && node.initializer->staticType->kind == TypeKind::Tuple)
         tuple = static_cast<const TupleType*>(node.initializer->staticType.get());
     for (size_t i = 0; i < node.bindings.size(); ++i) {
-        const auto& binding = node.bindings[i];
+        auto& binding = node.bindings[i];
         std::shared_ptr<Type> type;
-        if (!binding.typeName.empty()) type = resolveType(binding.typeName, binding.location);
-        else if (tuple && tuple->elements.size() > i) type = tuple->elements[i];
+        if (!binding.typeName.empty()) {
+            type = resolveType(binding.typeName, binding.location);
+            binding.valueCheck = valueCheckFor(type, tuple && tuple->elements.size() > i ? tuple->elements[i] : nullptr);
+        } else if (tuple && tuple->elements.size() > i) type = tuple->elements[i];
         else type = Type::Any();
         currentScope->define(Symbol(SymbolKind::Variable, binding.name, std::move(type), binding.location));
     }

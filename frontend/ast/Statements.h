@@ -41,6 +41,7 @@ struct DestructuringBinding {
     std::string name;
     std::string typeName; // empty when not annotated
     SourceLocation location;
+    ValueCheck valueCheck = ValueCheck::None; // written by the checker, for the element bound
 
     DestructuringBinding() = default;
     DestructuringBinding(std::string name, std::string typeName, SourceLocation location)

@@ -5,6 +5,7 @@
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/interpreter/ReturnPlanner.h"
+#include "runtime/interpreter/ValueFit.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/FunctionObject.h"
@@ -76,6 +77,19 @@ void Interpreter::visit(AwaitExpr& node) {
     return scope;
 }
 
+namespace {
+
+// Whether the arguments in a call scope's inline slots (parameter i in slot i) pass their
+// checks as they are: the common case, decided with a tag comparison per checked parameter.
+[[gnu::always_inline]] inline bool inlineArgumentsFit(const std::vector<ValueCheck>& checks, const Environment& scope) {
+    size_t n = checks.size() < scope.count ? checks.size() : scope.count;
+    for (size_t i = 0; i < n; ++i)
+        if (!fitsAsIs(scope.slots[i].value, checks[i])) return false;
+    return true;
+}
+
+} // namespace
+
 [[gnu::always_inline]] inline Value Interpreter::runCall(FunctionObject* function, Environment* scope,
                                                          const SourceLocation& location) {
     // A call made while a signal is pending (from a finally block) keeps the caller's signal
@@ -86,7 +100,9 @@ void Interpreter::visit(AwaitExpr& node) {
         releaseEnvironment(scope);
         return Value();
     }
-    if (function->parameterChecks) admitArguments(*function->parameterChecks, *function->parameters, *scope, location);
+    if (const std::vector<ValueCheck>* checks = function->parameterChecks.get())
+        if (!function->inlineParameters || !inlineArgumentsFit(*checks, *scope))
+            admitArguments(*checks, *function->parameters, *scope, location);
     // The frame keeps the caller's scope reachable: it is not on the callee's chain.
     pushFrame(function->name, location, currentEnv);
     Environment* callerEnv = currentEnv;

@@ -74,8 +74,13 @@ void Interpreter::visit(DestructuringVarDeclStmt& node) {
     const std::vector<Value>* elements = nullptr;
     if (auto* tuple = value.as<TupleObject>()) elements = &tuple->elements;
     if (auto* array = value.as<ArrayObject>()) elements = &array->elements;
-    for (size_t i = 0; i < cache.names.size(); ++i)
-        currentEnv->define(cache.names[i], elements && i < elements->size() ? (*elements)[i] : Value());
+    for (size_t i = 0; i < cache.names.size(); ++i) {
+        Value element = elements && i < elements->size() ? (*elements)[i] : Value();
+        const DestructuringBinding& binding = node.bindings[i];
+        if (binding.valueCheck != ValueCheck::None) [[unlikely]]
+            element = admit(element, binding.valueCheck, binding.location, "variable", binding.name);
+        currentEnv->define(cache.names[i], element);
+    }
 }
 
 void Interpreter::visit(ExprStmt& node) {

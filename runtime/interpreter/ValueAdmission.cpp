@@ -1,6 +1,7 @@
 // Values that reach typed places the checker could not prove: converted or refused.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/ValueFit.h"
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ScriptTypeName.h"
 
@@ -23,16 +24,6 @@ const char* checkedTypeName(ValueCheck check) {
     return "any";
 }
 
-bool fits(const Value& value, ValueCheck check) {
-    switch (check) {
-    case ValueCheck::Int: return value.tag == ValueType::Int;
-    case ValueCheck::Float: return value.tag == ValueType::Float;
-    case ValueCheck::String: return value.tag == ValueType::String;
-    case ValueCheck::Boolean: return value.tag == ValueType::Bool;
-    default: return false; // arrays are looked into
-    }
-}
-
 ValueCheck elementCheck(ValueCheck check) {
     switch (check) {
     case ValueCheck::IntArray: return ValueCheck::Int;
@@ -47,7 +38,7 @@ ValueCheck elementCheck(ValueCheck check) {
 // Int element of a float array is converted where it stands; null when every one passes.
 const Value* firstMisfit(ArrayObject& array, ValueCheck element) {
     for (Value& item : array.elements) {
-        if (item.isNull() || fits(item, element)) continue;
+        if (fitsAsIs(item, element)) continue;
         if (element == ValueCheck::Float && item.tag == ValueType::Int) {
             item = Value::fromFloat(double(item.integer));
             continue;
@@ -61,7 +52,7 @@ const Value* firstMisfit(ArrayObject& array, ValueCheck element) {
 
 Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
                          const std::string& name) {
-    if (value.isNull() || fits(value, check)) [[likely]] return value;
+    if (fitsAsIs(value, check)) [[likely]] return value;
     if (check == ValueCheck::Float && value.tag == ValueType::Int) return Value::fromFloat(double(value.integer));
     std::string found = "value of type '" + scriptTypeName(value) + "'";
     if (ValueCheck element = elementCheck(check); element != ValueCheck::None) {
