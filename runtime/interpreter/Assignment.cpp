@@ -81,7 +81,7 @@ void Interpreter::visit(AssignStmt& node) {
             value = compound(node.op, slot ? *slot : Value(), value, node.location);
             slot = resolve(*cache.variable); // the compound may have allocated
         }
-        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (slot) *slot = value;
         break;
     }
@@ -100,7 +100,7 @@ void Interpreter::visit(AssignStmt& node) {
                 index = index * 10 + size_t(c - '0');
                 if (index > tuple->elements.size()) break;
             }
-            if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
+            if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
             if (index < tuple->elements.size()) tuple->elements[index] = value;
             break;
         }
@@ -111,7 +111,7 @@ void Interpreter::visit(AssignStmt& node) {
             value = compound(node.op, current ? *current : Value(), value, node.location);
             tempRoots.push_back(value);
         }
-        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (Value* field = fieldOf(instance, cache.name, cache.fieldSlot)) {
             *field = value;
         } else {
@@ -147,7 +147,7 @@ void Interpreter::visit(AssignStmt& node) {
                 value = compound(node.op, array->elements[size_t(index.integer)], value, node.location);
                 if (size_t(index.integer) >= array->elements.size()) break;
             }
-            if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
+            if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
             array->elements[size_t(index.integer)] = value;
         } else {
             runtimeError("E0027",

@@ -33,7 +33,7 @@ std::unique_ptr<FunctionCache> functionCacheOf(const std::string& name, const st
 void Interpreter::visit(FunctionDeclStmt& node) {
     auto& cache = nodeCache<FunctionCache>(node, [&] { return functionCacheOf(node.name, node.parameters); });
     auto* function = collector.allocate<FunctionObject>(cache.name, cache.parameters, node.body, currentEnv, node.isAsync);
-    function->parameterChecks = cache.parameterChecks;
+    function->setParameterChecks(cache.parameterChecks);
     markEnclosingCaptured(currentEnv);
     currentEnv->define(cache.name, Value(function));
 }
@@ -41,7 +41,7 @@ void Interpreter::visit(FunctionDeclStmt& node) {
 void Interpreter::visit(LambdaExpr& node) {
     auto& cache = nodeCache<FunctionCache>(node, [&] { return functionCacheOf(std::string(), node.parameters); });
     auto* function = collector.allocate<FunctionObject>(cache.name, cache.parameters, node.body, currentEnv, node.isAsync);
-    function->parameterChecks = cache.parameterChecks;
+    function->setParameterChecks(cache.parameterChecks);
     markEnclosingCaptured(currentEnv);
     lastValue = Value(function);
 }
@@ -77,19 +77,6 @@ void Interpreter::visit(AwaitExpr& node) {
     return scope;
 }
 
-namespace {
-
-// Whether the arguments in a call scope's inline slots (parameter i in slot i) pass their
-// checks as they are: the common case, decided with a tag comparison per checked parameter.
-[[gnu::always_inline]] inline bool inlineArgumentsFit(const std::vector<ValueCheck>& checks, const Environment& scope) {
-    size_t n = checks.size() < scope.count ? checks.size() : scope.count;
-    for (size_t i = 0; i < n; ++i)
-        if (!fitsAsIs(scope.slots[i].value, checks[i])) return false;
-    return true;
-}
-
-} // namespace
-
 [[gnu::always_inline]] inline Value Interpreter::runCall(FunctionObject* function, Environment* scope,
                                                          const SourceLocation& location) {
     // A call made while a signal is pending (from a finally block) keeps the caller's signal
@@ -100,9 +87,6 @@ namespace {
         releaseEnvironment(scope);
         return Value();
     }
-    if (const std::vector<ValueCheck>* checks = function->parameterChecks.get())
-        if (!function->inlineParameters || !inlineArgumentsFit(*checks, *scope))
-            admitArguments(*checks, *function->parameters, *scope, location);
     // The frame keeps the caller's scope reachable: it is not on the callee's chain.
     pushFrame(function->name, location, currentEnv);
     Environment* callerEnv = currentEnv;
@@ -186,12 +170,15 @@ namespace {
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
     const Name* names = function->parameters->data();
+    const ValueCheck* checks = function->checks;
     size_t n = function->parameterCount;
     size_t i = 0;
     try {
         for (const auto& argument : node.arguments) {
             Value value = evaluate(argument); // extra arguments are evaluated and dropped
             if (i < n) {
+                if (checks && !fitsAsIs(value, checks[i])) [[unlikely]]
+                    value = admit(value, checks[i], node.location, "parameter", names[i].str());
                 scope->slots[i].name = names[i];
                 scope->slots[i].value = value;
                 scope->count = uint8_t(i + 1);
@@ -237,7 +224,7 @@ void Interpreter::visit(CallExpr& node) {
         });
         if (MemberExpr* member = cache.member) {
             callMember(node, *member);
-            if (node.resultCheck != ValueCheck::None) [[unlikely]]
+            if (!fitsAsIs(lastValue, node.resultCheck)) [[unlikely]]
                 lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");
             return;
         }
@@ -369,6 +356,8 @@ Value Interpreter::callScript(FunctionObject* function, const Value* args, size_
         scope = acquireEnvironment(function->closure);
         bindParameters(scope, *function->parameters, args, count);
     }
+    if (const std::vector<ValueCheck>* checks = function->parameterChecks.get())
+        admitArguments(*checks, *function->parameters, *scope, location);
     return runCall(function, scope, location);
 }
 

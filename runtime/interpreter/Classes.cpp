@@ -107,7 +107,7 @@ void Interpreter::visit(NewExpr& node) {
     instance->fields.reserve(def->fields.size());
     for (const auto& [name, field] : def->fieldInits) {
         Value value = field->initializer && controlSignal == ControlSignal::None ? evaluate(field->initializer) : Value();
-        if (field->valueCheck != ValueCheck::None) [[unlikely]]
+        if (!fitsAsIs(value, field->valueCheck)) [[unlikely]]
             value = admit(value, field->valueCheck, field->initializer->location, "field", field->name);
         if (def->distinctFields) instance->fields.append(name, value);
         else instance->setField(name, value);
@@ -283,8 +283,12 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         scope->define(CommonNames::get().self, Value(instance));
         for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
     }
-    if (cache.parameterChecks)
-        admitArguments(*cache.parameterChecks, parameters, *scope, site ? site->location : declaration.location);
+    if (const std::vector<ValueCheck>* checks = cache.parameterChecks.get()) {
+        bool fit = true;
+        for (size_t i = 0; i < checks->size() && i < count; ++i) fit &= fitsAsIs(args[i], (*checks)[i]);
+        if (!fit) [[unlikely]]
+            admitArguments(*checks, parameters, *scope, site ? site->location : declaration.location);
+    }
     size_t index = 0;
     for (const auto& field : instance->fields) {
         before[index++] = field.second;

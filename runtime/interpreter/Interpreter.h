@@ -13,6 +13,7 @@
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
+#include "runtime/interpreter/ValueFit.h"
 #include "runtime/objects/NativeFunctionObject.h"
 #include "runtime/objects/StringObject.h"
 #include "runtime/values/Name.h"
@@ -348,13 +349,13 @@ private:
     }
     [[gnu::always_inline]] Value returnedBy(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();
-        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitReturned(value, node);
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
         return value;
     }
     // Evaluates the returned value and raises Return (nothing after a halt).
-    void returnFrom(ReturnStmt& node) {
+    [[gnu::always_inline]] void returnFrom(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();
-        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitReturned(value, node);
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
         if (controlSignal == ControlSignal::Halt) return;
         returnValue = value;
         controlSignal = ControlSignal::Return;
@@ -395,9 +396,9 @@ private:
     // the operation is null, whose integer an enclosing operation reads as 0.
     Value zeroDivisor(const BinaryExpr& node);
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
-    void assignName(AssignStmt& node) {
+    [[gnu::always_inline]] void assignName(AssignStmt& node) {
         Value value = evaluate(node.value);
-        if (node.valueCheck != ValueCheck::None) [[unlikely]] value = admitAssigned(value, node);
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
     }
     // The truth of a condition; integer comparisons are decided without making a value.

@@ -50,7 +50,7 @@ void Interpreter::visit(VarDeclStmt& node) {
     Value value;
     if (node.initializer) {
         value = evaluate(node.initializer);
-        if (node.valueCheck != ValueCheck::None) [[unlikely]]
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
             value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
     } else {
         switch (cache.fallback) {
@@ -77,7 +77,7 @@ void Interpreter::visit(DestructuringVarDeclStmt& node) {
     for (size_t i = 0; i < cache.names.size(); ++i) {
         Value element = elements && i < elements->size() ? (*elements)[i] : Value();
         const DestructuringBinding& binding = node.bindings[i];
-        if (binding.valueCheck != ValueCheck::None) [[unlikely]]
+        if (!fitsAsIs(element, binding.valueCheck)) [[unlikely]]
             element = admit(element, binding.valueCheck, binding.location, "variable", binding.name);
         currentEnv->define(cache.names[i], element);
     }
@@ -242,7 +242,15 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     if (!fastPathsEnabled()) return false;
     auto& cache = nodeCache<ForCache>(node, [&] { return analyseFor(node); });
     if (!cache.counted || controlSignal != ControlSignal::None) return false;
-    Value* counter = currentEnv->findPtr(cache.counter);
+    // The scope that binds the counter: no scope nearer can bind it later, since a body that
+    // defines names is a block with a scope of its own.
+    Environment* holder = currentEnv;
+    Value* counter = nullptr;
+    for (uint64_t bits = cache.counter.bits(); holder; holder = holder->parent) {
+        if (!holder->mayBind(bits)) continue;
+        if ((counter = holder->findLocal(cache.counter))) break;
+        if (holder->lazy) return false; // it may bind the name on first use: the ordinary loop reads it
+    }
     if (!counter || counter->tag != ValueType::Int) return false;
     const ExprPtr& limitExpression = static_cast<BinaryExpr*>(node.condition.get())->right;
     Value limitValue = evaluate(limitExpression);
@@ -275,9 +283,9 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         if (statements) runStatements(*statements);
         else execute(node.body);
         if (loopEnds()) break;
-        // The counter is looked up again after every iteration: the body may have moved the
-        // loop scope's bindings (a ninth name) or bound the name anew in a nearer scope.
-        counter = currentEnv->findPtr(cache.counter);
+        // The counter is looked up in its scope again after every iteration: the body may have
+        // moved that scope's bindings to its map (a ninth name, a method bound on first use).
+        counter = holder->findLocal(cache.counter);
         if (!counter || counter->tag != ValueType::Int) [[unlikely]] {
             execute(node.increment);
             runForFromCondition(node);

@@ -3,19 +3,21 @@
 #include "frontend/ast/ValueCheck.h"
 #include "runtime/values/Value.h"
 
+#include <cstdint>
+
 namespace vesk {
 
-// Whether a value passes a primitive check as it is: null, or of the checked kind. Arrays and
-// conversions are for the slow path.
+// The tag a primitive check asks for; Null for the array checks, whose values are looked into
+// on the slow path.
+inline constexpr ValueType CHECKED_TAG[] = {ValueType::Null,   ValueType::Int,  ValueType::Float,
+                                            ValueType::String, ValueType::Bool, ValueType::Null,
+                                            ValueType::Null,   ValueType::Null, ValueType::Null};
+
+// Whether a value passes a check as it is: no check, null, or the checked primitive kind.
+// Conversions and arrays are for the slow path.
 [[gnu::always_inline]] inline bool fitsAsIs(const Value& value, ValueCheck check) {
-    switch (check) {
-    case ValueCheck::None: return true;
-    case ValueCheck::Int: return value.tag == ValueType::Int || value.tag == ValueType::Null;
-    case ValueCheck::Float: return value.tag == ValueType::Float || value.tag == ValueType::Null;
-    case ValueCheck::String: return value.tag == ValueType::String || value.tag == ValueType::Null;
-    case ValueCheck::Boolean: return value.tag == ValueType::Bool || value.tag == ValueType::Null;
-    default: return value.tag == ValueType::Null;
-    }
+    if (check == ValueCheck::None) [[likely]] return true;
+    return value.tag == ValueType::Null || value.tag == CHECKED_TAG[uint8_t(check)];
 }
 
 } // namespace vesk

@@ -40,8 +40,13 @@ public:
     const uint8_t parameterCount; // when the parameters are inline
     const uint64_t parameterBits; // Name::bits of every parameter, for the scope a call makes
     // What a call checks of its arguments (see ValueCheck), parallel to `parameters`; null when
-    // no parameter needs a check.
+    // no parameter needs a check. `checks` is its storage, read on every call.
     std::shared_ptr<const std::vector<ValueCheck>> parameterChecks;
+    const ValueCheck* checks = nullptr;
+    void setParameterChecks(std::shared_ptr<const std::vector<ValueCheck>> made) {
+        parameterChecks = std::move(made);
+        checks = parameterChecks ? parameterChecks->data() : nullptr;
+    }
 
 private:
     static uint64_t bitsOf(const std::vector<Name>& names) {
