@@ -538,16 +538,6 @@ inline Value* Interpreter::resolve(VariableCache& variable) {
     // call below. The slot is checked: its binding may not be made yet, or sit elsewhere.
     Environment* scope = currentEnv;
     uint8_t slot = variable.slot;
-    if (uint8_t out = variable.depth) {
-        // A name of an outer block or enclosing function, read by its lexical address.
-        Environment* outer = scope;
-        do outer = outer->parent;
-        while (outer && --out);
-        if (outer && slot < outer->count && outer->count <= Environment::SLOT_COUNT &&
-            outer->slots[slot].name == variable.name) [[likely]]
-            return &outer->slots[slot].value;
-        return resolveAlongChain(variable);
-    }
     if (slot < scope->count && scope->count <= Environment::SLOT_COUNT) {
         if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
     } else if (scope == globalEnv && variable.run == runId) {
