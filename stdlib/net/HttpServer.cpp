@@ -101,14 +101,20 @@ void HttpServer::pollOnce(int64_t waitMs) {
     if (!accepting && now < acceptPausedUntilMs) waitMs = std::min(waitMs, acceptPausedUntilMs - now);
 
     int ready = ::poll(waiting.data(), nfds_t(waiting.size()), int(std::clamp<int64_t>(waitMs, 0, 1000)));
-    if (ready <= 0) return; // time-out, or a signal: the caller looks at the clock and the stop flag
     now = nowMs();
+    lastPollMs = now;
+    if (ready <= 0) return; // time-out, or a signal: the caller looks at the clock and the stop flag
     // Answers first: the entries below are found by index, and accepting appends.
     for (size_t i = 0; i < outgoing.size(); ++i)
         if (waiting[1 + incoming.size() + i].revents) outgoing[i]->progress(now);
     for (size_t i = 0; i < incoming.size(); ++i)
         if (waiting[1 + i].revents) incoming[i]->readAvailable(now);
     if (waiting[0].revents) acceptPending(now);
+}
+
+void HttpServer::catchUpAfterPause() {
+    constexpr int64_t PAUSE_MS = 20;
+    if (nowMs() - lastPollMs > PAUSE_MS) pollOnce(0);
 }
 
 void HttpServer::applyLimits(int64_t now) {
@@ -176,6 +182,7 @@ bool HttpServer::handleNext(int timeoutMs) {
     if (!nonBlockingSet) nonBlockingSet = socket->setNonBlocking(true);
     int64_t deadline = nowMs() + std::max(timeoutMs, 0);
     for (bool polled = false;; polled = true) {
+        if (!polled) catchUpAfterPause();
         int64_t now = nowMs();
         applyLimits(now);
         if (std::unique_ptr<IncomingRequest> ready = takeDecided()) {
@@ -194,7 +201,8 @@ bool HttpServer::handleNext(int timeoutMs) {
 }
 
 void HttpServer::finishAnswers() {
-    while (!outgoing.empty()) {
+    for (bool polled = false; !outgoing.empty(); polled = true) {
+        if (!polled) catchUpAfterPause();
         int64_t now = nowMs();
         applyLimits(now);
         if (outgoing.empty()) return;
@@ -207,6 +215,7 @@ void HttpServer::finishAnswers() {
         int ready = ::poll(waiting.data(), nfds_t(waiting.size()), int(std::max<int64_t>(wait, 0)));
         if (ready < 0 && errno != EINTR) return;
         now = nowMs();
+        lastPollMs = now;
         for (size_t i = 0; i < outgoing.size(); ++i)
             if (waiting[i].revents) outgoing[i]->progress(now);
     }

@@ -98,6 +98,11 @@ private:
 
     bool nonBlockingSet = false;
     int64_t acceptPausedUntilMs = 0;
+    // When poll last returned. Idle limits count the peer's silence, not the time a handler or
+    // the script kept the server from looking: past a short pause, what arrived meanwhile is
+    // taken in before any limit is applied.
+    int64_t lastPollMs = 0;
+    void catchUpAfterPause();
     std::atomic<bool> stopRequested{false};
     std::vector<std::unique_ptr<IncomingRequest>> incoming;
     std::vector<std::unique_ptr<OutgoingAnswer>> outgoing;

@@ -39,6 +39,10 @@ server.get("/sleep", function(req: Request, res: Response): void {
     println("busy")
     time.sleep(60000)
 })
+server.get("/pause", function(req: Request, res: Response): void {
+    time.sleep(1500)
+    res.send("rested")
+})
 server.get("/await", async function(req: Request, res: Response): void {
     println("busy")
     await Future.delay(60000, 0)
@@ -94,16 +98,16 @@ def connect(port, timeout=30):
 
 
 def read_all(s):
-    answer = b""
+    answer = bytearray()
     while True:
         try:
-            data = s.recv(65536)
+            data = s.recv(1 << 20)
         except (ConnectionResetError, socket.timeout):
             break
         if not data:
             break
         answer += data
-    return answer
+    return bytes(answer)
 
 
 def server_side_established(server_port, client_port):
@@ -188,6 +192,39 @@ class SlowClientTests(unittest.TestCase):
             whole.sendall(b"GET /big HTTP/1.1\r\n\r\n")
             answer = read_all(whole)
         self.assertTrue(answer.endswith(b"\r\n\r\n" + b"x" * BIG))
+
+    def test_a_slow_handler_does_not_time_out_other_peers(self):
+        # While /pause keeps the server busy for 1.5 s (longer than the idle limits), one peer
+        # reads a big answer and another finishes its request. Neither was idle: both are
+        # served in full once the handler returns.
+        big = connect(self.server.port, timeout=60)
+        big.sendall(b"GET /big HTTP/1.1\r\n\r\n")
+        partial = connect(self.server.port, timeout=60)
+        partial.sendall(b"GET / HTTP/1.1\r\n")
+        received = {}
+        paused = threading.Event()
+
+        def read_big():
+            # Only a little before the pause, so the answer is still being written when it starts.
+            head = big.recv(65536)
+            paused.wait()
+            received["big"] = head + read_all(big)
+
+        reader = threading.Thread(target=read_big)
+        reader.start()
+        time.sleep(0.3)
+        pause = threading.Thread(target=lambda: received.setdefault("pause", curl(self.server.url + "/pause")))
+        pause.start()
+        time.sleep(0.5)
+        paused.set()
+        partial.sendall(b"Host: here\r\n\r\n")
+        pause.join()
+        reader.join()
+        self.assertEqual(received["pause"], "rested")
+        self.assertEqual(len(received["big"]) - received["big"].index(b"\r\n\r\n") - 4, BIG)
+        self.assertTrue(read_all(partial).endswith(b"\r\n\r\nhello"))
+        big.close()
+        partial.close()
 
     def test_slow_upload_succeeds(self):
         # 2 MB at no more than 200 KB/s: longer than any whole-request deadline would allow.
