@@ -169,7 +169,10 @@ class Program:
         if kind == "interp" and self.quiet:
             kind = "concat"
         if kind == "concat":
-            return f"({self.string_expr(depth + 1)} + {self.string_expr(depth + 1)})"
+            # A literal on the right: a string that is appended to itself in a loop would grow
+            # without bound.
+            tail = r.choice(['"a"', '"xy"', '"-"'])
+            return f"({self.string_expr(depth + 1)} + {tail})"
         if kind == "num":
             return f"({self.string_expr(depth + 1)} + {self.int_expr(depth + 1)})"
         return f'"<{{{self.int_expr(depth + 1)}}}>"'
@@ -610,8 +613,9 @@ def compare(vesk, seed, timeout, keep):
             f.write(text)
         fast = run(vesk, path, False, timeout)
         plain = run(vesk, path, True, timeout)
-    if fast == plain:
-        return seed, None, fast[0] == "timeout"
+    unfinished = ("timeout", -9)  # out of time, or killed for its memory
+    if fast == plain or (fast[0] in unfinished and plain[0] in unfinished):
+        return seed, None, fast[0] in unfinished
     os.makedirs(keep, exist_ok=True)
     base = os.path.join(keep, f"differs-{seed}")
     with open(base + ".vesk", "w") as f:
@@ -667,7 +671,7 @@ def main():
                     print(f"seed {seed}: the two ways differ; see {base}.*", flush=True)
     elapsed = time.monotonic() - start
     print(f"compared {compared} programs (seeds from {first}) in {elapsed:.0f} s: "
-          f"{differing} differ, {timeouts} timed out both ways")
+          f"{differing} differ, {timeouts} ran out of time or memory both ways")
     return 1 if differing else 0
 
 
