@@ -257,7 +257,8 @@ class Program:
         if not names:
             return self.st_let(depth)
         name = self.rng.choice(names)
-        piece = self.rng.choice(['"ab"', '"x\\}"', self.string_expr(1), f'"{{{self.int_expr(1)}}}"'])
+        # Never a string variable: a string appended to itself in a loop would double each time.
+        piece = self.rng.choice(['"ab"', '"x\\}"', '"-"', f'"{{{self.int_expr(1)}}}"'])
         if self.rng.random() < 0.3:
             self.emit(f"{name} = {name} + {piece}")
         else:
