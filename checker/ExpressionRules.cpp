@@ -50,7 +50,11 @@ BinaryTyping typeBinary(TokenType op, const Type& l, const Type& r) {
     case TokenType::Minus: return arithmetic(l, r, false, ResolvedOp::IntSub, ResolvedOp::FloatSub);
     case TokenType::Star: return arithmetic(l, r, false, ResolvedOp::IntMul, ResolvedOp::FloatMul);
     case TokenType::Slash: return arithmetic(l, r, false, ResolvedOp::IntDiv, ResolvedOp::FloatDiv);
-    case TokenType::Percent: return {&Type::Int(), bothInt ? ResolvedOp::IntMod : ResolvedOp::Generic};
+    case TokenType::Percent:
+        if (bothInt) return {&Type::Int(), ResolvedOp::IntMod};
+        // A float operand makes a float remainder, like the other arithmetic operators.
+        if (isNumber(l) && isNumber(r)) return {&Type::Float(), ResolvedOp::Generic};
+        return {&Type::Int(), ResolvedOp::Generic};
     case TokenType::EqualEqual: return {&Type::Boolean(), bothInt ? ResolvedOp::IntEq : ResolvedOp::Generic};
     case TokenType::NotEqual: return {&Type::Boolean(), bothInt ? ResolvedOp::IntNe : ResolvedOp::Generic};
     case TokenType::Less: return comparison(l, r, ResolvedOp::IntLt, ResolvedOp::FloatLt);

@@ -8,6 +8,7 @@
 #include "runtime/interpreter/ScopeResolver.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ArrayObject.h"
+#include <cmath>
 
 namespace vesk {
 
@@ -36,6 +37,7 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
         }
         return Value::fromInt(wrapDiv(current.integer, operand.integer));
     case TokenType::PercentAssign:
+        if (anyFloat) return Value::fromFloat(std::fmod(numberOf(current), numberOf(operand)));
         if (operand.integer == 0) {
             runtimeError("E0026", "modulo by zero", location);
             return Value();

@@ -163,6 +163,7 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
         }
         return Value::fromInt(wrapDiv(left.integer, right.integer));
     case TokenType::Percent:
+        if (anyFloat) return Value::fromFloat(std::fmod(numberOf(left), numberOf(right)));
         if (right.integer == 0) {
             runtimeError("E0026", "modulo by zero", location);
             return Value();

@@ -75,8 +75,9 @@ TEST(ResolvedOp, EveryCodeAndEveryUntouchedCase) {
         {T::Slash, F, I, "float", 15},
         {T::Less, I, F, "Boolean", 16},
         {T::GreaterEqual, F, I, "Boolean", 19},
-        // No float code for %, == and !=.
-        {T::Percent, F, F, "int", 0},
+        // No float code for %, == and !=; a float operand makes % a float remainder.
+        {T::Percent, F, F, "float", 0},
+        {T::Percent, I, F, "float", 0},
         {T::EqualEqual, F, F, "Boolean", 0},
         {T::NotEqual, F, F, "Boolean", 0},
         {T::EqualEqual, S, S, "Boolean", 0},
