@@ -47,6 +47,24 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
     }
 }
 
+void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Value value) {
+    // Inside a method of this instance the field is also a variable: keep the two in step.
+    // `this` is bound in a method's own scopes only, never in the global one.
+    static const Name thisName("this");
+    const Value* self = nullptr;
+    for (Environment* scope = currentEnv; scope && scope != globalEnv && !self; scope = scope->parent)
+        if (scope->mayBind(thisName.bits())) self = scope->findLocal(thisName);
+    if (self && self->isObject() && self->object == instance) {
+        // Only the method's own scopes: a field new to the instance must not overwrite a
+        // global variable that happens to share its name.
+        for (Environment* scope = currentEnv; scope && scope != globalEnv; scope = scope->parent)
+            if (Value* variable = scope->findLocal(name)) {
+                *variable = value;
+                break;
+            }
+    }
+}
+
 void Interpreter::visit(AssignStmt& node) {
     auto& cache = nodeCache<AssignCache>(node, [&] {
         auto made = std::make_unique<AssignCache>();
@@ -88,6 +106,22 @@ void Interpreter::visit(AssignStmt& node) {
         break;
     }
     case AssignCache::FieldTarget: {
+        // `x.f = value` with `x` a name: stored where the site found the field last when the
+        // value fits as it is; anything else takes the general path below (reading `x` again
+        // does nothing the first read did not).
+        if (!isCompound && fastPaths && cache.member->object->runtimeShortcut == VariableShortcut &&
+            controlSignal == ControlSignal::None && fitsAsIs(value, node.valueCheck)) {
+            const Value* receiver = resolve(*static_cast<VariableCache*>(cache.member->object->runtimeCache.get()));
+            if (receiver && receiver->tag == ValueType::Object && receiver->object &&
+                receiver->object->kind == GcKind::ClassInstance) {
+                auto* instance = static_cast<ClassInstanceObject*>(receiver->object);
+                if (Value* field = instance->fields.atSlot(cache.fieldSlot, cache.name)) {
+                    *field = value;
+                    keepFieldVariable(instance, cache.name, value);
+                    return;
+                }
+            }
+        }
         tempRoots.push_back(value);
         if (controlSignal != ControlSignal::None) break;
         Value object = evaluate(cache.member->object);
@@ -120,21 +154,7 @@ void Interpreter::visit(AssignStmt& node) {
             instance->fields.append(cache.name, value);
             collector.noteGrowth(48);
         }
-        // Inside a method of this instance the field is also a variable: keep the two in step.
-        // `this` is bound in a method's own scopes only, never in the global one.
-        static const Name thisName("this");
-        const Value* self = nullptr;
-        for (Environment* scope = currentEnv; scope && scope != globalEnv && !self; scope = scope->parent)
-            if (scope->mayBind(thisName.bits())) self = scope->findLocal(thisName);
-        if (self && self->isObject() && self->object == instance) {
-            // Only the method's own scopes: a field new to the instance must not overwrite a
-            // global variable that happens to share its name.
-            for (Environment* scope = currentEnv; scope && scope != globalEnv; scope = scope->parent)
-                if (Value* variable = scope->findLocal(cache.name)) {
-                    *variable = value;
-                    break;
-                }
-        }
+        keepFieldVariable(instance, cache.name, value);
         break;
     }
     case AssignCache::IndexTarget: {

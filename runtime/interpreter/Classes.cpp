@@ -375,20 +375,44 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     return runMethod(instance, knownClassOf(instance), *method, args, count, nullptr, Name());
 }
 
+// The entry of `member`'s method cache for the instance's class, looked up and kept on a miss
+// (the plain evaluator looks it up on every call).
+[[gnu::always_inline]] inline const MemberCache::MethodEntry& Interpreter::methodEntryOf(MemberCache& member,
+                                                                                      ClassInstanceObject* instance) {
+    if (member.methodGeneration == classGeneration && member.methodRun == runId && fastPaths) [[likely]] {
+        for (uint8_t i = 0; i < member.methodCount; ++i)
+            if (member.methods[i].owner == instance->className) return member.methods[i];
+    } else {
+        member.methodCount = 0;
+        member.nextReplaced = 0;
+        member.methodRun = runId;
+        member.methodGeneration = classGeneration;
+    }
+    return addMethodEntry(member, instance);
+}
+
+MemberCache::MethodEntry& Interpreter::addMethodEntry(MemberCache& member, ClassInstanceObject* instance) {
+    uint8_t at = member.methodCount;
+    if (at < MemberCache::METHOD_ENTRIES) {
+        ++member.methodCount;
+    } else {
+        at = member.nextReplaced;
+        member.nextReplaced = uint8_t((at + 1) % MemberCache::METHOD_ENTRIES);
+    }
+    MemberCache::MethodEntry& entry = member.methods[at];
+    entry.owner = instance->className;
+    entry.cls = classOf(instance);
+    entry.index = entry.cls ? entry.cls->findMethod(member.member) : -1;
+    return entry;
+}
+
 bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
     auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
     if (fieldOf(instance, member.member, member.fieldSlot)) return false; // a field wins over a method
-    if (member.methodOwner != instance->className || member.methodGeneration != classGeneration ||
-        member.methodRun != runId) [[unlikely]] {
-        member.methodOwner = instance->className;
-        member.methodRun = runId;
-        member.methodGeneration = classGeneration;
-        member.methodClass = classOf(instance);
-        member.methodIndex = member.methodClass ? member.methodClass->findMethod(member.member) : -1;
-    }
-    if (member.methodIndex < 0) return false;
-    const ClassDef* def = member.methodClass;
-    const std::shared_ptr<FunctionDeclStmt>& method = def->methods[size_t(member.methodIndex)];
+    const MemberCache::MethodEntry& entry = methodEntryOf(member, instance);
+    if (entry.index < 0) return false;
+    const ClassDef* def = entry.cls;
+    const std::shared_ptr<FunctionDeclStmt>& method = def->methods[size_t(entry.index)];
     uint64_t generation = classGeneration;
     size_t mark = tempRoots.size();
     size_t frames = callStack.size();

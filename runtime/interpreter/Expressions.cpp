@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vesk {
 
@@ -277,6 +278,10 @@ void Interpreter::visit(BinaryExpr& node) {
         }
         default: break;
         }
+        // Two ints under an operator that cannot fail: what binaryGeneric gives, with no roots.
+        if (left.tag == ValueType::Int && right.tag == ValueType::Int && fastPaths) {
+            if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) return *result;
+        }
         if (left.isHeap()) tempRoots.push_back(left);
         if (right.isHeap()) tempRoots.push_back(right);
         Value result = binaryGeneric(node.op, left, right, node.location);
@@ -286,6 +291,9 @@ void Interpreter::visit(BinaryExpr& node) {
     };
     if (!longChain) {
         lastValue = apply(node, evaluate(node.left));
+        // A comparison with null of a name or a field is compiled for the next evaluation.
+        if (op == ResolvedOp::Generic && !node.runtimeCache && controlSignal == ControlSignal::None && fastPaths)
+            IntTreeCompiler::compileNullTest(node);
         return;
     }
     // A long chain "a + b + c + ...": its links hang off the left spine. They are gathered

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "frontend/ast/ResolvedOp.h"
+#include "frontend/TokenType.h"
 #include "runtime/values/Value.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vesk {
 
@@ -32,6 +34,25 @@ inline Value totalIntOperation(ResolvedOp op, int64_t a, int64_t b) {
     case ResolvedOp::IntGe: return Value::fromBool(a >= b);
     case ResolvedOp::IntEq: return Value::fromBool(a == b);
     default: return Value::fromBool(a != b);
+    }
+}
+
+// The generic path's result for two ints where it cannot fail: its arithmetic and comparisons,
+// division and modulo by anything but zero; nothing for any other case.
+inline std::optional<Value> totalIntGeneric(TokenType op, int64_t a, int64_t b) {
+    switch (op) {
+    case TokenType::Plus: return Value::fromInt(wrapAdd(a, b));
+    case TokenType::Minus: return Value::fromInt(wrapSub(a, b));
+    case TokenType::Star: return Value::fromInt(wrapMul(a, b));
+    case TokenType::Slash: return b == 0 ? std::nullopt : std::optional<Value>(Value::fromInt(wrapDiv(a, b)));
+    case TokenType::Percent: return b == 0 ? std::nullopt : std::optional<Value>(Value::fromInt(wrapMod(a, b)));
+    case TokenType::Less: return Value::fromBool(a < b);
+    case TokenType::LessEqual: return Value::fromBool(a <= b);
+    case TokenType::Greater: return Value::fromBool(a > b);
+    case TokenType::GreaterEqual: return Value::fromBool(a >= b);
+    case TokenType::EqualEqual: return Value::fromBool(a == b);
+    case TokenType::NotEqual: return Value::fromBool(a != b);
+    default: return std::nullopt;
     }
 }
 

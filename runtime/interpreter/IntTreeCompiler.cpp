@@ -76,6 +76,17 @@ public:
         return floatOperation(OP, a, b);
     }
 
+    template <Kind K, bool EQUAL> static Value nullTest(Interpreter& interpreter, const IntTreeCache& tree) {
+        Value value;
+        if constexpr (K == Kind::Variable) {
+            const Value* found = interpreter.resolve(*tree.left.variable);
+            if (found) value = *found;
+        } else {
+            value = read<K>(interpreter, tree.left);
+        }
+        return Value::fromBool((value.tag == ValueType::Null) == EQUAL);
+    }
+
     // Entry I of a table: operator FIRST + I / KINDS², then the kinds of both operands.
     template <ResolvedOp FIRST, size_t... I> static constexpr auto table(std::index_sequence<I...>) {
         return std::array<IntTreeCache::Eval, sizeof...(I)>{entry<FIRST, I>()...};
@@ -122,7 +133,8 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
             // Comparisons end a tree: their result is a Boolean. An int operation takes int
             // operands only; a float one any number.
             auto inner = ResolvedOp(tree->node->resolvedOp);
-            if (floating ? !isArithmeticOperation(inner) : inner >= ResolvedOp::IntLt) return -1;
+            if (floating ? !isArithmeticOperation(inner) : inner >= ResolvedOp::IntLt || inner == ResolvedOp::Generic)
+                return -1;
             kind = Kind::Tree;
             out.tree = tree;
             return tree->height;
@@ -154,6 +166,55 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
     made->height = uint8_t(height);
     made->node = &node;
     made->eval = Functions::choose(op, left, right);
+    node.runtimeCache = std::move(made);
+    node.runtimeShortcut = IntOperandsShortcut;
+    return true;
+}
+
+bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {
+    if (ResolvedOp(node.resolvedOp) != ResolvedOp::Generic ||
+        (node.op != TokenType::EqualEqual && node.op != TokenType::NotEqual) || !node.left || !node.right ||
+        node.runtimeCache)
+        return false;
+    auto isNull = [](const Expression& operand) {
+        return operand.runtimeShortcut == ConstantShortcut &&
+               static_cast<ConstantCache*>(operand.runtimeCache.get())->value.tag == ValueType::Null;
+    };
+    // The operand tested: the side that is not the null literal (the left one when both are).
+    const Expression* tested = isNull(*node.right) ? node.left.get() : isNull(*node.left) ? node.right.get() : nullptr;
+    IntTreeCache::Operand operand{};
+    Kind kind = Kind::Constant;
+    if (tested) {
+        switch (tested->runtimeShortcut) {
+        case VariableShortcut:
+            kind = Kind::Variable;
+            operand.variable = static_cast<VariableCache*>(tested->runtimeCache.get());
+            break;
+        case FieldShortcut:
+            kind = Kind::Field;
+            operand.field = static_cast<MemberExpr*>(const_cast<Expression*>(tested));
+            break;
+        case ElementShortcut:
+            kind = Kind::Element;
+            operand.element = static_cast<IndexExpr*>(const_cast<Expression*>(tested));
+            break;
+        default: break;
+        }
+    }
+    if (kind == Kind::Constant) {
+        node.runtimeCache = std::make_unique<RuntimeNodeCache>(); // never asked again
+        return false;
+    }
+    bool equal = node.op == TokenType::EqualEqual;
+    auto made = std::make_unique<IntTreeCache>();
+    made->left = operand;
+    made->height = 1;
+    made->node = &node;
+    switch (kind) {
+    case Kind::Variable: made->eval = equal ? &Functions::nullTest<Kind::Variable, true> : &Functions::nullTest<Kind::Variable, false>; break;
+    case Kind::Field: made->eval = equal ? &Functions::nullTest<Kind::Field, true> : &Functions::nullTest<Kind::Field, false>; break;
+    default: made->eval = equal ? &Functions::nullTest<Kind::Element, true> : &Functions::nullTest<Kind::Element, false>; break;
+    }
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = IntOperandsShortcut;
     return true;

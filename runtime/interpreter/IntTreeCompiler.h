@@ -15,6 +15,11 @@ public:
     // cache, so it is not looked at again), or the node's operator is not an integer one. The operands must have been evaluated once, so their own
     // shortcuts are in place.
     static bool compile(BinaryExpr& node);
+    // Marks a generic `x == null` or `x != null` (the null literal on either side) the same way,
+    // when `x` is a name, `x.f` or `x[i]` read in place: its function reads `x` and compares its
+    // kind with null, which is all equality with null decides. False otherwise (the node then
+    // keeps an empty cache). The operands must have been evaluated once.
+    static bool compileNullTest(BinaryExpr& node);
 
 private:
     class Functions;

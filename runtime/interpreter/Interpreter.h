@@ -14,6 +14,7 @@
 #include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
 #include "runtime/interpreter/ValueFit.h"
+#include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/NativeFunctionObject.h"
 #include "runtime/objects/StringObject.h"
 #include "runtime/values/Name.h"
@@ -426,8 +427,18 @@ private:
     Value elementAt(Value object, Value index, IndexExpr& node);
     // Operands of compiled trees: `x.f` and `x[i]` with `x` a name and `i` read without running
     // anything, read as their expressions read them.
-    Value fieldOperand(MemberExpr& node) {
+    // A field is read where the site found it last: the position is right when the instance
+    // holds the same name there (instances of one class lay their fields out alike).
+    [[gnu::always_inline]] Value fieldOperand(MemberExpr& node) {
         const Value* receiver = resolve(*static_cast<VariableCache*>(node.object->runtimeCache.get()));
+        if (receiver && receiver->tag == ValueType::Object && receiver->object &&
+            receiver->object->kind == GcKind::ClassInstance) [[likely]] {
+            auto& cache = *static_cast<const MemberCache*>(node.runtimeCache.get());
+            if (const Value* field =
+                    static_cast<ClassInstanceObject*>(receiver->object)->fields.atSlot(cache.fieldSlot, cache.member))
+                [[likely]]
+                return *field;
+        }
         return readMember(receiver ? *receiver : Value(), node);
     }
     Value elementOperand(IndexExpr& node) {
@@ -478,6 +489,9 @@ private:
     // A field of `instance`, looked for first at the slot where this site found it last.
     Value* fieldOf(ClassInstanceObject* instance, Name name, uint32_t& slot);
     Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
+    // After a field of `instance` was stored: the variable of a method of that instance running
+    // now, if any, takes the value too.
+    void keepFieldVariable(ClassInstanceObject* instance, Name name, Value value);
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
     bool tryCountedLoop(ForStmt& node);
     // A value stored into a place the checker typed but could not prove it fits (`check`): as
@@ -526,6 +540,8 @@ private:
     // A call `x.m(...)` of a method of the script instance `receiver`; false (nothing evaluated)
     // when `m` is a field or no method of its class.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);
+    const MemberCache::MethodEntry& methodEntryOf(MemberCache& member, ClassInstanceObject* instance);
+    MemberCache::MethodEntry& addMethodEntry(MemberCache& member, ClassInstanceObject* instance);
     Name lastClassName;
     uint64_t lastClassGeneration = ~uint64_t(0);
     const ClassDef* lastClass = nullptr;

@@ -210,14 +210,21 @@ struct MemberCache : RuntimeNodeCache {
     bool isIndex = false; // all digits: a tuple element
     uint32_t fieldSlot = 0; // where the field was found last in an instance's fields
     size_t index = 0;
-    // The method a call through this member found last (index -1: none), for instances of
-    // `methodOwner` in the interpreter `methodRun` while its class generation stays
-    // `methodGeneration`.
-    Name methodOwner;
+    // The methods calls through this member found for the last few classes of receiver (index
+    // -1: the class has none of that name), valid in the interpreter `methodRun` while its
+    // class generation stays `methodGeneration`. One site calling one name on instances of
+    // several classes finds each class's method here without a lookup.
+    struct MethodEntry {
+        Name owner;
+        const struct ClassDef* cls = nullptr;
+        int index = -1;
+    };
+    static constexpr uint8_t METHOD_ENTRIES = 4;
+    MethodEntry methods[METHOD_ENTRIES];
+    uint8_t methodCount = 0;
+    uint8_t nextReplaced = 0; // the entry a new class takes once all are in use
     uint64_t methodRun = 0;
     uint64_t methodGeneration = ~uint64_t(0);
-    const struct ClassDef* methodClass = nullptr;
-    int methodIndex = -1;
 };
 
 struct CallCache : RuntimeNodeCache {

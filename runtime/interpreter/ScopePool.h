@@ -7,11 +7,13 @@ namespace vesk {
 
 class Environment;
 
-// Released scopes kept for reuse, at most LIMIT of them. A fixed array: taking and giving back
-// a scope is a load and a store, with no growth to check on the call path.
+// Released scopes kept for reuse, at most LIMIT of them: enough that recursion some hundreds of
+// calls deep finds its scopes back in the pool instead of leaving garbage on every call. A fixed
+// array: taking and giving back a scope is a load and a store, with no growth to check on the
+// call path.
 class ScopePool {
 public:
-    static constexpr uint32_t LIMIT = 128;
+    static constexpr uint32_t LIMIT = 1024;
 
     bool empty() const { return count == 0; }
     bool full() const { return count == LIMIT; }

@@ -42,22 +42,23 @@ TEST(Environment, LookupAssignShadowing) {
     EXPECT_EQ(inner.get("x").integer, 3);
 }
 
-TEST(EnvironmentPool, KeepsAtMost128MostRecentFirst) {
+TEST(EnvironmentPool, KeepsAtMostItsLimitMostRecentFirst) {
     DiagnosticEngine engine;
     Interpreter interpreter(engine);
-    // Taking 130 scopes empties the pool whatever it held (it keeps at most 128).
+    constexpr size_t LIMIT = Interpreter::ENV_POOL_LIMIT;
+    // Taking two more scopes than the limit empties the pool whatever it held.
     std::vector<Environment*> scopes;
-    for (int i = 0; i < 130; ++i) scopes.push_back(interpreter.acquireEnvironment(interpreter.globalScope()));
+    for (size_t i = 0; i < LIMIT + 2; ++i) scopes.push_back(interpreter.acquireEnvironment(interpreter.globalScope()));
     Interpreter::TempRoots roots(interpreter);
     for (Environment* env : scopes) roots.push(Value(env));
     for (Environment* env : scopes) interpreter.releaseEnvironment(env);
-    EXPECT_EQ(interpreter.pooledScopeCount(), 128u);
+    EXPECT_EQ(interpreter.pooledScopeCount(), LIMIT);
     Environment* next = interpreter.acquireEnvironment(interpreter.globalScope());
-    EXPECT_EQ(next, scopes[127]);
+    EXPECT_EQ(next, scopes[LIMIT - 1]);
     EXPECT_EQ(next->count, 0);
     EXPECT_EQ(next->parent, interpreter.globalScope());
     interpreter.collector.collect();
-    EXPECT_EQ(interpreter.pooledScopeCount(), 127u); // pooled scopes survive collections
+    EXPECT_EQ(interpreter.pooledScopeCount(), LIMIT - 1); // pooled scopes survive collections
     Environment* captured = interpreter.acquireEnvironment(nullptr);
     captured->captured = true;
     size_t before = interpreter.pooledScopeCount();
