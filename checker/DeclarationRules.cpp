@@ -8,6 +8,7 @@ namespace vesk {
 void TypeChecker::visit(VarDeclStmt& node) {
     std::shared_ptr<Type> declared = resolveType(node.typeName, node.location);
     node.declaredType = declared;
+    node.declaredCheck = valueCheckFor(declared, nullptr);
     if (node.initializer) {
         node.initializer->accept(*this);
         const auto& found = node.initializer->staticType;

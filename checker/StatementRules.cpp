@@ -1,6 +1,7 @@
 #include "checker/ArrayType.h"
 #include "checker/TypeChecker.h"
 #include "checker/ValueChecks.h"
+#include "frontend/ast/NodeCast.h"
 
 namespace vesk {
 
@@ -172,6 +173,10 @@ void TypeChecker::visit(AssignStmt& node) {
     const auto& target = node.target->staticType;
     const auto& value = node.value->staticType;
     node.valueCheck = valueCheckFor(target, value);
+    if (auto* member = nodeAs<MemberExpr>(node.target.get())) {
+        const auto& receiver = member->object ? member->object->staticType : nullptr;
+        node.checksFieldAtRunTime = !receiver || receiver->kind == TypeKind::Any;
+    }
     if (target && value && !value->isAssignableTo(target)) {
         std::string targetText = target->toString();
         std::string valueText = value->toString();

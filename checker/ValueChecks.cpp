@@ -16,8 +16,9 @@ ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found) {
     if (!declared) return ValueCheck::None;
     if (const Type* element = elementOf(*declared)) {
         // An array of primitives: its elements are read raw by the operations typed for them.
-        const Type* foundElement = found ? elementOf(*found) : nullptr;
-        if (foundElement && foundElement->kind == element->kind) return ValueCheck::None;
+        // Checked even where the found type matches: the array takes on its element kind the
+        // first time it is held by such a place, so that writes through an `any` alias are
+        // checked too (a second check of an array that has its kind costs one comparison).
         if (found && found->kind != TypeKind::Any && found->kind != TypeKind::Array) return ValueCheck::None;
         switch (element->kind) {
         case TypeKind::Int: return ValueCheck::IntArray;

@@ -31,6 +31,9 @@ public:
     ExprPtr initializer;                // optional
     std::shared_ptr<Type> declaredType; // written by the checker
     ValueCheck valueCheck = ValueCheck::None; // written by the checker, for the initializer's value
+    // Written by the checker: what the declared type asks of any value at all. A field's
+    // declaration is consulted when the field is written through a receiver typed `any`.
+    ValueCheck declaredCheck = ValueCheck::None;
 
     VarDeclStmt(std::string name, std::string typeName, ExprPtr initializer, SourceLocation location);
     ~VarDeclStmt() override;
@@ -64,6 +67,9 @@ public:
     ExprPtr target;
     ExprPtr value;
     ValueCheck valueCheck = ValueCheck::None; // written by the checker, for the value stored
+    // Written by the checker: the target is a field of a receiver whose class is not known
+    // statically, so the field's own declaration is checked when the value is stored.
+    bool checksFieldAtRunTime = false;
 
     AssignStmt(TokenType op, ExprPtr target, ExprPtr value, SourceLocation location);
     ~AssignStmt() override;

@@ -148,6 +148,7 @@ void Interpreter::visit(AssignStmt& node) {
             tempRoots.push_back(value);
         }
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+        if (node.checksFieldAtRunTime) value = admitField(instance, cache.name, value, node.value ? node.value->location : node.location);
         if (Value* field = fieldOf(instance, cache.name, cache.fieldSlot)) {
             *field = value;
         } else {
@@ -170,6 +171,7 @@ void Interpreter::visit(AssignStmt& node) {
                 if (size_t(index.integer) >= array->elements.size()) break;
             }
             if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+            if (!fitsAsIs(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, node.value ? node.value->location : node.location);
             array->elements[size_t(index.integer)] = value;
         } else {
             runtimeError("E0027",

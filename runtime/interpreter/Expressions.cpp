@@ -143,6 +143,9 @@ void Interpreter::visit(IdentifierExpr& node) {
 
 Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location) {
     bool anyFloat = left.tag == ValueType::Float || right.tag == ValueType::Float;
+    if ((left.isHeap() || right.isHeap()) && op != TokenType::EqualEqual && op != TokenType::NotEqual &&
+        op != TokenType::AndAnd && op != TokenType::OrOr && !(op == TokenType::Plus && (left.isString() || right.isString())))
+        return heapOperands(op, left, right, location);
     switch (op) {
     case TokenType::Plus:
         if (left.tag == ValueType::String || right.tag == ValueType::String) {
@@ -316,6 +319,10 @@ void Interpreter::visit(UnaryExpr& node) {
     switch (node.op) {
     case TokenType::Not: lastValue = Value::fromBool(!operand.isTruthy()); return;
     case TokenType::Minus:
+        if (operand.isHeap()) [[unlikely]] {
+            lastValue = heapOperand(node.op, operand, node.location);
+            return;
+        }
         lastValue = operand.tag == ValueType::Float ? Value::fromFloat(-operand.number)
                                                      : Value::fromInt(wrapSub(0, operand.integer));
         return;
@@ -331,6 +338,10 @@ void Interpreter::visit(UnaryExpr& node) {
         });
         if (!target.variable) {
             lastValue = operand;
+            return;
+        }
+        if (operand.isHeap()) [[unlikely]] {
+            lastValue = heapOperand(node.op, operand, node.location);
             return;
         }
         int64_t updated = node.op == TokenType::PlusPlus ? wrapAdd(operand.integer, 1) : wrapSub(operand.integer, 1);

@@ -493,6 +493,10 @@ private:
     // now, if any, takes the value too.
     void keepFieldVariable(ClassInstanceObject* instance, Name name, Value value);
     Value binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location);
+    // A string or object operand of arithmetic or ordering (two strings are ordered by text);
+    // otherwise a runtime error at `location` and null.
+    Value heapOperands(TokenType op, Value left, Value right, const SourceLocation& location);
+    Value heapOperand(TokenType op, Value operand, const SourceLocation& location);
     bool tryCountedLoop(ForStmt& node);
     // A value stored into a place the checker typed but could not prove it fits (`check`): as
     // it is when its kind fits or it is null, an Int converted where a float is due; otherwise
@@ -505,6 +509,12 @@ private:
     void admitArguments(const std::vector<ValueCheck>& checks, const std::vector<Name>& parameters, Environment& scope,
                         const SourceLocation& location);
     Value admitAssigned(Value value, const AssignStmt& node);
+    // A value written into an array that some typed place holds (its elementCheck), by admit's
+    // rule: whoever writes, through whatever alias, the element is never of another kind.
+    Value admitElement(const ArrayObject& array, Value value, const SourceLocation& location);
+    // A value written into `field` of an instance reached through `any`: checked against the
+    // field's declared type, as a write through the class's own type is by the checker.
+    Value admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location);
     // The ordinary `for` loop from its condition on, in the loop scope that is current.
     void runForFromCondition(ForStmt& node);
     // The storage of a variable along the current scope chain, or null.

@@ -177,7 +177,10 @@ Value Interpreter::applyArrayMethod(Name member, ArrayObject* array, const Value
                                     const SourceLocation& location) {
     const CommonNames& n = CommonNames::get();
     if (member == n.add || member == n.push) {
-        if (count > 0) arrayPush(array, args[0]);
+        if (count == 0) return Value();
+        Value value = args[0];
+        if (!fitsAsIs(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, location);
+        arrayPush(array, value);
         return Value();
     }
     if (member == n.size || member == n.length) return Value::fromInt(int64_t(array->elements.size()));

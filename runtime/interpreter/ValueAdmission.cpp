@@ -1,8 +1,10 @@
 // Values that reach typed places the checker could not prove: converted or refused.
 #include "frontend/ast/NodeCast.h"
+#include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/ValueFit.h"
 #include "runtime/objects/ArrayObject.h"
+#include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ScriptTypeName.h"
 
 namespace vesk {
@@ -57,9 +59,19 @@ Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& lo
     std::string found = "value of type '" + scriptTypeName(value) + "'";
     if (ValueCheck element = elementCheck(check); element != ValueCheck::None) {
         if (auto* array = value.as<ArrayObject>()) {
-            const Value* misfit = firstMisfit(*array, element);
-            if (!misfit) return value;
-            found = "an array holding a value of type '" + scriptTypeName(*misfit) + "'";
+            if (array->elementCheck == element) [[likely]] return value;
+            if (array->elementCheck == ValueCheck::None) {
+                const Value* misfit = firstMisfit(*array, element);
+                if (!misfit) {
+                    array->elementCheck = element; // held as such from now on
+                    return value;
+                }
+                found = "an array holding a value of type '" + scriptTypeName(*misfit) + "'";
+            } else {
+                // Held elsewhere as another kind of array: converting its elements here would
+                // change what those holders read.
+                found = std::string("value of type '") + checkedTypeName(array->elementCheck) + "[]'";
+            }
         }
     }
     std::string place = what;
@@ -79,6 +91,19 @@ void Interpreter::admitArguments(const std::vector<ValueCheck>& checks, const st
         Value* bound = scope.findLocal(parameters[i]);
         if (bound) *bound = admit(*bound, checks[i], location, "parameter", parameters[i].str());
     }
+}
+
+Value Interpreter::admitElement(const ArrayObject& array, Value value, const SourceLocation& location) {
+    return admit(value, array.elementCheck, location, "an element");
+}
+
+Value Interpreter::admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location) {
+    const ClassDef* cls = classOf(instance);
+    if (!cls) return value;
+    for (size_t i = 0; i < cls->fieldNames.size(); ++i)
+        if (cls->fieldNames[i] == field && cls->fields[i])
+            return admit(value, cls->fields[i]->declaredCheck, location, "field", field.str());
+    return value; // a field the class does not declare: made by the assignment, untyped
 }
 
 Value Interpreter::admitReturned(Value value, const ReturnStmt& node) {

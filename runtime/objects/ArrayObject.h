@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/ast/ValueCheck.h"
 #include "runtime/gc/GcObject.h"
 #include "runtime/values/Value.h"
 
@@ -19,6 +20,9 @@ public:
     std::string toString() const override;
 
     std::vector<Value> elements;
+    // The element check of the first primitive array type that held this array (int[],
+    // float[], ...): from then on every element written must pass it, whoever writes.
+    ValueCheck elementCheck = ValueCheck::None;
 };
 
 } // namespace vesk
