@@ -109,7 +109,7 @@ void Interpreter::visit(AssignStmt& node) {
         // `x.f = value` with `x` a name: stored where the site found the field last when the
         // value fits as it is; anything else takes the general path below (reading `x` again
         // does nothing the first read did not).
-        if (!isCompound && fastPaths && cache.member->object->runtimeShortcut == VariableShortcut &&
+        if (!isCompound && fastPaths && !node.checksFieldAtRunTime && cache.member->object->runtimeShortcut == VariableShortcut &&
             controlSignal == ControlSignal::None && fitsAsIs(value, node.valueCheck)) {
             const Value* receiver = resolve(*static_cast<VariableCache*>(cache.member->object->runtimeCache.get()));
             if (receiver && receiver->tag == ValueType::Object && receiver->object &&
