@@ -120,17 +120,9 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
         }
         return nullptr;
     };
-    if (uint8_t out = variable.depth) {
-        Environment* scope = currentEnv;
-        do scope = scope->parent;
-        while (scope && --out);
-        uint8_t slot = variable.slot;
-        if (scope && slot < scope->count && scope->count <= Environment::SLOT_COUNT &&
-            scope->slots[slot].name == variable.name) [[likely]]
-            return &scope->slots[slot].value;
-    } else if (Value* global = knownGlobal(variable)) {
-        return global; // a global found before: top-level code reads these all the time
-    }
+    // `resolve` has tried the address already.
+    if (variable.depth == 0)
+        if (Value* global = knownGlobal(variable)) return global; // top-level code reads these all the time
     return search();
 }
 
@@ -294,9 +286,12 @@ void Interpreter::visit(BinaryExpr& node) {
     };
     if (!longChain) {
         lastValue = apply(node, evaluate(node.left));
-        // A comparison with null of a name or a field is compiled for the next evaluation.
-        if (op == ResolvedOp::Generic && !node.runtimeCache && controlSignal == ControlSignal::None && fastPaths)
-            IntTreeCompiler::compileNullTest(node);
+        // A comparison with null of a name or a field, and `&&` and `||` of comparisons and
+        // names, are compiled for the next evaluation.
+        if (op == ResolvedOp::Generic && !node.runtimeCache && controlSignal == ControlSignal::None && fastPaths) {
+            if (node.op == TokenType::AndAnd || node.op == TokenType::OrOr) IntTreeCompiler::compile(node);
+            else IntTreeCompiler::compileNullTest(node);
+        }
         return;
     }
     // A long chain "a + b + c + ...": its links hang off the left spine. They are gathered
@@ -317,14 +312,25 @@ void Interpreter::visit(BinaryExpr& node) {
 void Interpreter::visit(UnaryExpr& node) {
     Value operand = evaluate(node.operand);
     switch (node.op) {
-    case TokenType::Not: lastValue = Value::fromBool(!operand.isTruthy()); return;
+    case TokenType::Not:
     case TokenType::Minus:
-        if (operand.isHeap()) [[unlikely]] {
+        if (node.op == TokenType::Not) {
+            lastValue = Value::fromBool(!operand.isTruthy());
+        } else if (operand.isHeap()) [[unlikely]] {
             lastValue = heapOperand(node.op, operand, node.location);
-            return;
+        } else {
+            lastValue = operand.tag == ValueType::Float ? Value::fromFloat(-operand.number)
+                                                         : Value::fromInt(wrapSub(0, operand.integer));
         }
-        lastValue = operand.tag == ValueType::Float ? Value::fromFloat(-operand.number)
-                                                     : Value::fromInt(wrapSub(0, operand.integer));
+        // Later runs: a constant when the operand is one (`-1.5`), else a compiled tree.
+        if (!node.runtimeCache && controlSignal == ControlSignal::None && fastPaths && node.operand) {
+            if (node.operand->runtimeShortcut == ConstantShortcut) {
+                node.runtimeCache = std::make_unique<ConstantCache>(lastValue);
+                node.runtimeShortcut = ConstantShortcut;
+            } else {
+                IntTreeCompiler::compile(node);
+            }
+        }
         return;
     case TokenType::PlusPlus:
     case TokenType::MinusMinus: {

@@ -87,6 +87,40 @@ public:
         return Value::fromBool((value.tag == ValueType::Null) == EQUAL);
     }
 
+    // An operand's value as its expression gives it (a constant stands for its truth here).
+    template <Kind K> [[gnu::always_inline]] static Value value(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        if constexpr (K == Kind::Constant) {
+            return Value::fromBool(operand.constant != 0);
+        } else if constexpr (K == Kind::Variable) {
+            const Value* found = interpreter.resolve(*operand.variable);
+            return found ? *found : Value();
+        } else if constexpr (K == Kind::Tree) {
+            return operand.tree->eval(interpreter, *operand.tree);
+        } else {
+            return read<K>(interpreter, operand);
+        }
+    }
+
+    // `&&` and `||`: both operands are evaluated, left first, then their truth combined.
+    template <bool AND, Kind L, Kind R> static Value evaluateLogic(Interpreter& interpreter, const IntTreeCache& tree) {
+        bool a = value<L>(interpreter, tree.left).isTruthy();
+        bool b = value<R>(interpreter, tree.right).isTruthy();
+        return Value::fromBool(AND ? a && b : a || b);
+    }
+
+    // Unary minus (a float negated, anything else taken as an integer) and `not`.
+    template <bool MINUS, Kind K> static Value evaluateUnary(Interpreter& interpreter, const IntTreeCache& tree) {
+        Value operand = value<K>(interpreter, tree.left);
+        if constexpr (MINUS) {
+            if (operand.isHeap()) [[unlikely]]
+                return interpreter.heapOperand(TokenType::Minus, operand, tree.unary->location);
+            return operand.tag == ValueType::Float ? Value::fromFloat(-operand.number)
+                                                   : Value::fromInt(wrapSub(0, operand.integer));
+        }
+        else
+            return Value::fromBool(!operand.isTruthy());
+    }
+
     // Entry I of a table: operator FIRST + I / KINDS², then the kinds of both operands.
     template <ResolvedOp FIRST, size_t... I> static constexpr auto table(std::index_sequence<I...>) {
         return std::array<IntTreeCache::Eval, sizeof...(I)>{entry<FIRST, I>()...};
@@ -98,6 +132,20 @@ public:
         if constexpr (FIRST == ResolvedOp::IntAdd) return &evaluate<op, left, right>;
         else return &evaluateFloat<op, left, right>;
     }
+    template <size_t... I> static constexpr auto logicTable(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{&evaluateLogic<(I / PAIRS) == 0, Kind((I / KINDS) % KINDS), Kind(I % KINDS)>...};
+    }
+    template <size_t... I> static constexpr auto unaryTable(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{&evaluateUnary<(I / KINDS) == 0, Kind(I % KINDS)>...};
+    }
+    static IntTreeCache::Eval chooseLogic(bool conjunction, Kind left, Kind right) {
+        static constexpr auto TABLE = logicTable(std::make_index_sequence<2 * PAIRS>());
+        return TABLE[(conjunction ? 0 : PAIRS) + size_t(left) * KINDS + size_t(right)];
+    }
+    static IntTreeCache::Eval chooseUnary(bool minus, Kind operand) {
+        static constexpr auto TABLE = unaryTable(std::make_index_sequence<2 * KINDS>());
+        return TABLE[(minus ? 0 : KINDS) + size_t(operand)];
+    }
     static IntTreeCache::Eval choose(ResolvedOp op, Kind left, Kind right) {
         static constexpr auto INT_TABLE = table<ResolvedOp::IntAdd>(std::make_index_sequence<INT_OPERATORS * PAIRS>());
         static constexpr auto FLOAT_TABLE =
@@ -108,67 +156,92 @@ public:
     }
 };
 
-bool IntTreeCompiler::compile(BinaryExpr& node) {
-    auto op = ResolvedOp(node.resolvedOp);
-    const bool floating = isFloatOperation(op);
-    if ((!floating && (op < ResolvedOp::IntAdd || op > ResolvedOp::IntNe)) || !node.left || !node.right ||
-        node.runtimeCache)
-        return false;
-    auto read = [floating](const Expression& operand, Kind& kind, IntTreeCache::Operand& out) -> int {
-        switch (operand.runtimeShortcut) {
-        case ConstantShortcut: {
-            const Value& constant = static_cast<ConstantCache*>(operand.runtimeCache.get())->value;
-            if (floating && !constant.isNumber()) return -1;
-            kind = Kind::Constant;
-            if (floating) out.number = numberOf(constant);
-            else out.constant = constant.integer;
+namespace {
+
+// What an operation takes as operands: integers, numbers, or any value read for its truth.
+enum class Takes { Integers, Numbers, Truths };
+
+// Reads `operand` of an operation that takes `takes` into `kind` and `out`; the height of the
+// operand (0 for a leaf), or -1 when it is no part of a tree.
+int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::Operand& out) {
+    switch (operand.runtimeShortcut) {
+    case ConstantShortcut: {
+        const Value& constant = static_cast<ConstantCache*>(operand.runtimeCache.get())->value;
+        kind = Kind::Constant;
+        switch (takes) {
+        case Takes::Integers: out.constant = constant.integer; return 0;
+        case Takes::Numbers:
+            if (!constant.isNumber()) return -1;
+            out.number = numberOf(constant);
             return 0;
+        case Takes::Truths: out.constant = constant.isTruthy() ? 1 : 0; return 0;
         }
-        case VariableShortcut:
-            kind = Kind::Variable;
-            out.variable = static_cast<VariableCache*>(operand.runtimeCache.get());
-            return 0;
-        case IntOperandsShortcut: {
-            auto* tree = static_cast<const IntTreeCache*>(operand.runtimeCache.get());
-            // Comparisons end a tree: their result is a Boolean. An int operation takes int
-            // operands only; a float one any number.
-            auto inner = ResolvedOp(tree->node->resolvedOp);
-            if (floating ? !isArithmeticOperation(inner) : inner >= ResolvedOp::IntLt || inner == ResolvedOp::Generic)
-                return -1;
-            kind = Kind::Tree;
-            out.tree = tree;
-            return tree->height;
-        }
-        case FieldShortcut:
-            kind = Kind::Field;
-            out.field = static_cast<MemberExpr*>(const_cast<Expression*>(&operand));
-            return 0;
-        case ElementShortcut:
-            kind = Kind::Element;
-            out.element = static_cast<IndexExpr*>(const_cast<Expression*>(&operand));
-            return 0;
-        default: return -1;
-        }
-    };
-    IntTreeCache::Operand leftOperand{}, rightOperand{};
-    Kind left = Kind::Constant, right = Kind::Constant;
-    int leftHeight = read(*node.left, left, leftOperand);
-    int rightHeight = read(*node.right, right, rightOperand);
-    int height = 1 + std::max(leftHeight, rightHeight);
+        return -1;
+    }
+    case VariableShortcut:
+        kind = Kind::Variable;
+        out.variable = static_cast<VariableCache*>(operand.runtimeCache.get());
+        return 0;
+    case IntOperandsShortcut: {
+        auto* tree = static_cast<const IntTreeCache*>(operand.runtimeCache.get());
+        // Comparisons and logical operators end an arithmetic tree: their result is a Boolean.
+        // An int operation takes int operations only; a float one any number.
+        if (takes != Takes::Truths && tree->form != IntTreeCache::Arithmetic) return -1;
+        if (takes == Takes::Integers && tree->floating) return -1;
+        kind = Kind::Tree;
+        out.tree = tree;
+        return tree->height;
+    }
+    case FieldShortcut:
+        kind = Kind::Field;
+        out.field = static_cast<MemberExpr*>(const_cast<Expression*>(&operand));
+        return 0;
+    case ElementShortcut:
+        kind = Kind::Element;
+        out.element = static_cast<IndexExpr*>(const_cast<Expression*>(&operand));
+        return 0;
+    default: return -1;
+    }
+}
+
+// Gives `node` its compiled form, or an empty cache when it is none (so it is not asked again).
+bool install(const Expression& node, std::unique_ptr<IntTreeCache> made, int height) {
     // Deeper trees would recurse too far on the native stack.
-    if (leftHeight < 0 || rightHeight < 0 || height > INT_TREE_DEPTH) {
-        node.runtimeCache = std::make_unique<RuntimeNodeCache>(); // not a tree: never asked again
+    if (height <= 0 || height > INT_TREE_DEPTH) {
+        node.runtimeCache = std::make_unique<RuntimeNodeCache>();
         return false;
     }
-    auto made = std::make_unique<IntTreeCache>();
-    made->left = leftOperand;
-    made->right = rightOperand;
     made->height = uint8_t(height);
-    made->node = &node;
-    made->eval = Functions::choose(op, left, right);
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = IntOperandsShortcut;
     return true;
+}
+
+} // namespace
+
+bool IntTreeCompiler::compile(BinaryExpr& node) {
+    auto op = ResolvedOp(node.resolvedOp);
+    const bool floating = isFloatOperation(op);
+    const bool logic = op == ResolvedOp::Generic && (node.op == TokenType::AndAnd || node.op == TokenType::OrOr);
+    if ((!floating && !logic && (op < ResolvedOp::IntAdd || op > ResolvedOp::IntNe)) || !node.left || !node.right ||
+        node.runtimeCache)
+        return false;
+    Takes takes = logic ? Takes::Truths : floating ? Takes::Numbers : Takes::Integers;
+    auto made = std::make_unique<IntTreeCache>();
+    Kind left = Kind::Constant, right = Kind::Constant;
+    int leftHeight = operandOf(*node.left, takes, left, made->left);
+    int rightHeight = operandOf(*node.right, takes, right, made->right);
+    if (leftHeight < 0 || rightHeight < 0) return install(node, nullptr, -1);
+    made->node = &node;
+    made->floating = floating;
+    if (logic) {
+        made->form = IntTreeCache::Logic;
+        made->eval = Functions::chooseLogic(node.op == TokenType::AndAnd, left, right);
+    } else {
+        made->form = isArithmeticOperation(op) ? IntTreeCache::Arithmetic : IntTreeCache::Comparison;
+        made->eval = Functions::choose(op, left, right);
+    }
+    return install(node, std::move(made), 1 + std::max(leftHeight, rightHeight));
 }
 
 bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {
@@ -209,6 +282,7 @@ bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {
     auto made = std::make_unique<IntTreeCache>();
     made->left = operand;
     made->height = 1;
+    made->form = IntTreeCache::Comparison;
     made->node = &node;
     switch (kind) {
     case Kind::Variable: made->eval = equal ? &Functions::nullTest<Kind::Variable, true> : &Functions::nullTest<Kind::Variable, false>; break;
@@ -218,6 +292,20 @@ bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = IntOperandsShortcut;
     return true;
+}
+
+bool IntTreeCompiler::compile(UnaryExpr& node) {
+    const bool minus = node.op == TokenType::Minus;
+    if ((!minus && node.op != TokenType::Not) || !node.operand || node.runtimeCache) return false;
+    auto made = std::make_unique<IntTreeCache>();
+    Kind operand = Kind::Constant;
+    int height = operandOf(*node.operand, minus ? Takes::Numbers : Takes::Truths, operand, made->left);
+    // A constant operand makes the whole a constant (see visit(UnaryExpr)).
+    if (height < 0 || operand == Kind::Constant) return install(node, nullptr, -1);
+    made->form = minus ? IntTreeCache::Arithmetic : IntTreeCache::Logic;
+    made->unary = &node;
+    made->eval = Functions::chooseUnary(minus, operand);
+    return install(node, std::move(made), height + 1);
 }
 
 } // namespace vesk

@@ -3,6 +3,7 @@
 namespace vesk {
 
 class BinaryExpr;
+class UnaryExpr;
 
 // Turns an integer operation whose operands are names, constants or such operations into an
 // IntTreeCache with an evaluation function made for its operator and operand kinds; the same
@@ -20,6 +21,8 @@ public:
     // kind with null, which is all equality with null decides. False otherwise (the node then
     // keeps an empty cache). The operands must have been evaluated once.
     static bool compileNullTest(BinaryExpr& node);
+    // The same for unary minus and `not` on a name, a field, an element or a tree.
+    static bool compile(UnaryExpr& node);
 
 private:
     class Functions;

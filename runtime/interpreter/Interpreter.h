@@ -559,11 +559,21 @@ private:
     uint64_t runId;
 };
 
-inline Value* Interpreter::resolve(VariableCache& variable) {
-    // The innermost scope first (the commonest case); an address further out is taken by the
-    // call below. The slot is checked: its binding may not be made yet, or sit elsewhere.
+[[gnu::always_inline]] inline Value* Interpreter::resolve(VariableCache& variable) {
+    // The scope at the variable's address (the innermost one for most names): an address the
+    // resolver gave an outer block or an enclosing function is read here too, with no search.
+    // The slot is checked: its binding may not be made yet, or sit elsewhere.
     Environment* scope = currentEnv;
     uint8_t slot = variable.slot;
+    if (uint8_t out = variable.depth) {
+        Environment* holder = scope;
+        do holder = holder->parent;
+        while (holder && --out);
+        if (holder && slot < holder->count && holder->count <= Environment::SLOT_COUNT &&
+            holder->slots[slot].name == variable.name) [[likely]]
+            return &holder->slots[slot].value;
+        return resolveAlongChain(variable);
+    }
     if (slot < scope->count && scope->count <= Environment::SLOT_COUNT) {
         if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
     } else if (scope == globalEnv && variable.run == runId) {

@@ -88,8 +88,13 @@ class ReturnStmt;
 
 // An operation of an integer tree (see IntOperandsShortcut), compiled when it is marked: its
 // operands are taken out of their nodes, and `eval` is the function made for its operator and
-// the kinds of its two operands, so evaluating it tests nothing but a zero divisor.
+// the kinds of its two operands, so evaluating it tests nothing but a zero divisor. Float
+// operations, `&&` and `||` (both operands always run), unary minus and `not` are compiled the
+// same way; a unary operation keeps its operand in `left`.
 struct IntTreeCache : RuntimeNodeCache {
+    // What the operation gives: a number (arithmetic or a negation), or a Boolean from a
+    // comparison or a logical operator. Only numbers are operands of arithmetic.
+    enum Form : uint8_t { Arithmetic, Comparison, Logic };
     // Field: `x.f` and Element: `x[i]`, with `x` a name and `i` a name, constant or tree.
     enum OperandKind : uint8_t { Constant, Variable, Tree, Field, Element };
     static constexpr size_t OPERAND_KINDS = 5;
@@ -106,7 +111,10 @@ struct IntTreeCache : RuntimeNodeCache {
     Eval eval = nullptr;
     Operand left{}, right{};
     uint8_t height = 0; // 1 for an operation on names and constants
-    const class BinaryExpr* node = nullptr; // where a zero divisor is reported
+    Form form = Arithmetic;
+    bool floating = false; // a float operation: no operand of an integer one
+    const class BinaryExpr* node = nullptr; // where a zero divisor is reported; null when unary
+    const class UnaryExpr* unary = nullptr;  // a unary operation: where a refused operand is reported
 };
 
 // A string literal's text split into literal runs and parsed "{...}" parts.
