@@ -402,6 +402,11 @@ private:
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
     }
+    // `x[i] = value` once its target is known (ElementAssignShortcut): the value, the array and
+    // the index in that order, as the full assignment takes them; reading the array and the
+    // index allocates nothing, so the value needs no rooting.
+    void assignElement(AssignStmt& node);
+    void outOfBoundsStore(const IndexExpr& target, int64_t index, size_t size);
     // The truth of a condition; integer comparisons are decided without making a value.
     bool test(const std::shared_ptr<Expression>& condition);
     bool testOtherwise(const std::shared_ptr<Expression>& condition);
@@ -640,6 +645,7 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
         case NodeKind::AssignStmt:
             if (statement->runtimeShortcut == NameAssignShortcut) assignName(static_cast<AssignStmt&>(*statement));
+            else if (statement->runtimeShortcut == ElementAssignShortcut) assignElement(static_cast<AssignStmt&>(*statement));
             else visit(static_cast<AssignStmt&>(*statement));
             break;
         default: executeNode(*statement); break;

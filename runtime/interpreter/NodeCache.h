@@ -48,7 +48,10 @@ enum Shortcut : uint8_t {
     // `x.f` and `x[i]` with `x` a name and `i` read without running anything (readsOnly):
     // read in place by Interpreter::fieldOperand and elementOperand.
     FieldShortcut = 14,
-    ElementShortcut = 15
+    ElementShortcut = 15,
+    // On statements: a plain `x[i] = value` with `x` a name and `i` read without running
+    // anything (its AssignCache is in place).
+    ElementAssignShortcut = 16
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
