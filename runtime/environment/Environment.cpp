@@ -5,19 +5,12 @@
 namespace vesk {
 
 void Environment::defineBeyondSlots(Name name, Value value) {
-    nameBits |= name.bits();
-    if (count == MAP_MODE) {
-        overflow[name] = value;
-        return;
-    }
     for (uint8_t i = 0; i < count; ++i)
         if (slots[i].name == name) {
             slots[i].value = value;
             return;
         }
-    overflow.reserve(SLOT_COUNT * 2);
-    for (uint8_t i = 0; i < SLOT_COUNT; ++i) overflow[slots[i].name] = slots[i].value;
-    count = MAP_MODE;
+    nameBits |= name.bits();
     overflow[name] = value;
 }
 
@@ -30,11 +23,8 @@ bool Environment::assign(Name name, Value value) {
 
 void Environment::markChildren(GC& gc) {
     gc.markObject(parent);
-    if (count != MAP_MODE) {
-        for (uint8_t i = 0; i < count; ++i) gc.markValue(slots[i].value);
-    } else {
-        for (auto& binding : overflow) gc.markValue(binding.second);
-    }
+    for (uint8_t i = 0; i < count; ++i) gc.markValue(slots[i].value);
+    for (auto& binding : overflow) gc.markValue(binding.second);
 }
 
 } // namespace vesk

@@ -19,18 +19,18 @@ public:
     virtual Value* bind(Environment& scope, Name name) = 0;
 };
 
-// One lexical scope. Up to eight bindings live inline and are found by comparing interned name
-// pointers; the ninth distinct name moves them all into a hash map for good.
+// One lexical scope. Its first SLOT_COUNT bindings live inline, in the order they were made,
+// and are found by comparing interned name pointers; any further ones go to a hash map. A
+// binding never moves once made (until the scope is reset), so its storage stays valid.
 class Environment final : public GcObject {
 public:
     static constexpr GcKind KIND = GcKind::Environment;
-    static constexpr uint8_t SLOT_COUNT = 8;
-    static constexpr uint8_t MAP_MODE = 9;
+    static constexpr uint8_t SLOT_COUNT = 16;
 
     explicit Environment(Environment* parent = nullptr) : GcObject(KIND), parent(parent) {}
 
     void markChildren(GC& gc) override;
-    uint64_t getMemorySize() const override { return 480 + 48 * overflow.size(); }
+    uint64_t getMemorySize() const override { return sizeof(Environment) + 48 * overflow.size(); }
     std::string toString() const override { return "<environment>"; }
 
     // Binds or rebinds in this scope only.
@@ -49,7 +49,7 @@ public:
         }
         defineBeyondSlots(name, value);
     }
-    // The full scope (eight slots taken) or the map: rebinding or moving to the map.
+    // Every slot taken: rebinding inline, else binding in the map.
     void defineBeyondSlots(Name name, Value value);
     // Binds a name that this scope does not bind yet (checked by the caller): no search.
     void defineNew(Name name, Value value) {
@@ -85,11 +85,9 @@ public:
 
     // This scope alone.
     Value* findLocal(Name name) {
-        if (count != MAP_MODE) {
-            for (uint8_t i = 0; i < count; ++i)
-                if (slots[i].name == name) return &slots[i].value;
-            return nullptr;
-        }
+        for (uint8_t i = 0; i < count; ++i)
+            if (slots[i].name == name) return &slots[i].value;
+        if (count < SLOT_COUNT || overflow.empty()) return nullptr;
         auto found = overflow.find(name);
         return found == overflow.end() ? nullptr : &found->second;
     }
@@ -111,11 +109,11 @@ public:
 
     Environment* parent;
     Slot slots[SLOT_COUNT];
-    uint8_t count = 0;
+    uint8_t count = 0; // slots taken
     bool captured = false;
     uint64_t nameBits = 0; // the bits of every name defined here
 
-    std::unordered_map<Name, Value, Name::Hash> overflow;
+    std::unordered_map<Name, Value, Name::Hash> overflow; // the bindings after the slots (nodes never move)
     LazyBindings* lazy = nullptr;
 };
 

@@ -101,8 +101,9 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
         for (Environment* scope = currentEnv; scope; scope = scope->parent) {
             if (scope == globalEnv) {
                 if (variable.run == runId) return variable.global;
+                // A global's storage never moves: it is remembered for this run.
                 Value* found = scope->findLocal(variable.name);
-                if (found && scope->count == Environment::MAP_MODE) {
+                if (found) {
                     variable.run = runId;
                     variable.global = found;
                 }
@@ -110,7 +111,7 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
             }
             if (!scope->mayBind(bits)) continue;
             if (Value* found = scope->findLocal(variable.name)) {
-                if (scope == currentEnv && !variable.addressed && scope->count <= Environment::SLOT_COUNT)
+                if (scope == currentEnv && !variable.addressed)
                     for (uint8_t i = 0; i < scope->count; ++i)
                         if (&scope->slots[i].value == found) variable.slot = i;
                 return found;

@@ -14,6 +14,7 @@
 #include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
 #include "runtime/interpreter/ValueFit.h"
+#include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/NativeFunctionObject.h"
 #include "runtime/objects/StringObject.h"
@@ -30,7 +31,6 @@
 
 namespace vesk {
 
-class ArrayObject;
 class ClassInstanceObject;
 class FunctionObject;
 class VeskException;
@@ -449,7 +449,12 @@ private:
     Value elementOperand(IndexExpr& node) {
         const Value* object = resolve(*static_cast<VariableCache*>(node.object->runtimeCache.get()));
         Value held = object ? *object : Value();
-        return elementAt(held, evaluate(node.index), node);
+        Value index = evaluate(node.index);
+        // An element in range is read here; anything else as elementAt reads it.
+        if (auto* array = held.as<ArrayObject>(); array && index.tag == ValueType::Int &&
+                                                  uint64_t(index.integer) < array->elements.size()) [[likely]]
+            return array->elements[size_t(index.integer)];
+        return elementAt(held, index, node);
     }
     Value splitToArray(const std::string& text, const std::string& separator);
     Value arrayPop(ArrayObject* array, const SourceLocation& location);
@@ -574,12 +579,11 @@ private:
         Environment* holder = scope;
         do holder = holder->parent;
         while (holder && --out);
-        if (holder && slot < holder->count && holder->count <= Environment::SLOT_COUNT &&
-            holder->slots[slot].name == variable.name) [[likely]]
+        if (holder && slot < holder->count && holder->slots[slot].name == variable.name) [[likely]]
             return &holder->slots[slot].value;
         return resolveAlongChain(variable);
     }
-    if (slot < scope->count && scope->count <= Environment::SLOT_COUNT) {
+    if (slot < scope->count) {
         if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
     } else if (scope == globalEnv && variable.run == runId) {
         return variable.global; // top-level code reading a global found before

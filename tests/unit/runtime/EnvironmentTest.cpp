@@ -6,21 +6,29 @@
 
 using namespace vesk;
 
-TEST(Environment, EightSlotsThenMapMode) {
+// The first SLOT_COUNT bindings take the slots in order, the rest go to the map; rebinding
+// any of them keeps its storage where it is, so a pointer to it stays valid.
+TEST(Environment, SlotsThenMapBindingsNeverMove) {
     Environment env;
-    for (int i = 0; i < 8; ++i) env.define(Name("v" + std::to_string(i)), Value::fromInt(i));
-    EXPECT_EQ(env.count, 8);
+    const int slots = Environment::SLOT_COUNT;
+    std::vector<Value*> storage;
+    for (int i = 0; i < slots + 4; ++i) {
+        env.define(Name("v" + std::to_string(i)), Value::fromInt(i));
+        storage.push_back(env.findLocal(Name("v" + std::to_string(i))));
+    }
+    EXPECT_EQ(env.count, slots);
+    EXPECT_EQ(env.overflow.size(), 4u);
+    EXPECT_EQ(storage[3], &env.slots[3].value);
     env.define(Name("v3"), Value::fromInt(33));
-    EXPECT_EQ(env.count, 8);
-    env.define(Name("v8"), Value::fromInt(8));
-    EXPECT_EQ(env.count, Environment::MAP_MODE);
-    EXPECT_EQ(env.overflow.size(), 9u);
-    EXPECT_EQ(env.get(Name("v3")).integer, 33);
+    env.define(Name(("v" + std::to_string(slots + 1)).c_str()), Value::fromInt(-1));
+    env.defineNew(Name("late"), Value::fromInt(7));
+    EXPECT_EQ(env.overflow.size(), 5u);
+    EXPECT_EQ(storage[3]->integer, 33);
+    EXPECT_EQ(storage[size_t(slots) + 1]->integer, -1);
     EXPECT_EQ(env.get(Name("v0")).integer, 0);
-    EXPECT_EQ(env.getMemorySize(), 912u);
-    env.define(Name("v1"), Value::fromInt(11));
-    EXPECT_EQ(env.count, Environment::MAP_MODE);
-    EXPECT_EQ(env.get(Name("v1")).integer, 11);
+    EXPECT_EQ(env.get(Name("late")).integer, 7);
+    EXPECT_EQ(env.getMemorySize(), sizeof(Environment) + 48 * 5);
+    for (int i = 0; i < slots + 4; ++i) EXPECT_EQ(env.findLocal(Name("v" + std::to_string(i))), storage[size_t(i)]);
 }
 
 TEST(Environment, LookupAssignShadowing) {
@@ -78,12 +86,12 @@ TEST(EnvironmentPool, MarkEnclosingCapturedStopsAtCapturedScope) {
 }
 
 // A lookup passes over scopes whose name bits rule the name out; every way of binding a name
-// (slots, the map after the ninth name, rebinding, binding without a search) must leave the
+// (slots, the map after the slots, rebinding, binding without a search) must leave the
 // scope findable from below.
 TEST(Environment, NamesBoundAnyWayAreFoundFromInnerScopes) {
     Environment outer;
     Environment inner(&outer);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < Environment::SLOT_COUNT + 12; ++i) {
         Name name("n" + std::to_string(i));
         if (i % 3 == 0) outer.defineNew(name, Value::fromInt(i));
         else outer.define(name, Value::fromInt(i));
@@ -93,7 +101,8 @@ TEST(Environment, NamesBoundAnyWayAreFoundFromInnerScopes) {
             EXPECT_EQ(found.integer, j);
         }
     }
-    EXPECT_EQ(outer.count, Environment::MAP_MODE);
+    EXPECT_EQ(outer.count, Environment::SLOT_COUNT);
+    EXPECT_EQ(outer.overflow.size(), 12u);
     inner.define(Name("n5"), Value::fromInt(500));
     EXPECT_EQ(inner.get(Name("n5")).integer, 500);
     EXPECT_EQ(outer.get(Name("n5")).integer, 5);
