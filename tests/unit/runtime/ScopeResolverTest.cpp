@@ -112,7 +112,15 @@ function g(): int {
     let v6: int = 6
     let v7: int = 7
     let v8: int = 8
-    return v8 + v7
+    let v9: int = 9
+    let v10: int = 10
+    let v11: int = 11
+    let v12: int = 12
+    let v13: int = 13
+    let v14: int = 14
+    let v15: int = 15
+    let v16: int = 16
+    return v16 + v15
 }
 )",
                          engine);
@@ -126,9 +134,9 @@ function g(): int {
     auto& inner = as<BlockStmt>(as<IfStmt>(g.body->statements[1]).thenBranch);
     EXPECT_FALSE(variableOf(as<ReturnStmt>(inner.statements[1]).value).addressed);
     auto& last = static_cast<BinaryExpr&>(*as<ReturnStmt>(g.body->statements.back()).value);
-    EXPECT_FALSE(variableOf(last.left).addressed); // the ninth name: the scope is in map mode by then
+    EXPECT_FALSE(variableOf(last.left).addressed); // past the inline slots: it lives in the scope's map
     EXPECT_TRUE(variableOf(last.right).addressed);
-    EXPECT_EQ(variableOf(last.right).slot, 7);
+    EXPECT_EQ(variableOf(last.right).slot, Environment::SLOT_COUNT - 1);
 }
 
 TEST(ScopeResolver, ClosuresKeepTheirScopesAfterTheCallEndsThroughCollections) {
