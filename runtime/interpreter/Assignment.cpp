@@ -205,6 +205,8 @@ void Interpreter::assignElement(AssignStmt& node) {
     if (index.integer < 0 || uint64_t(index.integer) >= array->elements.size()) [[unlikely]]
         return outOfBoundsStore(target, index.integer, array->elements.size());
     if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+    if (!fitsAsIs(value, array->elementCheck)) [[unlikely]]
+        value = admitElement(*array, value, node.value ? node.value->location : node.location);
     array->elements[size_t(index.integer)] = value;
 }
 
