@@ -1,19 +1,12 @@
 #include "runtime/gc/CellPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_POISON_CELLS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_POISON_CELLS 1
-#endif
-#endif
 #ifdef VESK_POISON_CELLS
-#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -32,16 +25,8 @@ char* firstPageOf(void* mapping) {
 
 } // namespace
 
-void poisonCell([[maybe_unused]] void* cell, [[maybe_unused]] size_t bytes) {
-#ifdef VESK_POISON_CELLS
-    ASAN_POISON_MEMORY_REGION(cell, bytes);
-#endif
-}
-
-void unpoisonCell([[maybe_unused]] void* cell, [[maybe_unused]] size_t bytes) {
-#ifdef VESK_POISON_CELLS
-    ASAN_UNPOISON_MEMORY_REGION(cell, bytes);
-#endif
+CellPool::CellPool() {
+    for (size_t i = 0; i < CLASS_COUNT; ++i) classes[i].cellSize = CELL_SIZES[i];
 }
 
 CellPool::~CellPool() {
@@ -56,24 +41,40 @@ CellPool::~CellPool() {
     }
 }
 
-void* CellPool::take(size_t bytes) {
-    if (bytes > LARGEST_CELL) return ::operator new(bytes);
-    size_t index = classOf(bytes);
-    SizeClass& sizeClass = classes[index];
-    void* cell;
-    if (!sizeClass.freeCells.empty()) {
-        cell = sizeClass.freeCells.back();
-        sizeClass.freeCells.pop_back();
-    } else {
+void* CellPool::takeSlow(SizeClass& sizeClass, size_t index) {
+    if (!nextFreeWord(sizeClass)) {
+        // Never-used cells, up to a word's worth at a time.
         Page* page = sizeClass.bumping;
         if (!page || page->used == page->cellCount) {
             page = newPage(index);
             sizeClass.bumping = page;
         }
-        cell = page->cells() + size_t(page->used++) * page->cellSize;
+        size_t count = std::min<size_t>(64, page->cellCount - page->used);
+        sizeClass.freeMask = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+        sizeClass.maskCells = page->cells() + size_t(page->used) * page->cellSize;
+        page->used += uint32_t(count);
     }
-    unpoisonCell(cell, CELL_SIZES[index]);
-    return cell;
+    return take(sizeClass.cellSize);
+}
+
+bool CellPool::nextFreeWord(SizeClass& sizeClass) {
+    while (Page* page = sizeClass.scanPage) {
+        size_t limit = page->sweptUsed;
+        while (sizeClass.scanWord * 64 < limit) {
+            size_t w = sizeClass.scanWord++;
+            uint64_t free = ~page->liveBits[w];
+            size_t left = limit - w * 64;
+            if (left < 64) free &= (uint64_t(1) << left) - 1;
+            if (free) {
+                sizeClass.freeMask = free;
+                sizeClass.maskCells = page->cells() + w * 64 * page->cellSize;
+                return true;
+            }
+        }
+        sizeClass.scanPage = page->next;
+        sizeClass.scanWord = 0;
+    }
+    return false;
 }
 
 void CellPool::giveBack(void* cell, size_t bytes) {
@@ -81,19 +82,8 @@ void CellPool::giveBack(void* cell, size_t bytes) {
         ::operator delete(cell);
         return;
     }
-    size_t index = classOf(bytes);
-    poisonCell(cell, CELL_SIZES[index]);
-    classes[index].freeCells.push_back(cell);
-}
-
-void CellPool::adopt(GcObject* object, size_t bytes) {
-    if (bytes > LARGEST_CELL) {
-        largeObjects.push_back(object);
-        return;
-    }
-    Page* page = pageOf(object);
-    page->setLive(page->indexOf(object));
-    ++page->live;
+    // The cell stays free (its record says so); the search after the next sweep finds it.
+    poisonCell(cell, CELL_SIZES[classOf(bytes)]);
 }
 
 CellPool::Page* CellPool::newPage(size_t sizeClass) {
@@ -125,7 +115,8 @@ CellPool::Page* CellPool::newPage(size_t sizeClass) {
     page->cellSize = CELL_SIZES[sizeClass];
     page->cellCount = uint32_t((PAGE_BYTES - Page::header()) / page->cellSize);
     page->used = 0;
-    page->live = 0;
+    page->sweptUsed = 0;
+    page->indexFactor = uint32_t(((uint64_t(1) << 32) + page->cellSize - 1) / page->cellSize);
     page->sizeClass = uint8_t(sizeClass);
     std::memset(page->liveBits, 0, sizeof(page->liveBits));
     page->next = classes[sizeClass].pages;
@@ -137,20 +128,6 @@ CellPool::Page* CellPool::newPage(size_t sizeClass) {
 void CellPool::releasePage(Page* page) {
     --pages;
     sparePages.push_back(page);
-}
-
-void CellPool::collectFree(Page* page, std::vector<void*>& freeCells) {
-    size_t used = page->used;
-    for (size_t w = 0; w * 64 < used; ++w) {
-        uint64_t free = ~page->liveBits[w];
-        size_t left = used - w * 64;
-        if (left < 64) free &= (uint64_t(1) << left) - 1;
-        while (free) {
-            unsigned bit = unsigned(__builtin_ctzll(free));
-            free &= free - 1;
-            freeCells.push_back(page->cells() + (w * 64 + bit) * page->cellSize);
-        }
-    }
 }
 
 } // namespace vesk

@@ -7,11 +7,37 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_POISON_CELLS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_POISON_CELLS 1
+#endif
+#endif
+#ifdef VESK_POISON_CELLS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vesk {
 
+// In sanitizer builds a free cell is poisoned, so a use after the sweep freed it is reported
+// just as a use after free of a block of its own would be.
+inline void poisonCell([[maybe_unused]] void* cell, [[maybe_unused]] size_t bytes) {
+#ifdef VESK_POISON_CELLS
+    ASAN_POISON_MEMORY_REGION(cell, bytes);
+#endif
+}
+inline void unpoisonCell([[maybe_unused]] void* cell, [[maybe_unused]] size_t bytes) {
+#ifdef VESK_POISON_CELLS
+    ASAN_UNPOISON_MEMORY_REGION(cell, bytes);
+#endif
+}
+
 // Memory for collected objects: 64 KiB pages, each cut into cells of one size class, handed out
-// by bumping through a fresh page or from the free cells the last sweep found. A page records
-// which of its cells hold an object, so the sweep walks pages instead of a list of objects.
+// by bumping through a fresh page or from the free cells the last sweep left. A page records
+// which of its cells hold an object, so the sweep walks pages instead of a list of objects, and
+// allocation finds free cells by reading those records a word (64 cells) at a time: nothing is
+// listed per free cell.
 // Objects larger than the biggest class get a block of their own. Not thread-safe: one pool
 // belongs to one collector, used by one thread at a time.
 class CellPool {
@@ -23,13 +49,22 @@ public:
     // pool goes: an emptied page is reused by any class, never unmapped in between.
     static constexpr size_t PAGES_PER_BLOCK = 32;
 
-    CellPool() = default;
+    CellPool();
     ~CellPool();
     CellPool(const CellPool&) = delete;
     CellPool& operator=(const CellPool&) = delete;
 
     // Storage for an object of `bytes` bytes (16-byte aligned). Throws std::bad_alloc.
-    void* take(size_t bytes);
+    void* take(size_t bytes) {
+        if (bytes > LARGEST_CELL) return ::operator new(bytes);
+        SizeClass& sizeClass = classes[classOf(bytes)];
+        if (!sizeClass.freeMask) [[unlikely]] return takeSlow(sizeClass, classOf(bytes));
+        unsigned bit = unsigned(__builtin_ctzll(sizeClass.freeMask));
+        sizeClass.freeMask &= sizeClass.freeMask - 1;
+        void* cell = sizeClass.maskCells + size_t(bit) * sizeClass.cellSize;
+        unpoisonCell(cell, sizeClass.cellSize);
+        return cell;
+    }
     // Returns storage whose construction failed (no object lives in it).
     void giveBack(void* cell, size_t bytes);
     // Records that `object`, built in storage from take(), now lives there.
@@ -55,17 +90,27 @@ private:
     static Page* pageOf(void* cell) {
         return reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(cell) & ~uintptr_t(PAGE_BYTES - 1));
     }
-    Page* newPage(size_t sizeClass);
-    void releasePage(Page* page);
-    // Lists the page's free cells below its bump mark.
-    static void collectFree(Page* page, std::vector<void*>& freeCells);
-    template <typename Keep> static void sweepCells(Page* page, Keep& keep);
-
     struct SizeClass {
+        // The free cells of one word of a page's records not handed out yet, and where that
+        // word's first cell is.
+        uint64_t freeMask = 0;
+        char* maskCells = nullptr;
+        uint32_t cellSize = 0;
         Page* pages = nullptr;    // every page of this class
         Page* bumping = nullptr;  // the page still handing out never-used cells
-        std::vector<void*> freeCells;
+        // Where the search for free cells left by the last sweep goes on: a page of `pages` and
+        // the next word of its records.
+        Page* scanPage = nullptr;
+        size_t scanWord = 0;
     };
+    void* takeSlow(SizeClass& sizeClass, size_t index);
+    // Loads the next word of free cells the last sweep left into `freeMask`; false when none.
+    static bool nextFreeWord(SizeClass& sizeClass);
+    Page* newPage(size_t sizeClass);
+    void releasePage(Page* page);
+    // Keeps the page's objects that `keep` keeps; answers how many live.
+    template <typename Keep> static size_t sweepCells(Page* page, Keep& keep);
+
     std::array<SizeClass, CLASS_COUNT> classes;
     std::vector<Page*> sparePages;
     std::vector<void*> blocks; // as mapped: the pages start at the first page boundary inside
@@ -80,53 +125,73 @@ struct CellPool::Page {
     Page* next;
     uint32_t cellSize;
     uint32_t cellCount;
-    uint32_t used; // cells handed out by bumping; those beyond were never used
-    uint32_t live;
+    uint32_t used;      // cells handed out by bumping; those beyond were never used
+    uint32_t sweptUsed; // `used` at the last sweep: the cells its free-cell search may hand out
+    // ceil(2^32 / cellSize): a cell's offset times this, shifted down 32 bits, is its index (exact
+    // for offsets that are multiples of cellSize below 2^16, as every cell's is).
+    uint32_t indexFactor;
     uint8_t sizeClass;
     uint64_t liveBits[MAX_CELLS / 64];
 
     static constexpr size_t header() { return (sizeof(Page) + 63) & ~size_t(63); }
     char* cells() { return reinterpret_cast<char*>(this) + header(); }
-    size_t indexOf(void* cell) { return size_t(static_cast<char*>(cell) - cells()) / cellSize; }
-    void setLive(size_t index) { liveBits[index / 64] |= uint64_t(1) << (index % 64); }
+    size_t indexOf(const void* cell) {
+        uint64_t offset = uint64_t(static_cast<const char*>(cell) - cells());
+        return size_t((offset * indexFactor) >> 32);
+    }
+    void setLive(const void* cell) {
+        size_t index = indexOf(cell);
+        liveBits[index / 64] |= uint64_t(1) << (index % 64);
+    }
 };
 
-// In sanitizer builds a free cell is poisoned, so a use after the sweep freed it is reported
-// just as a use after free of a block of its own would be.
-void poisonCell(void* cell, size_t bytes);
-void unpoisonCell(void* cell, size_t bytes);
+inline void CellPool::adopt(GcObject* object, size_t bytes) {
+    if (bytes > LARGEST_CELL) [[unlikely]] {
+        largeObjects.push_back(object);
+        return;
+    }
+    pageOf(object)->setLive(object);
+}
 
-template <typename Keep> void CellPool::sweepCells(Page* page, Keep& keep) {
+template <typename Keep> size_t CellPool::sweepCells(Page* page, Keep& keep) {
     size_t words = (size_t(page->used) + 63) / 64;
+    size_t live = 0;
+    char* cells = page->cells();
+    size_t cellSize = page->cellSize;
     for (size_t w = 0; w < words; ++w) {
         uint64_t bits = page->liveBits[w];
+        uint64_t kept = bits;
         while (bits) {
             unsigned bit = unsigned(__builtin_ctzll(bits));
             bits &= bits - 1;
-            char* cell = page->cells() + (w * 64 + bit) * page->cellSize;
+            char* cell = cells + (w * 64 + bit) * cellSize;
             if (keep(reinterpret_cast<GcObject*>(cell))) continue;
-            page->liveBits[w] &= ~(uint64_t(1) << bit);
-            --page->live;
-            poisonCell(cell, page->cellSize);
+            kept &= ~(uint64_t(1) << bit);
+            poisonCell(cell, cellSize);
         }
+        page->liveBits[w] = kept;
+        live += size_t(__builtin_popcountll(kept));
     }
+    page->sweptUsed = page->used;
+    return live;
 }
 
 template <typename Keep> void CellPool::sweep(Keep&& keep) {
     for (SizeClass& sizeClass : classes) {
-        sizeClass.freeCells.clear();
         Page** link = &sizeClass.pages;
         while (Page* page = *link) {
-            sweepCells(page, keep);
-            if (page->live == 0) {
+            if (sweepCells(page, keep) == 0) {
                 *link = page->next;
                 if (sizeClass.bumping == page) sizeClass.bumping = nullptr;
                 releasePage(page);
                 continue;
             }
-            collectFree(page, sizeClass.freeCells);
             link = &page->next;
         }
+        // Free cells are found again from the first page on.
+        sizeClass.freeMask = 0;
+        sizeClass.scanPage = sizeClass.pages;
+        sizeClass.scanWord = 0;
     }
     size_t kept = 0;
     for (GcObject* object : largeObjects) {

@@ -33,7 +33,7 @@ StringObject* GC::allocateString(std::string&& text) {
         pool.giveBack(cell, sizeof(StringObject));
         throw;
     }
-    adopt(object, sizeof(StringObject));
+    adopt(object, sizeof(StringObject), object->getMemorySize());
     return object;
 }
 
@@ -49,7 +49,7 @@ StringObject* GC::allocateString(std::string_view first, std::string_view second
     room = std::max(room, first.size() + second.size());
     size_t bytes = StringObject::inlineBytes(first.size() + second.size(), reportedCapacity, room);
     StringObject* object = StringObject::buildInline(pool.take(bytes), first, second, reportedCapacity, room);
-    adopt(object, bytes);
+    adopt(object, bytes, object->getMemorySize());
     return object;
 }
 
@@ -60,7 +60,7 @@ StringObject* GC::joinStrings(const StringObject& left, std::string_view extra) 
     size_t length = text.size() + extra.size();
     if (StringObject* owner = left.extensibleOwner(extra.size())) {
         StringObject* view = left.buildExtension(pool.take(sizeof(StringObject)), *owner, extra);
-        adopt(view, sizeof(StringObject));
+        adopt(view, sizeof(StringObject), view->getMemorySize());
         return view;
     }
     // Joins short enough to copy cheaply stay plain strings of their exact size.
@@ -68,14 +68,14 @@ StringObject* GC::joinStrings(const StringObject& left, std::string_view extra) 
         size_t capacity = StringObject::reservedCapacity(length);
         size_t bytes = StringObject::inlineBytes(length, capacity, length);
         StringObject* object = StringObject::buildInline(pool.take(bytes), text, extra, capacity, length);
-        adopt(object, bytes);
+        adopt(object, bytes, object->getMemorySize());
         return object;
     }
     // Room for half as much again: a run of appends copies each byte a bounded number of times.
     size_t room = length + length / 2 + 32;
     size_t bytes = StringObject::ownerBytes(room);
     StringObject* owner = StringObject::buildOwner(pool.take(bytes), text, extra, room);
-    adopt(owner, bytes);
+    adopt(owner, bytes, owner->getMemorySize());
     return owner;
 }
 
@@ -83,26 +83,8 @@ ClassInstanceObject* GC::allocateInstance(Name className, size_t inlineFields) {
     collectIfDue();
     size_t bytes = ClassInstanceObject::cellBytes(inlineFields);
     auto* object = new (pool.take(bytes)) ClassInstanceObject(className, inlineFields);
-    adopt(object, bytes);
+    adopt(object, bytes, object->getMemorySize());
     return object;
-}
-
-namespace {
-
-// The accounted size; a string's without a virtual call (strings are the commonest objects).
-uint64_t accountedSize(const GcObject* object) {
-    if (object->kind == GcKind::String) return static_cast<const StringObject*>(object)->getMemorySize();
-    return object->getMemorySize();
-}
-
-} // namespace
-
-void GC::adopt(GcObject* object, size_t bytes) {
-    pool.adopt(object, bytes);
-    uint64_t size = accountedSize(object);
-    bytesAllocated += size;
-    trackedBytes += size;
-    ++objectCount;
 }
 
 void GC::drain() {
@@ -139,23 +121,43 @@ void GC::markRoots() {
     drain();
 }
 
-bool GC::keepOrReclaim(GcObject* object, uint64_t& reclaimed) {
-    if (object->marked) {
-        object->marked = false;
-        return true;
-    }
-    uint64_t size = accountedSize(object);
-    bytesAllocated = size > bytesAllocated ? 0 : bytesAllocated - size;
-    trackedBytes = size > trackedBytes ? 0 : trackedBytes - size;
-    if (objectCount > 0) --objectCount;
-    object->~GcObject();
-    reclaimed += size;
-    return false;
+namespace {
+
+// The accounted size and the destruction of an object; a string's without a virtual call
+// (strings are the commonest objects).
+uint64_t accountedSize(const GcObject* object) {
+    if (object->kind == GcKind::String) return static_cast<const StringObject*>(object)->getMemorySize();
+    return object->getMemorySize();
 }
 
+void destroy(GcObject* object) {
+    if (object->kind == GcKind::String) static_cast<StringObject*>(object)->~StringObject();
+    else object->~GcObject();
+}
+
+uint64_t reduced(uint64_t count, uint64_t by) {
+    return by > count ? 0 : count - by;
+}
+
+} // namespace
+
 uint64_t GC::sweep() {
+    // Survivors lose their mark; the rest are destroyed, and their accounting leaves at the end.
     uint64_t reclaimed = 0;
-    pool.sweep([&](GcObject* object) { return keepOrReclaim(object, reclaimed); });
+    uint64_t destroyed = 0;
+    pool.sweep([&](GcObject* object) {
+        if (object->marked) {
+            object->marked = false;
+            return true;
+        }
+        reclaimed += accountedSize(object);
+        ++destroyed;
+        destroy(object);
+        return false;
+    });
+    bytesAllocated = reduced(bytesAllocated, reclaimed);
+    trackedBytes = reduced(trackedBytes, reclaimed);
+    objectCount = reduced(objectCount, destroyed);
     return reclaimed;
 }
 
@@ -170,7 +172,7 @@ uint64_t GC::collect() {
 
 void GC::freeAll() {
     pool.sweep([](GcObject* object) {
-        object->~GcObject();
+        destroy(object);
         return false;
     });
     bytesAllocated = 0;

@@ -45,7 +45,7 @@ public:
                 pool.giveBack(cell, sizeof(T));
                 throw;
             }
-            adopt(object, sizeof(T));
+            adopt(object, sizeof(T), object->T::getMemorySize());
             return object;
         }
     }
@@ -74,7 +74,7 @@ public:
         char* text = nullptr;
         StringObject* object = StringObject::buildBlank(pool.take(bytes), length, capacity, length, text);
         write(text);
-        adopt(object, bytes);
+        adopt(object, bytes, object->getMemorySize());
         return object;
     }
     // A string holding a copy of `text`, made in one cell.
@@ -129,11 +129,16 @@ private:
     void collectIfDue() {
         if (stressMode || bytesAllocated > threshold || trackedBytes > trackedThreshold) collect();
     }
-    void adopt(GcObject* object, size_t bytes);
+    // Records a new object in its cell of `bytes` bytes, accounted with `accounted` bytes (its
+    // getMemorySize()).
+    void adopt(GcObject* object, size_t bytes, uint64_t accounted) {
+        pool.adopt(object, bytes);
+        bytesAllocated += accounted;
+        trackedBytes += accounted;
+        ++objectCount;
+    }
     // Marks the children of everything on the work list until it is empty.
     void drain();
-    // Destroys an unmarked object and accounts it; clears the mark of a survivor.
-    bool keepOrReclaim(GcObject* object, uint64_t& reclaimed);
 
     CellPool pool;
     // Bytes of live objects including their growth since allocation, and its own threshold.

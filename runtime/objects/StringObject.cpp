@@ -41,10 +41,6 @@ StringObject::StringObject(std::string text) : GcObject(KIND), ownsStandardStrin
     new (storage) std::string(std::move(text));
 }
 
-StringObject::~StringObject() {
-    if (ownsStandardString) reinterpret_cast<std::string*>(storage)->~basic_string();
-}
-
 bool StringObject::inlineSupported() {
     static const bool supported = standardStringMatchesWords();
     return supported;
@@ -129,16 +125,6 @@ const std::string& StringObject::detach() const {
 
 void StringObject::markChildren(GC& gc) {
     if (StringObject* owner = viewedOwner()) gc.markObject(owner);
-}
-
-uint64_t StringObject::getMemorySize() const {
-    // Fixed for the string's life, so the collector's accounting balances: an owner counts its
-    // buffer, a view only itself.
-    switch (sharing) {
-    case Sharing::Owner: return 56 + growHeader().room;
-    case Sharing::View: return 56;
-    default: return 56 + text().capacity();
-    }
 }
 
 } // namespace vesk

@@ -16,7 +16,9 @@ class StringObject final : public GcObject {
 public:
     static constexpr GcKind KIND = GcKind::String;
     explicit StringObject(std::string text);
-    ~StringObject() override;
+    ~StringObject() override {
+        if (ownsStandardString) reinterpret_cast<std::string*>(storage)->~basic_string();
+    }
 
     // Texts up to this length that need no room to grow sit inside the object's header.
     static constexpr size_t SHORT_LENGTH = 15;
@@ -66,7 +68,15 @@ public:
     }
 
     void markChildren(GC& gc) override;
-    uint64_t getMemorySize() const override;
+    // Fixed for the string's life, so the collector's accounting balances: an owner counts its
+    // buffer, a view only itself.
+    uint64_t getMemorySize() const override {
+        switch (sharing) {
+        case Sharing::Owner: return 56 + growHeader().room;
+        case Sharing::View: return 56;
+        default: return 56 + reinterpret_cast<const std::string*>(storage)->capacity();
+        }
+    }
     std::string toString() const override { return text(); }
 
     // A holder that a newer one outgrew lost its terminator to the newer bytes: it takes a
