@@ -54,9 +54,9 @@ StringObject* GC::allocateString(std::string_view first, std::string_view second
 }
 
 StringObject* GC::joinStrings(const StringObject& left, std::string_view extra) {
-    if (!StringObject::inlineSupported()) return allocateString(left.text(), extra, left.text().size() + extra.size());
+    std::string_view text = left.view();
+    if (!StringObject::inlineSupported()) return allocateString(text, extra, text.size() + extra.size());
     collectIfDue();
-    const std::string& text = left.text();
     size_t length = text.size() + extra.size();
     if (StringObject* owner = left.extensibleOwner(extra.size())) {
         StringObject* view = left.buildExtension(pool.take(sizeof(StringObject)), *owner, extra);

@@ -456,7 +456,7 @@ private:
             return array->elements[size_t(index.integer)];
         return elementAt(held, index, node);
     }
-    Value splitToArray(const std::string& text, const std::string& separator);
+    Value splitToArray(std::string_view text, std::string_view separator);
     Value arrayPop(ArrayObject* array, const SourceLocation& location);
     void arrayPush(ArrayObject* array, Value value);
     // The string and array methods, defined once: the bound methods that member access makes and
@@ -486,7 +486,7 @@ private:
                 std::string text = first.text() + right.toString();
                 return makeString(std::move(text));
             }
-            if (right.tag == ValueType::String) return Value(collector.joinStrings(first, right.asString()));
+            if (right.tag == ValueType::String) return Value(collector.joinStrings(first, right.stringView()));
             std::string second = right.toString();
             return Value(collector.joinStrings(first, second));
         }

@@ -24,8 +24,8 @@ int64_t integerArgument(const Value* args, size_t count, size_t i, int64_t fallb
     }
 }
 
-const std::string& textArgument(const Value* args, size_t count, size_t i) {
-    return i < count ? args[i].asString() : EMPTY_STRING;
+std::string_view textArgument(const Value* args, size_t count, size_t i) {
+    return i < count ? args[i].stringView() : std::string_view();
 }
 
 bool isStringMethod(Name member) {
@@ -113,9 +113,14 @@ Value Interpreter::boundMethod(ClassInstanceObject* instance, const std::shared_
 
 Value Interpreter::applyStringMethod(Name member, Value receiver, const Value* args, size_t count) {
     const CommonNames& n = CommonNames::get();
-    const std::string& s = receiver.asString();
+    // The text is read in place: the receiver and the arguments are rooted by the caller, and
+    // the collector moves nothing, so the views stay good while results are made.
+    std::string_view s = receiver.stringView();
     if (member == n.length) return Value::fromInt(int64_t(s.size()));
-    if (member == n.contains) return Value::fromBool(s.find(textArgument(args, count, 0)) != std::string::npos);
+    if (member == n.contains) {
+        std::string_view needle = textArgument(args, count, 0);
+        return Value::fromBool(needle.empty() || StringMethods::find(s, needle) != std::string_view::npos);
+    }
     if (member == n.startsWith) return Value::fromBool(StringMethods::startsWith(s, textArgument(args, count, 0)));
     if (member == n.endsWith) return Value::fromBool(StringMethods::endsWith(s, textArgument(args, count, 0)));
     // Results are made once, from views of the text; a result equal to the whole text is the
@@ -127,16 +132,18 @@ Value Interpreter::applyStringMethod(Name member, Value receiver, const Value* a
         return part(StringMethods::substring(s, integerArgument(args, count, 0, 0),
                                              integerArgument(args, count, 1, int64_t(s.size()))));
     if (member == n.replace) {
-        const std::string& from = textArgument(args, count, 0);
-        if (from.empty() || s.find(from) == std::string::npos) return receiver;
-        const std::string& to = textArgument(args, count, 1);
+        std::string_view from = textArgument(args, count, 0);
+        if (from.empty() || StringMethods::find(s, from) == std::string_view::npos) return receiver;
+        std::string_view to = textArgument(args, count, 1);
         size_t length = StringMethods::replacedLength(s, from, to);
         return Value(collector.allocateWritten(length, [&](char* out) { StringMethods::replaceInto(out, s, from, to); }));
     }
-    if (member == n.split) return splitToArray(s, count == 0 ? std::string(" ") : textArgument(args, count, 0));
+    if (member == n.split) return splitToArray(s, count == 0 ? std::string_view(" ") : textArgument(args, count, 0));
     if (member == n.trim) return part(StringMethods::trim(s));
-    if (member == n.toUpper || member == n.toUpperCase) return makeString(StringMethods::toUpper(s));
-    if (member == n.toLower || member == n.toLowerCase) return makeString(StringMethods::toLower(s));
+    if (member == n.toUpper || member == n.toUpperCase)
+        return Value(collector.allocateWritten(s.size(), [&](char* out) { StringMethods::upperInto(out, s); }));
+    if (member == n.toLower || member == n.toLowerCase)
+        return Value(collector.allocateWritten(s.size(), [&](char* out) { StringMethods::lowerInto(out, s); }));
     return Value();
 }
 
@@ -147,14 +154,18 @@ Value Interpreter::stringMethod(Value receiver, Name member) {
     }, receiver);
 }
 
-Value Interpreter::splitToArray(const std::string& text, const std::string& separator) {
-    // The pieces are views of `text`, which the caller keeps reachable; each is made once.
-    std::vector<std::string_view> pieces = StringMethods::split(text, separator);
+Value Interpreter::splitToArray(std::string_view text, std::string_view separator) {
+    // The array comes first, with room for every piece, and holds each piece as it is made
+    // (a view of `text`, which the caller keeps reachable): one allocation per piece.
+    std::vector<Value> room;
+    room.reserve(StringMethods::pieceCount(text, separator));
+    Value made = makeArray(std::move(room));
     TempRoots roots(*this);
-    std::vector<Value> elements;
-    elements.reserve(pieces.size());
-    for (std::string_view piece : pieces) elements.push_back(roots.push(Value(collector.allocateCopy(piece))));
-    return makeArray(std::move(elements));
+    roots.push(made);
+    std::vector<Value>& elements = static_cast<ArrayObject*>(made.object)->elements;
+    StringMethods::split(text, separator,
+                         [&](std::string_view piece) { elements.push_back(Value(collector.allocateCopy(piece))); });
+    return made;
 }
 
 Value Interpreter::arrayPop(ArrayObject* array, const SourceLocation& location) {

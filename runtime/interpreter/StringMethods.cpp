@@ -1,84 +1,68 @@
 #include "runtime/interpreter/StringMethods.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace vesk {
 
-std::string_view StringMethods::substring(const std::string& text, int64_t start, int64_t count) {
+size_t StringMethods::find(std::string_view text, std::string_view needle, size_t from) {
+    if (from >= text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+    // A one-byte needle (the usual separator) is a plain byte search.
+    if (needle.size() == 1) {
+        const void* hit = std::memchr(text.data() + from, needle[0], text.size() - from);
+        return hit ? size_t(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+    }
+    return text.find(needle, from);
+}
+
+std::string_view StringMethods::substring(std::string_view text, int64_t start, int64_t count) {
     if (start < 0) start = 0;
     if (count < 0) count = 0;
     if (uint64_t(start) >= text.size()) return {};
-    return std::string_view(text).substr(size_t(start), size_t(count));
+    return text.substr(size_t(start), size_t(count));
 }
 
-size_t StringMethods::replacedLength(const std::string& text, const std::string& from, const std::string& to) {
+size_t StringMethods::replacedLength(std::string_view text, std::string_view from, std::string_view to) {
     size_t length = text.size();
-    for (size_t found = text.find(from); found != std::string::npos; found = text.find(from, found + from.size()))
+    for (size_t found = find(text, from); found != std::string_view::npos; found = find(text, from, found + from.size()))
         length = length - from.size() + to.size();
     return length;
 }
 
-void StringMethods::replaceInto(char* out, const std::string& text, const std::string& from, const std::string& to) {
+void StringMethods::replaceInto(char* out, std::string_view text, std::string_view from, std::string_view to) {
     size_t position = 0;
-    for (size_t found = text.find(from); found != std::string::npos; found = text.find(from, position)) {
-        out = std::copy(text.begin() + std::ptrdiff_t(position), text.begin() + std::ptrdiff_t(found), out);
-        out = std::copy(to.begin(), to.end(), out);
+    for (size_t found = find(text, from); found != std::string_view::npos; found = find(text, from, position)) {
+        std::memcpy(out, text.data() + position, found - position);
+        out += found - position;
+        if (!to.empty()) std::memcpy(out, to.data(), to.size());
+        out += to.size();
         position = found + from.size();
     }
-    std::copy(text.begin() + std::ptrdiff_t(position), text.end(), out);
+    if (position < text.size()) std::memcpy(out, text.data() + position, text.size() - position);
 }
 
-std::vector<std::string_view> StringMethods::split(const std::string& text, const std::string& separator) {
-    std::vector<std::string_view> pieces;
-    std::string_view whole(text);
-    if (separator.empty()) {
-        pieces.reserve(text.size());
-        for (size_t i = 0; i < text.size(); ++i) pieces.push_back(whole.substr(i, 1));
-        return pieces;
-    }
-    size_t position = 0;
-    while (true) {
-        if (position >= text.size()) {
-            pieces.emplace_back();
-            break;
-        }
-        size_t found = text.find(separator, position);
-        if (found == std::string::npos) {
-            pieces.push_back(whole.substr(position));
-            break;
-        }
-        pieces.push_back(whole.substr(position, found - position));
-        position = found + separator.size();
-    }
-    return pieces;
+size_t StringMethods::pieceCount(std::string_view text, std::string_view separator) {
+    if (separator.empty()) return text.size();
+    size_t count = 1;
+    for (size_t found = find(text, separator); found != std::string_view::npos;
+         found = find(text, separator, found + separator.size()))
+        ++count;
+    return count;
 }
 
-std::string_view StringMethods::trim(const std::string& text) {
+std::string_view StringMethods::trim(std::string_view text) {
     const char* blanks = " \t\n\r";
     size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
+    if (first == std::string_view::npos) return {};
     size_t last = text.find_last_not_of(blanks);
-    return std::string_view(text).substr(first, last - first + 1);
+    return text.substr(first, last - first + 1);
 }
 
-std::string StringMethods::toUpper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
+void StringMethods::upperInto(char* out, std::string_view text) {
+    for (char c : text) *out++ = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-std::string StringMethods::toLower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
-bool StringMethods::startsWith(const std::string& text, const std::string& prefix) {
-    return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool StringMethods::endsWith(const std::string& text, const std::string& suffix) {
-    return suffix.size() <= text.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+void StringMethods::lowerInto(char* out, std::string_view text) {
+    for (char c : text) *out++ = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 } // namespace vesk

@@ -1,29 +1,54 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace vesk {
 
 // The text operations behind the string methods; strings are byte strings. Results that are
 // part of the text come back as views of it, so the caller makes each result string once.
 struct StringMethods {
+    // Where `needle` (not empty) first occurs in `text` at or after `from`, or npos.
+    static size_t find(std::string_view text, std::string_view needle, size_t from = 0);
     // At most `count` bytes from `start`; negative start or count count as 0.
-    static std::string_view substring(const std::string& text, int64_t start, int64_t count);
+    static std::string_view substring(std::string_view text, int64_t start, int64_t count);
     // The length of `text` with every occurrence of `from` (not empty) replaced by `to`.
-    static size_t replacedLength(const std::string& text, const std::string& from, const std::string& to);
+    static size_t replacedLength(std::string_view text, std::string_view from, std::string_view to);
     // Writes that text to `out` (replacedLength bytes); inserted text is not searched again.
-    static void replaceInto(char* out, const std::string& text, const std::string& from, const std::string& to);
-    // Pieces between separators, empty ones included; an empty separator splits into bytes.
-    static std::vector<std::string_view> split(const std::string& text, const std::string& separator);
+    static void replaceInto(char* out, std::string_view text, std::string_view from, std::string_view to);
+    // Calls `piece(view)` for each piece between separators, empty ones included; an empty
+    // separator splits into bytes.
+    template <typename Piece> static void split(std::string_view text, std::string_view separator, Piece&& piece);
+    // The number of pieces split gives.
+    static size_t pieceCount(std::string_view text, std::string_view separator);
     // Without leading and trailing blanks, tabs, line feeds and carriage returns.
-    static std::string_view trim(const std::string& text);
-    static std::string toUpper(std::string text);
-    static std::string toLower(std::string text);
-    static bool startsWith(const std::string& text, const std::string& prefix);
-    static bool endsWith(const std::string& text, const std::string& suffix);
+    static std::string_view trim(std::string_view text);
+    // Writes `text` with ASCII letters raised (or lowered) to `out` (text.size() bytes).
+    static void upperInto(char* out, std::string_view text);
+    static void lowerInto(char* out, std::string_view text);
+    static bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+    static bool endsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 };
+
+template <typename Piece> void StringMethods::split(std::string_view text, std::string_view separator, Piece&& piece) {
+    if (separator.empty()) {
+        for (size_t i = 0; i < text.size(); ++i) piece(text.substr(i, 1));
+        return;
+    }
+    size_t position = 0;
+    while (true) {
+        if (position >= text.size()) {
+            piece(std::string_view());
+            return;
+        }
+        size_t found = find(text, separator, position);
+        if (found == std::string_view::npos) {
+            piece(text.substr(position));
+            return;
+        }
+        piece(text.substr(position, found - position));
+        position = found + separator.size();
+    }
+}
 
 } // namespace vesk

@@ -79,6 +79,13 @@ public:
     }
     std::string toString() const override { return text(); }
 
+    // The text, read in place even when a newer holder wrote past its end (no copy is taken):
+    // for readers that need no terminator.
+    std::string_view view() const {
+        const auto& standard = *reinterpret_cast<const std::string*>(storage);
+        return {standard.data(), standard.size()};
+    }
+
     // A holder that a newer one outgrew lost its terminator to the newer bytes: it takes a
     // copy of its own text on the first read, so every reader sees a terminated string.
     const std::string& text() const {

@@ -17,13 +17,18 @@ const std::string& Value::asString() const {
     return EMPTY_STRING;
 }
 
+std::string_view Value::stringView() const {
+    if (tag == ValueType::String && object) return static_cast<StringObject*>(object)->view();
+    return {};
+}
+
 bool Value::isTruthySlow() const {
     switch (tag) {
     case ValueType::Null: return false;
     case ValueType::Bool: return boolean;
     case ValueType::Int: return integer != 0;
     case ValueType::Float: return number != 0.0;
-    case ValueType::String: return object && !static_cast<StringObject*>(object)->text().empty();
+    case ValueType::String: return object && !static_cast<StringObject*>(object)->view().empty();
     case ValueType::Object: return object != nullptr;
     }
     return false;
@@ -43,7 +48,7 @@ bool sameScalar(const Value& a, const Value& b, bool& decided) {
     case ValueType::Bool: return a.boolean == b.boolean;
     case ValueType::Int: return a.integer == b.integer;
     case ValueType::Float: return a.number == b.number;
-    case ValueType::String: return a.asString() == b.asString();
+    case ValueType::String: return a.object == b.object || a.stringView() == b.stringView();
     case ValueType::Object:
         if (a.object == b.object) return true;
         if (!a.object || !b.object) return false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vesk {
 
@@ -51,6 +52,9 @@ struct Value {
 
     // The text of a String value; the shared empty string for anything else. Never copies.
     const std::string& asString() const;
+    // The same text as a view, read in place: never copies, also for a string whose shared buffer
+    // a newer string extended (asString copies such a text once, to give it a terminator).
+    std::string_view stringView() const;
     bool isTruthy() const {
         if (tag == ValueType::Bool) [[likely]] return boolean;
         return isTruthySlow();
