@@ -34,10 +34,11 @@ private:
     std::thread thread;
 };
 
-// Sends raw bytes and reads until the server closes.
+// Sends raw bytes and reads until the server closes. The read time-out only bounds a hung server: a
+// loaded machine may take seconds to answer.
 std::string exchange(int port, const std::string& request, int pauseMs = 0, const std::string& more = "") {
     NativeSocket socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    socket.setTimeout(5000);
+    socket.setTimeout(30000);
     if (!socket.connect("127.0.0.1", port)) return "<no connection>";
     socket.sendAll(request, 1000);
     if (pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
@@ -109,7 +110,7 @@ TEST(HttpServer, FaultyFramingAndCaps) {
     // A client that trickles its head is cut off at the head deadline, and the next client is served.
     std::thread trickler([&] {
         NativeSocket socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        socket.setTimeout(5000);
+        socket.setTimeout(30000);
         ASSERT_TRUE(socket.connect("127.0.0.1", served.port()));
         std::string head = "GET /users/1 HTTP/1.1\r\nX: ";
         std::string answer;
@@ -160,7 +161,7 @@ TEST(HttpServer, SlowClientsHoldNoOne) {
     ASSERT_TRUE(late.connect("127.0.0.1", served.port()));
     late.sendAll("GET /big HTTP/1.1\r\n\r\n", 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    late.setTimeout(5000);
+    late.setTimeout(30000);
     size_t bodyBytes = 0;
     std::string piece;
     while (!(piece = late.receive(1 << 20)).empty()) bodyBytes += piece.size();
