@@ -21,4 +21,4 @@ while i < 500000 do
   i = i + 1
 end
 local t = table.concat(tparts)
-print(#s, #t, #lengths)
+print(#s .. " " .. #t .. " " .. #lengths)

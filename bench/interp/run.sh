@@ -8,7 +8,10 @@
 # locals sit a few blocks deep; the default run times both forms. The programs of SHAPES cover
 # common kinds of code (float fields, float loops, text methods, array permutations, calls of one
 # method name on several classes, lambdas, captured counters, linked instances, appends of
-# returned strings) and have one form each.
+# returned strings) and have one form each; OTHERS are further programs of those shapes (particles,
+# matrices, text fields, recursion over arrays, method calls on class hierarchies, binary trees of
+# instances, reports built from records), kept apart from the tuned-for set to show the speed is
+# general. Every program must print the same in all three languages: a run that differs says so.
 set -e
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/release}
@@ -32,7 +35,8 @@ fi
 
 PROGRAMS="fib loop sieve binary_trees method_calls string_append closure_calls"
 SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals closure_counters linked_list append_calls"
-DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES hello"
+OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
+DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS hello"
 BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -43,6 +47,10 @@ peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-18s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n' benchmark vesk-cpu py-cpu lua-cpu vs-python vs-lua vesk-wall vesk-KiB py-KiB lua-KiB
 for b in $BENCHES; do
+  "$VESK" run $b.vesk >"$WORK/out.vesk" 2>&1 || true
+  "$PYTHON" $b.py >"$WORK/out.py" 2>&1 || true
+  lua5.4 $b.lua >"$WORK/out.lua" 2>&1 || true
+  cmp -s "$WORK/out.vesk" "$WORK/out.py" && cmp -s "$WORK/out.vesk" "$WORK/out.lua" || echo "$b: outputs differ"
   hyperfine -N --warmup 2 --min-runs 10 --export-json "$WORK/$b.json" \
     -n vesk "$VESK run $b.vesk" -n python "$PYTHON $b.py" -n lua "lua5.4 $b.lua" >/dev/null 2>&1
   times=$(python3 -c "
