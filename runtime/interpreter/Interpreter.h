@@ -406,6 +406,13 @@ private:
     // the index in that order, as the full assignment takes them; reading the array and the
     // index allocates nothing, so the value needs no rooting.
     void assignElement(AssignStmt& node);
+    // A `let` with an initializer once its name is known (LetShortcut), as visit(VarDeclStmt) runs it.
+    [[gnu::always_inline]] void declare(VarDeclStmt& node) {
+        Value value = evaluate(node.initializer);
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
+            value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
+        currentEnv->define(static_cast<VarDeclCache*>(node.runtimeCache.get())->name, value);
+    }
     void outOfBoundsStore(const IndexExpr& target, int64_t index, size_t size);
     // The truth of a condition; integer comparisons are decided without making a value.
     bool test(const std::shared_ptr<Expression>& condition);
@@ -647,6 +654,10 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
             break;
         case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(*statement)); return;
         case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
+        case NodeKind::VarDeclStmt:
+            if (statement->runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(*statement));
+            else visit(static_cast<VarDeclStmt&>(*statement));
+            break;
         case NodeKind::AssignStmt:
             if (statement->runtimeShortcut == NameAssignShortcut) assignName(static_cast<AssignStmt&>(*statement));
             else if (statement->runtimeShortcut == ElementAssignShortcut) assignElement(static_cast<AssignStmt&>(*statement));

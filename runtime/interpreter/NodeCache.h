@@ -51,7 +51,10 @@ enum Shortcut : uint8_t {
     ElementShortcut = 15,
     // On statements: a plain `x[i] = value` with `x` a name and `i` read without running
     // anything (its AssignCache is in place).
-    ElementAssignShortcut = 16
+    ElementAssignShortcut = 16,
+    // On a `let` with an initializer, seen once (its VarDeclCache is in place): run by
+    // Interpreter::declare straight from the statement loop.
+    LetShortcut = 17
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.

@@ -49,6 +49,7 @@ void Interpreter::visit(VarDeclStmt& node) {
     });
     Value value;
     if (node.initializer) {
+        if (fastPathsEnabled()) node.runtimeShortcut = LetShortcut; // later runs: Interpreter::declare
         value = evaluate(node.initializer);
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
             value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
