@@ -162,8 +162,12 @@ struct MethodCache : FunctionCache {
     bool hasLayout = false;
 };
 
+// Whether a field variable still holds what the call started with. A number is unchanged only
+// with the same kind and bits: 1 set to 1.0, or 0.0 negated, is a change to write back. A string
+// or object is unchanged while it equals the start value.
 [[gnu::always_inline]] inline bool sameValue(const Value& before, const Value& now) {
-    return (before.tag == now.tag && before.integer == now.integer) || before == now;
+    if (before.tag == now.tag && before.integer == now.integer) return true;
+    return before.isHeap() && now.isHeap() && before == now;
 }
 
 // Field values at the start of a call, compared at the write-back; inline for the usual few.

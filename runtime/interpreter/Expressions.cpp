@@ -311,6 +311,11 @@ void Interpreter::visit(BinaryExpr& node) {
 }
 
 void Interpreter::visit(UnaryExpr& node) {
+    if ((node.op == TokenType::PlusPlus || node.op == TokenType::MinusMinus) && node.operand &&
+        (node.operand->nodeKind == NodeKind::IndexExpr || node.operand->nodeKind == NodeKind::MemberExpr)) {
+        lastValue = stepPlace(node);
+        return;
+    }
     Value operand = evaluate(node.operand);
     switch (node.op) {
     case TokenType::Not:
@@ -347,13 +352,13 @@ void Interpreter::visit(UnaryExpr& node) {
             lastValue = operand;
             return;
         }
+        Value updated = stepped(node.op, operand, node.location);
         if (operand.isHeap()) [[unlikely]] {
-            lastValue = heapOperand(node.op, operand, node.location);
+            lastValue = updated;
             return;
         }
-        int64_t updated = node.op == TokenType::PlusPlus ? wrapAdd(operand.integer, 1) : wrapSub(operand.integer, 1);
-        if (Value* slot = resolve(*target.variable)) *slot = Value::fromInt(updated);
-        lastValue = node.isPrefix ? Value::fromInt(updated) : Value::fromInt(operand.integer);
+        if (Value* slot = resolve(*target.variable)) *slot = updated;
+        lastValue = node.isPrefix ? updated : operand.tag == ValueType::Float ? operand : Value::fromInt(operand.integer);
         return;
     }
     default: lastValue = operand; return;

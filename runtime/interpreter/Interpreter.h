@@ -514,6 +514,11 @@ private:
     // otherwise a runtime error at `location` and null.
     Value heapOperands(TokenType op, Value left, Value right, const SourceLocation& location);
     Value heapOperand(TokenType op, Value operand, const SourceLocation& location);
+    // `++` or `--` applied to a value: an int steps with wrap-around, a float by 1.0; a string
+    // or object operand is the runtime error of heapOperand.
+    Value stepped(TokenType op, Value value, const SourceLocation& location);
+    // `a[i]++`, `o.f++` and their `--`: the place read and written once.
+    Value stepPlace(UnaryExpr& node);
     bool tryCountedLoop(ForStmt& node);
     // A value stored into a place the checker typed but could not prove it fits (`check`): as
     // it is when its kind fits or it is null, an Int converted where a float is due; otherwise
