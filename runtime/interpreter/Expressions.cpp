@@ -182,6 +182,15 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     }
 }
 
+Value Interpreter::genericOperation(const BinaryExpr& node, Value left, Value right) {
+    size_t mark = tempRoots.size();
+    if (left.isHeap()) tempRoots.push_back(left);
+    if (right.isHeap()) tempRoots.push_back(right);
+    Value result = binaryGeneric(node.op, left, right, node.location);
+    truncateRoots(mark);
+    return result;
+}
+
 Value Interpreter::zeroDivisor(const BinaryExpr& node) {
     runtimeError("E0026", ResolvedOp(node.resolvedOp) == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero",
                   node.location);
@@ -287,12 +296,10 @@ void Interpreter::visit(BinaryExpr& node) {
     };
     if (!longChain) {
         lastValue = apply(node, evaluate(node.left));
-        // A comparison with null of a name or a field, and `&&` and `||` of comparisons and
-        // names, are compiled for the next evaluation.
-        if (op == ResolvedOp::Generic && !node.runtimeCache && controlSignal == ControlSignal::None && fastPaths) {
-            if (node.op == TokenType::AndAnd || node.op == TokenType::OrOr) IntTreeCompiler::compile(node);
-            else IntTreeCompiler::compileNullTest(node);
-        }
+        // A generic operation on operands read in place or compiled is compiled for the next
+        // evaluation.
+        if (op == ResolvedOp::Generic && !node.runtimeCache && controlSignal == ControlSignal::None && fastPaths)
+            IntTreeCompiler::compile(node);
         return;
     }
     // A long chain "a + b + c + ...": its links hang off the left spine. They are gathered

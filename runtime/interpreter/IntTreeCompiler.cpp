@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace vesk {
 
@@ -87,10 +88,10 @@ public:
         return Value::fromBool((value.tag == ValueType::Null) == EQUAL);
     }
 
-    // An operand's value as its expression gives it (a constant stands for its truth here).
+    // An operand's value as its expression gives it.
     template <Kind K> [[gnu::always_inline]] static Value value(Interpreter& interpreter, IntTreeCache::Operand operand) {
         if constexpr (K == Kind::Constant) {
-            return Value::fromBool(operand.constant != 0);
+            return *operand.value;
         } else if constexpr (K == Kind::Variable) {
             const Value* found = interpreter.resolve(*operand.variable);
             return found ? *found : Value();
@@ -121,6 +122,30 @@ public:
             return Value::fromBool(!operand.isTruthy());
     }
 
+    // A generic operation: two ints under an operator that cannot fail take it at once, anything
+    // else the generic path, as the plain evaluator does.
+    template <Kind L, Kind R> static Value evaluateGeneric(Interpreter& interpreter, const IntTreeCache& tree) {
+        Value a = value<L>(interpreter, tree.left);
+        Value b;
+        // Reading the right operand may allocate: a left value made here (by a tree, or a field
+        // read from what is no instance) is kept reachable meanwhile; one read in place stays
+        // reachable where it was read.
+        if constexpr ((L == Kind::Tree || L == Kind::Field) && (R == Kind::Tree || R == Kind::Field)) {
+            if (a.isHeap()) [[unlikely]] {
+                interpreter.tempRoots.push_back(a);
+                b = value<R>(interpreter, tree.right);
+                interpreter.tempRoots.pop_back();
+            } else {
+                b = value<R>(interpreter, tree.right);
+            }
+        } else {
+            b = value<R>(interpreter, tree.right);
+        }
+        if (a.tag == ValueType::Int && b.tag == ValueType::Int) [[likely]]
+            if (std::optional<Value> result = totalIntGeneric(tree.node->op, a.integer, b.integer)) return *result;
+        return interpreter.genericOperation(*tree.node, a, b);
+    }
+
     // Entry I of a table: operator FIRST + I / KINDS², then the kinds of both operands.
     template <ResolvedOp FIRST, size_t... I> static constexpr auto table(std::index_sequence<I...>) {
         return std::array<IntTreeCache::Eval, sizeof...(I)>{entry<FIRST, I>()...};
@@ -137,6 +162,13 @@ public:
     }
     template <size_t... I> static constexpr auto unaryTable(std::index_sequence<I...>) {
         return std::array<IntTreeCache::Eval, sizeof...(I)>{&evaluateUnary<(I / KINDS) == 0, Kind(I % KINDS)>...};
+    }
+    template <size_t... I> static constexpr auto genericTable(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{&evaluateGeneric<Kind(I / KINDS), Kind(I % KINDS)>...};
+    }
+    static IntTreeCache::Eval chooseGeneric(Kind left, Kind right) {
+        static constexpr auto TABLE = genericTable(std::make_index_sequence<PAIRS>());
+        return TABLE[size_t(left) * KINDS + size_t(right)];
     }
     static IntTreeCache::Eval chooseLogic(bool conjunction, Kind left, Kind right) {
         static constexpr auto TABLE = logicTable(std::make_index_sequence<2 * PAIRS>());
@@ -158,8 +190,9 @@ public:
 
 namespace {
 
-// What an operation takes as operands: integers, numbers, or any value read for its truth.
-enum class Takes { Integers, Numbers, Truths };
+// What an operation takes as operands: integers, numbers, or whole values of any kind (a
+// logical operator reads their truth, a generic one all of them).
+enum class Takes { Integers, Numbers, Values };
 
 // Reads `operand` of an operation that takes `takes` into `kind` and `out`; the height of the
 // operand (0 for a leaf), or -1 when it is no part of a tree.
@@ -174,7 +207,7 @@ int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::
             if (!constant.isNumber()) return -1;
             out.number = numberOf(constant);
             return 0;
-        case Takes::Truths: out.constant = constant.isTruthy() ? 1 : 0; return 0;
+        case Takes::Values: out.value = &constant; return 0;
         }
         return -1;
     }
@@ -184,9 +217,9 @@ int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::
         return 0;
     case IntOperandsShortcut: {
         auto* tree = static_cast<const IntTreeCache*>(operand.runtimeCache.get());
-        // Comparisons and logical operators end an arithmetic tree: their result is a Boolean.
-        // An int operation takes int operations only; a float one any number.
-        if (takes != Takes::Truths && tree->form != IntTreeCache::Arithmetic) return -1;
+        // Comparisons, logical and generic operations end an arithmetic tree: their result is a
+        // Boolean or of any kind. An int operation takes int operations only; a float one any number.
+        if (takes != Takes::Values && tree->form != IntTreeCache::Arithmetic) return -1;
         if (takes == Takes::Integers && tree->floating) return -1;
         kind = Kind::Tree;
         out.tree = tree;
@@ -202,6 +235,13 @@ int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::
         return 0;
     default: return -1;
     }
+}
+
+// Whether reading an operand of an operation that takes `takes` may allocate (see
+// IntTreeCache::allocates).
+bool allocates(Kind kind, IntTreeCache::Operand operand, Takes takes) {
+    if (kind == Kind::Tree) return operand.tree->allocates;
+    return kind == Kind::Field && takes == Takes::Values;
 }
 
 // Gives `node` its compiled form, or an empty cache when it is none (so it is not asked again).
@@ -222,11 +262,13 @@ bool install(const Expression& node, std::unique_ptr<IntTreeCache> made, int hei
 bool IntTreeCompiler::compile(BinaryExpr& node) {
     auto op = ResolvedOp(node.resolvedOp);
     const bool floating = isFloatOperation(op);
-    const bool logic = op == ResolvedOp::Generic && (node.op == TokenType::AndAnd || node.op == TokenType::OrOr);
-    if ((!floating && !logic && (op < ResolvedOp::IntAdd || op > ResolvedOp::IntNe)) || !node.left || !node.right ||
+    const bool generic = op == ResolvedOp::Generic;
+    if ((!floating && !generic && (op < ResolvedOp::IntAdd || op > ResolvedOp::IntNe)) || !node.left || !node.right ||
         node.runtimeCache)
         return false;
-    Takes takes = logic ? Takes::Truths : floating ? Takes::Numbers : Takes::Integers;
+    if (generic && compileNullTest(node)) return true;
+    const bool logic = generic && (node.op == TokenType::AndAnd || node.op == TokenType::OrOr);
+    Takes takes = generic ? Takes::Values : floating ? Takes::Numbers : Takes::Integers;
     auto made = std::make_unique<IntTreeCache>();
     Kind left = Kind::Constant, right = Kind::Constant;
     int leftHeight = operandOf(*node.left, takes, left, made->left);
@@ -234,9 +276,14 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
     if (leftHeight < 0 || rightHeight < 0) return install(node, nullptr, -1);
     made->node = &node;
     made->floating = floating;
+    made->allocates = allocates(left, made->left, takes) || allocates(right, made->right, takes);
     if (logic) {
         made->form = IntTreeCache::Logic;
         made->eval = Functions::chooseLogic(node.op == TokenType::AndAnd, left, right);
+    } else if (generic) {
+        made->form = IntTreeCache::Generic;
+        made->allocates = true;
+        made->eval = Functions::chooseGeneric(left, right);
     } else {
         made->form = isArithmeticOperation(op) ? IntTreeCache::Arithmetic : IntTreeCache::Comparison;
         made->eval = Functions::choose(op, left, right);
@@ -245,53 +292,35 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
 }
 
 bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {
-    if (ResolvedOp(node.resolvedOp) != ResolvedOp::Generic ||
-        (node.op != TokenType::EqualEqual && node.op != TokenType::NotEqual) || !node.left || !node.right ||
-        node.runtimeCache)
-        return false;
+    if (node.op != TokenType::EqualEqual && node.op != TokenType::NotEqual) return false;
     auto isNull = [](const Expression& operand) {
         return operand.runtimeShortcut == ConstantShortcut &&
                static_cast<ConstantCache*>(operand.runtimeCache.get())->value.tag == ValueType::Null;
     };
     // The operand tested: the side that is not the null literal (the left one when both are).
     const Expression* tested = isNull(*node.right) ? node.left.get() : isNull(*node.left) ? node.right.get() : nullptr;
-    IntTreeCache::Operand operand{};
-    Kind kind = Kind::Constant;
-    if (tested) {
-        switch (tested->runtimeShortcut) {
-        case VariableShortcut:
-            kind = Kind::Variable;
-            operand.variable = static_cast<VariableCache*>(tested->runtimeCache.get());
-            break;
-        case FieldShortcut:
-            kind = Kind::Field;
-            operand.field = static_cast<MemberExpr*>(const_cast<Expression*>(tested));
-            break;
-        case ElementShortcut:
-            kind = Kind::Element;
-            operand.element = static_cast<IndexExpr*>(const_cast<Expression*>(tested));
-            break;
-        default: break;
-        }
-    }
-    if (kind == Kind::Constant) {
-        node.runtimeCache = std::make_unique<RuntimeNodeCache>(); // never asked again
-        return false;
-    }
-    bool equal = node.op == TokenType::EqualEqual;
+    if (!tested) return false;
     auto made = std::make_unique<IntTreeCache>();
-    made->left = operand;
-    made->height = 1;
+    const bool equal = node.op == TokenType::EqualEqual;
+    switch (tested->runtimeShortcut) {
+    case VariableShortcut:
+        made->left.variable = static_cast<VariableCache*>(tested->runtimeCache.get());
+        made->eval = equal ? &Functions::nullTest<Kind::Variable, true> : &Functions::nullTest<Kind::Variable, false>;
+        break;
+    case FieldShortcut:
+        made->left.field = static_cast<MemberExpr*>(const_cast<Expression*>(tested));
+        made->eval = equal ? &Functions::nullTest<Kind::Field, true> : &Functions::nullTest<Kind::Field, false>;
+        made->allocates = true;
+        break;
+    case ElementShortcut:
+        made->left.element = static_cast<IndexExpr*>(const_cast<Expression*>(tested));
+        made->eval = equal ? &Functions::nullTest<Kind::Element, true> : &Functions::nullTest<Kind::Element, false>;
+        break;
+    default: return false; // compiled as any other generic operation
+    }
     made->form = IntTreeCache::Comparison;
     made->node = &node;
-    switch (kind) {
-    case Kind::Variable: made->eval = equal ? &Functions::nullTest<Kind::Variable, true> : &Functions::nullTest<Kind::Variable, false>; break;
-    case Kind::Field: made->eval = equal ? &Functions::nullTest<Kind::Field, true> : &Functions::nullTest<Kind::Field, false>; break;
-    default: made->eval = equal ? &Functions::nullTest<Kind::Element, true> : &Functions::nullTest<Kind::Element, false>; break;
-    }
-    node.runtimeCache = std::move(made);
-    node.runtimeShortcut = IntOperandsShortcut;
-    return true;
+    return install(node, std::move(made), 1);
 }
 
 bool IntTreeCompiler::compile(UnaryExpr& node) {
@@ -299,11 +328,13 @@ bool IntTreeCompiler::compile(UnaryExpr& node) {
     if ((!minus && node.op != TokenType::Not) || !node.operand || node.runtimeCache) return false;
     auto made = std::make_unique<IntTreeCache>();
     Kind operand = Kind::Constant;
-    int height = operandOf(*node.operand, minus ? Takes::Numbers : Takes::Truths, operand, made->left);
+    Takes takes = minus ? Takes::Numbers : Takes::Values;
+    int height = operandOf(*node.operand, takes, operand, made->left);
     // A constant operand makes the whole a constant (see visit(UnaryExpr)).
     if (height < 0 || operand == Kind::Constant) return install(node, nullptr, -1);
     made->form = minus ? IntTreeCache::Arithmetic : IntTreeCache::Logic;
     made->unary = &node;
+    made->allocates = allocates(operand, made->left, takes);
     made->eval = Functions::chooseUnary(minus, operand);
     return install(node, std::move(made), height + 1);
 }

@@ -396,6 +396,8 @@ private:
     // A zero divisor met by an integer tree's operation: reported as the generic path reports it;
     // the operation is null, whose integer an enclosing operation reads as 0.
     Value zeroDivisor(const BinaryExpr& node);
+    // The generic path's result of `node`'s operator on two values (both rooted meanwhile).
+    Value genericOperation(const BinaryExpr& node, Value left, Value right);
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
     [[gnu::always_inline]] void assignName(AssignStmt& node) {
         Value value = evaluate(node.value);

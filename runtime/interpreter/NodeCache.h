@@ -60,12 +60,6 @@ enum Shortcut : uint8_t {
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
 inline constexpr uint8_t INT_TREE_DEPTH = 16;
 
-// Whether evaluating `node` only reads: a name, a constant or a compiled tree.
-inline bool readsOnly(const ASTNode* node) {
-    return node && (node->runtimeShortcut == VariableShortcut || node->runtimeShortcut == ConstantShortcut ||
-                    node->runtimeShortcut == IntOperandsShortcut);
-}
-
 // A name read or written by the evaluator. Once it is found in the global scope (which never
 // moves or drops a binding) the storage is remembered for that interpreter's run.
 struct VariableCache : RuntimeNodeCache {
@@ -95,18 +89,20 @@ class ReturnStmt;
 // An operation of an integer tree (see IntOperandsShortcut), compiled when it is marked: its
 // operands are taken out of their nodes, and `eval` is the function made for its operator and
 // the kinds of its two operands, so evaluating it tests nothing but a zero divisor. Float
-// operations, `&&` and `||` (both operands always run), unary minus and `not` are compiled the
-// same way; a unary operation keeps its operand in `left`.
+// operations, `&&` and `||` (both operands always run), generic operations, unary minus and
+// `not` are compiled the same way; a unary operation keeps its operand in `left`.
 struct IntTreeCache : RuntimeNodeCache {
-    // What the operation gives: a number (arithmetic or a negation), or a Boolean from a
-    // comparison or a logical operator. Only numbers are operands of arithmetic.
-    enum Form : uint8_t { Arithmetic, Comparison, Logic };
+    // What the operation gives: a number (arithmetic or a negation), a Boolean from a
+    // comparison or a logical operator, or any value from a generic operation (one the checker
+    // left untyped). Only numbers are operands of arithmetic.
+    enum Form : uint8_t { Arithmetic, Comparison, Logic, Generic };
     // Field: `x.f` and Element: `x[i]`, with `x` a name and `i` a name, constant or tree.
     enum OperandKind : uint8_t { Constant, Variable, Tree, Field, Element };
     static constexpr size_t OPERAND_KINDS = 5;
     union Operand {
         int64_t constant;
         double number; // a float tree's constant
+        const Value* value; // the constant of an operation reading whole values, in its literal's cache
         VariableCache* variable;
         const IntTreeCache* tree;
         class MemberExpr* field;
@@ -119,9 +115,19 @@ struct IntTreeCache : RuntimeNodeCache {
     uint8_t height = 0; // 1 for an operation on names and constants
     Form form = Arithmetic;
     bool floating = false; // a float operation: no operand of an integer one
+    // Evaluating it may allocate: a generic operation may join strings, and a field read whole
+    // from what is no instance may make a bound method.
+    bool allocates = false;
     const class BinaryExpr* node = nullptr; // where a zero divisor is reported; null when unary
     const class UnaryExpr* unary = nullptr;  // a unary operation: where a refused operand is reported
 };
+
+// Whether evaluating `node` only reads, allocating nothing: a name, a constant or such a tree.
+inline bool readsOnly(const ASTNode* node) {
+    return node && (node->runtimeShortcut == VariableShortcut || node->runtimeShortcut == ConstantShortcut ||
+                    (node->runtimeShortcut == IntOperandsShortcut &&
+                     !static_cast<const IntTreeCache*>(node->runtimeCache.get())->allocates));
+}
 
 // A string literal's text split into literal runs and parsed "{...}" parts.
 struct InterpolationPlan {
