@@ -54,6 +54,7 @@ public:
         if (used == capacity) grow(capacity < 2 ? 4 : size_t(capacity) * 2);
         new (data + used) Entry(name, value);
         ++used;
+        nameBits |= name.bits();
         if (index) index->emplace(name, used - 1);
         else if (used > INDEX_FROM) buildIndex();
     }
@@ -77,6 +78,9 @@ private:
         onHeap = true;
     }
     size_t indexOf(Name name) const {
+        // A name whose bits are not all set is certainly no field (a method's name, mostly).
+        uint64_t bits = name.bits();
+        if ((nameBits & bits) != bits) return used;
         if (index) {
             auto found = index->find(name);
             return found == index->end() ? used : found->second;
@@ -94,6 +98,7 @@ private:
     Entry* data = nullptr;
     uint32_t used = 0;
     uint32_t capacity = 0;
+    uint64_t nameBits = 0; // the bits of every field name held (see Name::bits)
     std::unique_ptr<std::unordered_map<Name, size_t, Name::Hash>> index;
     bool onHeap = false;
 };
