@@ -248,9 +248,9 @@ void Interpreter::visit(CallExpr& node) {
     // The receiver is evaluated once, whatever it turns out to be.
     Value receiver = evaluate(member.object);
     if (receiver.tag == ValueType::String) {
-        if (fastPathsEnabled() && callInlineStringMethod(node, memberCache.member, receiver)) return;
+        if (fastPathsEnabled() && callInlineStringMethod(node, memberCache.stringMethod, receiver)) return;
     } else if (receiver.as<ArrayObject>()) {
-        if (fastPathsEnabled() && callInlineArrayMethod(node, memberCache.member, receiver)) return;
+        if (fastPathsEnabled() && callInlineArrayMethod(node, memberCache.arrayMethod, receiver)) return;
     } else if (receiver.as<ClassInstanceObject>()) {
         if (callMethod(node, memberCache, receiver)) return;
     }

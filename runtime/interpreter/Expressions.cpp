@@ -318,10 +318,24 @@ void Interpreter::visit(BinaryExpr& node) {
 }
 
 void Interpreter::visit(UnaryExpr& node) {
-    if ((node.op == TokenType::PlusPlus || node.op == TokenType::MinusMinus) && node.operand &&
-        (node.operand->nodeKind == NodeKind::IndexExpr || node.operand->nodeKind == NodeKind::MemberExpr)) {
-        lastValue = stepPlace(node);
-        return;
+    if (node.op == TokenType::PlusPlus || node.op == TokenType::MinusMinus) {
+        // A name holding an int, seen before: stepped where it is stored, found once.
+        if (fastPaths && node.runtimeCache) [[likely]] {
+            if (VariableCache* variable = static_cast<TargetCache*>(node.runtimeCache.get())->variable.get()) {
+                Value* slot = resolve(*variable);
+                if (slot && slot->tag == ValueType::Int) {
+                    int64_t old = slot->integer;
+                    slot->integer = node.op == TokenType::PlusPlus ? wrapAdd(old, 1) : wrapSub(old, 1);
+                    lastValue = Value::fromInt(node.isPrefix ? slot->integer : old);
+                    return;
+                }
+            }
+        }
+        if (node.operand &&
+            (node.operand->nodeKind == NodeKind::IndexExpr || node.operand->nodeKind == NodeKind::MemberExpr)) {
+            lastValue = stepPlace(node);
+            return;
+        }
     }
     Value operand = evaluate(node.operand);
     switch (node.op) {

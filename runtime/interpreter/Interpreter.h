@@ -430,8 +430,8 @@ private:
     }
     // The same on a block's first run: its cache is made here.
     const StmtList* firstStatementsWithoutScope(const std::shared_ptr<Statement>& body);
-    bool callInlineStringMethod(CallExpr& node, Name member, Value receiver);
-    bool callInlineArrayMethod(CallExpr& node, Name member, Value receiver);
+    bool callInlineStringMethod(CallExpr& node, StringMethod method, Value receiver);
+    bool callInlineArrayMethod(CallExpr& node, ArrayMethod method, Value receiver);
     MemberCache& memberCacheOf(MemberExpr& node);
     Value memberOf(Value receiver, MemberExpr& node);
     // `receiver.member` as a member expression reads it: a field in place, anything else made
@@ -470,11 +470,11 @@ private:
     void arrayPush(ArrayObject* array, Value value);
     // The string and array methods, defined once: the bound methods that member access makes and
     // the inline calls both apply them to evaluated arguments.
-    Value applyStringMethod(Name member, Value receiver, const Value* args, size_t count);
-    Value applyArrayMethod(Name member, ArrayObject* array, const Value* args, size_t count,
+    Value applyStringMethod(StringMethod method, Value receiver, const Value* args, size_t count);
+    Value applyArrayMethod(ArrayMethod method, ArrayObject* array, const Value* args, size_t count,
                            const SourceLocation& location);
-    Value stringMethod(Value receiver, Name member);
-    Value arrayMethod(ArrayObject* array, Name member);
+    Value stringMethod(Value receiver, const MemberCache& member);
+    Value arrayMethod(ArrayObject* array, const MemberCache& member);
     // Where the innermost call in progress was made: for a native running now its call site,
     // with the file the call stands in.
     SourceLocation innermostCallLocation() const {

@@ -28,25 +28,14 @@ std::string_view textArgument(const Value* args, size_t count, size_t i) {
     return i < count ? args[i].stringView() : std::string_view();
 }
 
-bool isStringMethod(Name member) {
-    const CommonNames& n = CommonNames::get();
-    return member == n.length || member == n.contains || member == n.startsWith || member == n.endsWith ||
-           member == n.substring || member == n.replace || member == n.split || member == n.trim ||
-           member == n.toUpper || member == n.toUpperCase || member == n.toLower || member == n.toLowerCase;
-}
-
-bool isArrayMethod(Name member) {
-    const CommonNames& n = CommonNames::get();
-    return member == n.add || member == n.push || member == n.size || member == n.length || member == n.pop ||
-           member == n.clear;
-}
-
 } // namespace
 
 MemberCache& Interpreter::memberCacheOf(MemberExpr& node) {
     return nodeCache<MemberCache>(node, [&] {
         auto made = std::make_unique<MemberCache>();
         made->member = Name(node.member);
+        made->stringMethod = stringMethodOf(made->member);
+        made->arrayMethod = arrayMethodOf(made->member);
         const std::string& m = node.member;
         made->isIndex = !m.empty() && m.find_first_not_of("0123456789") == std::string::npos && m.size() < 19;
         if (made->isIndex) made->index = std::stoull(m);
@@ -82,14 +71,14 @@ Value* Interpreter::fieldOf(ClassInstanceObject* instance, Name name, uint32_t& 
 
 Value Interpreter::memberOf(Value receiver, MemberExpr& node) {
     MemberCache& cache = memberCacheOf(node);
-    if (receiver.tag == ValueType::String) return stringMethod(receiver, cache.member);
+    if (receiver.tag == ValueType::String) return stringMethod(receiver, cache);
     if (receiver.tag != ValueType::Object || !receiver.object) return Value();
     switch (receiver.object->kind) {
     case GcKind::Tuple: {
         auto* tuple = static_cast<TupleObject*>(receiver.object);
         return cache.isIndex && cache.index < tuple->elements.size() ? tuple->elements[cache.index] : Value();
     }
-    case GcKind::Array: return arrayMethod(static_cast<ArrayObject*>(receiver.object), cache.member);
+    case GcKind::Array: return arrayMethod(static_cast<ArrayObject*>(receiver.object), cache);
     case GcKind::ClassInstance: {
         auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
         if (const Value* field = fieldOf(instance, cache.member, cache.fieldSlot)) return *field;
@@ -111,46 +100,49 @@ Value Interpreter::boundMethod(ClassInstanceObject* instance, const std::shared_
         Value(instance));
 }
 
-Value Interpreter::applyStringMethod(Name member, Value receiver, const Value* args, size_t count) {
-    const CommonNames& n = CommonNames::get();
+Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const Value* args, size_t count) {
     // The text is read in place: the receiver and the arguments are rooted by the caller, and
     // the collector moves nothing, so the views stay good while results are made.
     std::string_view s = receiver.stringView();
-    if (member == n.length) return Value::fromInt(int64_t(s.size()));
-    if (member == n.contains) {
-        std::string_view needle = textArgument(args, count, 0);
-        return Value::fromBool(needle.empty() || StringMethods::find(s, needle) != std::string_view::npos);
-    }
-    if (member == n.startsWith) return Value::fromBool(StringMethods::startsWith(s, textArgument(args, count, 0)));
-    if (member == n.endsWith) return Value::fromBool(StringMethods::endsWith(s, textArgument(args, count, 0)));
     // Results are made once, from views of the text; a result equal to the whole text is the
     // string itself (strings never change).
     auto part = [&](std::string_view piece) {
         return piece.size() == s.size() ? receiver : Value(collector.allocateCopy(piece));
     };
-    if (member == n.substring)
+    switch (method) {
+    case StringMethod::Length: return Value::fromInt(int64_t(s.size()));
+    case StringMethod::Contains: {
+        std::string_view needle = textArgument(args, count, 0);
+        return Value::fromBool(needle.empty() || StringMethods::find(s, needle) != std::string_view::npos);
+    }
+    case StringMethod::StartsWith: return Value::fromBool(StringMethods::startsWith(s, textArgument(args, count, 0)));
+    case StringMethod::EndsWith: return Value::fromBool(StringMethods::endsWith(s, textArgument(args, count, 0)));
+    case StringMethod::Substring:
         return part(StringMethods::substring(s, integerArgument(args, count, 0, 0),
                                              integerArgument(args, count, 1, int64_t(s.size()))));
-    if (member == n.replace) {
+    case StringMethod::Replace: {
         std::string_view from = textArgument(args, count, 0);
         if (from.empty() || StringMethods::find(s, from) == std::string_view::npos) return receiver;
         std::string_view to = textArgument(args, count, 1);
         size_t length = StringMethods::replacedLength(s, from, to);
         return Value(collector.allocateWritten(length, [&](char* out) { StringMethods::replaceInto(out, s, from, to); }));
     }
-    if (member == n.split) return splitToArray(s, count == 0 ? std::string_view(" ") : textArgument(args, count, 0));
-    if (member == n.trim) return part(StringMethods::trim(s));
-    if (member == n.toUpper || member == n.toUpperCase)
+    case StringMethod::Split: return splitToArray(s, count == 0 ? std::string_view(" ") : textArgument(args, count, 0));
+    case StringMethod::Trim: return part(StringMethods::trim(s));
+    case StringMethod::Upper:
         return Value(collector.allocateWritten(s.size(), [&](char* out) { StringMethods::upperInto(out, s); }));
-    if (member == n.toLower || member == n.toLowerCase)
+    case StringMethod::Lower:
         return Value(collector.allocateWritten(s.size(), [&](char* out) { StringMethods::lowerInto(out, s); }));
+    case StringMethod::None: break;
+    }
     return Value();
 }
 
-Value Interpreter::stringMethod(Value receiver, Name member) {
-    if (!isStringMethod(member)) return Value();
-    return makeNative(member, [this, receiver, member](const std::vector<Value>& args) {
-        return applyStringMethod(member, receiver, args.data(), args.size());
+Value Interpreter::stringMethod(Value receiver, const MemberCache& member) {
+    StringMethod method = member.stringMethod;
+    if (method == StringMethod::None) return Value();
+    return makeNative(member.member, [this, receiver, method](const std::vector<Value>& args) {
+        return applyStringMethod(method, receiver, args.data(), args.size());
     }, receiver);
 }
 
@@ -184,51 +176,54 @@ void Interpreter::arrayPush(ArrayObject* array, Value value) {
     if (array->elements.capacity() != before) collector.noteGrowth(int64_t(16 * (array->elements.capacity() - before)));
 }
 
-Value Interpreter::applyArrayMethod(Name member, ArrayObject* array, const Value* args, size_t count,
+Value Interpreter::applyArrayMethod(ArrayMethod method, ArrayObject* array, const Value* args, size_t count,
                                     const SourceLocation& location) {
-    const CommonNames& n = CommonNames::get();
-    if (member == n.add || member == n.push) {
+    switch (method) {
+    case ArrayMethod::Push: {
         if (count == 0) return Value();
         Value value = args[0];
         if (!fitsAsIs(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, location);
         arrayPush(array, value);
         return Value();
     }
-    if (member == n.size || member == n.length) return Value::fromInt(int64_t(array->elements.size()));
-    if (member == n.pop) return arrayPop(array, location);
-    if (member == n.clear) array->elements.clear();
+    case ArrayMethod::Size: return Value::fromInt(int64_t(array->elements.size()));
+    case ArrayMethod::Pop: return arrayPop(array, location);
+    case ArrayMethod::Clear: array->elements.clear(); break;
+    case ArrayMethod::None: break;
+    }
     return Value();
 }
 
-Value Interpreter::arrayMethod(ArrayObject* array, Name member) {
-    if (!isArrayMethod(member)) return Value();
+Value Interpreter::arrayMethod(ArrayObject* array, const MemberCache& member) {
+    ArrayMethod method = member.arrayMethod;
+    if (method == ArrayMethod::None) return Value();
     const CommonNames& n = CommonNames::get();
     // Stack traces name each method by its first spelling.
-    Name name = member == n.push ? n.add : member == n.length ? n.size : member;
-    return makeNative(name, [this, array, member](const std::vector<Value>& args) {
+    Name name = member.member == n.push ? n.add : member.member == n.length ? n.size : member.member;
+    return makeNative(name, [this, array, method](const std::vector<Value>& args) {
         // Errors stand where the bound method is called, as on the inline path.
-        return applyArrayMethod(member, array, args.data(), args.size(), innermostCallLocation());
+        return applyArrayMethod(method, array, args.data(), args.size(), innermostCallLocation());
     }, Value(array));
 }
 
 // The inline paths evaluate the call's arguments straight onto the temporary roots and apply
 // the method there: no bound method object and no argument vector.
-bool Interpreter::callInlineStringMethod(CallExpr& node, Name member, Value receiver) {
-    if (!isStringMethod(member)) return false;
+bool Interpreter::callInlineStringMethod(CallExpr& node, StringMethod method, Value receiver) {
+    if (method == StringMethod::None) return false;
     size_t mark = tempRoots.size();
     tempRoots.push_back(receiver);
     for (const auto& argument : node.arguments) {
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
-    Value result = applyStringMethod(member, receiver, tempRoots.data() + mark + 1, node.arguments.size());
+    Value result = applyStringMethod(method, receiver, tempRoots.data() + mark + 1, node.arguments.size());
     truncateRoots(mark);
     lastValue = result;
     return true;
 }
 
-bool Interpreter::callInlineArrayMethod(CallExpr& node, Name member, Value receiver) {
-    if (!isArrayMethod(member)) return false;
+bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Value receiver) {
+    if (method == ArrayMethod::None) return false;
     auto* array = static_cast<ArrayObject*>(receiver.object);
     size_t mark = tempRoots.size();
     tempRoots.push_back(receiver);
@@ -236,7 +231,7 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, Name member, Value recei
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
-    Value result = applyArrayMethod(member, array, tempRoots.data() + mark + 1, node.arguments.size(), node.location);
+    Value result = applyArrayMethod(method, array, tempRoots.data() + mark + 1, node.arguments.size(), node.location);
     truncateRoots(mark);
     lastValue = result;
     return true;

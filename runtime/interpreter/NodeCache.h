@@ -2,6 +2,7 @@
 
 #include "frontend/ast/ASTNode.h"
 #include "frontend/ast/Parameter.h"
+#include "runtime/interpreter/BuiltinMethods.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
@@ -227,6 +228,8 @@ struct AssignCache : RuntimeNodeCache {
 
 struct MemberCache : RuntimeNodeCache {
     Name member;
+    StringMethod stringMethod = StringMethod::None; // what the name is as a method of strings
+    ArrayMethod arrayMethod = ArrayMethod::None;    // and of arrays
     bool isIndex = false; // all digits: a tuple element
     uint32_t fieldSlot = 0; // where the field was found last in an instance's fields
     size_t index = 0;
