@@ -225,11 +225,12 @@ class DapTest(unittest.TestCase):
                 self.assertEqual(r[index + 3], {"result": expected, "variablesReference": 0})
 
     def test_evaluations_out_of_time_or_memory_fail_and_the_adapter_goes_on(self):
-        # Each budget is tried alone: a slow machine must not let the other one run out first.
+        # Each budget is tried alone: a slow machine must not let the other one run out first
+        # (86400 s is the largest time budget a launch may set; a larger one is ignored).
         endless = "(fn(): int { while (true) { } return 0 })()"
         doubling = '(fn(): int { let s: string = "x"\n while (true) { s = s + s } return 0 })()'
         s = Script()("evaluate", {"expression": endless, "context": "repl"})("threads")
-        s("launch", {"program": APP, "evaluationSeconds": 100000, "evaluationMemoryMiB": 64})
+        s("launch", {"program": APP, "evaluationSeconds": 86400, "evaluationMemoryMiB": 64})
         s("evaluate", {"expression": doubling, "context": "repl"})("evaluate", {"expression": "6 * 7"})("disconnect")
         bodies, _ = self.dap(s)
         self.assertEqual(bodies, [
