@@ -79,7 +79,16 @@ void Interpreter::visit(LiteralExpr& node) {
             return made;
         });
         if (cache.plain) {
+            if (cache.run == runId && fastPaths) [[likely]] {
+                lastValue = cache.made;
+                return;
+            }
             lastValue = makeString(node.text);
+            if (fastPaths) {
+                pin(lastValue);
+                cache.made = lastValue;
+                cache.run = runId;
+            }
             return;
         }
         if (!cache.plan) {

@@ -122,10 +122,20 @@ Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const 
                                              integerArgument(args, count, 1, int64_t(s.size()))));
     case StringMethod::Replace: {
         std::string_view from = textArgument(args, count, 0);
-        if (from.empty() || StringMethods::find(s, from) == std::string_view::npos) return receiver;
+        size_t first = from.empty() ? std::string_view::npos : StringMethods::find(s, from);
+        if (first == std::string_view::npos) return receiver;
         std::string_view to = textArgument(args, count, 1);
-        size_t length = StringMethods::replacedLength(s, from, to);
-        return Value(collector.allocateWritten(length, [&](char* out) { StringMethods::replaceInto(out, s, from, to); }));
+        // The usual few occurrences are found in one scan; many take a counting scan first.
+        constexpr size_t FEW = 16;
+        size_t found[FEW];
+        size_t hits = StringMethods::findAll(s, from, first, found, FEW);
+        if (hits > FEW) {
+            size_t length = StringMethods::replacedLength(s, from, to);
+            return Value(collector.allocateWritten(length, [&](char* out) { StringMethods::replaceInto(out, s, from, to); }));
+        }
+        size_t length = s.size() - hits * from.size() + hits * to.size();
+        return Value(collector.allocateWritten(
+            length, [&](char* out) { StringMethods::replaceAtInto(out, s, from.size(), to, found, hits); }));
     }
     case StringMethod::Split: return splitToArray(s, count == 0 ? std::string_view(" ") : textArgument(args, count, 0));
     case StringMethod::Trim: return part(StringMethods::trim(s));

@@ -144,6 +144,10 @@ struct InterpolationPlan {
 struct LiteralCache : RuntimeNodeCache {
     bool plain = false; // no brace and no backslash: interpolation would return the text unchanged
     std::unique_ptr<InterpolationPlan> plan;
+    // A plain literal's string, made once per run and kept for the run (strings never change);
+    // `run` tells it from one an earlier interpreter made.
+    Value made;
+    uint64_t run = 0;
 };
 
 // The value of a number, Boolean or null literal.

@@ -6,8 +6,14 @@ namespace vesk {
 
 size_t StringMethods::find(std::string_view text, std::string_view needle, size_t from) {
     if (from >= text.size() || needle.size() > text.size() - from) return std::string_view::npos;
-    // A one-byte needle (the usual separator) is a plain byte search.
+    // A one-byte needle (the usual separator) is a plain byte search: a loop over a short
+    // text (a word), memchr over a longer one.
     if (needle.size() == 1) {
+        if (text.size() - from <= SHORT_SCAN) {
+            for (size_t i = from; i < text.size(); ++i)
+                if (text[i] == needle[0]) return i;
+            return std::string_view::npos;
+        }
         const void* hit = std::memchr(text.data() + from, needle[0], text.size() - from);
         return hit ? size_t(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
     }
@@ -19,6 +25,29 @@ std::string_view StringMethods::substring(std::string_view text, int64_t start, 
     if (count < 0) count = 0;
     if (uint64_t(start) >= text.size()) return {};
     return text.substr(size_t(start), size_t(count));
+}
+
+size_t StringMethods::findAll(std::string_view text, std::string_view needle, size_t first, size_t* found,
+                              size_t limit) {
+    size_t count = 0;
+    for (size_t at = first; at != std::string_view::npos; at = find(text, needle, at + needle.size())) {
+        if (count == limit) return limit + 1;
+        found[count++] = at;
+    }
+    return count;
+}
+
+void StringMethods::replaceAtInto(char* out, std::string_view text, size_t fromSize, std::string_view to,
+                                  const size_t* found, size_t hits) {
+    size_t position = 0;
+    for (size_t i = 0; i < hits; ++i) {
+        std::memcpy(out, text.data() + position, found[i] - position);
+        out += found[i] - position;
+        if (!to.empty()) std::memcpy(out, to.data(), to.size());
+        out += to.size();
+        position = found[i] + fromSize;
+    }
+    if (position < text.size()) std::memcpy(out, text.data() + position, text.size() - position);
 }
 
 size_t StringMethods::replacedLength(std::string_view text, std::string_view from, std::string_view to) {

@@ -8,10 +8,19 @@ namespace vesk {
 // The text operations behind the string methods; strings are byte strings. Results that are
 // part of the text come back as views of it, so the caller makes each result string once.
 struct StringMethods {
+    // Texts this short are searched byte by byte rather than through memchr.
+    static constexpr size_t SHORT_SCAN = 32;
     // Where `needle` (not empty) first occurs in `text` at or after `from`, or npos.
     static size_t find(std::string_view text, std::string_view needle, size_t from = 0);
     // At most `count` bytes from `start`; negative start or count count as 0.
     static std::string_view substring(std::string_view text, int64_t start, int64_t count);
+    // Stores where `needle` (not empty) occurs in `text` from its occurrence at `first` on,
+    // without overlaps, into `found`; returns how many, or limit + 1 once there are more.
+    static size_t findAll(std::string_view text, std::string_view needle, size_t first, size_t* found, size_t limit);
+    // Writes `text` with the `hits` occurrences at `found` (each `fromSize` bytes) replaced by
+    // `to` to `out`.
+    static void replaceAtInto(char* out, std::string_view text, size_t fromSize, std::string_view to,
+                              const size_t* found, size_t hits);
     // The length of `text` with every occurrence of `from` (not empty) replaced by `to`.
     static size_t replacedLength(std::string_view text, std::string_view from, std::string_view to);
     // Writes that text to `out` (replacedLength bytes); inserted text is not searched again.
