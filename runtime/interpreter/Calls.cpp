@@ -217,6 +217,7 @@ void Interpreter::visit(AwaitExpr& node) {
 
 void Interpreter::visit(CallExpr& node) {
     if (node.runtimeShortcut != PlainCallShortcut) [[unlikely]] {
+        if (node.runtimeShortcut == LengthShortcut && lengthInPlace(node)) return;
         auto& cache = nodeCache<CallCache>(node, [&] {
             auto made = std::make_unique<CallCache>();
             made->member = nodeAs<MemberExpr>(node.callee.get());
@@ -226,6 +227,10 @@ void Interpreter::visit(CallExpr& node) {
             callMember(node, *member);
             if (!fitsAsIs(lastValue, node.resultCheck)) [[unlikely]]
                 lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");
+            if (node.runtimeShortcut == NoShortcut && fastPaths && node.arguments.empty() &&
+                member->object->runtimeShortcut == VariableShortcut && member->runtimeCache &&
+                static_cast<const MemberCache*>(member->runtimeCache.get())->stringMethod == StringMethod::Length)
+                node.runtimeShortcut = LengthShortcut;
             return;
         }
         node.runtimeShortcut = PlainCallShortcut;
@@ -239,6 +244,21 @@ void Interpreter::visit(CallExpr& node) {
         }
     }
     callValue(node, callee);
+}
+
+// `x.length()` (LengthShortcut) when `x` holds an array or a string: its length, as the
+// member call gives it; false, nothing evaluated, for any other receiver.
+[[gnu::always_inline]] inline bool Interpreter::lengthInPlace(CallExpr& node) {
+    auto& member = *static_cast<MemberExpr*>(node.callee.get());
+    const Value* receiver = resolve(*static_cast<VariableCache*>(member.object->runtimeCache.get()));
+    if (!receiver) return false;
+    Value length;
+    if (auto* array = receiver->as<ArrayObject>()) length = Value::fromInt(int64_t(array->elements.size()));
+    else if (receiver->tag == ValueType::String && receiver->object) length = Value::fromInt(int64_t(receiver->stringView().size()));
+    else return false;
+    if (!fitsAsIs(length, node.resultCheck)) [[unlikely]] return false;
+    lastValue = length;
+    return true;
 }
 
 // Kept out of line: a plain call of a script function then saves few registers.

@@ -322,6 +322,7 @@ private:
         releaseEnvironment(scope);
     }
     Value callDirect(CallExpr& node, FunctionObject* function);
+    bool lengthInPlace(CallExpr& node);
     void callMember(CallExpr& node, MemberExpr& member);
     void callValue(CallExpr& node, Value callee);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.

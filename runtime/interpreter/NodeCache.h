@@ -55,7 +55,10 @@ enum Shortcut : uint8_t {
     ElementAssignShortcut = 16,
     // On a `let` with an initializer, seen once (its VarDeclCache is in place): run by
     // Interpreter::declare straight from the statement loop.
-    LetShortcut = 17
+    LetShortcut = 17,
+    // On a call `x.length()` with `x` a name, seen once (its CallCache is in place): the length
+    // of an array or string in `x` is read in place; any other receiver takes the member call.
+    LengthShortcut = 18
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.

@@ -2,7 +2,8 @@
 """Runs small random programs both ways and compares what they print.
 
 Each program is generated from a seed: nested blocks with lets that shadow outer names, switch
-and match with lets in their cases, counted and while loops whose limits change while they run
+and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
+length as a loop limit too), counted and while loops whose limits change while they run
 (names, fields, other threads' work aside), closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, and exceptions. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
@@ -27,6 +28,7 @@ import time
 NAMES = ["x", "y", "n", "k", "t"]          # shared by every scope: shadowing is the point
 FLOAT_NAMES = ["f", "g"]
 STRING_NAMES = ["s", "u"]
+ARRAY_NAMES = ["a", "b"]                   # int arrays; they only grow, so element 0 is always there
 
 
 class Program:
@@ -98,7 +100,7 @@ class Program:
         if depth < 3:
             choices += ["bin", "bin", "bin", "neg"]
         if depth < 2:
-            choices += ["field", "cond"] + ([] if self.quiet else ["call", "method", "len"])
+            choices += ["field", "cond", "elem"] + ([] if self.quiet else ["call", "method", "len", "alen"])
         kind = r.choice(choices)
         if kind == "var":
             names = self.visible("int")
@@ -108,7 +110,7 @@ class Program:
         if kind == "lit":
             return str(r.choice([0, 1, 2, 3, 5, 7, -4, 100, 9223372036854775807]))
         if kind == "neg":
-            return f"-{self.int_expr(depth + 1)}"
+            return f"-({self.int_expr(depth + 1)})"  # never `--`, which is a decrement
         if kind == "bin":
             op = r.choice(["+", "-", "*", "/", "%", "+", "*"])
             left = self.int_expr(depth + 1)
@@ -138,9 +140,33 @@ class Program:
             names = self.visible("string")
             if names:
                 return f"{r.choice(names)}.length()"
+        if kind == "elem":
+            arrays = self.visible("int[]")
+            if arrays:
+                return f"{r.choice(arrays)}[{self.index_expr(r.choice(arrays))}]"
+        if kind == "alen":
+            arrays = self.visible("int[]")
+            if arrays:
+                return f"{r.choice(arrays)}.length()"
         if kind == "cond":
             return f"({self.int_expr(depth + 1)} + {self.int_expr(depth + 1)})"
         return str(r.randint(-3, 9))
+
+    def index_expr(self, array):
+        """An index of `array`: mostly one in range (0, the last, a loop counter), now and then
+        one that may not be (an int name), which both ways must report alike."""
+        r = self.rng
+        kind = r.choice(["zero", "zero", "last", "counter", "name"])
+        counters = self.visible("loopcounter")
+        if kind == "counter" and counters:
+            return f"{r.choice(counters)} % {array}.length()" if not self.quiet else "0"
+        if kind == "last" and not self.quiet:
+            return f"{array}.length() - 1"
+        if kind == "name" and r.random() < 0.3:
+            names = self.visible("int")
+            if names:
+                return r.choice(names)
+        return "0"
 
     def float_expr(self, depth=0):
         r = self.rng
@@ -205,14 +231,14 @@ class Program:
         r = self.rng
         self.budget -= 1
         if self.quiet:
-            kinds = ["let", "assign", "assign", "assign"]
+            kinds = ["let", "assign", "assign", "assign", "element"]
             if depth < 4 and self.budget > 0:
                 kinds += ["block", "if", "switch", "match"] + (["for", "while"] if self.loop_depth < 2 else [])
             if self.loop_depth:
                 kinds += ["breakif"]
             getattr(self, "st_" + r.choice(kinds))(depth)
             return
-        kinds = ["let", "let", "assign", "assign", "print", "print", "append"]
+        kinds = ["let", "let", "assign", "assign", "print", "print", "append", "element", "push"]
         if depth < 3 and self.budget > 0:
             kinds += ["block", "if", "switch", "match", "try", "closure"]
             if self.loop_depth < 2:
@@ -229,7 +255,19 @@ class Program:
 
     def st_let(self, depth):
         r = self.rng
-        type_ = r.choice(["int", "int", "float", "string"])
+        type_ = r.choice(["int", "int", "float", "string", "int[]"])
+        if type_ == "int[]":
+            name = r.choice(ARRAY_NAMES)
+            if self.taken(name):
+                name = self.fresh(name)
+            arrays = self.visible("int[]")
+            if arrays and r.random() < 0.3:
+                value = r.choice(arrays)  # an alias: writes through either name are seen by both
+            else:
+                value = "[" + ", ".join(self.int_expr(1) for _ in range(r.randint(1, 4))) + "]"
+            self.emit(f"let {name}: int[] = {value}")
+            self.declare(name, "int[]")
+            return
         name = r.choice(NAMES if type_ == "int" else FLOAT_NAMES if type_ == "float" else STRING_NAMES)
         if self.taken(name):
             name = self.fresh(name)
@@ -252,6 +290,25 @@ class Program:
         else:
             self.emit(f"{name} = {self.string_expr(1)}")
 
+    def st_element(self, depth):
+        r = self.rng
+        arrays = self.visible("int[]")
+        if not arrays:
+            return self.st_let(depth)
+        array = r.choice(arrays)
+        place = f"{array}[{self.index_expr(array)}]"
+        kind = r.choice(["=", "=", "+=", "-=", "*=", "++", "--"])
+        if kind in ("++", "--"):
+            self.emit(f"{place}{kind}")
+        else:
+            self.emit(f"{place} {kind} {self.int_expr(1)}")
+
+    def st_push(self, depth):
+        arrays = self.visible("int[]")
+        if not arrays:
+            return self.st_let(depth)
+        self.emit(f"{self.rng.choice(arrays)}.push({self.int_expr(1)})")
+
     def st_append(self, depth):
         names = self.visible("string")
         if not names:
@@ -266,7 +323,7 @@ class Program:
 
     def st_print(self, depth):
         r = self.rng
-        names = [n for t in ("int", "float", "string") for n in self.visible(t)]
+        names = [n for t in ("int", "float", "string", "int[]") for n in self.visible(t)]
         if names and r.random() < 0.7:
             chosen = r.sample(names, min(len(names), r.randint(1, 3)))
             self.emit(f"println({', '.join(chosen)})")
@@ -352,9 +409,12 @@ class Program:
     def loop_limit(self, kind=None):
         """A limit: a constant, a name the body may change, or a field."""
         r = self.rng
-        kind = kind or r.choice(["lit", "name", "name", "field"])
+        kind = kind or r.choice(["lit", "name", "name", "field", "length"])
         if kind == "field" and self.in_method and self.in_method[1]:
             return r.choice(self.in_method[1]), True
+        arrays = self.visible("int[]")
+        if kind == "length" and arrays and not self.quiet:
+            return f"{r.choice(arrays)}.length()", False  # pushes in the body move it
         if kind in ("name", "field"):
             name = self.fresh("lim")
             self.emit(f"let {name}: int = {r.randint(0, 5)}")
