@@ -212,6 +212,15 @@ bool isIntOperation(ResolvedOp op) { return op >= ResolvedOp::IntAdd && op <= Re
 
 } // namespace
 
+// The right operand of `node`, evaluated with the left one's value kept reachable.
+[[gnu::always_inline]] inline Value Interpreter::rightOperand(const BinaryExpr& node, Value left) {
+    if (!left.isHeap()) return evaluate(node.right);
+    tempRoots.push_back(left);
+    Value right = evaluate(node.right);
+    tempRoots.pop_back();
+    return right;
+}
+
 void Interpreter::visit(BinaryExpr& node) {
     // Integer operations chosen by the checker: both sides are ints, so nothing needs rooting.
     auto op = ResolvedOp(node.resolvedOp);
@@ -219,6 +228,17 @@ void Interpreter::visit(BinaryExpr& node) {
         int64_t a = evaluate(node.left).integer;
         int64_t b = evaluate(node.right).integer;
         lastValue = totalIntOperation(op, a, b);
+        return;
+    }
+    if (node.runtimeShortcut == GenericPairShortcut) {
+        Value left = evaluate(node.left);
+        Value right = rightOperand(node, left);
+        if (left.tag == ValueType::Int && right.tag == ValueType::Int)
+            if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) {
+                lastValue = *result;
+                return;
+            }
+        lastValue = genericOperation(node, left, right);
         return;
     }
     if (node.runtimeShortcut == FloatPairShortcut) {
@@ -259,14 +279,7 @@ void Interpreter::visit(BinaryExpr& node) {
     auto apply = [this](BinaryExpr& node, Value left) -> Value {
         auto op = ResolvedOp(node.resolvedOp);
         if (isTotalIntOperation(op)) return totalIntOperation(op, left.integer, evaluate(node.right).integer);
-        Value right;
-        if (left.isHeap()) {
-            tempRoots.push_back(left);
-            right = evaluate(node.right);
-            tempRoots.pop_back();
-        } else {
-            right = evaluate(node.right);
-        }
+        Value right = rightOperand(node, left);
         // Typed fast paths chosen by the checker: no tag tests.
         if (isFloatOperation(op)) return floatOperation(op, numberOf(left), numberOf(right));
         switch (op) {
@@ -307,8 +320,10 @@ void Interpreter::visit(BinaryExpr& node) {
         lastValue = apply(node, evaluate(node.left));
         // A generic operation on operands read in place or compiled is compiled for the next
         // evaluation.
-        if (op == ResolvedOp::Generic && !node.runtimeCache && controlSignal == ControlSignal::None && fastPaths)
-            IntTreeCompiler::compile(node);
+        // Otherwise, its operands are evaluated as they come (GenericPairShortcut).
+        if (op == ResolvedOp::Generic && !node.runtimeCache && controlSignal == ControlSignal::None && fastPaths &&
+            !IntTreeCompiler::compile(node) && node.runtimeCache && node.runtimeShortcut == NoShortcut)
+            node.runtimeShortcut = GenericPairShortcut;
         return;
     }
     // A long chain "a + b + c + ...": its links hang off the left spine. They are gathered

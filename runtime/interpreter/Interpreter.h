@@ -399,6 +399,7 @@ private:
     Value zeroDivisor(const BinaryExpr& node);
     // The generic path's result of `node`'s operator on two values (both rooted meanwhile).
     Value genericOperation(const BinaryExpr& node, Value left, Value right);
+    Value rightOperand(const BinaryExpr& node, Value left);
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
     [[gnu::always_inline]] void assignName(AssignStmt& node) {
         Value value = evaluate(node.value);

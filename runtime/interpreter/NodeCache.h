@@ -58,7 +58,11 @@ enum Shortcut : uint8_t {
     LetShortcut = 17,
     // On a call `x.length()` with `x` a name, seen once (its CallCache is in place): the length
     // of an array or string in `x` is read in place; any other receiver takes the member call.
-    LengthShortcut = 18
+    LengthShortcut = 18,
+    // On a binary node the checker left generic, whose operands are no tree (calls, mostly):
+    // both are evaluated, two ints under an operator that cannot fail combined at once, and
+    // anything else takes the generic path.
+    GenericPairShortcut = 19
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.

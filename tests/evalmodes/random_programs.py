@@ -100,7 +100,7 @@ class Program:
         if depth < 3:
             choices += ["bin", "bin", "bin", "neg"]
         if depth < 2:
-            choices += ["field", "cond", "elem"] + ([] if self.quiet else ["call", "method", "len", "alen"])
+            choices += ["field", "cond", "elem"] + ([] if self.quiet else ["call", "method", "len", "alen", "anycall"])
         kind = r.choice(choices)
         if kind == "var":
             names = self.visible("int")
@@ -144,6 +144,11 @@ class Program:
             arrays = self.visible("int[]")
             if arrays:
                 return f"{r.choice(arrays)}[{self.index_expr(r.choice(arrays))}]"
+        if kind == "anycall":
+            # An untyped result in arithmetic: the operation is left generic by the checker.
+            closures = self.visible("closure")
+            if closures:
+                return f"({r.choice(closures)}({r.randint(0, 2)}) {r.choice(['+', '-', '*', '%'])} {self.int_expr(depth + 1)})"
         if kind == "alen":
             arrays = self.visible("int[]")
             if arrays:
@@ -537,6 +542,7 @@ class Program:
         self.indent -= 1
         self.emit("}")
         self.emit(f"println({name}(1), {name}({self.int_expr(1)}), {count})")
+        self.declare(name, "closure")
         got = self.fresh("v")
         self.emit(f"let {got}: int = {name}(2)")
         self.declare(got, "int")
