@@ -412,7 +412,8 @@ MemberCache::MethodEntry& Interpreter::addMethodEntry(MemberCache& member, Class
 
 bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
     auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
-    if (fieldOf(instance, member.member, member.fieldSlot)) return false; // a field wins over a method
+    // A field wins over a method.
+    if (instance->fields.mayHold(member.member) && fieldOf(instance, member.member, member.fieldSlot)) return false;
     const MemberCache::MethodEntry& entry = methodEntryOf(member, instance);
     if (entry.index < 0) return false;
     const ClassDef* def = entry.cls;

@@ -46,6 +46,11 @@ public:
     iterator find(Name name) { return data + indexOf(name); }
     const_iterator find(Name name) const { return data + indexOf(name); }
     size_t count(Name name) const { return indexOf(name) == used ? 0 : 1; }
+    // False when no field is named `name` for certain (see Name::bits): a method's name, mostly.
+    bool mayHold(Name name) const {
+        uint64_t bits = name.bits();
+        return (nameBits & bits) == bits;
+    }
     // The value at position `slot` when the field there is `name`, else null.
     Value* atSlot(size_t slot, Name name) { return slot < used && data[slot].first == name ? &data[slot].second : nullptr; }
 
