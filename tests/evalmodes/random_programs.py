@@ -680,6 +680,11 @@ def compare(vesk, seed, timeout, keep):
             f.write(text)
         fast = run(vesk, path, False, timeout)
         plain = run(vesk, path, True, timeout)
+        if plain[0] == "timeout" and fast[0] != "timeout":
+            # The plain evaluator copies a string on every append: a program that builds a long
+            # one may need much longer that way on a busy machine. It gets that time, so a fast
+            # path that skips work the plain one does still shows as a difference.
+            plain = run(vesk, path, True, timeout * 5)
     unfinished = ("timeout", -9)  # out of time, or killed for its memory
     if fast == plain or (fast[0] in unfinished and plain[0] in unfinished):
         return seed, None, fast[0] in unfinished
