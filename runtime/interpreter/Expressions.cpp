@@ -191,7 +191,7 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
     }
 }
 
-Value Interpreter::genericOperation(const BinaryExpr& node, Value left, Value right) {
+Value Interpreter::rootedGeneric(const BinaryExpr& node, Value left, Value right) {
     size_t mark = tempRoots.size();
     if (left.isHeap()) tempRoots.push_back(left);
     if (right.isHeap()) tempRoots.push_back(right);
@@ -232,13 +232,7 @@ void Interpreter::visit(BinaryExpr& node) {
     }
     if (node.runtimeShortcut == GenericPairShortcut) {
         Value left = evaluate(node.left);
-        Value right = rightOperand(node, left);
-        if (left.tag == ValueType::Int && right.tag == ValueType::Int)
-            if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) {
-                lastValue = *result;
-                return;
-            }
-        lastValue = genericOperation(node, left, right);
+        lastValue = genericOperation(node, left, rightOperand(node, left));
         return;
     }
     if (node.runtimeShortcut == FloatPairShortcut) {
@@ -305,16 +299,7 @@ void Interpreter::visit(BinaryExpr& node) {
         }
         default: break;
         }
-        // Two ints under an operator that cannot fail: what binaryGeneric gives, with no roots.
-        if (left.tag == ValueType::Int && right.tag == ValueType::Int && fastPaths) {
-            if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) return *result;
-        }
-        if (left.isHeap()) tempRoots.push_back(left);
-        if (right.isHeap()) tempRoots.push_back(right);
-        Value result = binaryGeneric(node.op, left, right, node.location);
-        if (right.isHeap()) tempRoots.pop_back();
-        if (left.isHeap()) tempRoots.pop_back();
-        return result;
+        return genericOperation(node, left, right);
     };
     if (!longChain) {
         lastValue = apply(node, evaluate(node.left));

@@ -141,8 +141,6 @@ public:
         } else {
             b = value<R>(interpreter, tree.right);
         }
-        if (a.tag == ValueType::Int && b.tag == ValueType::Int) [[likely]]
-            if (std::optional<Value> result = totalIntGeneric(tree.node->op, a.integer, b.integer)) return *result;
         return interpreter.genericOperation(*tree.node, a, b);
     }
 

@@ -10,6 +10,7 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/FastPaths.h"
+#include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
@@ -397,8 +398,14 @@ private:
     // A zero divisor met by an integer tree's operation: reported as the generic path reports it;
     // the operation is null, whose integer an enclosing operation reads as 0.
     Value zeroDivisor(const BinaryExpr& node);
-    // The generic path's result of `node`'s operator on two values (both rooted meanwhile).
-    Value genericOperation(const BinaryExpr& node, Value left, Value right);
+    // The generic path's result of `node`'s operator on two values: two ints under an operator
+    // that cannot fail combine at once, anything else goes to binaryGeneric (both rooted meanwhile).
+    [[gnu::always_inline]] Value genericOperation(const BinaryExpr& node, Value left, Value right) {
+        if (left.tag == ValueType::Int && right.tag == ValueType::Int && fastPaths) [[likely]]
+            if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) return *result;
+        return rootedGeneric(node, left, right);
+    }
+    Value rootedGeneric(const BinaryExpr& node, Value left, Value right);
     Value rightOperand(const BinaryExpr& node, Value left);
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
     [[gnu::always_inline]] void assignName(AssignStmt& node) {

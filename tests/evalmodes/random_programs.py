@@ -136,23 +136,20 @@ class Program:
                 if methods:
                     method, params, _ = r.choice(methods)
                     return f"{name}.{method}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
-        if kind == "len":
-            names = self.visible("string")
+        if kind in ("len", "alen"):
+            names = self.visible("string" if kind == "len" else "int[]")
             if names:
                 return f"{r.choice(names)}.length()"
         if kind == "elem":
             arrays = self.visible("int[]")
             if arrays:
-                return f"{r.choice(arrays)}[{self.index_expr(r.choice(arrays))}]"
+                array = r.choice(arrays)
+                return f"{array}[{self.index_expr(array)}]"
         if kind == "anycall":
             # An untyped result in arithmetic: the operation is left generic by the checker.
             closures = self.visible("closure")
             if closures:
                 return f"({r.choice(closures)}({r.randint(0, 2)}) {r.choice(['+', '-', '*', '%'])} {self.int_expr(depth + 1)})"
-        if kind == "alen":
-            arrays = self.visible("int[]")
-            if arrays:
-                return f"{r.choice(arrays)}.length()"
         if kind == "cond":
             return f"({self.int_expr(depth + 1)} + {self.int_expr(depth + 1)})"
         return str(r.randint(-3, 9))
