@@ -14,6 +14,27 @@ void Environment::defineBeyondSlots(Name name, Value value) {
     overflow[name] = value;
 }
 
+Name Environment::unbound() {
+    static const Name name("<unbound>"); // no script name can be spelled so
+    return name;
+}
+
+void Environment::placeAt(uint8_t slot, Name name, Value value) {
+    if (slot >= SLOT_COUNT || lazy || (mayBind(name.bits()) && findLocal(name))) return define(name, value);
+    if (slot < count) {
+        if (slots[slot].name != unbound()) return define(name, value);
+    } else {
+        for (; count < slot; ++count) {
+            slots[count].name = unbound();
+            slots[count].value = Value();
+        }
+        ++count;
+    }
+    nameBits |= name.bits();
+    slots[slot].name = name;
+    slots[slot].value = value;
+}
+
 bool Environment::assign(Name name, Value value) {
     Value* found = findPtr(name);
     if (!found) return false;

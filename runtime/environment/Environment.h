@@ -59,6 +59,27 @@ public:
         slots[count].value = value;
         ++count;
     }
+    // Binds `name` in this scope at inline `slot` where it can: the resolver gives each name of
+    // a scope whose names are known one slot, so reads by address find it even when the scope's
+    // declarations run in another order than their text. Slots skipped on the way hold the
+    // name `unbound()`, which no lookup asks for; a slot taken by another name, or a name already bound
+    // elsewhere here, binds as define does.
+    void defineAt(uint8_t slot, Name name, Value value) {
+        if (slot < count && slots[slot].name == name) {
+            slots[slot].value = value;
+            return;
+        }
+        if (slot == count && slot < SLOT_COUNT && !mayBind(name.bits())) {
+            nameBits |= name.bits();
+            slots[count].name = name;
+            slots[count].value = value;
+            ++count;
+            return;
+        }
+        placeAt(slot, name, value);
+    }
+    void placeAt(uint8_t slot, Name name, Value value);
+    static Name unbound();
     // Overwrites the nearest binding along the parent chain; false (and nothing stored) when
     // no scope binds the name.
     bool assign(Name name, Value value);
@@ -107,14 +128,15 @@ public:
         Value value;
     };
 
+    // What every lookup and call reads comes first, the slots last: a scope that binds a few
+    // names touches one or two cache lines, not its whole size.
     Environment* parent;
-    Slot slots[SLOT_COUNT];
     uint8_t count = 0; // slots taken
     bool captured = false;
     uint64_t nameBits = 0; // the bits of every name defined here
-
-    std::unordered_map<Name, Value, Name::Hash> overflow; // the bindings after the slots (nodes never move)
     LazyBindings* lazy = nullptr;
+    std::unordered_map<Name, Value, Name::Hash> overflow; // the bindings after the slots (nodes never move)
+    Slot slots[SLOT_COUNT];
 };
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/ast/NodeCast.h"
+#include "runtime/interpreter/NodeCache.h"
 
 namespace vesk {
 
@@ -56,6 +57,19 @@ inline bool blockOpensScope(const BlockStmt& block) {
     for (const auto& statement : block.statements)
         if (definesInScope(statement.get())) return true;
     return false;
+}
+
+// Whether a block runs in a scope of its own: as blockOpensScope says, unless the block merger
+// (or an earlier run) settled it in the block's cache.
+inline bool runsInOwnScope(const BlockStmt& block) {
+    if (const RuntimeNodeCache* cache = block.runtimeCache.get()) return static_cast<const BlockCache*>(cache)->needsScope;
+    return blockOpensScope(block);
+}
+
+// Whether a `for` loop runs in a scope of its own: always, unless the block merger said otherwise.
+inline bool runsInOwnScope(const ForStmt& loop) {
+    const RuntimeNodeCache* cache = loop.runtimeCache.get();
+    return !cache || static_cast<const ForCache*>(cache)->ownScope;
 }
 
 } // namespace vesk

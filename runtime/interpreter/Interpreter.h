@@ -422,7 +422,8 @@ private:
         Value value = evaluate(node.initializer);
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
             value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
-        currentEnv->define(static_cast<VarDeclCache*>(node.runtimeCache.get())->name, value);
+        auto& cache = *static_cast<VarDeclCache*>(node.runtimeCache.get());
+        currentEnv->defineAt(cache.slot, cache.name, value);
     }
     void outOfBoundsStore(const IndexExpr& target, int64_t index, size_t size);
     // The truth of a condition; integer comparisons are decided without making a value.

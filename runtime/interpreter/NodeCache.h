@@ -215,6 +215,18 @@ struct VarDeclCache : RuntimeNodeCache {
     enum Default : uint8_t { Null, Int, Float, String, Bool };
     Name name;
     Default fallback = Null;
+    // The inline slot the scope resolver gave the name in the scope it is declared in, where it
+    // is bound whatever order the scope's declarations run in (see Environment::defineAt).
+    uint8_t slot = VariableCache::NO_SLOT;
+
+    // A `let` of `variable` whose annotation reads `type`.
+    VarDeclCache(const std::string& variable, const std::string& type) : name(variable) {
+        fallback = type == "int"                        ? Int
+                   : type == "float"                    ? Float
+                   : type == "string"                   ? String
+                   : type == "Boolean" || type == "bool" ? Bool
+                                                        : Null;
+    }
 };
 
 struct NamesCache : RuntimeNodeCache {
@@ -267,11 +279,18 @@ struct CallCache : RuntimeNodeCache {
 };
 
 struct ForCache : RuntimeNodeCache {
+    // The loop binds its names in a scope of its own, unless the block merger found that no
+    // one outside the loop can read them (see BlockMerger): then in the scope around it.
+    bool ownScope = true;
     bool counted = false;       // condition `N < limit`, increment `N++`, limit a constant or a name
     bool constantLimit = false; // the limit is an integer literal: read once
     bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
     Name counter, accumulator, addend;
 };
+
+class ForStmt;
+// What a `for` loop's shape allows (see ForCache), worked out once.
+std::unique_ptr<ForCache> analyseFor(const ForStmt& node);
 
 // The node's cache of type C, made by `make` on first use.
 template <typename C, typename Make> C& nodeCache(const ASTNode& node, Make make) {

@@ -2,6 +2,7 @@
 
 #include "frontend/ast/NodeCast.h"
 #include "runtime/environment/Environment.h"
+#include "runtime/interpreter/BlockMerger.h"
 #include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/NodeCache.h"
 
@@ -20,6 +21,7 @@ int ScopeResolver::Scope::indexOf(Name name) const {
 }
 
 void ScopeResolver::resolveProgram(const Program& program) {
+    BlockMerger::mergeBlocks(program);
     ScopeResolver resolver;
     // The top level runs in the global scope, or in the scope of a `use` that loads the file.
     Scope top;
@@ -45,7 +47,7 @@ void ScopeResolver::collect(const Statement* s, Scope& scope) {
     case NodeKind::UseStmt: scope.opaque = true; return; // a script file may define anything here
     case NodeKind::BlockStmt: {
         auto* block = static_cast<const BlockStmt*>(s);
-        if (!blockOpensScope(*block))
+        if (!runsInOwnScope(*block))
             for (const auto& inner : block->statements) collect(inner.get(), scope);
         return;
     }
@@ -72,7 +74,15 @@ void ScopeResolver::collect(const Statement* s, Scope& scope) {
         collect(node->finallyBlock.get(), scope);
         return; // the catch clause has a scope of its own
     }
-    default: return; // for and foreach loops open their own scope; the rest define nothing
+    case NodeKind::ForStmt: {
+        auto* node = static_cast<const ForStmt*>(s);
+        if (runsInOwnScope(*node)) return;
+        collect(node->initializer.get(), scope);
+        collect(node->increment.get(), scope);
+        collect(node->body.get(), scope);
+        return;
+    }
+    default: return; // foreach loops open their own scope; the rest define nothing
     }
 }
 
@@ -82,7 +92,7 @@ void ScopeResolver::statement(const Statement* s, Scope& scope) {
     case NodeKind::BlockStmt: {
         // As `execute` runs it: a block opens a scope only when it defines names.
         auto* block = static_cast<const BlockStmt*>(s);
-        if (blockOpensScope(*block)) {
+        if (runsInOwnScope(*block)) {
             Scope inner;
             inner.parent = &scope;
             runIn(block->statements, inner);
@@ -91,7 +101,18 @@ void ScopeResolver::statement(const Statement* s, Scope& scope) {
         }
         return;
     }
-    case NodeKind::VarDeclStmt: expression(static_cast<const VarDeclStmt*>(s)->initializer.get(), scope); return;
+    case NodeKind::VarDeclStmt: {
+        auto* node = static_cast<const VarDeclStmt*>(s);
+        expression(node->initializer.get(), scope);
+        // The name's slot in a scope whose names are all known: it is bound there whatever
+        // order the declarations run in, so reads by address keep finding it.
+        int index = scope.opaque ? -1 : scope.indexOf(Name(node->name));
+        if (index >= 0 && index < Environment::SLOT_COUNT)
+            nodeCache<VarDeclCache>(*node, [&] {
+                return std::make_unique<VarDeclCache>(node->name, node->typeName);
+            }).slot = uint8_t(index);
+        return;
+    }
     case NodeKind::DestructuringVarDeclStmt:
         expression(static_cast<const DestructuringVarDeclStmt*>(s)->initializer.get(), scope);
         return;
@@ -125,13 +146,16 @@ void ScopeResolver::statement(const Statement* s, Scope& scope) {
         auto* node = static_cast<const ForStmt*>(s);
         Scope loop;
         loop.parent = &scope;
-        collect(node->initializer.get(), loop);
-        collect(node->increment.get(), loop);
-        collect(node->body.get(), loop);
-        statement(node->initializer.get(), loop);
-        expression(node->condition.get(), loop);
-        statement(node->body.get(), loop);
-        statement(node->increment.get(), loop);
+        Scope& runs = runsInOwnScope(*node) ? loop : scope; // a merged loop's names were collected with the scope's
+        if (&runs == &loop) {
+            collect(node->initializer.get(), loop);
+            collect(node->increment.get(), loop);
+            collect(node->body.get(), loop);
+        }
+        statement(node->initializer.get(), runs);
+        expression(node->condition.get(), runs);
+        statement(node->body.get(), runs);
+        statement(node->increment.get(), runs);
         return;
     }
     case NodeKind::ForeachStmt: {

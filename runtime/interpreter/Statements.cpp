@@ -36,17 +36,7 @@ void Interpreter::runInOwnScope(const StmtList& statements) {
 }
 
 void Interpreter::visit(VarDeclStmt& node) {
-    auto& cache = nodeCache<VarDeclCache>(node, [&] {
-        auto made = std::make_unique<VarDeclCache>();
-        made->name = Name(node.name);
-        const std::string& type = node.typeName;
-        made->fallback = type == "int"                        ? VarDeclCache::Int
-                         : type == "float"                    ? VarDeclCache::Float
-                         : type == "string"                   ? VarDeclCache::String
-                         : type == "Boolean" || type == "bool" ? VarDeclCache::Bool
-                                                              : VarDeclCache::Null;
-        return made;
-    });
+    auto& cache = nodeCache<VarDeclCache>(node, [&] { return std::make_unique<VarDeclCache>(node.name, node.typeName); });
     Value value;
     if (node.initializer) {
         if (fastPathsEnabled()) node.runtimeShortcut = LetShortcut; // later runs: Interpreter::declare
@@ -62,7 +52,7 @@ void Interpreter::visit(VarDeclStmt& node) {
         case VarDeclCache::Null: break;
         }
     }
-    currentEnv->define(cache.name, value);
+    currentEnv->defineAt(cache.slot, cache.name, value);
 }
 
 void Interpreter::visit(DestructuringVarDeclStmt& node) {
@@ -167,6 +157,11 @@ void Interpreter::visit(DoWhileStmt& node) {
 }
 
 void Interpreter::visit(ForStmt& node) {
+    if (auto* cache = static_cast<const ForCache*>(node.runtimeCache.get()); cache && !cache->ownScope) {
+        execute(node.initializer);
+        if (!tryCountedLoop(node)) runForFromCondition(node);
+        return;
+    }
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
     execute(node.initializer);
@@ -193,8 +188,10 @@ const IdentifierExpr* asIdentifier(const ExprPtr& e) {
     return nodeAs<const IdentifierExpr>(e.get());
 }
 
+} // namespace
+
 // Recognises `N < limit` / `N++` with a limit that is a constant or a name, and the sum form.
-std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
+std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     auto cache = std::make_unique<ForCache>();
     auto* condition = nodeAs<BinaryExpr>(node.condition.get());
     if (!condition || !(condition->op == TokenType::Less || condition->resolvedOp == uint8_t(ResolvedOp::IntLt)))
@@ -236,8 +233,6 @@ std::unique_ptr<ForCache> analyseFor(ForStmt& node) {
     cache->addend = Name(k);
     return cache;
 }
-
-} // namespace
 
 bool Interpreter::tryCountedLoop(ForStmt& node) {
     if (!fastPathsEnabled()) return false;

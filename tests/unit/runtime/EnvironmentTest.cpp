@@ -31,6 +31,33 @@ TEST(Environment, SlotsThenMapBindingsNeverMove) {
     for (int i = 0; i < slots + 4; ++i) EXPECT_EQ(env.findLocal(Name("v" + std::to_string(i))), storage[size_t(i)]);
 }
 
+// A name bound at the slot the resolver gave it lands there even when the slots before it are
+// not taken yet; the names bound later fill those slots or go after, and every name is found.
+TEST(Environment, DefineAtKeepsEachNameAtItsSlot) {
+    Environment outer;
+    outer.define("a", Value::fromInt(-1));
+    Environment env(&outer);
+    env.defineAt(2, Name("c"), Value::fromInt(3));
+    EXPECT_EQ(env.count, 3);
+    EXPECT_EQ(env.slots[2].name, Name("c"));
+    EXPECT_EQ(env.get(Name("a")).integer, -1); // the skipped slots bind nothing: the outer a shows
+    env.defineAt(0, Name("a"), Value::fromInt(1));
+    env.defineAt(2, Name("c"), Value::fromInt(33)); // a new run of the same `let`
+    env.define(Name("z"), Value::fromInt(26));      // a name with no slot goes after them
+    env.defineAt(1, Name("c"), Value::fromInt(4));  // already bound: rebound where it is
+    env.defineAt(1, Name("b"), Value::fromInt(2));
+    env.defineAt(0, Name("d"), Value::fromInt(5));  // the slot is taken: bound as define binds
+    EXPECT_EQ(env.slots[0].name, Name("a"));
+    EXPECT_EQ(env.slots[1].name, Name("b"));
+    EXPECT_EQ(env.slots[2].value.integer, 4);
+    EXPECT_EQ(env.slots[3].name, Name("z"));
+    EXPECT_EQ(env.slots[4].name, Name("d"));
+    EXPECT_EQ(env.count, 5);
+    const char* names[] = {"a", "b", "c", "z", "d"};
+    const int64_t values[] = {1, 2, 4, 26, 5};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(env.get(Name(names[i])).integer, values[i]) << names[i];
+}
+
 TEST(Environment, LookupAssignShadowing) {
     Environment outer;
     Environment inner(&outer);

@@ -46,7 +46,7 @@ template <typename T> T& as(const StmtPtr& statement) {
 } // namespace
 
 // Parameters come first in a call's scope, then its locals in the order they are defined; a
-// block opens a scope only when it defines names.
+// block opens a scope only when it defines names (here one that a closure may keep).
 TEST(ScopeResolver, AddressesCountTheScopesThatRun) {
     DiagnosticEngine engine;
     auto program = parse(R"(
@@ -55,6 +55,7 @@ function f(a: int): void {
     if (a > 0) {
         let c: int = 2
         println(a + b + c)
+        let keep: any = function(): int { return c }
     }
     while (b < 3) {
         b = b + 1
@@ -86,6 +87,47 @@ function f(a: int): void {
     auto& step = as<AssignStmt>(as<BlockStmt>(loop.body).statements[0]);
     EXPECT_EQ(variableOf(step.target).depth, 0);
     EXPECT_EQ(variableOf(step.target).slot, 1);
+}
+
+// A block whose names nobody outside it can read runs in the scope around it: its names take
+// the next slots there. One whose name is read after it (the global it shadows) keeps its own.
+TEST(ScopeResolver, PrivateBlocksShareTheScopeAroundThem) {
+    const char* source = R"(
+let c: int = 7
+function f(a: int): int {
+    let b: int = 1
+    while (b < 3) {
+        let d: int = 2
+        b = b + d + a
+    }
+    if (a > 0) {
+        let c: int = 2
+        b = b + c
+    }
+    return c + b
+}
+println(f(1))
+)";
+    DiagnosticEngine engine;
+    auto program = parse(source, engine);
+    ASSERT_TRUE(program);
+    ScopeResolver::resolveProgram(*program);
+    auto& f = as<FunctionDeclStmt>(program->statements[1]);
+    auto& merged = as<BlockStmt>(as<WhileStmt>(f.body->statements[1]).body);
+    ASSERT_NE(merged.runtimeCache, nullptr);
+    EXPECT_FALSE(static_cast<const BlockCache&>(*merged.runtimeCache).needsScope);
+    auto& step = as<AssignStmt>(merged.statements[1]);
+    auto& sum = static_cast<BinaryExpr&>(*step.value);
+    auto& bd = static_cast<BinaryExpr&>(*sum.left);
+    EXPECT_EQ(variableOf(bd.right).depth, 0); // d, in the call's scope after a and b
+    EXPECT_EQ(variableOf(bd.right).slot, 2);
+    EXPECT_EQ(variableOf(sum.right).depth, 0); // a
+    auto& kept = as<BlockStmt>(as<IfStmt>(f.body->statements[2]).thenBranch);
+    EXPECT_TRUE(kept.runtimeCache == nullptr || static_cast<const BlockCache&>(*kept.runtimeCache).needsScope);
+    auto& inner = static_cast<BinaryExpr&>(*as<AssignStmt>(kept.statements[1]).value);
+    EXPECT_EQ(variableOf(inner.left).depth, 1); // b, one scope out
+    EXPECT_EQ(variableOf(inner.right).depth, 0); // the block's own c
+    EXPECT_EQ(run(source), "13\n"); // the global c (7) plus b (1, then 4, then 6)
 }
 
 // Names whose scopes cannot be known in advance are searched: the top level, method scopes,
