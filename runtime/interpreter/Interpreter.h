@@ -549,6 +549,7 @@ private:
     // A value written into `field` of an instance reached through `any`: checked against the
     // field's declared type, as a write through the class's own type is by the checker.
     Value admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location);
+    void runForInitializer(ForStmt& node);
     // The ordinary `for` loop from its condition on, in the loop scope that is current.
     void runForFromCondition(ForStmt& node);
     // The storage of a variable along the current scope chain, or null.

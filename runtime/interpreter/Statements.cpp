@@ -158,16 +158,24 @@ void Interpreter::visit(DoWhileStmt& node) {
 
 void Interpreter::visit(ForStmt& node) {
     if (auto* cache = static_cast<const ForCache*>(node.runtimeCache.get()); cache && !cache->ownScope) {
-        execute(node.initializer);
+        runForInitializer(node);
         if (!tryCountedLoop(node)) runForFromCondition(node);
         return;
     }
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
-    execute(node.initializer);
+    runForInitializer(node);
     if (!tryCountedLoop(node)) runForFromCondition(node);
     releaseEnvironment(currentEnv);
     currentEnv = saved;
+}
+
+void Interpreter::runForInitializer(ForStmt& node) {
+    Statement* initializer = node.initializer.get();
+    if (initializer && initializer->runtimeShortcut == LetShortcut && controlSignal == ControlSignal::None)
+        declare(static_cast<VarDeclStmt&>(*initializer)); // as runStatements runs a `let` it has run before
+    else
+        execute(node.initializer);
 }
 
 void Interpreter::runForFromCondition(ForStmt& node) {
