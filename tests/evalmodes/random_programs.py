@@ -435,7 +435,9 @@ class Program:
     def st_for(self, depth, limit_kind=None):
         r = self.rng
         limit, changeable = self.loop_limit(limit_kind)
-        counter = self.fresh("i")
+        # Now and then the counter shadows a name of the scopes around the loop, which later
+        # statements read again after the loop.
+        counter = r.choice(NAMES) if r.random() < 0.3 else self.fresh("i")
         guard = self.fresh("guard")
         self.emit(f"let {guard}: int = 0")
         self.declare(guard, "int")
