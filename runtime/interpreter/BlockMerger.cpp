@@ -8,12 +8,14 @@
 #include "runtime/values/Name.h"
 
 #include <cctype>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vesk {
 
 namespace {
+
+using NameSet = std::unordered_set<Name, Name::Hash>;
 
 // Walks the program in the order its text runs, opening a frame wherever the evaluator opens
 // a scope, and records for every name read which frame it means at that point.
@@ -37,12 +39,11 @@ public:
             if (target < 0 || frames[size_t(target)].opaque) continue;
             Frame& into = frames[size_t(target)];
             size_t added = 0;
-            for (const Name& name : frame.names) added += !holds(into.held, name);
+            for (const Name& name : frame.names) added += !into.held.count(name);
             if (into.held.size() + added > Environment::SLOT_COUNT) continue; // keep the names in inline slots
             if (!namesPrivate(int(f), target)) continue;
             frame.merged = true;
-            for (const Name& name : frame.names)
-                if (!holds(into.held, name)) into.held.push_back(name);
+            into.held.insert(frame.names.begin(), frame.names.end());
             if (frame.block)
                 nodeCache<BlockCache>(*frame.block, [] { return std::make_unique<BlockCache>(); }).needsScope = false;
             else
@@ -58,22 +59,18 @@ private:
         const ForStmt* loop = nullptr;       // set for a `for` loop's frame
         bool captures = false;               // something inside may keep the scope or define in it
         bool merged = false;
-        std::vector<Name> names;             // what it declares itself
-        std::vector<Name> held;              // what its scope will bind, merged frames' names included
+        NameSet names;                       // what it declares itself
+        NameSet held;                        // what its scope will bind, merged frames' names included
+        // The names read somewhere inside it that mean its own binding or one around it (or one
+        // beyond the walk): a name it cannot give away to a block inside it.
+        NameSet readThrough;
     };
     std::vector<Frame> frames;
     std::vector<int> openFrames;
-    // For every name, where each read of it stands and the frame it means there (-1: beyond
-    // what the walk can see).
-    struct Read {
-        int at;
-        int meant;
-    };
-    std::unordered_map<Name, std::vector<Read>, Name::Hash> reads;
     bool unknown = false;
     // Field initializers run in whatever scope `new` runs in: their names may be read anywhere.
     int dynamicDepth = 0;
-    std::vector<Name> readAnywhere;
+    NameSet readAnywhere;
 
     bool atTopLevel() const { return openFrames.size() == 1; }
 
@@ -87,31 +84,29 @@ private:
     }
     void close() { openFrames.pop_back(); }
 
-    static bool holds(const std::vector<Name>& names, Name name) {
-        for (const Name& known : names)
-            if (known == name) return true;
-        return false;
-    }
-
     void declare(Name name) {
         Frame& frame = frames[size_t(openFrames.back())];
-        if (holds(frame.names, name)) return;
-        frame.names.push_back(name);
-        frame.held.push_back(name);
+        frame.names.insert(name);
+        frame.held.insert(name);
     }
 
+    // Records a read: every frame from the one it stands in out to the one it means (all of
+    // them when it means none the walk can see) has it read through.
     void read(Name name) {
         int meant = -1;
         for (auto it = openFrames.rbegin(); it != openFrames.rend(); ++it) {
             const Frame& frame = frames[size_t(*it)];
-            if (holds(frame.names, name)) {
+            if (frame.names.count(name)) {
                 meant = *it;
                 break;
             }
             if (frame.opaque) break;
         }
-        if (dynamicDepth) readAnywhere.push_back(name);
-        reads[name].push_back({openFrames.back(), meant});
+        if (dynamicDepth) readAnywhere.insert(name);
+        for (int f = openFrames.back(); f >= 0; f = frames[size_t(f)].parent) {
+            frames[size_t(f)].readThrough.insert(name);
+            if (f == meant) break;
+        }
     }
 
     // Marks every open frame as holding something that captures or defines unpredictably.
@@ -119,23 +114,15 @@ private:
         for (int f : openFrames) frames[size_t(f)].captures = true;
     }
 
-    bool isAncestor(int candidate, int frame) const {
-        for (int f = frames[size_t(frame)].parent; f >= 0; f = frames[size_t(f)].parent)
-            if (f == candidate) return true;
-        return false;
-    }
-
     // Whether the names of block `f` can join frame `target`: no read that can see the target's
-    // bindings (one standing inside it) means a binding around the block, or one beyond the walk.
+    // bindings (one standing inside it) means a binding around the block, or one beyond the
+    // walk. Such a read is read through some frame between the block and the target.
     bool namesPrivate(int f, int target) const {
         for (const Name& name : frames[size_t(f)].names) {
-            for (const Name& anywhere : readAnywhere)
-                if (anywhere == name) return false;
-            auto found = reads.find(name);
-            if (found == reads.end()) continue;
-            for (const Read& r : found->second) {
-                if (r.at != target && !isAncestor(target, r.at)) continue; // cannot see the target
-                if (r.meant < 0 || (r.meant != f && isAncestor(r.meant, f))) return false;
+            if (readAnywhere.count(name)) return false;
+            for (int around = frames[size_t(f)].parent; around >= 0; around = frames[size_t(around)].parent) {
+                if (frames[size_t(around)].readThrough.count(name)) return false;
+                if (around == target) break;
             }
         }
         return true;
