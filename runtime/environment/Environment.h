@@ -69,13 +69,7 @@ public:
             slots[slot].value = value;
             return;
         }
-        if (slot == count && slot < SLOT_COUNT && !mayBind(name.bits())) {
-            nameBits |= name.bits();
-            slots[count].name = name;
-            slots[count].value = value;
-            ++count;
-            return;
-        }
+        if (slot == count && !mayBind(name.bits())) return defineNew(name, value); // the next slot, in order
         placeAt(slot, name, value);
     }
     void placeAt(uint8_t slot, Name name, Value value);

@@ -157,17 +157,16 @@ void Interpreter::visit(DoWhileStmt& node) {
 }
 
 void Interpreter::visit(ForStmt& node) {
-    if (auto* cache = static_cast<const ForCache*>(node.runtimeCache.get()); cache && !cache->ownScope) {
-        runForInitializer(node);
-        if (!tryCountedLoop(node)) runForFromCondition(node);
-        return;
-    }
+    auto* cache = static_cast<const ForCache*>(node.runtimeCache.get());
+    bool ownScope = !cache || cache->ownScope; // a merged loop binds in the scope around it
     Environment* saved = currentEnv;
-    currentEnv = acquireEnvironment(saved);
+    if (ownScope) currentEnv = acquireEnvironment(saved);
     runForInitializer(node);
     if (!tryCountedLoop(node)) runForFromCondition(node);
-    releaseEnvironment(currentEnv);
-    currentEnv = saved;
+    if (ownScope) {
+        releaseEnvironment(currentEnv);
+        currentEnv = saved;
+    }
 }
 
 void Interpreter::runForInitializer(ForStmt& node) {
@@ -247,7 +246,7 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     auto& cache = nodeCache<ForCache>(node, [&] { return analyseFor(node); });
     if (!cache.counted || controlSignal != ControlSignal::None) return false;
     // The scope that binds the counter: no scope nearer can bind it later, since a body that
-    // defines names is a block with a scope of its own.
+    // defines names has a scope of its own or binds them in this very scope (a merged body).
     Environment* holder = currentEnv;
     Value* counter = nullptr;
     for (uint64_t bits = cache.counter.bits(); holder; holder = holder->parent) {
