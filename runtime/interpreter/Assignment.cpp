@@ -83,10 +83,9 @@ void Interpreter::visit(AssignStmt& node) {
         }
         return made;
     });
-    // Later runs of a plain `name = value` take the short path in runStatements.
-    if (cache.kind == AssignCache::NameTarget && node.op == TokenType::Assign && node.runtimeShortcut == NoShortcut &&
-        fastPathsEnabled())
-        node.runtimeShortcut = NameAssignShortcut;
+    // Later runs of `name = value` and `name op= value` take the short paths in runStatements.
+    if (cache.kind == AssignCache::NameTarget && node.runtimeShortcut == NoShortcut && fastPathsEnabled())
+        node.runtimeShortcut = node.op == TokenType::Assign ? NameAssignShortcut : CompoundNameShortcut;
 
     Value value = evaluate(node.value);
     if (!node.target) return;
@@ -95,14 +94,12 @@ void Interpreter::visit(AssignStmt& node) {
 
     switch (cache.kind) {
     case AssignCache::NameTarget: {
-        Value* slot = resolve(*cache.variable);
         if (isCompound) {
-            if (value.isHeap()) tempRoots.push_back(value);
-            value = compound(node.op, slot ? *slot : Value(), value, node.location);
-            slot = resolve(*cache.variable); // the compound may have allocated
+            storeCompoundName(node, *cache.variable, value);
+            break;
         }
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
-        if (slot) *slot = value;
+        if (Value* slot = resolve(*cache.variable)) *slot = value;
         break;
     }
     case AssignCache::FieldTarget: {
@@ -185,6 +182,36 @@ void Interpreter::visit(AssignStmt& node) {
     case AssignCache::Other: break;
     }
     truncateRoots(mark);
+}
+
+void Interpreter::storeCompoundName(AssignStmt& node, VariableCache& variable, Value value) {
+    size_t mark = tempRoots.size();
+    Value* slot = resolve(variable);
+    if (value.isHeap()) tempRoots.push_back(value);
+    value = compound(node.op, slot ? *slot : Value(), value, node.location);
+    slot = resolve(variable); // the compound may have allocated
+    if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+    if (slot) *slot = value;
+    truncateRoots(mark);
+}
+
+void Interpreter::compoundAssignName(AssignStmt& node) {
+    VariableCache& variable = *static_cast<AssignCache*>(node.runtimeCache.get())->variable;
+    Value value = evaluate(node.value);
+    if (node.op == TokenType::PlusAssign && value.tag == ValueType::String) {
+        // What compound gives for two strings, without its tests: the text joined in the
+        // left one's growing buffer where it can be.
+        Value* slot = resolve(variable);
+        if (slot && slot->tag == ValueType::String && slot->object) [[likely]] {
+            tempRoots.push_back(value);
+            Value joined(collector.joinStrings(static_cast<const StringObject&>(*slot->object), value.stringView()));
+            tempRoots.pop_back();
+            if (!fitsAsIs(joined, node.valueCheck)) [[unlikely]] joined = admitAssigned(joined, node);
+            *slot = joined;
+            return;
+        }
+    }
+    storeCompoundName(node, variable, value);
 }
 
 void Interpreter::outOfBoundsStore(const IndexExpr& target, int64_t index, size_t size) {

@@ -88,6 +88,7 @@ void Interpreter::visit(LiteralExpr& node) {
                 pin(lastValue);
                 cache.made = lastValue;
                 cache.run = runId;
+                node.runtimeShortcut = PlainStringShortcut;
             }
             return;
         }

@@ -413,6 +413,11 @@ private:
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
     }
+    // `name op= value` once its target is known (CompoundNameShortcut): a string appended to
+    // a string is joined at once; any other pair takes storeCompoundName, as the full
+    // assignment does.
+    void compoundAssignName(AssignStmt& node);
+    void storeCompoundName(AssignStmt& node, VariableCache& variable, Value value);
     // `x[i] = value` once its target is known (ElementAssignShortcut): the value, the array and
     // the index in that order, as the full assignment takes them; reading the array and the
     // index allocates nothing, so the value needs no rooting.
@@ -637,6 +642,10 @@ private:
     }
     if (node.runtimeShortcut == FieldShortcut) return fieldOperand(static_cast<MemberExpr&>(node));
     if (node.runtimeShortcut == ElementShortcut) return elementOperand(static_cast<IndexExpr&>(node));
+    if (node.runtimeShortcut == PlainStringShortcut) {
+        auto& literal = *static_cast<const LiteralCache*>(node.runtimeCache.get());
+        if (literal.run == runId) [[likely]] return literal.made;
+    }
     // The commonest kinds are called directly; the rest go through the full switch.
     switch (node.nodeKind) {
     case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
@@ -679,6 +688,7 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         case NodeKind::AssignStmt:
             if (statement->runtimeShortcut == NameAssignShortcut) assignName(static_cast<AssignStmt&>(*statement));
             else if (statement->runtimeShortcut == ElementAssignShortcut) assignElement(static_cast<AssignStmt&>(*statement));
+            else if (statement->runtimeShortcut == CompoundNameShortcut) compoundAssignName(static_cast<AssignStmt&>(*statement));
             else visit(static_cast<AssignStmt&>(*statement));
             break;
         default: executeNode(*statement); break;

@@ -62,7 +62,13 @@ enum Shortcut : uint8_t {
     // On a binary node the checker left generic, whose operands are no tree (calls, mostly):
     // both are evaluated, two ints under an operator that cannot fail combined at once, and
     // anything else takes the generic path.
-    GenericPairShortcut = 19
+    GenericPairShortcut = 19,
+    // On statements: `name op= value`, seen once (its AssignCache is in place): run by
+    // Interpreter::compoundAssignName, which appends a string to a string in place.
+    CompoundNameShortcut = 20,
+    // On a string literal with no braces and no backslashes, made once (its LiteralCache is in
+    // place): its string, while the run that made it lasts, is read without a visit.
+    PlainStringShortcut = 21
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
