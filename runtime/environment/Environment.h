@@ -109,12 +109,13 @@ public:
 
     // Back to a fresh scope: no bindings, not captured, no parent.
     void reset() {
+        // Only a scope whose slots are all taken can have bound names in the map.
+        if (count == SLOT_COUNT && !overflow.empty()) overflow.clear();
         parent = nullptr;
         count = 0;
         nameBits = 0;
         captured = false;
         lazy = nullptr;
-        if (!overflow.empty()) overflow.clear();
     }
 
     struct Slot {
@@ -122,15 +123,17 @@ public:
         Value value;
     };
 
-    // What every lookup and call reads comes first, the slots last: a scope that binds a few
-    // names touches one or two cache lines, not its whole size.
-    Environment* parent;
+    // What every lookup and call reads comes first, then the slots, and the map of bindings
+    // beyond them last: the header fits in 40 bytes (the two small fields sit in the padding
+    // at the end of GcObject), so a scope of one name touches one cache line and one of up to
+    // four names two.
     uint8_t count = 0; // slots taken
     bool captured = false;
+    Environment* parent;
     uint64_t nameBits = 0; // the bits of every name defined here
     LazyBindings* lazy = nullptr;
-    std::unordered_map<Name, Value, Name::Hash> overflow; // the bindings after the slots (nodes never move)
     Slot slots[SLOT_COUNT];
+    std::unordered_map<Name, Value, Name::Hash> overflow; // the bindings after the slots (nodes never move)
 };
 
 } // namespace vesk

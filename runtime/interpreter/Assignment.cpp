@@ -4,6 +4,7 @@
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/FloatArithmetic.h"
 #include "runtime/interpreter/IntArithmetic.h"
+#include "runtime/interpreter/IntTreeCompiler.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"
 #include "runtime/objects/ClassInstanceObject.h"
@@ -175,8 +176,10 @@ void Interpreter::visit(AssignStmt& node) {
         }
         // Later runs of a plain `x[i] = value` take the short path in runStatements.
         if (!isCompound && node.runtimeShortcut == NoShortcut && fastPaths &&
-            cache.index->object->runtimeShortcut == VariableShortcut && readsOnly(cache.index->index.get()))
+            cache.index->object->runtimeShortcut == VariableShortcut && readsOnly(cache.index->index.get())) {
+            IntTreeCompiler::compile(node, cache);
             node.runtimeShortcut = ElementAssignShortcut;
+        }
         break;
     }
     case AssignCache::Other: break;
@@ -219,22 +222,6 @@ void Interpreter::outOfBoundsStore(const IndexExpr& target, int64_t index, size_
                  "index out of bounds: cannot assign to index " + std::to_string(index) + " in list of size " +
                      std::to_string(size),
                  target.location);
-}
-
-void Interpreter::assignElement(AssignStmt& node) {
-    Value value = evaluate(node.value);
-    if (controlSignal != ControlSignal::None) return;
-    IndexExpr& target = *static_cast<AssignCache*>(node.runtimeCache.get())->index;
-    const Value* object = resolve(*static_cast<VariableCache*>(target.object->runtimeCache.get()));
-    auto* array = object ? object->as<ArrayObject>() : nullptr;
-    Value index = evaluate(target.index);
-    if (!array || index.tag != ValueType::Int) return;
-    if (index.integer < 0 || uint64_t(index.integer) >= array->elements.size()) [[unlikely]]
-        return outOfBoundsStore(target, index.integer, array->elements.size());
-    if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
-    if (!fitsAsIs(value, array->elementCheck)) [[unlikely]]
-        value = admitElement(*array, value, node.value ? node.value->location : node.location);
-    array->elements[size_t(index.integer)] = value;
 }
 
 } // namespace vesk

@@ -5,6 +5,8 @@
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/objects/ArrayObject.h"
+#include "frontend/ast/Statements.h"
 
 #include <algorithm>
 #include <array>
@@ -142,6 +144,26 @@ public:
             b = value<R>(interpreter, tree.right);
         }
         return interpreter.genericOperation(*tree.node, a, b);
+    }
+
+    // `x[i] = v`: `v` first (read as kind V, or evaluated when V is KINDS), then `x` and `i`, as
+    // the full assignment takes them. Reading `x` and `i` allocates nothing, so `v` needs no
+    // rooting.
+    template <Kind I, size_t V> static void storeElement(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        Value stored;
+        if constexpr (V == KINDS) stored = interpreter.evaluate(node.value);
+        else stored = value<Kind(V)>(interpreter, cache.storedValue);
+        if (interpreter.controlSignal != ControlSignal::None) [[unlikely]] return;
+        const Value* object = interpreter.resolve(*cache.array);
+        interpreter.storeElement(node, *cache.index, object ? object->as<ArrayObject>() : nullptr,
+                                 value<I>(interpreter, cache.storedIndex), stored);
+    }
+    template <size_t... N> static constexpr auto storeTable(std::index_sequence<N...>) {
+        return std::array<AssignCache::Store, sizeof...(N)>{&storeElement<Kind(N / (KINDS + 1)), N % (KINDS + 1)>...};
+    }
+    static AssignCache::Store chooseStore(Kind index, size_t stored) {
+        static constexpr auto TABLE = storeTable(std::make_index_sequence<KINDS * (KINDS + 1)>());
+        return TABLE[size_t(index) * (KINDS + 1) + stored];
     }
 
     // Entry I of a table: operator FIRST + I / KINDS², then the kinds of both operands.
@@ -287,6 +309,14 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
         made->eval = Functions::choose(op, left, right);
     }
     return install(node, std::move(made), 1 + std::max(leftHeight, rightHeight));
+}
+
+void IntTreeCompiler::compile(AssignStmt& node, AssignCache& cache) {
+    cache.array = static_cast<VariableCache*>(cache.index->object->runtimeCache.get());
+    Kind index = Kind::Constant, stored = Kind::Constant;
+    operandOf(*cache.index->index, Takes::Values, index, cache.storedIndex);
+    bool readInPlace = operandOf(*node.value, Takes::Values, stored, cache.storedValue) >= 0;
+    cache.store = Functions::chooseStore(index, readInPlace ? size_t(stored) : KINDS);
 }
 
 bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {

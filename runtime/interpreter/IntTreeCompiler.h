@@ -2,8 +2,10 @@
 
 namespace vesk {
 
+class AssignStmt;
 class BinaryExpr;
 class UnaryExpr;
+struct AssignCache;
 
 // Turns an integer operation whose operands are names, constants or such operations into an
 // IntTreeCache with an evaluation function made for its operator and operand kinds; the same
@@ -23,6 +25,10 @@ public:
     static bool compile(BinaryExpr& node);
     // The same for unary minus and `not` on a name, a field, an element or a tree.
     static bool compile(UnaryExpr& node);
+    // Chooses the store function of `x[i] = v` with `x` a name and `i` read without running
+    // anything (`cache` is its AssignCache): `i` is read as its operand kind reads it, and `v`
+    // too when it is a name, constant, field, element or tree; any other `v` is evaluated.
+    static void compile(AssignStmt& node, AssignCache& cache);
 
 private:
     class Functions;

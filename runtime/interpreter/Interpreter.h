@@ -421,7 +421,22 @@ private:
     // `x[i] = value` once its target is known (ElementAssignShortcut): the value, the array and
     // the index in that order, as the full assignment takes them; reading the array and the
     // index allocates nothing, so the value needs no rooting.
-    void assignElement(AssignStmt& node);
+    void assignElement(AssignStmt& node) {
+        auto& cache = *static_cast<const AssignCache*>(node.runtimeCache.get());
+        cache.store(*this, node, cache);
+    }
+    // The store of `target[index] = value` once all three are read: out of range is reported,
+    // a value of the wrong kind admitted as the variable and the array take it.
+    [[gnu::always_inline]] void storeElement(AssignStmt& node, IndexExpr& target, ArrayObject* array, Value index,
+                                             Value value) {
+        if (!array || index.tag != ValueType::Int) return;
+        if (index.integer < 0 || uint64_t(index.integer) >= array->elements.size()) [[unlikely]]
+            return outOfBoundsStore(target, index.integer, array->elements.size());
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+        if (!fitsAsIs(value, array->elementCheck)) [[unlikely]]
+            value = admitElement(*array, value, node.value ? node.value->location : node.location);
+        array->elements[size_t(index.integer)] = value;
+    }
     // A `let` with an initializer once its name is known (LetShortcut), as visit(VarDeclStmt) runs it.
     [[gnu::always_inline]] void declare(VarDeclStmt& node) {
         Value value = evaluate(node.initializer);

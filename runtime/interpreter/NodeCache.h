@@ -253,6 +253,12 @@ struct AssignCache : RuntimeNodeCache {
     class MemberExpr* member = nullptr;
     class IndexExpr* index = nullptr;
     uint32_t fieldSlot = 0; // where a field target was found last (see ClassInstanceObject::findField)
+    // An `x[i] = v` marked ElementAssignShortcut: the function made for the kinds of `i` and `v`
+    // (see IntTreeCompiler::compile), the name `x` and both operands taken out of their nodes.
+    using Store = void (*)(Interpreter&, class AssignStmt&, const AssignCache&);
+    Store store = nullptr;
+    VariableCache* array = nullptr;
+    IntTreeCache::Operand storedIndex{}, storedValue{};
 };
 
 struct MemberCache : RuntimeNodeCache {

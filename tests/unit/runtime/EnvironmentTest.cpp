@@ -136,5 +136,7 @@ TEST(Environment, NamesBoundAnyWayAreFoundFromInnerScopes) {
     EXPECT_FALSE(inner.contains(Name("absent")));
     outer.reset();
     EXPECT_EQ(outer.nameBits, 0u);
+    EXPECT_TRUE(outer.overflow.empty()); // a pooled scope comes back with none of its old names
     EXPECT_FALSE(inner.contains(Name("n1")));
+    EXPECT_FALSE(inner.contains(Name("n20")));
 }
