@@ -1,8 +1,9 @@
 #!/bin/sh
-# Runs each interpreter benchmark in Vesk, Python 3.11 (Debian's) and Lua 5.4 side by side with
-# hyperfine, then prints the CPU time (user + system) of each, Vesk's relative to the others, the
-# median wall time of Vesk and the peak memory of all three. CPU time is what the comparison
-# uses: on a shared machine other work stretches wall time, much less CPU time.
+# Runs each interpreter benchmark in Vesk, Python 3.11 (Debian's) and Lua 5.4 side by side, the
+# three taking turns run by run (measure.py), then prints the median CPU time (user + system) of
+# each, Vesk's relative to the others, the median wall time of Vesk and the peak memory of all
+# three. CPU time is what the comparison uses: on a shared machine other work stretches wall time,
+# much less CPU time; taking turns spreads bursts of other work over all three alike.
 # Usage: bench/interp/run.sh [build folder with vesk (default build/release)] [benchmark names...]
 # Each program also has a `_fn` variant written with `while` loops inside a `main` function, so its
 # locals sit a few blocks deep; the default run times both forms. The programs of SHAPES cover
@@ -21,7 +22,6 @@ PYTHON=/usr/bin/python3.11
 [ -x "$PYTHON" ] || PYTHON=$(command -v python3)
 
 missing=""
-command -v hyperfine >/dev/null 2>&1 || missing="$missing hyperfine"
 command -v lua5.4 >/dev/null 2>&1 || missing="$missing lua5.4"
 [ -x /usr/bin/time ] || missing="$missing time"
 if [ -n "$missing" ]; then
@@ -42,6 +42,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd bench/interp
 
+# Peak memory from a run of its own under GNU time (a child of Python would count Python's).
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -51,16 +52,14 @@ for b in $BENCHES; do
   "$PYTHON" $b.py >"$WORK/out.py" 2>&1 || true
   lua5.4 $b.lua >"$WORK/out.lua" 2>&1 || true
   cmp -s "$WORK/out.vesk" "$WORK/out.py" && cmp -s "$WORK/out.vesk" "$WORK/out.lua" || echo "$b: outputs differ"
-  hyperfine -N --warmup 2 --min-runs 10 --export-json "$WORK/$b.json" \
-    -n vesk "$VESK run $b.vesk" -n python "$PYTHON $b.py" -n lua "lua5.4 $b.lua" >/dev/null 2>&1
+  python3 measure.py 3 10 -- vesk "$VESK" run $b.vesk -- python "$PYTHON" $b.py -- lua lua5.4 $b.lua \
+    >"$WORK/$b.times" || { echo "$b: a run failed"; continue; }
   times=$(python3 -c "
-import json,sys
-results=json.load(open('$WORK/$b.json'))['results']
-cpu={x['command']:(x['user']+x['system'])*1000 for x in results}
-wall={x['command']:x['median']*1000 for x in results}
-print('%.1f %.1f %.1f %.2f %.2f %.1f' % (cpu['vesk'], cpu['python'], cpu['lua'], cpu['vesk']/cpu['python'], cpu['vesk']/cpu['lua'], wall['vesk']))")
+rows={line.split()[0]:[float(x) for x in line.split()[1:]] for line in open('$WORK/$b.times')}
+v,p,l=rows['vesk'],rows['python'],rows['lua']
+print('%.1f %.1f %.1f %.2f %.2f %.1f' % (v[0], p[0], l[0], v[0]/p[0], v[0]/l[0], v[1]))")
   set -- $times
   printf '%-18s %9s %9s %9s %8sx %8sx %9s %9s %9s %9s\n' "$b" "$1" "$2" "$3" "$4" "$5" "$6" \
     "$(peak "$VESK" run $b.vesk)" "$(peak "$PYTHON" $b.py)" "$(peak lua5.4 $b.lua)"
 done
-echo "(milliseconds; cpu: mean user + system time of a run; vs-python and vs-lua: Vesk's CPU time divided by the other's, below 1 means Vesk is faster; vesk-wall: median wall time)"
+echo "(milliseconds; cpu: median user + system time of a run, the three programs taking turns run by run; vs-python and vs-lua: Vesk's CPU time divided by the other's, below 1 means Vesk is faster; vesk-wall: median wall time)"
