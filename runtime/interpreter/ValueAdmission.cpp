@@ -56,22 +56,23 @@ Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& lo
                          const std::string& name) {
     if (fitsAsIs(value, check)) [[likely]] return value;
     if (check == ValueCheck::Float && value.tag == ValueType::Int) return Value::fromFloat(double(value.integer));
+    ValueCheck element = elementCheck(check);
+    auto* array = element != ValueCheck::None ? value.as<ArrayObject>() : nullptr;
+    // An array already held as one of this element type: every call passing it comes here.
+    if (array && array->elementCheck == element) [[likely]] return value;
     std::string found = "value of type '" + scriptTypeName(value) + "'";
-    if (ValueCheck element = elementCheck(check); element != ValueCheck::None) {
-        if (auto* array = value.as<ArrayObject>()) {
-            if (array->elementCheck == element) [[likely]] return value;
-            if (array->elementCheck == ValueCheck::None) {
-                const Value* misfit = firstMisfit(*array, element);
-                if (!misfit) {
-                    array->elementCheck = element; // held as such from now on
-                    return value;
-                }
-                found = "an array holding a value of type '" + scriptTypeName(*misfit) + "'";
-            } else {
-                // Held elsewhere as another kind of array: converting its elements here would
-                // change what those holders read.
-                found = std::string("value of type '") + checkedTypeName(array->elementCheck) + "[]'";
+    if (array) {
+        if (array->elementCheck == ValueCheck::None) {
+            const Value* misfit = firstMisfit(*array, element);
+            if (!misfit) {
+                array->elementCheck = element; // held as such from now on
+                return value;
             }
+            found = "an array holding a value of type '" + scriptTypeName(*misfit) + "'";
+        } else {
+            // Held elsewhere as another kind of array: converting its elements here would
+            // change what those holders read.
+            found = std::string("value of type '") + checkedTypeName(array->elementCheck) + "[]'";
         }
     }
     std::string place = what;
