@@ -237,9 +237,13 @@ int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::
         return 0;
     case IntOperandsShortcut: {
         auto* tree = static_cast<const IntTreeCache*>(operand.runtimeCache.get());
-        // Comparisons, logical and generic operations end an arithmetic tree: their result is a
-        // Boolean or of any kind. An int operation takes int operations only; a float one any number.
-        if (takes != Takes::Values && tree->form != IntTreeCache::Arithmetic) return -1;
+        // Comparisons and logical operations end an arithmetic tree: their result is a Boolean.
+        // An int operation takes int operations only, and generic ones whose result the checker
+        // typed int (read by their integer, as the plain evaluator reads any operand of an int
+        // operation); a float one any number.
+        if (takes == Takes::Numbers && tree->form != IntTreeCache::Arithmetic) return -1;
+        if (takes == Takes::Integers && tree->form != IntTreeCache::Arithmetic && tree->form != IntTreeCache::Generic)
+            return -1;
         if (takes == Takes::Integers && tree->floating) return -1;
         kind = Kind::Tree;
         out.tree = tree;
