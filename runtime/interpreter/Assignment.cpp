@@ -207,7 +207,7 @@ void Interpreter::compoundAssignName(AssignStmt& node) {
         Value* slot = resolve(variable);
         if (slot && slot->tag == ValueType::String && slot->object) [[likely]] {
             tempRoots.push_back(value);
-            Value joined(collector.joinStrings(static_cast<const StringObject&>(*slot->object), value.stringView()));
+            Value joined(collector.joinStrings(static_cast<const StringObject&>(*slot->object), textOf(value)));
             tempRoots.pop_back();
             if (!fitsAsIs(joined, node.valueCheck)) [[unlikely]] joined = admitAssigned(joined, node);
             *slot = joined;

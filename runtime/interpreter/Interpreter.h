@@ -525,7 +525,7 @@ private:
                 std::string text = first.text() + right.toString();
                 return makeString(std::move(text));
             }
-            if (right.tag == ValueType::String) return Value(collector.joinStrings(first, right.stringView()));
+            if (right.tag == ValueType::String) return Value(collector.joinStrings(first, textOf(right)));
             std::string second = right.toString();
             return Value(collector.joinStrings(first, second));
         }

@@ -25,7 +25,7 @@ int64_t integerArgument(const Value* args, size_t count, size_t i, int64_t fallb
 }
 
 std::string_view textArgument(const Value* args, size_t count, size_t i) {
-    return i < count ? args[i].stringView() : std::string_view();
+    return i < count ? textOf(args[i]) : std::string_view();
 }
 
 } // namespace
@@ -103,7 +103,7 @@ Value Interpreter::boundMethod(ClassInstanceObject* instance, const std::shared_
 Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const Value* args, size_t count) {
     // The text is read in place: the receiver and the arguments are rooted by the caller, and
     // the collector moves nothing, so the views stay good while results are made.
-    std::string_view s = receiver.stringView();
+    std::string_view s = textOf(receiver);
     // Results are made once, from views of the text; a result equal to the whole text is the
     // string itself (strings never change).
     auto part = [&](std::string_view piece) {

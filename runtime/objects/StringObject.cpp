@@ -41,10 +41,7 @@ StringObject::StringObject(std::string text) : GcObject(KIND), ownsStandardStrin
     new (storage) std::string(std::move(text));
 }
 
-bool StringObject::inlineSupported() {
-    static const bool supported = standardStringMatchesWords();
-    return supported;
-}
+const bool StringObject::inlineLayout = standardStringMatchesWords();
 
 StringObject* StringObject::buildInline(void* cell, std::string_view first, std::string_view second,
                                         size_t reportedCapacity, size_t room) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/gc/GcObject.h"
+#include "runtime/values/Value.h"
 
 #include <cstddef>
 #include <string>
@@ -33,8 +34,9 @@ public:
     // The capacity a standard string reports after reserving exactly `length` bytes when
     // empty: the figure the accounting has always used for joined strings.
     static size_t reservedCapacity(size_t length) { return length <= 15 ? 15 : length < 30 ? 30 : length; }
-    // Whether strings can keep their bytes inline with this standard library.
-    static bool inlineSupported();
+    // Whether strings can keep their bytes inline with this standard library: probed once, at
+    // start-up (a string made before that keeps a standard string, which every path reads too).
+    static bool inlineSupported() { return inlineLayout; }
     // Builds a string in `cell` (inlineBytes(...) bytes; room at least the length) holding
     // `first` then `second`. `reportedCapacity` is the storage the accounting counts, as a
     // standard string that was built for this text would report it.
@@ -96,6 +98,7 @@ public:
     }
 
 private:
+    static const bool inlineLayout;
     StringObject() : GcObject(KIND) {}
 
     enum class Sharing : uint8_t { None, Owner, View };
@@ -118,5 +121,12 @@ private:
     Sharing sharing = Sharing::None;
     alignas(std::string) mutable unsigned char storage[sizeof(std::string)];
 };
+
+// Value::stringView made inline where strings are known: the text of a string value, empty for
+// any other value.
+inline std::string_view textOf(const Value& value) {
+    if (value.tag == ValueType::String && value.object) return static_cast<const StringObject*>(value.object)->view();
+    return {};
+}
 
 } // namespace vesk

@@ -18,8 +18,7 @@ const std::string& Value::asString() const {
 }
 
 std::string_view Value::stringView() const {
-    if (tag == ValueType::String && object) return static_cast<StringObject*>(object)->view();
-    return {};
+    return textOf(*this);
 }
 
 bool Value::isTruthySlow() const {
