@@ -246,21 +246,6 @@ void Interpreter::visit(CallExpr& node) {
     callValue(node, callee);
 }
 
-// `x.length()` (LengthShortcut) when `x` holds an array or a string: its length, as the
-// member call gives it; false, nothing evaluated, for any other receiver.
-[[gnu::always_inline]] inline bool Interpreter::lengthInPlace(CallExpr& node) {
-    auto& member = *static_cast<MemberExpr*>(node.callee.get());
-    const Value* receiver = resolve(*static_cast<VariableCache*>(member.object->runtimeCache.get()));
-    if (!receiver) return false;
-    Value length;
-    if (auto* array = receiver->as<ArrayObject>()) length = Value::fromInt(int64_t(array->elements.size()));
-    else if (receiver->tag == ValueType::String && receiver->object) length = Value::fromInt(int64_t(receiver->stringView().size()));
-    else return false;
-    if (!fitsAsIs(length, node.resultCheck)) [[unlikely]] return false;
-    lastValue = length;
-    return true;
-}
-
 // Kept out of line: a plain call of a script function then saves few registers.
 [[gnu::noinline]] void Interpreter::callMember(CallExpr& node, MemberExpr& member) {
     RuntimeNodeCache* known = member.runtimeCache.get();

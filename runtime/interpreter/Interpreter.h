@@ -641,6 +641,21 @@ private:
     return resolveAlongChain(variable);
 }
 
+// `x.length()` (LengthShortcut) when `x` holds an array or a string: its length, as the
+// member call gives it, in `lastValue`; false, nothing evaluated, for any other receiver.
+[[gnu::always_inline]] inline bool Interpreter::lengthInPlace(CallExpr& node) {
+    auto& member = *static_cast<MemberExpr*>(node.callee.get());
+    const Value* receiver = resolve(*static_cast<VariableCache*>(member.object->runtimeCache.get()));
+    if (!receiver) return false;
+    Value length;
+    if (auto* array = receiver->as<ArrayObject>()) length = Value::fromInt(int64_t(array->elements.size()));
+    else if (receiver->tag == ValueType::String && receiver->object) length = Value::fromInt(int64_t(textOf(*receiver).size()));
+    else return false;
+    if (!fitsAsIs(length, node.resultCheck)) [[unlikely]] return false;
+    lastValue = length;
+    return true;
+}
+
 [[gnu::always_inline]] inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
     if (!expression || controlSignal != ControlSignal::None) [[unlikely]] return Value();
     Expression& node = *expression;

@@ -195,9 +195,17 @@ const IdentifierExpr* asIdentifier(const ExprPtr& e) {
     return nodeAs<const IdentifierExpr>(e.get());
 }
 
+// `x.length()` with `x` a name.
+bool isLengthOfName(const Expression* e) {
+    auto* call = nodeAs<const CallExpr>(e);
+    auto* member = call && call->arguments.empty() ? nodeAs<const MemberExpr>(call->callee.get()) : nullptr;
+    return member && member->member == "length" && asIdentifier(member->object);
+}
+
 } // namespace
 
-// Recognises `N < limit` / `N++` with a limit that is a constant or a name, and the sum form.
+// Recognises `N < limit` / `N++` with a limit that is a constant, a name or `x.length()`, and
+// the sum form.
 std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     auto cache = std::make_unique<ForCache>();
     auto* condition = nodeAs<BinaryExpr>(node.condition.get());
@@ -215,9 +223,11 @@ std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     const IdentifierExpr* limitName = asIdentifier(condition->right);
     if (auto* literal = nodeAs<LiteralExpr>(condition->right.get()))
         cache->constantLimit = literal->kind == LiteralExpr::Int;
-    if (!cache->constantLimit && !limitName) return cache;
+    cache->lengthLimit = isLengthOfName(condition->right.get());
+    if (!cache->constantLimit && !limitName && !cache->lengthLimit) return cache;
     cache->counted = true;
     cache->counter = Name(counter->name);
+    if (cache->lengthLimit) return cache;
     auto* block = nodeAs<BlockStmt>(node.body.get());
     if (!block || block->statements.size() != 1) return cache;
     auto* assign = nodeAs<AssignStmt>(block->statements[0].get());
@@ -256,8 +266,20 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     }
     if (!counter || counter->tag != ValueType::Int) return false;
     const ExprPtr& limitExpression = static_cast<BinaryExpr*>(node.condition.get())->right;
-    Value limitValue = evaluate(limitExpression);
-    if (limitValue.tag != ValueType::Int) return false;
+    // A length is read only where reading it runs nothing (an array's or a string's, once the
+    // call has been seen): anything else is the ordinary loop's to evaluate, in its order.
+    auto readLimit = [&](Value& limit) {
+        if (!cache.lengthLimit) {
+            limit = evaluate(limitExpression);
+            return true;
+        }
+        auto& call = static_cast<CallExpr&>(*limitExpression);
+        if (call.runtimeShortcut != LengthShortcut || !lengthInPlace(call)) return false;
+        limit = lastValue;
+        return true;
+    };
+    Value limitValue;
+    if (!readLimit(limitValue) || limitValue.tag != ValueType::Int) return false;
     int64_t start = counter->integer, limit = limitValue.integer;
 
     // The sum form runs no iteration, so it takes no turn: only while no other script thread
@@ -296,7 +318,10 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         }
         counter->integer = int64_t(uint64_t(counter->integer) + 1);
         if (!cache.constantLimit) {
-            limitValue = evaluate(limitExpression);
+            if (!readLimit(limitValue)) [[unlikely]] {
+                runForFromCondition(node); // tests the condition afresh: nothing of it has run
+                break;
+            }
             if (limitValue.tag != ValueType::Int) [[unlikely]] {
                 runForFromCondition(node);
                 break;
