@@ -125,6 +125,11 @@ Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const 
         size_t first = from.empty() ? std::string_view::npos : StringMethods::find(s, from);
         if (first == std::string_view::npos) return receiver;
         std::string_view to = textArgument(args, count, 1);
+        // One byte for another: the length stays, and one pass over a copy swaps them.
+        if (from.size() == 1 && to.size() == 1)
+            return Value(collector.allocateWritten(s.size(), [&](char* out) {
+                StringMethods::swapBytesInto(out, s, first, from[0], to[0]);
+            }));
         // The usual few occurrences are found in one scan; many take a counting scan first.
         constexpr size_t FEW = 16;
         size_t found[FEW];

@@ -1,5 +1,6 @@
 #include "runtime/interpreter/StringMethods.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vesk {
@@ -69,8 +70,15 @@ void StringMethods::replaceInto(char* out, std::string_view text, std::string_vi
     if (position < text.size()) std::memcpy(out, text.data() + position, text.size() - position);
 }
 
+void StringMethods::swapBytesInto(char* out, std::string_view text, size_t first, char from, char to) {
+    std::memcpy(out, text.data(), text.size());
+    for (size_t i = first; i < text.size(); ++i)
+        if (out[i] == from) out[i] = to;
+}
+
 size_t StringMethods::pieceCount(std::string_view text, std::string_view separator) {
     if (separator.empty()) return text.size();
+    if (separator.size() == 1) return size_t(std::count(text.begin(), text.end(), separator[0])) + 1;
     size_t count = 1;
     for (size_t found = find(text, separator); found != std::string_view::npos;
          found = find(text, separator, found + separator.size()))

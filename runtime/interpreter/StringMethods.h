@@ -21,6 +21,8 @@ struct StringMethods {
     // `to` to `out`.
     static void replaceAtInto(char* out, std::string_view text, size_t fromSize, std::string_view to,
                               const size_t* found, size_t hits);
+    // Writes `text` to `out` with every byte `from` at or after `first` turned into `to`.
+    static void swapBytesInto(char* out, std::string_view text, size_t first, char from, char to);
     // The length of `text` with every occurrence of `from` (not empty) replaced by `to`.
     static size_t replacedLength(std::string_view text, std::string_view from, std::string_view to);
     // Writes that text to `out` (replacedLength bytes); inserted text is not searched again.
