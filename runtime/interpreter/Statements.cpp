@@ -268,7 +268,7 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     const ExprPtr& limitExpression = static_cast<BinaryExpr*>(node.condition.get())->right;
     // A length is read only where reading it runs nothing (an array's or a string's, once the
     // call has been seen): anything else is the ordinary loop's to evaluate, in its order.
-    auto readLimit = [&](Value& limit) {
+    auto readLimit = [&](Value& limit) __attribute__((always_inline)) {
         if (!cache.lengthLimit) {
             limit = evaluate(limitExpression);
             return true;
