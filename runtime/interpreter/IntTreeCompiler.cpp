@@ -158,11 +158,14 @@ public:
         interpreter.storeElement(node, *cache.index, object ? object->as<ArrayObject>() : nullptr,
                                  value<I>(interpreter, cache.storedIndex), stored);
     }
+    // An index is read without running anything: a constant, a name or a tree (the first
+    // three kinds).
+    static constexpr size_t INDEX_KINDS = size_t(Kind::Tree) + 1;
     template <size_t... N> static constexpr auto storeTable(std::index_sequence<N...>) {
         return std::array<AssignCache::Store, sizeof...(N)>{&storeElement<Kind(N / (KINDS + 1)), N % (KINDS + 1)>...};
     }
     static AssignCache::Store chooseStore(Kind index, size_t stored) {
-        static constexpr auto TABLE = storeTable(std::make_index_sequence<KINDS * (KINDS + 1)>());
+        static constexpr auto TABLE = storeTable(std::make_index_sequence<INDEX_KINDS * (KINDS + 1)>());
         return TABLE[size_t(index) * (KINDS + 1) + stored];
     }
 

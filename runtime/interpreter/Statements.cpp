@@ -318,11 +318,9 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         }
         counter->integer = int64_t(uint64_t(counter->integer) + 1);
         if (!cache.constantLimit) {
-            if (!readLimit(limitValue)) [[unlikely]] {
-                runForFromCondition(node); // tests the condition afresh: nothing of it has run
-                break;
-            }
-            if (limitValue.tag != ValueType::Int) [[unlikely]] {
+            // A limit that cannot be read in place, or is no int, leaves the rest of the loop to
+            // the ordinary path, which tests the condition afresh.
+            if (!readLimit(limitValue) || limitValue.tag != ValueType::Int) [[unlikely]] {
                 runForFromCondition(node);
                 break;
             }
