@@ -12,7 +12,9 @@
 # returned strings) and have one form each; OTHERS are further programs of those shapes (particles,
 # matrices, text fields, recursion over arrays, method calls on class hierarchies, binary trees of
 # instances, reports built from records), kept apart from the tuned-for set to show the speed is
-# general. Every program must print the same in all three languages: a run that differs says so.
+# general. SEARCHES are shortest paths over a heap class, a grid search with a queue, errors thrown
+# two calls below the loop that catches them, edit distance on a table of rows and float matrix
+# products. Every program must print the same in all three languages: a run that differs says so.
 set -e
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/release}
@@ -36,7 +38,8 @@ fi
 PROGRAMS="fib loop sieve binary_trees method_calls string_append closure_calls"
 SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals closure_counters linked_list append_calls"
 OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
-DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS hello"
+SEARCHES="dijkstra grid_bfs exceptions edit_distance matmul"
+DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES hello"
 BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
