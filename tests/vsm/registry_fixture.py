@@ -64,6 +64,10 @@ class Registry:
         self.status_override = {}   # path -> status
         self.redirect = {}          # path -> absolute URL
         self.hang = set()           # paths answered never
+        self.answer = {}            # path -> (status, content type, body): a fixed answer
+        self.stream = {}            # path -> bytes: answered chunked, without a length, until the client stops
+        self.delay = {}             # path -> seconds to wait before answering, one entry per request
+        self.sent = {}              # path -> bytes of a streamed answer sent
         self.wrong_checksum = set() # (name, version)
         self.no_checksum = set()    # (name, version)
         self.lock = threading.Lock()
@@ -118,6 +122,15 @@ class Registry:
         if path in self.hang:
             time.sleep(3600)
             return
+        if self.delay.get(path):
+            with self.lock:
+                seconds = self.delay[path].pop(0)
+            time.sleep(seconds)
+        if path in self.stream:
+            return self.stream_chunks(request, path, self.stream[path])
+        if path in self.answer:
+            status, content_type, answer = self.answer[path]
+            return self.reply(request, status, answer, content_type)
         if path in self.redirect:
             return self.reply(request, 302, b"", headers={"Location": self.redirect[path]})
         if path in self.status_override:
@@ -159,6 +172,23 @@ class Registry:
         if len(parts) == 6 and parts[5] == "download":
             return self.reply(request, 200, release.archive, "application/octet-stream")
         return self.reply_json(request, 404, {"error": "no such endpoint"})
+
+    def stream_chunks(self, request, path, total):
+        request.send_response(200)
+        request.send_header("Content-Type", "application/octet-stream")
+        request.send_header("Transfer-Encoding", "chunked")
+        request.end_headers()
+        chunk = b"x" * 65536
+        sent = 0
+        try:
+            while sent < total:
+                request.wfile.write(b"%x\r\n" % len(chunk) + chunk + b"\r\n")
+                sent += len(chunk)
+                with self.lock:
+                    self.sent[path] = sent
+            request.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            request.close_connection = True
 
     def latest(self, name):
         return list(self.packages[name]["releases"])[-1]

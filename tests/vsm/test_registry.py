@@ -8,6 +8,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import socket
 import stat
 import subprocess
 import sys
@@ -30,6 +31,11 @@ def info(label, message):
 
 
 class RegistryTest(unittest.TestCase):
+    def fresh(self):
+        """A new registry and folder, for a case of a table that needs its own."""
+        self.tearDown()
+        self.setUp()
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="vsm-registry-")
         self.root = self.tmp.name
@@ -220,12 +226,343 @@ class Failures(RegistryTest):
                       "Registry returned HTTP 404 on download.\n", "add", "log")
         self.assertEqual(os.listdir(os.path.join(self.home, "temp")), [])
 
-    def test_registry_that_never_answers(self):
-        self.registry.hang.add("/api/v1/packages/util/versions")
+    def test_an_unusable_registry_is_named_with_what_failed(self):
+        versions = "/api/v1/packages/okpkg/versions"
+        search = "/api/v1/packages?q=ok"
+        with socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))
+            closed_url = f"http://127.0.0.1:{closed.getsockname()[1]}"
+        maintenance = b"<!DOCTYPE html><html><body>Down for maintenance</body></html>"
+        cases = {
+            # what: (set-up, registry URL or None for the fixture's, failure text)
+            "connection refused": (lambda r: None, closed_url, "connection refused"),
+            "HTTP 500": (lambda r: r.status_override.update({versions: 500, search: 500}), None, "HTTP 500"),
+            "HTTP 503 page": (lambda r: r.answer.update({versions: (503, "text/html", maintenance),
+                                                          search: (503, "text/html", maintenance)}), None, "HTTP 503"),
+            "HTML with 200": (lambda r: r.answer.update({versions: (200, "text/html", maintenance),
+                                                          search: (200, "text/html", maintenance)}), None,
+                              'an answer that is not registry JSON ("<!DOCTYPE html><html><body>Down for main...")'),
+            "redirect loop": (lambda r: r.redirect.update({versions: r.url + versions, search: r.url + search}), None,
+                              "too many redirects"),
+            "malformed URL": (lambda r: None, "http://[nowhere", "malformed registry URL"),
+            "no answer": (lambda r: r.hang.update({versions, search}), None, "timed out after 2 s"),
+        }
         self.new_project()
-        # vsm gives up on its own; the run's time-out stands for a vsm that waits for ever.
-        self.fails(1, "error[VSM006]: package not found\n  Package 'util' was not found in the registry.\n",
-                   "add", "util", timeout=300)
+        with open(os.path.join(self.project, "vesk.toml"), "a") as f:
+            f.write('\n[dependencies]\nokpkg = "^1"\n')
+        for what, (prepare, url, failure) in cases.items():
+            with self.subTest(registry=what):
+                self.registry.status_override.clear()
+                self.registry.answer.clear()
+                self.registry.redirect.clear()
+                self.registry.hang.clear()
+                prepare(self.registry)
+                shown = url or self.registry.url
+                env = dict(self.env, VSM_REGISTRY=shown)
+                for command, path in ((["add", "okpkg"], versions), (["install"], versions), (["search", "ok"], search)):
+                    result = self.vsm(*command, env=env, timeout=300)
+                    self.assertEqual(result.stderr.decode(),
+                                     f"error[VSM008]: registry error\n  The registry {shown} could not be used: "
+                                     f"{failure} (GET {path})\n  = help: Check VSM_REGISTRY and the network; 'vsm "
+                                     "install --offline' installs from vesk.lock and the package cache.\n", command)
+                    self.assertEqual(result.returncode, 5, command)
+                    self.assertNotIn(b"No packages found", result.stdout)
+                self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
+
+    def test_download_from_a_failing_registry(self):
+        self.new_project()
+        download = "/api/v1/packages/log/0.3.1/download"
+        self.registry.status_override[download] = 502
+        self.fails(5, f"error[VSM008]: registry error\n  The registry {self.registry.url} could not be used: HTTP 502 "
+                      f"(GET {download})\n  = help: Check VSM_REGISTRY and the network; 'vsm install --offline' "
+                      "installs from vesk.lock and the package cache.\n", "add", "log")
+        self.assertEqual(os.listdir(os.path.join(self.home, "temp")), [])
+
+
+class LockedReleases(RegistryTest):
+    """Package folders hold exactly what the lockfile names, and every locked checksum holds."""
+
+    def installed_text(self, name):
+        return self.read(self.project, "packages", name, "src", "main.vesk")
+
+    def test_update_and_install_replace_folders_that_hold_another_release(self):
+        self.registry.add("lib", "1.0.0")
+        self.new_project()
+        self.ok("add", "lib@^1")
+        self.assertEqual(self.installed_text("lib"), b"// lib 1.0.0\n")
+        self.registry.add("lib", "1.1.0")
+        self.ok("update")
+        self.assertIn(b'version = "1.1.0"', self.read(self.project, "vesk.lock"))
+        self.assertEqual(self.installed_text("lib"), b"// lib 1.1.0\n")
+        self.assertEqual(sorted(os.listdir(os.path.join(self.project, "packages"))), ["lib"])
+
+        # A folder changed by hand, or left from another release, is put back by install.
+        folder = os.path.join(self.project, "packages", "lib")
+        old = self.registry.packages["lib"]["releases"]["1.0.0"]
+        old_record = f'name = "lib"\nversion = "1.0.0"\nchecksum = "sha256:{old.checksum}"\n'
+        for damage in ("older release", "record edited", "record missing", "a plain file"):
+            with self.subTest(damage=damage):
+                if damage == "older release":
+                    shutil.rmtree(folder)
+                    os.makedirs(os.path.join(folder, "src"))
+                    with open(os.path.join(folder, "src", "main.vesk"), "w") as f:
+                        f.write("// lib 1.0.0\n")
+                    with open(os.path.join(folder, ".vsm-installed"), "w") as f:
+                        f.write(old_record)
+                elif damage == "record edited":
+                    with open(os.path.join(folder, ".vsm-installed"), "a") as f:
+                        f.write("#")
+                elif damage == "record missing":
+                    os.remove(os.path.join(folder, ".vsm-installed"))
+                else:
+                    shutil.rmtree(folder)
+                    with open(folder, "w") as f:
+                        f.write("x")
+                self.ok("install")
+                self.assertEqual(self.installed_text("lib"), b"// lib 1.1.0\n")
+                self.assertEqual(sorted(os.listdir(os.path.join(self.project, "packages"))), ["lib"])
+
+    def test_offline_install_fails_for_a_locked_release_it_does_not_have(self):
+        self.registry.add("lib", "1.0.0")
+        self.new_project()
+        self.ok("add", "lib@^1")
+        self.registry.add("lib", "1.1.0")
+        # Another checkout moved the lock on; this one has only 1.0.0, installed and cached.
+        other_home = os.path.join(self.root, "other-home")
+        other = self.new_project("other")
+        self.ok("add", "lib@^1", env=dict(self.env, VESK_HOME=other_home))
+        app = os.path.join(self.root, "app")
+        shutil.copy(os.path.join(other, "vesk.lock"), os.path.join(app, "vesk.lock"))
+        self.project = app
+        result = self.fails(1, "error[VSM008]: registry error\n  Package 'lib 1.1.0' is unavailable in offline mode.\n"
+                               "  = help: Run 'vsm install' with internet connection to cache dependencies.\n",
+                            "install", "--offline")
+        self.assertNotIn(b"Finished", result.stdout)
+        self.assertEqual(self.installed_text("lib"), b"// lib 1.0.0\n")
+        self.ok("install")
+        self.assertEqual(self.installed_text("lib"), b"// lib 1.1.0\n")
+        before = len(self.registry.requests)
+        self.assertEqual(self.ok("install", "--offline"), info("Finished", "installation of dependencies"))
+        self.assertEqual(len(self.registry.requests), before)
+
+    def test_a_swapped_release_is_refused_direct_or_not(self):
+        for swapped in ("leaf", "mid"):
+            with self.subTest(swapped=swapped):
+                self.fresh()
+                self.registry.add("leaf", "1.0.0")
+                self.registry.add("mid", "1.0.0", {"leaf": "^1"})
+                self.new_project()
+                self.ok("add", "mid")
+                lock = self.read(self.project, "vesk.lock")
+                # A fresh checkout: no packages, no cache; the registry now serves other code.
+                shutil.rmtree(os.path.join(self.project, "packages"))
+                shutil.rmtree(os.path.join(self.home, "cache"))
+                self.registry.add(swapped, "1.0.0", self.registry.packages[swapped]["releases"]["1.0.0"].dependencies,
+                                  files={"vesk.toml": "", "src/main.vesk": "// swapped\n"})
+                result = self.vsm("install")
+                self.assertEqual(result.returncode, 7, result.stderr)
+                self.assertIn(f"Checksum verification failed for package '{swapped} 1.0.0'".encode(), result.stderr)
+                self.assertEqual(self.read(self.project, "vesk.lock"), lock)
+                self.assertFalse(os.path.exists(os.path.join(self.project, "packages", swapped)))
+
+
+class NothingHalfWritten(RegistryTest):
+    """vesk.toml and vesk.lock change only when every package is in place."""
+
+    def test_lockfile_that_does_not_read_is_reported_and_kept(self):
+        self.new_project()
+        self.ok("add", "util")
+        lock = os.path.join(self.project, "vesk.lock")
+        text = self.read(lock).decode()
+        at = text.index("[[package]]")
+        conflicted = (text[:at] + "<<<<<<< HEAD\n" + text[at:] + "=======\n" + text[at:] + ">>>>>>> theirs\n").encode()
+        with open(lock, "wb") as f:
+            f.write(conflicted)
+        line = conflicted.decode().splitlines().index("<<<<<<< HEAD") + 1
+        for command in (["install"], ["add", "log"], ["update"], ["tree"]):
+            with self.subTest(command=command):
+                self.fails(1, f"error[VSM001]: manifest parse error\n  Failed to read vesk.lock: Line {line}, column 1: "
+                              "expected a key, found '<'\n  = help: Mend vesk.lock (or delete it to "
+                              "resolve every dependency afresh); vsm leaves it as it is.\n", *command)
+                self.assertEqual(self.read(lock), conflicted)
+
+    def test_failed_add_changes_neither_manifest_nor_lockfile(self):
+        self.registry.add("broken", "1.0.0")
+        self.new_project()
+        self.ok("add", "log")
+        manifest, lock = self.read(self.project, "vesk.toml"), self.read(self.project, "vesk.lock")
+        self.registry.status_override["/api/v1/packages/broken/1.0.0/download"] = 404
+        self.registry.wrong_checksum.add(("util", "1.2.0"))
+        for word, status in (("broken", 1), ("util", 7)):
+            with self.subTest(add=word):
+                result = self.vsm("add", word)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(self.read(self.project, "vesk.toml"), manifest)
+                self.assertEqual(self.read(self.project, "vesk.lock"), lock)
+                self.assertFalse(os.path.exists(os.path.join(self.project, "packages", word)))
+        # Later installs work, and once the registry is right again so does the add.
+        self.ok("install")
+        self.registry.wrong_checksum.clear()
+        self.ok("add", "util")
+        self.assertIn(b'name = "util"', self.read(self.project, "vesk.lock"))
+
+
+class DownloadsAndCache(RegistryTest):
+    def test_a_download_is_held_to_the_size_cap_while_it_streams(self):
+        self.new_project()
+        download = "/api/v1/packages/log/0.3.1/download"
+        self.registry.stream[download] = 256 << 20
+        env = dict(self.env, VSM_MAX_DOWNLOAD_BYTES=str(1 << 20))
+        result = self.vsm("add", "log", env=env)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.decode(), "error[VSM008]: registry error\n  Failed to download package 'log': "
+                                                 "Download failed: the archive is larger than 1048576 bytes, the most "
+                                                 "vsm downloads.\n")
+        self.assertEqual(os.listdir(os.path.join(self.home, "temp")), [])
+        self.assertLess(self.registry.sent[download], 256 << 20)
+        # At the cap itself the download is whole.
+        del self.registry.stream[download]
+        size = len(self.registry.packages["log"]["releases"]["0.3.1"].archive)
+        self.ok("add", "log", env=dict(self.env, VSM_MAX_DOWNLOAD_BYTES=str(size)))
+        self.fresh()
+        self.new_project()
+        result = self.vsm("add", "log", env=dict(self.env, VSM_MAX_DOWNLOAD_BYTES=str(size - 1)))
+        self.assertEqual(result.returncode, 1, result.stderr)
+
+    def test_two_installs_of_one_uncached_package_at_once(self):
+        # The first download is answered after the second has finished, so both are in flight at once.
+        download = "/api/v1/packages/log/0.3.1/download"
+        self.registry.delay[download] = [1.5, 0]
+        projects = []
+        for name in ("one", "two"):
+            projects.append(self.new_project(name))
+            with open(os.path.join(self.project, "vesk.toml"), "a") as f:
+                f.write('\n[dependencies]\nlog = "^0.3"\n')
+        runs = []
+        for project in projects:
+            runs.append(subprocess.Popen([VSM, "install"], cwd=project, env=self.env, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE))
+            while download not in self.registry.paths() and runs[-1].poll() is None:
+                time.sleep(0.05)
+        for run in runs:
+            out, err = run.communicate(timeout=120)
+            self.assertEqual(run.returncode, 0, err)
+        self.assertEqual(self.registry.paths().count(download), 2)
+        for project in projects:
+            self.assertEqual(self.read(project, "packages", "log", "src", "main.vesk"), b"// log 0.3.1\n")
+        self.assertEqual(os.listdir(os.path.join(self.home, "temp")), [])
+
+    def test_staging_folders_of_a_killed_unpack_are_removed(self):
+        self.new_project()
+        self.ok("add", "log")
+        packages = os.path.join(self.project, "packages")
+        for name in (".log.unpack-Ab12Cd", ".util.unpack-XXXXXX"):
+            os.makedirs(os.path.join(packages, name, "src"))
+            with open(os.path.join(packages, name, "src", "main.vesk"), "w") as f:
+                f.write("half")
+        self.ok("install")
+        self.assertEqual(sorted(os.listdir(packages)), ["log"])
+
+    def test_a_damaged_cached_archive_says_how_to_recover(self):
+        self.new_project()
+        self.ok("add", "log")
+        shutil.rmtree(os.path.join(self.project, "packages"))
+        with open(self.cached("log", "0.3.1"), "ab") as f:
+            f.write(b"damage")
+        result = self.vsm("install")
+        self.assertEqual(result.returncode, 7, result.stderr)
+        err = result.stderr.decode()
+        self.assertTrue(err.startswith("error[VSM007]: checksum verification failed\n  The cached archive of package "
+                                       "'log 0.3.1' does not match its checksum.\n"), err)
+        self.assertIn(f"\nArchive:  {self.cached('log', '0.3.1')}\n", err)
+        self.assertTrue(err.endswith("  = help: The package cache is damaged: run 'vsm cache clean', then install "
+                                     "again.\n"), err)
+        self.ok("cache", "clean")
+        self.ok("install")
+        self.assertEqual(self.read(self.project, "packages", "log", "src", "main.vesk"), b"// log 0.3.1\n")
+
+
+class ManifestAsWritten(RegistryTest):
+    def test_add_and_remove_keep_the_file_as_written(self):
+        self.new_project()
+        manifest = os.path.join(self.project, "vesk.toml")
+        original = ("# The app.\n[package]\nname = 'app'   # literal string\nversion = \"0.1.0\"\n\n"
+                    "[dependencies]\n# logging first\nlog.version = \"^0.3\"\n\n[tool.fmt]\nwidth = 100\n")
+        with open(manifest, "w") as f:
+            f.write(original)
+        self.ok("add", "util")
+        self.assertEqual(self.read(manifest).decode(), original.replace(
+            'log.version = "^0.3"\n', 'log.version = "^0.3"\nutil = "^1.2.0"\n'))
+        self.ok("add", "util@^1.0")
+        self.assertIn('log.version = "^0.3"\nutil = "^1.0"\n', self.read(manifest).decode())
+        self.ok("remove", "util")
+        self.assertEqual(self.read(manifest).decode(), original)
+        self.ok("remove", "log")
+        self.assertEqual(self.read(manifest).decode(), original.replace('log.version = "^0.3"\n', ""))
+        self.assertEqual(tomllib.loads(self.read(manifest).decode())["tool"], {"fmt": {"width": 100}})
+
+    def test_what_is_not_read_exactly_is_refused_or_named(self):
+        self.new_project()
+        manifest = os.path.join(self.project, "vesk.toml")
+        with open(manifest, "a") as f:
+            f.write('\n[dependencis]\nlog = "^0.3"\n')
+        result = self.vsm("list")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"\x1b[1;33mwarning\x1b[0m: unknown table [dependencis] in vesk.toml is "
+                                        b"ignored\n")
+        cases = {
+            'util = 5\n': "The dependency 'util' in [dependencies] must be a version text or a table, not an integer.",
+            'util = "^1"\nutil = "^2"\n': "Line 8, column 1: duplicate key 'util'",
+            'util = ^1\n': "Line 7, column 8: expected a value, found '^' (for the key 'util')",
+        }
+        for lines, message in cases.items():
+            with self.subTest(lines=lines):
+                with open(manifest, "w") as f:
+                    f.write('[package]\nname = "app"\nversion = "0.1.0"\n\n# deps\n[dependencies]\n' + lines)
+                self.fails(1, f"error[VSM001]: manifest parse error\n  Failed to read vesk.toml: {message}\n",
+                           "install")
+
+
+class PackageNames(RegistryTest):
+    def test_invalid_names_are_refused_before_anything_is_written(self):
+        for bad in ("-rf", ".hidden", "with space", "a/b"):
+            with self.subTest(name=bad):
+                self.fresh()
+                self.registry.add(bad, "1.0.0")
+                self.registry.add("mid", "1.0.0", {bad: "^1"})
+                self.new_project()
+                result = self.vsm("add", "mid")
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"Package name '{bad}' (a dependency of mid) is not a valid package name".encode(),
+                              result.stderr)
+                self.assertNotIn(b"mid", self.read(self.project, "vesk.toml"))
+                self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
+                self.assertFalse(os.path.exists(os.path.join(self.project, "packages")))
+                self.assertNotIn("/download", " ".join(self.registry.paths()))
+                # Given on the command line (where "-rf" reads as flags), the name is refused
+                # before the registry is asked.
+                if not bad.startswith("-"):
+                    before = len(self.registry.requests)
+                    result = self.vsm("add", bad)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(b"is not a valid package name", result.stderr)
+                    self.assertEqual(len(self.registry.requests), before)
+
+    def test_remove_takes_what_only_the_removed_package_needed(self):
+        self.registry.add("helper", "1.0.0")
+        self.registry.add("wrapper", "1.0.0", {"helper": "^1"})
+        self.new_project()
+        self.ok("add", "wrapper")
+        self.ok("add", "log")
+        packages = os.path.join(self.project, "packages")
+        self.assertEqual(sorted(os.listdir(packages)), ["helper", "log", "wrapper"])
+        # A folder vsm did not make is left alone.
+        os.makedirs(os.path.join(packages, "mine"))
+        self.ok("remove", "wrapper")
+        self.assertEqual(sorted(os.listdir(packages)), ["log", "mine"])
+        lock = self.read(self.project, "vesk.lock")
+        self.assertNotIn(b"helper", lock)
+        self.assertNotIn(b"wrapper", lock)
 
 
 class SmallCommands(RegistryTest):

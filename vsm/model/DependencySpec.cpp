@@ -66,9 +66,7 @@ TomlValue DependencySpec::toToml() const {
 }
 
 std::string DependencySpec::toManifestValue() const {
-    std::vector<std::string> extraKeys;
-    for (const std::string& key : sortedKeys(extra))
-        if (isWritableKey(key)) extraKeys.push_back(key);
+    std::vector<std::string> extraKeys = sortedKeys(extra);
     if (kind == DependencyKind::Registry && extraKeys.empty()) return quoteTomlString(constraint.toString());
     std::string pairs;
     auto add = [&pairs](const std::string& key, const std::string& valueText) {
@@ -83,7 +81,7 @@ std::string DependencySpec::toManifestValue() const {
         if (!rev.empty()) add("rev", quoteTomlString(rev));
     }
     if (hasVersionPair(constraint)) add("version", quoteTomlString(constraint.toString()));
-    for (const std::string& key : extraKeys) add(key, writableValue(extra.at(key)).serializeInline());
+    for (const std::string& key : extraKeys) add(tomlKey(key), extra.at(key).serializeInline());
     return "{ " + pairs + " }";
 }
 

@@ -35,8 +35,8 @@ bool Lockfile::saveToFile(const std::string& path, std::string* error) const {
     return writeFileAtomically(path, toString(), error);
 }
 
-std::optional<Lockfile> Lockfile::fromString(const std::string& text) {
-    auto document = TomlValue::parse(text);
+std::optional<Lockfile> Lockfile::fromString(const std::string& text, std::string* error) {
+    auto document = TomlValue::parse(text, error);
     if (!document || !document->isTable()) return std::nullopt;
     Lockfile lockfile;
     if (const TomlValue* version = document->get("version"); version && version->isInteger())
@@ -60,10 +60,13 @@ std::optional<Lockfile> Lockfile::fromString(const std::string& text) {
     return lockfile;
 }
 
-std::optional<Lockfile> Lockfile::fromFile(const std::string& path) {
+std::optional<Lockfile> Lockfile::fromFile(const std::string& path, std::string* error) {
     std::string text;
-    if (!readWholeFile(path, text)) return std::nullopt;
-    return fromString(text);
+    if (!readWholeFile(path, text)) {
+        if (error) *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    return fromString(text, error);
 }
 
 Lockfile Lockfile::fromGraph(const DependencyGraph& graph) {

@@ -29,8 +29,9 @@ struct Lockfile {
     // could not be written whole, and the old file is then left as it was.
     bool saveToFile(const std::string& path, std::string* error = nullptr) const;
 
-    static std::optional<Lockfile> fromString(const std::string& text);
-    static std::optional<Lockfile> fromFile(const std::string& path);
+    // Empty when the text is not a lockfile; `error` then says where.
+    static std::optional<Lockfile> fromString(const std::string& text, std::string* error = nullptr);
+    static std::optional<Lockfile> fromFile(const std::string& path, std::string* error = nullptr);
     static Lockfile fromGraph(const DependencyGraph& graph);
 
     const LockedPackage* findPackage(const std::string& name) const;

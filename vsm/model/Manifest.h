@@ -32,9 +32,17 @@ struct Manifest {
     TomlTable extraBuild;
     TomlTable extraBuildRelease;
 
+    // One line per table or key the reader does not know (a misspelt table,
+    // say): read and kept, but meaning nothing to vsm.
+    std::vector<std::string> warnings;
+
     static std::optional<Manifest> fromString(const std::string& text, std::string* error = nullptr);
     static std::optional<Manifest> fromFile(const std::string& path, std::string* error = nullptr);
     static bool isValidPackageName(const std::string& name, std::string* reason = nullptr);
+    // The looser rule for names a project depends on (they become folder
+    // names): an ASCII letter or digit, then letters, digits, "-" and "_",
+    // at most 64 bytes.
+    static bool isValidDependencyName(const std::string& name, std::string* reason = nullptr);
 
     void addDependency(const DependencySpec& spec);
     bool removeDependency(const std::string& name);

@@ -29,13 +29,8 @@ bool isArrayOfTables(const TomlValue& value) {
                        [](const TomlValue& element) { return element.isTable(); });
 }
 
-// A key that can stand in a dotted header and come back as the same key.
-bool isHeaderKey(const std::string& key) {
-    return isWritableKey(key) && key.find_first_of(".\"") == std::string::npos;
-}
-
 void keyLine(std::string& out, const std::string& key, const TomlValue& value) {
-    if (isWritableKey(key)) out += key + " = " + writableValue(value).serializeInline() + "\n";
+    out += tomlKey(key) + " = " + value.serializeInline() + "\n";
 }
 
 // Key lines for every entry; nested tables inline.
@@ -50,20 +45,19 @@ void tableSection(std::string& out, const std::string& header, const TomlValue& 
     std::vector<std::string> sections;
     for (const std::string& key : sortedKeys(table.asTable())) {
         const TomlValue& value = table.asTable().at(key);
-        if (value.isTable() && isHeaderKey(key)) sections.push_back(key);
+        if (value.isTable()) sections.push_back(key);
         else keyLine(out, key, value);
     }
-    for (const std::string& key : sections) tableSection(out, header + "." + key, table.asTable().at(key));
+    for (const std::string& key : sections) tableSection(out, header + "." + tomlKey(key), table.asTable().at(key));
 }
 
 void dependencyBlock(std::string& out, const char* header, const DependencyMap& dependencies) {
     std::vector<std::string> names;
-    for (const auto& entry : dependencies)
-        if (isWritableKey(entry.first)) names.push_back(entry.first);
+    for (const auto& entry : dependencies) names.push_back(entry.first);
     if (names.empty()) return;
     std::sort(names.begin(), names.end());
     out += std::string("[") + header + "]\n";
-    for (const std::string& name : names) out += name + " = " + dependencies.at(name).toManifestValue() + "\n";
+    for (const std::string& name : names) out += tomlKey(name) + " = " + dependencies.at(name).toManifestValue() + "\n";
     out += "\n";
 }
 
@@ -76,8 +70,7 @@ std::string Manifest::toString() const {
     bool wroteTopLevelKeys = false;
     for (const std::string& key : sortedKeys(extraTopLevel)) {
         const TomlValue& value = extraTopLevel.at(key);
-        if ((value.isTable() || isArrayOfTables(value)) && isHeaderKey(key)) continue;
-        if (!isWritableKey(key)) continue;
+        if (value.isTable() || isArrayOfTables(value)) continue;
         keyLine(out, key, value);
         wroteTopLevelKeys = true;
     }
@@ -111,11 +104,8 @@ std::string Manifest::toString() const {
     dependencyBlock(out, "dev-dependencies", devDependencies);
     dependencyBlock(out, "build-dependencies", buildDependencies);
 
-    auto anyWritable = [](const TomlTable& table) {
-        return std::any_of(table.begin(), table.end(), [](const auto& entry) { return isWritableKey(entry.first); });
-    };
-    bool hasRelease = optimize || anyWritable(extraBuildRelease);
-    if (entry != "src/main.vesk" || hasRelease || anyWritable(extraBuild)) {
+    bool hasRelease = optimize || !extraBuildRelease.empty();
+    if (entry != "src/main.vesk" || hasRelease || !extraBuild.empty()) {
         out += "[build]\n";
         stringLine(out, "entry", entry);
         inlineLines(out, extraBuild);
@@ -129,12 +119,11 @@ std::string Manifest::toString() const {
     // Unknown tables last, each section after an empty line.
     for (const std::string& key : sortedKeys(extraTopLevel)) {
         const TomlValue& value = extraTopLevel.at(key);
-        if (!isHeaderKey(key)) continue;
         if (value.isTable()) {
-            tableSection(out, key, value);
+            tableSection(out, tomlKey(key), value);
         } else if (isArrayOfTables(value)) {
             for (const TomlValue& element : value.asArray()) {
-                out += "\n[[" + key + "]]\n";
+                out += "\n[[" + tomlKey(key) + "]]\n";
                 inlineLines(out, element.asTable());
             }
         }

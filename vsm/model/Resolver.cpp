@@ -3,6 +3,7 @@
 #include "vsm/model/PackageSourceMemo.h"
 #include "vsm/model/VsmException.h"
 
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,11 +17,20 @@ const char* const HELP = "check your dependency constraints in vesk.toml";
     throw VsmException(ErrorCode::DependencyConflict, message, HELP, ExitCode::ResolutionFailure);
 }
 
+// Choice points are numbered by their depth on the choice stack; NO_CHOICE
+// stands for the project itself and for versions taken from the lockfile,
+// which the search never undoes.
+constexpr int NO_CHOICE = -1;
+
 struct WorkItem {
     const std::string* name;
     const DependencySpec* spec;
     std::string requiredBy;  // whose dependency list holds this entry
+    int origin;              // the choice that put it on the work list
 };
+
+// The choices a failure depends on, newest last.
+using ConflictSet = std::set<int>;
 
 std::string joinVersions(const std::vector<Version>& versions) {
     std::string text;
@@ -46,6 +56,13 @@ void refuseUnsupportedKind(const std::string& name, const DependencySpec& spec) 
 // The search keeps its state on explicit stacks: the work list is one queue
 // whose tail past `cursor` is what remains to satisfy, and each choice point
 // remembers where the queue stood so that undoing it is a truncation.
+//
+// A failure is traced to the choices it depends on: the choice that selected
+// the clashing version and the choice whose release asked for the entry. The
+// search goes back to the newest of them, skipping choices that played no
+// part (conflict-directed backjumping); a choice point whose candidates are
+// all spent passes on what its failures depended on, plus the choice that
+// asked for the package, since that request limited the candidates.
 class Search {
 public:
     using Selection = std::unordered_map<std::string, DependencyResolver::SelectedPackage>;
@@ -57,8 +74,8 @@ public:
         onStack_.insert(rootName);
     }
 
-    void add(const std::string& name, const DependencySpec& spec, const std::string& requiredBy) {
-        queue_.push_back({&name, &spec, requiredBy});
+    void add(const std::string& name, const DependencySpec& spec, const std::string& requiredBy, int origin) {
+        queue_.push_back({&name, &spec, requiredBy, origin});
     }
     Selection& selected() { return selected_; }
 
@@ -66,14 +83,20 @@ public:
         for (;;) {
             if (cursor_ == queue_.size()) return true;
             if (++steps_ > stepBudget_) {
-                raise("resolution gave up after " + std::to_string(stepBudget_) +
-                      " steps while resolving '" + *queue_[cursor_].name +
-                      "': the dependency constraints leave too many combinations to try." +
-                      (lastError_.empty() ? "" : "\nLast conflict: " + lastError_));
+                throw VsmException(
+                    ErrorCode::ResolutionGaveUp,
+                    "resolution gave up after " + std::to_string(stepBudget_) + " steps while resolving '" +
+                        *queue_[cursor_].name +
+                        "', before it found a solution or proved that there is none." +
+                        (lastError_.empty() ? "" : "\nLast conflict met: " + lastError_),
+                    "The constraints leave very many combinations to try; narrowing the version constraints in "
+                    "vesk.toml shortens the search.",
+                    ExitCode::ResolutionFailure);
             }
-            if (step(error)) continue;
+            ConflictSet culprits;
+            if (step(error, culprits)) continue;
             lastError_ = error;
-            if (!backtrack(error)) return false;
+            if (!backjump(culprits, error)) return false;
         }
     }
 
@@ -88,15 +111,19 @@ private:
         bool listPending = false;  // only the locked version is a candidate so far
         std::string requiredBy;
         Constraint constraint;
+        int origin;               // the choice whose entry made this one
         std::string error;
+        ConflictSet conflicts;    // what the failed candidates depended on
     };
 
-    // Handles the entry at the cursor; false with `error` when the branch fails.
-    bool step(std::string& error) {
-        const std::string& name = *queue_[cursor_].name;
-        const DependencySpec& spec = *queue_[cursor_].spec;
-        const std::string& requiredBy = queue_[cursor_].requiredBy;
+    // Handles the entry at the cursor; false with `error` and the choices the
+    // failure depends on when the branch fails.
+    bool step(std::string& error, ConflictSet& culprits) {
+        const WorkItem& item = queue_[cursor_];
+        const std::string& name = *item.name;
+        const DependencySpec& spec = *item.spec;
         refuseUnsupportedKind(name, spec);
+        if (item.origin != NO_CHOICE) culprits.insert(item.origin);
 
         if (auto found = selected_.find(name); found != selected_.end()) {
             const DependencyResolver::SelectedPackage& chosen = found->second;
@@ -104,9 +131,10 @@ private:
                 ++cursor_;
                 return true;
             }
+            if (chosen.choice != NO_CHOICE) culprits.insert(chosen.choice);
             error = "dependency conflict for '" + name + "':\n  " + chosen.requiredBy + " requires: " + name +
                     " " + chosen.constraint.toString() + " (selected: " + chosen.version.toString() + ")\n  " +
-                    requiredBy + " requires: " + name + " " + spec.constraint.toString() +
+                    item.requiredBy + " requires: " + name + " " + spec.constraint.toString() +
                     "\nNo compatible version was found.";
             return false;
         }
@@ -116,7 +144,8 @@ private:
             error += name;
             return false;
         }
-        ChoicePoint point{name, cursor_, queue_.size(), {}, 0, false, false, requiredBy, spec.constraint, {}};
+        ChoicePoint point{name, cursor_, queue_.size(), {}, 0, false, false, item.requiredBy, spec.constraint,
+                          item.origin, {}, {}};
         // A version the lockfile holds is tried first, and the version list
         // is asked for only when it does not do.
         auto locked = locked_.find(name);
@@ -127,7 +156,9 @@ private:
             return false;
         }
         choices_.push_back(std::move(point));
-        return tryNextCandidate(error);
+        if (tryNextCandidate(error)) return true;
+        // Not one candidate had a release record: only the request is to blame.
+        return false;
     }
 
     // Adds the listed versions that the point's constraint admits, highest
@@ -151,9 +182,12 @@ private:
         return false;
     }
 
-    // Chooses the next candidate of the newest choice point that has a release record.
+    // Chooses the next candidate of the newest choice point that has a
+    // release record. When none is left the point is removed and false is
+    // returned with `error` set.
     bool tryNextCandidate(std::string& error) {
         ChoicePoint& point = choices_.back();
+        int index = static_cast<int>(choices_.size()) - 1;
         for (;;) {
             if (point.next == point.candidates.size() && point.listPending) {
                 std::string listError;
@@ -169,10 +203,10 @@ private:
             if (!release) continue;
             point.anyRelease = true;
             selected_[point.name] = DependencyResolver::SelectedPackage{
-                candidate, release->source, release->checksum, release, point.requiredBy, point.constraint};
+                candidate, release->source, release->checksum, release, point.requiredBy, point.constraint, index};
             stack_.push_back(point.name);
             onStack_.insert(point.name);
-            for (const auto& [depName, depSpec] : release->dependencies) add(depName, depSpec, point.name);
+            for (const auto& [depName, depSpec] : release->dependencies) add(depName, depSpec, point.name, index);
             cursor_ = point.cursor + 1;
             return true;
         }
@@ -183,22 +217,40 @@ private:
         return false;
     }
 
-    // Undoes the newest choice and tries its next candidate, unwinding further
-    // while choice points are exhausted. False when none is left.
-    bool backtrack(std::string& error) {
-        while (!choices_.empty()) {
-            ChoicePoint& point = choices_.back();
-            if (selected_.count(point.name) && !stack_.empty() && stack_.back() == point.name) {
-                stack_.pop_back();
-                onStack_.erase(point.name);
-                selected_.erase(point.name);
-            }
-            queue_.resize(point.queueSize);
-            cursor_ = point.cursor;
-            point.error = error;
-            if (tryNextCandidate(error)) return true;
+    // Undoes the newest choice: its selection and what it added to the queue.
+    void undoNewest() {
+        ChoicePoint& point = choices_.back();
+        if (selected_.count(point.name) && !stack_.empty() && stack_.back() == point.name) {
+            stack_.pop_back();
+            onStack_.erase(point.name);
+            selected_.erase(point.name);
         }
-        return false;
+        queue_.resize(point.queueSize);
+        cursor_ = point.cursor;
+    }
+
+    // Goes back to the newest choice among `culprits` and tries its next
+    // candidate, passing the blame on while choice points are spent. False
+    // when no choice is to blame: then nothing can mend the failure.
+    bool backjump(ConflictSet culprits, std::string& error) {
+        for (;;) {
+            if (culprits.empty()) return false;
+            int target = *culprits.rbegin();
+            culprits.erase(target);
+            // Choices newer than the target played no part in the failure.
+            while (static_cast<int>(choices_.size()) > target + 1) {
+                undoNewest();
+                choices_.pop_back();
+            }
+            undoNewest();
+            ChoicePoint& point = choices_.back();
+            point.conflicts.insert(culprits.begin(), culprits.end());
+            point.error = error;
+            ConflictSet inherited = point.conflicts;
+            if (point.origin != NO_CHOICE) inherited.insert(point.origin);
+            if (tryNextCandidate(error)) return true;
+            culprits = std::move(inherited);
+        }
     }
 
     PackageSourceMemo& memo_;
@@ -226,7 +278,7 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
         for (const LockedPackage& package : lockfile->packages) locked.emplace(package.name, package.version);
     PackageSourceMemo memo(source_);
     Search search(memo, rootName, stepBudget_, std::move(locked));
-    for (const auto& [name, spec] : manifest.dependencies) search.add(name, spec, rootName);
+    for (const auto& [name, spec] : manifest.dependencies) search.add(name, spec, rootName, NO_CHOICE);
 
     if (lockfile && useLock) {
         for (const LockedPackage& locked : lockfile->packages) {
@@ -238,11 +290,6 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
             if (!release) continue;
             SelectedPackage chosen;
             chosen.version = locked.version;
-            bool localSource = locked.source.rfind("local+", 0) == 0;
-            chosen.source = localSource && !release->source.empty() ? release->source : locked.source;
-            bool staleChecksum = locked.checksum.empty() ||
-                                 (locked.checksum.find("mock") != std::string::npos && !release->checksum.empty());
-            chosen.checksum = staleChecksum ? release->checksum : locked.checksum;
             chosen.release = release;
             chosen.requiredBy = rootName;
             chosen.constraint = direct->second.constraint;
@@ -251,7 +298,8 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
         // A locked package is never chosen by the search, so its own
         // dependencies join the work list here, once per package.
         for (const auto& [name, chosen] : search.selected())
-            for (const auto& [depName, depSpec] : chosen.release->dependencies) search.add(depName, depSpec, name);
+            for (const auto& [depName, depSpec] : chosen.release->dependencies)
+                search.add(depName, depSpec, name, NO_CHOICE);
     }
 
     std::string error;
@@ -263,6 +311,25 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
     rootNode.isRoot = true;
     for (const auto& entry : manifest.dependencies) rootNode.dependencies.push_back(entry.first);
     graph.addNode(std::move(rootNode));
+
+    // Whatever chose a package, the release the lock names keeps the lock's
+    // source and checksum: a registry that reports another checksum for it
+    // must not slip other code in under the same version.
+    std::unordered_map<std::string, const LockedPackage*> lockedByName;
+    if (lockfile)
+        for (const LockedPackage& locked : lockfile->packages) lockedByName.emplace(locked.name, &locked);
+    for (auto& [name, chosen] : search.selected()) {
+        auto locked = lockedByName.find(name);
+        if (locked == lockedByName.end()) continue;
+        const LockedPackage& pin = *locked->second;
+        if (!(pin.version == chosen.version) || pin.version.build != chosen.version.build) continue;
+        const PackageReleaseInfo& release = *chosen.release;
+        bool localSource = pin.source.rfind("local+", 0) == 0;
+        chosen.source = localSource && !release.source.empty() ? release.source : pin.source;
+        bool staleChecksum =
+            pin.checksum.empty() || (pin.checksum.find("mock") != std::string::npos && !release.checksum.empty());
+        chosen.checksum = staleChecksum ? release.checksum : pin.checksum;
+    }
 
     for (const auto& [name, chosen] : search.selected()) {
         DependencyNode node;

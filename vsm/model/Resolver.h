@@ -11,7 +11,7 @@
 
 namespace vsm {
 
-// Depth-first search with chronological backtracking over a work list of
+// Depth-first search with conflict-directed backjumping over a work list of
 // dependencies. The first entry that reaches a package picks the highest
 // version its constraint admits; later entries only check that choice.
 class DependencyResolver {
@@ -23,6 +23,7 @@ public:
         const PackageReleaseInfo* release = nullptr;  // the chosen release, owned by the resolve's answer memo
         std::string requiredBy;  // whose dependency list led to the choice
         Constraint constraint;
+        int choice = -1;  // the search's choice point that made it; -1 for a locked version taken as is
     };
 
     // Work-list entries examined before a hopeless search is given up.

@@ -1,7 +1,6 @@
 #include "vsm/model/Toml.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vsm {
 
@@ -14,20 +13,34 @@ std::string trim(const std::string& text) {
 }
 
 std::string quoteTomlString(const std::string& text) {
+    static const char* const HEX = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
     for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\t': out += "\\t"; break;
-            default: out += c;
+            case '\r': out += "\\r"; break;
+            default:
+                // Other control characters may not stand in a string as they are.
+                if (u < 0x20 || u == 0x7F) out += std::string("\\u00") + HEX[u >> 4] + HEX[u & 15];
+                else out += c;
         }
     }
     out += '"';
     return out;
+}
+
+std::string tomlKey(const std::string& key) {
+    bool bare = !key.empty();
+    for (char c : key)
+        bare = bare && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-');
+    return bare ? key : quoteTomlString(key);
 }
 
 std::vector<std::string> sortedKeys(const TomlTable& table) {
@@ -36,29 +49,6 @@ std::vector<std::string> sortedKeys(const TomlTable& table) {
     for (const auto& entry : table) keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
     return keys;
-}
-
-bool isWritableKey(const std::string& key) {
-    if (key.empty() || key != trim(key)) return false;
-    size_t quotes = 0;
-    for (char c : key) {
-        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("=#,{}[]\\", c)) return false;
-        quotes += c == '"';
-    }
-    return quotes % 2 == 0;
-}
-
-TomlValue writableValue(const TomlValue& value) {
-    if (value.isArray()) {
-        TomlArray array;
-        for (const TomlValue& element : value.asArray()) array.push_back(writableValue(element));
-        return array;
-    }
-    if (!value.isTable()) return value;
-    TomlTable table;
-    for (const auto& [key, entry] : value.asTable())
-        if (isWritableKey(key)) table.emplace(key, writableValue(entry));
-    return table;
 }
 
 const TomlValue* TomlValue::get(const std::string& key) const {

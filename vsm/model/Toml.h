@@ -68,20 +68,17 @@ private:
 // Removes spaces, tabs, line feeds and carriage returns at both ends.
 std::string trim(const std::string& text);
 
-// A basic string in double quotes with the four escapes the reader decodes.
+// A basic string in double quotes; control characters are escaped.
 std::string quoteTomlString(const std::string& text);
 
 // The keys of a table in byte order, for writers that want stable text.
 std::vector<std::string> sortedKeys(const TomlTable& table);
 
-// Keys that a key line or an inline table can carry and read back unchanged
-// (the reader takes keys as written, so odd ones from headers may not be).
-bool isWritableKey(const std::string& key);
-// The value without table entries whose keys are not writable, at every depth.
-TomlValue writableValue(const TomlValue& value);
+// A key as a key line or a header writes it: bare when it can be, else quoted.
+std::string tomlKey(const std::string& key);
 
 // Value text to value, as used by the document reader. Empty when the text is
-// not a value (or nests deeper than TomlValue::MAX_DEPTH).
+// not exactly one value (or nests deeper than TomlValue::MAX_DEPTH).
 std::optional<TomlValue> parseValue(const std::string& text, int depth = 0);
 
 }  // namespace vsm

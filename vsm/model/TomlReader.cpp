@@ -1,171 +1,176 @@
-// The line-oriented document reader: comments, headers, key lines and array
-// values that continue over several lines.
-#include "vsm/model/Toml.h"
-#include "vsm/model/TomlScanner.h"
+// The document reader: a scanner over the whole text that reads the TOML
+// subset of vsm (no floats, dates or times) exactly, and refuses everything
+// else with the line and column where it stops.
+#include "vsm/model/TomlParser.h"
+
+#include <unordered_map>
 
 namespace vsm {
 
 namespace {
 
-class LineSource {
-public:
-    explicit LineSource(const std::string& text) : text_(text) {}
-
-    // A final line feed does not start a further line.
-    bool next(std::string& line) {
-        if (pos_ >= text_.size()) return false;
-        size_t end = text_.find('\n', pos_);
-        if (end == std::string::npos) end = text_.size();
-        line.assign(text_, pos_, end - pos_);
-        pos_ = end + 1;
-        ++number_;
-        return true;
-    }
-    int number() const { return number_; }
-
-private:
-    const std::string& text_;
-    size_t pos_ = 0;
-    int number_ = 0;
-};
-
-std::string stripComment(const std::string& line) {
-    TomlScanner scanner;
-    for (size_t i = 0; i < line.size(); ++i)
-        if (scanner.feed(line[i]) && line[i] == '#') return line.substr(0, i);
-    return line;
+std::string elementPath(const std::string& arrayPath, size_t index) {
+    return arrayPath + std::string("\0#", 2) + std::to_string(index);
 }
 
-// Counts brackets outside strings across the pieces of one value text.
-class BracketCounter {
-public:
-    void feed(const std::string& text) {
-        for (char c : text) {
-            if (!scanner_.feed(c)) continue;
-            if (c == '[') ++depth_;
-            else if (c == ']') --depth_;
-        }
-    }
-    bool open() const { return depth_ > 0; }
-
-private:
-    TomlScanner scanner_;
-    long depth_ = 0;
+// How a table came to be, which decides what may still add to it.
+enum class Origin {
+    Implicit,   // a parent named by a header or a dotted key, not yet defined itself
+    Header,     // defined by its own [header]
+    Dotted,     // defined by dotted keys
+    Inline,     // an inline table or a value: closed
 };
-
-bool fail(std::string* error, int line, const std::string& rest) {
-    if (error) *error = "Line " + std::to_string(line) + rest;
-    return false;
-}
 
 class DocumentReader {
 public:
-    DocumentReader(const std::string& text, std::string* error) : lines_(text), error_(error) {}
+    DocumentReader(const std::string& text, std::string* error) : parser_(text, error) {}
 
-    bool read() {
-        std::string line;
-        while (lines_.next(line)) {
-            std::string trimmed = trim(stripComment(line));
-            if (trimmed.empty()) continue;
-            if (!readLine(trimmed)) return false;
-        }
-        return true;
-    }
-
-    TomlValue takeRoot() { return std::move(root_); }
-
-private:
-    bool readLine(const std::string& line) {
-        if (line.size() > 1) {
-            if (line.size() >= 4 && line.compare(0, 2, "[[") == 0 && line.compare(line.size() - 2, 2, "]]") == 0)
-                return arrayOfTablesHeader(trim(line.substr(2, line.size() - 4)));
-            if (line.front() == '[' && line.back() == ']') return tableHeader(line);
-        }
-        return keyLine(line);
-    }
-
-    bool arrayOfTablesHeader(const std::string& name) {
-        TomlTable& root = root_.asTable();
-        auto it = root.find(name);
-        if (it == root.end()) it = root.emplace(name, TomlValue(TomlArray())).first;
-        if (!it->second.isArray())
-            return fail(error_, lines_.number(), ": Expected array of tables for " + name);
-        TomlArray& array = it->second.asArray();
-        array.emplace_back(TomlTable());
-        current_ = &array.back();
-        return true;
-    }
-
-    bool tableHeader(const std::string& line) {
-        std::string name = trim(line.substr(1, line.size() - 2));
-        current_ = &root_;
-        std::vector<std::string> parts;
-        std::string part;
-        for (char c : name + ".") {
-            if (c != '.') {
-                part += c;
+    std::optional<TomlValue> read() {
+        for (;;) {
+            parser_.skipBlank();
+            if (parser_.atEnd()) break;
+            if (parser_.peek() == '\n') {
+                parser_.advance();
                 continue;
             }
-            if (!part.empty()) parts.push_back(trim(part));
-            part.clear();
-        }
-        if (parts.size() > static_cast<size_t>(TomlValue::MAX_DEPTH))
-            return fail(error_, lines_.number(), ": Table header nests too deeply: " + line);
-        for (const std::string& key : parts) {
-            if (current_->isTable()) {
-                TomlTable& table = current_->asTable();
-                auto it = table.find(key);
-                if (it != table.end()) {
-                    current_ = &it->second;
-                    continue;
-                }
+            if (parser_.peek() == '#') {
+                if (!parser_.skipComment()) return std::nullopt;
+                continue;
             }
-            current_ = &current_->set(key, TomlValue(TomlTable()));
+            bool ok = parser_.peek() == '[' ? header() : keyValue();
+            if (!ok || !parser_.endOfLine()) return std::nullopt;
         }
+        return std::move(root_);
+    }
+
+private:
+    bool header() {
+        size_t line = parser_.line(), column = parser_.column();
+        parser_.advance();
+        bool array = parser_.peek() == '[';
+        if (array) parser_.advance();
+        parser_.skipBlank();
+        std::vector<std::string> key;
+        if (!parser_.key(key)) return false;
+        parser_.skipBlank();
+        if (!parser_.expect(']', "']' to close the table header")) return false;
+        if (array && !parser_.expect(']', "']]' to close the array-of-tables header")) return false;
+        std::string shown = (array ? "[[" : "[") + joinKey(key) + (array ? "]]" : "]");
+
+        TomlValue* table = &root_;
+        std::string path;
+        for (size_t i = 0; i + 1 < key.size(); ++i) {
+            table = descend(*table, path, key[i], line, column, shown);
+            if (!table) return false;
+        }
+        const std::string& last = key.back();
+        std::string lastPath = path + '\0' + last;
+        TomlTable& parent = table->asTable();
+        auto found = parent.find(last);
+        if (array) {
+            if (found == parent.end()) {
+                found = parent.emplace(last, TomlValue(TomlArray())).first;
+                arrays_[lastPath] = true;
+            } else if (!found->second.isArray() || !arrays_.count(lastPath)) {
+                return parser_.failAt(line, column, "the key '" + joinKey(key) + "' of " + shown +
+                                                        " already holds a value that is not an array of tables");
+            }
+            TomlArray& elements = found->second.asArray();
+            elements.emplace_back(TomlTable());
+            currentPath_ = elementPath(lastPath, elements.size() - 1);
+            origins_[currentPath_] = Origin::Header;
+            current_ = &elements.back();
+            return true;
+        }
+        if (found == parent.end()) {
+            found = parent.emplace(last, TomlValue(TomlTable())).first;
+        } else {
+            auto origin = origins_.find(lastPath);
+            if (!found->second.isTable() || origin == origins_.end() || origin->second != Origin::Implicit)
+                return parser_.failAt(line, column, "the table " + shown + " is defined twice");
+        }
+        origins_[lastPath] = Origin::Header;
+        current_ = &found->second;
+        currentPath_ = lastPath;
         return true;
     }
 
-    bool keyLine(const std::string& line) {
-        int keyLineNumber = lines_.number();
-        size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            return fail(error_, keyLineNumber, ": Expected '=' in statement: " + line);
-        std::string key = trim(line.substr(0, equals));
-        std::string valueText = trim(line.substr(equals + 1));
-
-        if (!valueText.empty() && valueText.front() == '[') {
-            BracketCounter counter;
-            counter.feed(valueText);
-            std::string next;
-            while (counter.open() && lines_.next(next)) {
-                std::string piece = trim(stripComment(next));
-                if (piece.empty()) continue;
-                counter.feed(" ");
-                counter.feed(piece);
-                valueText += ' ';
-                valueText += piece;
-            }
+    // The table under `part` of `table`, made when missing; the newest table
+    // of an array of tables stands for the array.
+    TomlValue* descend(TomlValue& table, std::string& path, const std::string& part, size_t line, size_t column,
+                       const std::string& shown) {
+        TomlTable& entries = table.asTable();
+        path += '\0';
+        path += part;
+        auto found = entries.find(part);
+        if (found == entries.end()) {
+            origins_[path] = Origin::Implicit;
+            return &entries.emplace(part, TomlValue(TomlTable())).first->second;
         }
+        if (found->second.isArray() && arrays_.count(path)) {
+            TomlArray& elements = found->second.asArray();
+            path = elementPath(path, elements.size() - 1);
+            return &elements.back();
+        }
+        auto origin = origins_.find(path);
+        if (!found->second.isTable() || origin == origins_.end() || origin->second == Origin::Inline) {
+            parser_.failAt(line, column, "the key '" + part + "' in " + shown + " already holds a value that cannot take more keys");
+            return nullptr;
+        }
+        return &found->second;
+    }
 
-        auto value = parseValue(valueText);
-        if (!value)
-            return fail(error_, keyLineNumber, ": Failed to parse value for key '" + key + "': " + valueText);
-        current_->set(key, std::move(*value));
+    bool keyValue() {
+        size_t line = parser_.line(), column = parser_.column();
+        std::vector<std::string> key;
+        if (!parser_.key(key)) return false;
+        parser_.skipBlank();
+        if (!parser_.expect('=', "'=' after the key '" + joinKey(key) + "'")) return false;
+        parser_.skipBlank();
+        TomlValue value;
+        if (!parser_.value(value, 0, "the key '" + joinKey(key) + "'")) return false;
+
+        TomlValue* table = current_;
+        std::string path = currentPath_;
+        for (size_t i = 0; i + 1 < key.size(); ++i) {
+            TomlTable& entries = table->asTable();
+            path += '\0';
+            path += key[i];
+            auto found = entries.find(key[i]);
+            if (found == entries.end()) {
+                origins_[path] = Origin::Dotted;
+                table = &entries.emplace(key[i], TomlValue(TomlTable())).first->second;
+                continue;
+            }
+            auto origin = origins_.find(path);
+            if (!found->second.isTable() || origin == origins_.end() || origin->second != Origin::Dotted)
+                return parser_.failAt(line, column, "the key '" + joinKey(key) + "' adds to '" + key[i] +
+                                                        "', which is already defined");
+            table = &found->second;
+        }
+        TomlTable& entries = table->asTable();
+        if (entries.count(key.back())) return parser_.failAt(line, column, "duplicate key '" + joinKey(key) + "'");
+        path += '\0';
+        path += key.back();
+        if (value.isTable()) origins_[path] = Origin::Inline;
+        entries.emplace(key.back(), std::move(value));
         return true;
     }
 
-    LineSource lines_;
-    std::string* error_;
+    TomlParser parser_;
     TomlValue root_{TomlTable()};
     TomlValue* current_ = &root_;
+    std::string currentPath_;
+    // Keyed by the path of names from the root, joined with NUL; an element of
+    // an array of tables adds "\0#" and its index.
+    std::unordered_map<std::string, Origin> origins_;
+    std::unordered_map<std::string, bool> arrays_;  // arrays made by [[headers]]
 };
 
 }  // namespace
 
 std::optional<TomlValue> TomlValue::parse(const std::string& text, std::string* error) {
-    DocumentReader reader(text, error);
-    if (!reader.read()) return std::nullopt;
-    return reader.takeRoot();
+    return DocumentReader(text, error).read();
 }
 
 }  // namespace vsm

@@ -1,161 +1,413 @@
-// The value texts of the TOML subset: basic strings, booleans, decimal
-// integers, arrays and inline tables.
-#include "vsm/model/Toml.h"
-#include "vsm/model/TomlScanner.h"
+// Keys and values of the TOML subset: basic and literal strings (single- and
+// multi-line), booleans, integers (decimal, hexadecimal, octal, binary),
+// arrays and inline tables. Floats, dates and times are refused by name.
+#include "vsm/model/JsonText.h"
+#include "vsm/model/TomlParser.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string_view>
+#include <cstdint>
+#include <unordered_set>
 
 namespace vsm {
 
 namespace {
 
-std::string_view trimView(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
+bool isBare(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// Deepest bracket or brace nesting outside strings; lets hostile nesting be
-// refused in one pass instead of one pass per level.
-int nestingDepth(std::string_view text) {
-    TomlScanner scanner;
-    int depth = 0, deepest = 0;
-    for (char c : text) {
-        if (!scanner.feed(c)) continue;
-        if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}') --depth;
-    }
-    return deepest;
+// Bytes a string may hold as they are: everything but control characters (tab is fine).
+bool isPlainByte(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u == '\t' || (u >= 0x20 && u != 0x7F);
 }
 
-std::string decodeStringBody(std::string_view body) {
-    std::string out;
-    out.reserve(body.size());
-    for (size_t i = 0; i < body.size(); ++i) {
-        char c = body[i];
-        if (c != '\\' || i + 1 == body.size()) {
-            out += c;
-            continue;
-        }
-        char next = body[++i];
-        if (next == 'n') out += '\n';
-        else if (next == 't') out += '\t';
-        else out += next;
-    }
-    return out;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-// Cuts at commas outside strings, brackets and braces; the last piece is the
-// text after the last separating comma.
-std::vector<std::string_view> splitElements(std::string_view inner) {
-    std::vector<std::string_view> pieces;
-    TomlScanner scanner;
-    int brackets = 0, braces = 0;
-    size_t start = 0;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        char c = inner[i];
-        if (!scanner.feed(c)) continue;
-        if (c == '[') ++brackets;
-        else if (c == ']') --brackets;
-        else if (c == '{') ++braces;
-        else if (c == '}') --braces;
-        else if (c == ',' && brackets == 0 && braces == 0) {
-            pieces.push_back(inner.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    pieces.push_back(inner.substr(start));
-    return pieces;
-}
-
-std::optional<TomlValue> valueOf(std::string_view text, int depth);
-
-std::optional<TomlValue> parseArray(std::string_view text, int depth) {
-    if (text.back() != ']') return std::nullopt;
-    std::string_view inner = trimView(text.substr(1, text.size() - 2));
-    TomlArray array;
-    if (inner.empty()) return TomlValue(std::move(array));
-    std::vector<std::string_view> pieces = splitElements(inner);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        std::string_view element = trimView(pieces[i]);
-        if (i + 1 == pieces.size() && element.empty()) break;  // one trailing comma
-        auto value = valueOf(element, depth + 1);
-        if (!value) return std::nullopt;
-        array.push_back(std::move(*value));
-    }
-    return TomlValue(std::move(array));
-}
-
-std::optional<TomlTable> parseInlineTable(std::string_view text, int depth) {
-    std::string_view whole = trimView(text);
-    if (whole.empty() || whole.front() != '{' || whole.back() != '}') return std::nullopt;
-    std::string_view inner = trimView(whole.substr(1, whole.size() - 2));
-    TomlTable table;
-    if (inner.empty()) return table;
-    std::vector<std::string_view> pieces = splitElements(inner);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        std::string_view entry = trimView(pieces[i]);
-        if (entry.empty()) {
-            if (i + 1 == pieces.size()) break;  // one trailing comma
-            return std::nullopt;
-        }
-        size_t equals = entry.find('=');
-        if (equals == std::string_view::npos) return std::nullopt;
-        auto value = valueOf(entry.substr(equals + 1), depth + 1);
-        if (!value) return std::nullopt;
-        table[std::string(trimView(entry.substr(0, equals)))] = std::move(*value);
-    }
-    return table;
-}
-
-// Decimal as the C library's strtoll reads it, but the whole text must be used.
-std::optional<TomlValue> parseInteger(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    // Accumulate as a negative number so that INT64_MIN fits.
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9') return std::nullopt;
-        int digit = c - '0';
-        if (value < (INT64_MIN + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == INT64_MIN) return std::nullopt;
-        value = -value;
-    }
-    return TomlValue(value);
-}
-
-std::optional<TomlValue> valueOf(std::string_view raw, int depth) {
-    if (depth > TomlValue::MAX_DEPTH) return std::nullopt;
-    std::string_view text = trimView(raw);
-    if (text.empty()) return std::nullopt;
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return TomlValue(decodeStringBody(text.substr(1, text.size() - 2)));
-    if (text == "true") return TomlValue(true);
-    if (text == "false") return TomlValue(false);
-    if (text.front() == '[') return parseArray(text, depth);
-    if (text.front() == '{') {
-        auto table = parseInlineTable(text, depth);
-        if (!table) return std::nullopt;
-        return TomlValue(std::move(*table));
-    }
-    return parseInteger(text);
+std::string shownByte(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u == '\n') return "the end of the line";
+    if (u >= 0x20 && u < 0x7F) return std::string("'") + c + "'";
+    static const char* const HEX = "0123456789ABCDEF";
+    return std::string("byte 0x") + HEX[u >> 4] + HEX[u & 15];
 }
 
 }  // namespace
 
+std::string joinKey(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty()) text += '.';
+        bool bare = !part.empty();
+        for (char c : part) bare = bare && isBare(c);
+        text += bare ? part : quoteTomlString(part);
+    }
+    return text;
+}
+
+void TomlParser::advance() {
+    if (atEnd()) return;
+    if (text_[pos_] == '\n') {
+        ++line_;
+        lineStart_ = pos_ + 1;
+    }
+    ++pos_;
+}
+
+bool TomlParser::failAt(size_t line, size_t column, const std::string& message) {
+    if (error_) *error_ = "Line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
+    return false;
+}
+
+void TomlParser::skipBlank() {
+    for (;;) {
+        char c = peek();
+        if (c == ' ' || c == '\t' || (c == '\r' && peek(1) == '\n')) advance();
+        else return;
+    }
+}
+
+bool TomlParser::skipComment() {
+    advance();  // the "#"
+    while (!atEnd() && peek() != '\n') {
+        if (peek() == '\r' && peek(1) == '\n') {
+            advance();
+            continue;
+        }
+        if (!isPlainByte(peek())) return fail("control character " + shownByte(peek()) + " in a comment");
+        advance();
+    }
+    return true;
+}
+
+bool TomlParser::skipBlankLines() {
+    for (;;) {
+        skipBlank();
+        if (peek() == '\n' && !atEnd()) advance();
+        else if (peek() == '#') {
+            if (!skipComment()) return false;
+        } else return true;
+    }
+}
+
+bool TomlParser::endOfLine() {
+    skipBlank();
+    if (peek() == '#' && !skipComment()) return false;
+    if (atEnd()) return true;
+    if (peek() != '\n') return fail("unexpected " + shownByte(peek()) + " after the end of the statement");
+    advance();
+    return true;
+}
+
+bool TomlParser::expect(char c, const std::string& what) {
+    if (peek() == c && !atEnd()) {
+        advance();
+        return true;
+    }
+    return fail("expected " + what + ", found " + (atEnd() ? std::string("the end of the text") : shownByte(peek())));
+}
+
+bool TomlParser::key(std::vector<std::string>& parts) {
+    for (;;) {
+        if (parts.size() == static_cast<size_t>(TomlValue::MAX_DEPTH)) return fail("the key has too many parts");
+        std::string part;
+        if (!simpleKey(part)) return false;
+        parts.push_back(std::move(part));
+        skipBlank();
+        if (peek() != '.') return true;
+        advance();
+        skipBlank();
+    }
+}
+
+bool TomlParser::simpleKey(std::string& out) {
+    char c = peek();
+    if (c == '"' && !atEnd()) {
+        if (peek(1) == '"' && peek(2) == '"') return fail("a key cannot be a multi-line string");
+        return basicString(out, false);
+    }
+    if (c == '\'') {
+        if (peek(1) == '\'' && peek(2) == '\'') return fail("a key cannot be a multi-line string");
+        return literalString(out, false);
+    }
+    while (!atEnd() && isBare(peek())) {
+        out += peek();
+        advance();
+    }
+    if (out.empty())
+        return fail("expected a key, found " + (atEnd() ? std::string("the end of the text") : shownByte(peek())));
+    return true;
+}
+
+bool TomlParser::escape(std::string& out) {
+    size_t line = line_, column = this->column();
+    advance();  // the backslash
+    char c = peek();
+    if (atEnd()) return failAt(line, column, "unterminated string");
+    advance();
+    switch (c) {
+        case 'b': out += '\b'; return true;
+        case 't': out += '\t'; return true;
+        case 'n': out += '\n'; return true;
+        case 'f': out += '\f'; return true;
+        case 'r': out += '\r'; return true;
+        case 'e': out += '\x1B'; return true;
+        case '"': out += '"'; return true;
+        case '\\': out += '\\'; return true;
+        case 'x':
+        case 'u':
+        case 'U': {
+            int digits = c == 'x' ? 2 : c == 'u' ? 4 : 8;
+            uint32_t code = 0;
+            for (int i = 0; i < digits; ++i) {
+                int digit = hexDigit(peek());
+                if (digit < 0 || atEnd())
+                    return failAt(line, column, std::string("the escape \\") + c + " needs " + std::to_string(digits) +
+                                                    " hexadecimal digits");
+                code = code * 16 + static_cast<uint32_t>(digit);
+                advance();
+            }
+            if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return failAt(line, column, "the escape names no Unicode scalar value");
+            appendUtf8(out, code);
+            return true;
+        }
+        default:
+            return failAt(line, column, "invalid escape \\" + std::string(1, c) + " in a string");
+    }
+}
+
+void TomlParser::openString(bool multiLine) {
+    for (int i = 0; i < (multiLine ? 3 : 1); ++i) advance();
+    // A line end just after the opening quotes is not part of the text.
+    if (multiLine && peek() == '\r' && peek(1) == '\n') advance();
+    if (multiLine && peek() == '\n') advance();
+}
+
+bool TomlParser::closesString(char quote, bool multiLine, std::string& out) {
+    if (!multiLine) {
+        advance();
+        return true;
+    }
+    if (peek(1) != quote || peek(2) != quote) return false;
+    // Up to two quotes may stand just before the closing three.
+    size_t run = 3;
+    while (run < 5 && peek(run) == quote) ++run;
+    out.append(run - 3, quote);
+    for (size_t i = 0; i < run; ++i) advance();
+    return true;
+}
+
+bool TomlParser::basicString(std::string& out, bool multiLine) {
+    size_t line = line_, column = this->column();
+    openString(multiLine);
+    for (;;) {
+        if (atEnd()) return failAt(line, column, "unterminated string");
+        char c = peek();
+        if (c == '"') {
+            if (closesString('"', multiLine, out)) return true;
+            out += c;
+            advance();
+        } else if (c == '\\') {
+            if (multiLine) {
+                // A backslash at a line's end joins it to the next non-blank text.
+                size_t ahead = 1;
+                while (peek(ahead) == ' ' || peek(ahead) == '\t') ++ahead;
+                if (peek(ahead) == '\r' && peek(ahead + 1) == '\n') ++ahead;
+                if (peek(ahead) == '\n') {
+                    advance();
+                    while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
+                        advance();
+                    continue;
+                }
+            }
+            if (!escape(out)) return false;
+        } else if (c == '\n' && multiLine) {
+            out += c;
+            advance();
+        } else if (c == '\r' && multiLine && peek(1) == '\n') {
+            advance();
+        } else if (c == '\n') {
+            return failAt(line, column, "unterminated string");
+        } else if (!isPlainByte(c)) {
+            return fail("control character " + shownByte(c) + " in a string");
+        } else {
+            out += c;
+            advance();
+        }
+    }
+}
+
+bool TomlParser::literalString(std::string& out, bool multiLine) {
+    size_t line = line_, column = this->column();
+    openString(multiLine);
+    for (;;) {
+        if (atEnd()) return failAt(line, column, "unterminated string");
+        char c = peek();
+        if (c == '\'') {
+            if (closesString('\'', multiLine, out)) return true;
+        } else if (c == '\n' && !multiLine) {
+            return failAt(line, column, "unterminated string");
+        } else if (c == '\r' && multiLine && peek(1) == '\n') {
+            advance();
+            continue;
+        } else if (c != '\n' && !isPlainByte(c)) {
+            return fail("control character " + shownByte(c) + " in a string");
+        }
+        out += c;
+        advance();
+    }
+}
+
+bool TomlParser::value(TomlValue& out, int depth, const std::string& owner) {
+    if (depth > TomlValue::MAX_DEPTH)
+        return fail("values nest deeper than " + std::to_string(TomlValue::MAX_DEPTH) + " levels");
+    char c = peek();
+    if (atEnd() || c == '\n' || c == '#') return fail("expected a value for " + owner);
+    if (c == '"' || c == '\'') {
+        std::string text;
+        bool multiLine = peek(1) == c && peek(2) == c;
+        if (!(c == '"' ? basicString(text, multiLine) : literalString(text, multiLine))) return false;
+        out = TomlValue(std::move(text));
+        return true;
+    }
+    if (c == '[') return array(out, depth, owner);
+    if (c == '{') return inlineTable(out, depth, owner);
+    // A word: true, false or a number.
+    size_t start = pos_;
+    while (!atEnd() && (isBare(peek()) || peek() == '+' || peek() == '.' || peek() == ':')) advance();
+    std::string word = text_.substr(start, pos_ - start);
+    if (word == "true" || word == "false") {
+        out = TomlValue(word == "true");
+        return true;
+    }
+    pos_ = start;  // a word never crosses a line end
+    return integer(out, owner);
+}
+
+bool TomlParser::integer(TomlValue& out, const std::string& owner) {
+    size_t line = line_, column = this->column();
+    size_t start = pos_;
+    while (!atEnd() && (isBare(peek()) || peek() == '+' || peek() == '.' || peek() == ':')) advance();
+    std::string word = text_.substr(start, pos_ - start);
+    auto refuse = [&](const std::string& why) { return failAt(line, column, why + " (for " + owner + ")"); };
+    if (word.empty()) return refuse("expected a value, found " + shownByte(peek()));
+
+    size_t i = 0;
+    bool negative = false;
+    if (word[0] == '+' || word[0] == '-') negative = word[i++] == '-';
+    int base = 10;
+    if (i == 0 && word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'o' || word[1] == 'b')) {
+        base = word[1] == 'x' ? 16 : word[1] == 'o' ? 8 : 2;
+        i = 2;
+    }
+    std::string rest = word.substr(i);
+    if (rest == "inf" || rest == "nan" || (base == 10 && rest.find_first_of(".:eE") != std::string::npos) ||
+        (base == 10 && rest.find('-') != std::string::npos))
+        return refuse("'" + word + "' is a floating-point number or a date, which vsm does not read");
+    if (base == 10 && rest.size() > 1 && rest[0] == '0') return refuse("'" + word + "': an integer has no leading zeros");
+    // Accumulate as a negative number so that the lowest 64-bit value fits.
+    int64_t value = 0;
+    bool digitBefore = false;
+    for (size_t k = 0; k < rest.size(); ++k) {
+        char c = rest[k];
+        if (c == '_') {
+            if (!digitBefore || k + 1 == rest.size() || rest[k + 1] == '_')
+                return refuse("'" + word + "': an underscore stands only between digits");
+            digitBefore = false;
+            continue;
+        }
+        int digit = hexDigit(c);
+        if (digit < 0 || digit >= base) return refuse("'" + word + "' is not a value");
+        if (value < (INT64_MIN + digit) / base) return refuse("'" + word + "' does not fit in 64 bits");
+        value = value * base - digit;
+        digitBefore = true;
+    }
+    if (!digitBefore) return refuse("'" + word + "' is not a value");
+    if (!negative) {
+        if (value == INT64_MIN) return refuse("'" + word + "' does not fit in 64 bits");
+        value = -value;
+    }
+    out = TomlValue(value);
+    return true;
+}
+
+bool TomlParser::array(TomlValue& out, int depth, const std::string& owner) {
+    advance();  // "["
+    TomlArray elements;
+    for (;;) {
+        if (!skipBlankLines()) return false;
+        if (peek() == ']' && !atEnd()) break;
+        TomlValue element;
+        if (!value(element, depth + 1, owner)) return false;
+        elements.push_back(std::move(element));
+        if (!skipBlankLines()) return false;
+        if (peek() == ',' && !atEnd()) {
+            advance();
+            continue;
+        }
+        if (peek() == ']' && !atEnd()) break;
+        return expect(']', "',' or ']' in the array of " + owner);
+    }
+    advance();
+    out = TomlValue(std::move(elements));
+    return true;
+}
+
+bool TomlParser::inlineTable(TomlValue& out, int depth, const std::string& owner) {
+    advance();  // "{"
+    TomlValue table{TomlTable()};
+    std::unordered_set<const TomlValue*> dotted;  // tables made here by dotted keys
+    for (;;) {
+        if (!skipBlankLines()) return false;
+        if (peek() == '}' && !atEnd()) break;
+        size_t line = line_, column = this->column();
+        std::vector<std::string> parts;
+        if (!key(parts)) return false;
+        skipBlank();
+        if (!expect('=', "'=' after the key '" + joinKey(parts) + "'")) return false;
+        skipBlank();
+        TomlValue entry;
+        if (!value(entry, depth + 1, "the key '" + joinKey(parts) + "'")) return false;
+        TomlValue* into = &table;
+        for (size_t i = 0; i + 1 < parts.size(); ++i) {
+            TomlTable& entries = into->asTable();
+            auto found = entries.find(parts[i]);
+            if (found == entries.end()) {
+                into = &entries.emplace(parts[i], TomlValue(TomlTable())).first->second;
+                dotted.insert(into);
+            } else if (dotted.count(&found->second)) {
+                into = &found->second;
+            } else {
+                return failAt(line, column, "duplicate key '" + joinKey(parts) + "' in an inline table");
+            }
+        }
+        if (into->asTable().count(parts.back()))
+            return failAt(line, column, "duplicate key '" + joinKey(parts) + "' in an inline table");
+        into->asTable().emplace(parts.back(), std::move(entry));
+        if (!skipBlankLines()) return false;
+        if (peek() == ',' && !atEnd()) {
+            advance();
+            continue;
+        }
+        if (peek() == '}' && !atEnd()) break;
+        return expect('}', "',' or '}' in the inline table of " + owner);
+    }
+    advance();
+    out = std::move(table);
+    return true;
+}
+
 std::optional<TomlValue> parseValue(const std::string& text, int depth) {
-    if (depth + nestingDepth(text) > TomlValue::MAX_DEPTH + 1) return std::nullopt;
-    return valueOf(text, depth);
+    TomlParser parser(text, nullptr);
+    TomlValue out;
+    if (!parser.skipBlankLines() || !parser.value(out, depth, "the value")) return std::nullopt;
+    if (!parser.skipBlankLines() || !parser.atEnd()) return std::nullopt;
+    return out;
 }
 
 }  // namespace vsm

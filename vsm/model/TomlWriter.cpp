@@ -36,17 +36,17 @@ void writeValue(const TomlValue& value, const std::string& pad, std::string& out
 void writeDocument(const TomlValue& table, const std::string& pad, std::string& out) {
     for (const auto& [key, value] : table.asTable()) {
         if (value.isTable() || isArrayOfTables(value)) continue;
-        out += pad + key + " = ";
+        out += pad + tomlKey(key) + " = ";
         writeValue(value, pad, out);
         out += '\n';
     }
     for (const auto& [key, value] : table.asTable()) {
         if (value.isTable()) {
-            out += "\n[" + key + "]\n";
+            out += "\n[" + tomlKey(key) + "]\n";
             writeDocument(value, pad, out);
         } else if (isArrayOfTables(value)) {
             for (const TomlValue& element : value.asArray()) {
-                out += "\n[[" + key + "]]\n";
+                out += "\n[[" + tomlKey(key) + "]]\n";
                 writeValue(element, pad, out);
             }
         }
@@ -69,7 +69,7 @@ void writeInline(const TomlValue& value, std::string& out) {
         for (const std::string& key : sortedKeys(value.asTable())) {
             out += first ? " " : ", ";
             first = false;
-            out += key + " = ";
+            out += tomlKey(key) + " = ";
             writeInline(value.asTable().at(key), out);
         }
         out += first ? "}" : " }";

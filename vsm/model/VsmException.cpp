@@ -19,11 +19,12 @@ const char* const TITLES[] = {
     "invalid package archive",
     "path traversal security violation",
     "build failed",
+    "dependency resolution gave up",
 };
 
 bool known(ErrorCode code) {
     auto value = static_cast<int32_t>(code);
-    return value >= 0 && value <= static_cast<int32_t>(ErrorCode::BuildFailed);
+    return value >= 0 && value <= static_cast<int32_t>(ErrorCode::ResolutionGaveUp);
 }
 
 }  // namespace

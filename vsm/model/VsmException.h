@@ -20,6 +20,7 @@ enum class ErrorCode : int32_t {
     InvalidArchive = 9,
     PathTraversal = 10,
     BuildFailed = 11,
+    ResolutionGaveUp = 12,  // the search hit its step limit undecided
 };
 
 // The value is the process exit status.
@@ -27,6 +28,7 @@ enum class ExitCode : int32_t {
     GeneralFailure = 1,
     UsageError = 2,
     ResolutionFailure = 4,
+    RegistryUnavailable = 5,  // the registry could not be reached or gave no usable answer
     InvalidProjectName = 6,
     ChecksumFailure = 7,
     AuthenticationFailure = 8,

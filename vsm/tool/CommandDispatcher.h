@@ -1,9 +1,12 @@
 #pragma once
 
+#include "vsm/model/Manifest.h"
 #include "vsm/tool/Args.h"
 #include "vsm/tool/IRegistry.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vsm {
 
@@ -22,6 +25,12 @@ public:
     static int cmdAdd(const Args& args);
     static int cmdRemove(const Args& args);
     static int cmdInstall(const Args& args);
+    // The install procedure over `manifest`. The lockfile, and `manifestText`
+    // into vesk.toml when given, are written only after every package is in
+    // place; `removed` names package folders that may go although no lockfile
+    // recorded them.
+    static int installProject(const Args& args, const Manifest& manifest, const std::string* manifestText,
+                              const std::vector<std::string>& removed);
     static int cmdUpdate(const Args& args);
     static int cmdList(const Args& args);
     static int cmdTree(const Args& args);

@@ -17,19 +17,6 @@ namespace vsm {
 
 namespace {
 
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The decoded string value of the first quoted `key` in the text.
 std::string extractJsonField(const std::string& text, const std::string& key) {
     size_t start = findJsonValueStart(text, key);

@@ -1,14 +1,11 @@
 // vsm add and vsm remove: edit vesk.toml, then run the install procedure.
+#include "vsm/model/ManifestEditor.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CommandDispatcher.h"
 #include "vsm/tool/Logger.h"
-#include "vsm/tool/PathSecurity.h"
 #include "vsm/tool/ProjectFiles.h"
 
 #include <algorithm>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace vsm {
 
@@ -37,11 +34,16 @@ int CommandDispatcher::cmdAdd(const Args& args) {
     if (args.positionals.empty())
         throw VsmException(ErrorCode::InvalidPackageName, "Missing package name. Usage: vsm add <package>[@version]",
                            "", ExitCode::UsageError);
-    Manifest manifest = ProjectFiles::readManifest();
+    std::string original;
+    Manifest manifest = ProjectFiles::readManifest(&original);
     const std::string& word = args.positionals.front();
     size_t at = word.find('@');
     std::string name = word.substr(0, at);
     std::string constraintText = at == std::string::npos ? "" : word.substr(at + 1);
+    std::string reason;
+    if (!Manifest::isValidDependencyName(name, &reason))
+        throw VsmException(ErrorCode::InvalidPackageName,
+                           "'" + name + "' is not a valid package name: " + reason + ".", "", ExitCode::GeneralFailure);
 
     DependencySpec spec;
     spec.name = name;
@@ -63,11 +65,12 @@ int CommandDispatcher::cmdAdd(const Args& args) {
         Logger::instance().info("Dry-run", "Would add dependency '" + name + "' with constraint '" + constraint + "'");
         return 0;
     }
-    if (args.hasFlag("dev")) manifest.devDependencies[name] = spec;
+    bool dev = args.hasFlag("dev");
+    if (dev) manifest.devDependencies[name] = spec;
     else manifest.addDependency(spec);
-    ProjectFiles::saveManifest(manifest);
     Logger::instance().info("Adding", name + " v" + constraint + " to dependencies");
-    return cmdInstall(args);
+    std::string text = ManifestEditor::textFor(original, manifest, dev ? "dev-dependencies" : "dependencies", name);
+    return installProject(args, manifest, &text, {});
 }
 
 int CommandDispatcher::cmdRemove(const Args& args) {
@@ -75,21 +78,21 @@ int CommandDispatcher::cmdRemove(const Args& args) {
         throw VsmException(ErrorCode::InvalidPackageName,
                            "Missing package name to remove. Usage: vsm remove <package>", "", ExitCode::UsageError);
     const std::string& name = args.positionals.front();
-    Manifest manifest = ProjectFiles::readManifest();
-    if (!manifest.removeDependency(name) && manifest.devDependencies.erase(name) == 0)
+    std::string original;
+    Manifest manifest = ProjectFiles::readManifest(&original);
+    bool regular = manifest.removeDependency(name);
+    if (!regular && manifest.devDependencies.erase(name) == 0)
         throw VsmException(ErrorCode::DependencyNotFound, "Dependency '" + name + "' is not listed in vesk.toml.", "",
                            ExitCode::GeneralFailure);
     if (args.hasFlag("dry-run")) {
         Logger::instance().info("Dry-run", "Would remove dependency '" + name + "'");
         return 0;
     }
-    ProjectFiles::saveManifest(manifest);
     Logger::instance().info("Removing", name + " from dependencies");
-    if (PathSecurity::isPlainComponent(name)) {
-        std::error_code ec;
-        fs::remove_all(fs::path("packages") / name, ec);
-    }
-    return cmdInstall(args);
+    std::string text = ManifestEditor::textFor(original, manifest, regular ? "dependencies" : "dev-dependencies", name);
+    std::vector<std::string> removed;
+    if (Manifest::isValidDependencyName(name)) removed.push_back(name);
+    return installProject(args, manifest, &text, removed);
 }
 
 }  // namespace vsm

@@ -1,22 +1,31 @@
-// vsm install and vsm update: resolve, lock, then unpack every package from
-// the verified cache, downloading into the cache first where needed.
+// vsm install and vsm update: resolve, fetch and verify every package into the
+// cache, put each package folder at its locked release, and only then write
+// the lockfile (and the manifest, for add and remove).
+#include "vsm/model/AtomicFile.h"
 #include "vsm/model/Resolver.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CommandDispatcher.h"
+#include "vsm/tool/InstalledPackage.h"
 #include "vsm/tool/LockfileSource.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/PathSecurity.h"
 #include "vsm/tool/ProjectFiles.h"
+#include "vsm/tool/TreeRemoval.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
 namespace vsm {
 
 namespace {
+
+const fs::path PACKAGES = "packages";
 
 bool offlineRequested(const Args& args) {
     if (args.hasFlag("offline")) return true;
@@ -28,14 +37,45 @@ bool offlineRequested(const Args& args) {
     throw VsmException(code, message, help, ExitCode::GeneralFailure);
 }
 
-void installPackage(const DependencyNode& node, bool offline, IRegistry* registry) {
+std::vector<const DependencyNode*> packagesOf(const DependencyGraph& graph) {
+    std::vector<const DependencyNode*> nodes;
+    for (const auto& [name, node] : graph.nodes)
+        if (!node.isRoot) nodes.push_back(&node);
+    std::sort(nodes.begin(), nodes.end(), [](const auto* a, const auto* b) { return a->name < b->name; });
+    return nodes;
+}
+
+// Every name becomes a folder name, so every one is checked before anything is written.
+void requireValidNames(const DependencyGraph& graph) {
+    for (const auto& [name, node] : graph.nodes) {
+        if (node.isRoot) continue;
+        std::string reason;
+        if (Manifest::isValidDependencyName(name, &reason)) continue;
+        std::string neededBy;
+        for (const auto& [other, otherNode] : graph.nodes)
+            if (std::find(otherNode.dependencies.begin(), otherNode.dependencies.end(), name) !=
+                otherNode.dependencies.end())
+                neededBy = other;
+        fail(ErrorCode::InvalidPackageName, "Package name '" + name + "'" +
+                                                (neededBy.empty() ? "" : " (a dependency of " + neededBy + ")") +
+                                                " is not a valid package name: " + reason + ".");
+    }
+}
+
+// Staging folders of an unpack that was killed are never used again.
+void removeAbandonedStaging() {
+    std::error_code ec;
+    for (fs::directory_iterator it(PACKAGES, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        if (file.size() > 1 && file[0] == '.' && file.find(PackageArchive::STAGING_INFIX) != std::string::npos)
+            removeTree(it->path());
+    }
+}
+
+// Makes sure the cache holds the node's release, verified; says which way it came.
+void fetchIntoCache(const DependencyNode& node, bool offline, IRegistry* registry) {
     const std::string& name = node.name;
     std::string version = node.version.toString();
-    if (!PathSecurity::isPlainComponent(name))
-        fail(ErrorCode::InvalidPackageName, "Package name '" + name + "' cannot be used as a folder name.");
-    fs::path folder = fs::path("packages") / name;
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder, ec))) return;
     // Downloaded code is installed only when it can be verified.
     if (node.checksum.empty())
         throw VsmException(ErrorCode::ChecksumMismatch,
@@ -43,32 +83,56 @@ void installPackage(const DependencyNode& node, bool offline, IRegistry* registr
                            "Ask the registry to publish a checksum for this release; unverified packages are never "
                            "installed.",
                            ExitCode::ChecksumFailure);
-
     PackageCache& cache = PackageCache::instance();
-    bool cached = cache.isCached(name, node.version);
-    if (offline && !cached)
+    if (cache.isCached(name, node.version)) {
+        Logger::instance().info("Unpacking", name + " v" + version + " (cached)");
+        return;
+    }
+    if (offline)
         fail(ErrorCode::RegistryError, "Package '" + name + " " + version + "' is unavailable in offline mode.",
              "Run 'vsm install' with internet connection to cache dependencies.");
-    if (cached) {
-        Logger::instance().info("Unpacking", name + " v" + version + " (cached)");
-    } else {
-        Logger::instance().info("Downloading", name + " v" + version);
-        fs::path temporary = cache.getRootDir() / "temp" / (name + ".vsm");
-        std::string error;
-        if (!registry->downloadPackage(name, node.version, temporary.string(), &error))
+    Logger::instance().info("Downloading", name + " v" + version);
+    fs::path download = cache.newDownloadPath(name);
+    std::string error;
+    std::error_code ec;
+    bool stored = false;
+    try {
+        if (!registry->downloadPackage(name, node.version, download.string(), &error))
             fail(ErrorCode::RegistryError, "Failed to download package '" + name + "': " + error);
-        bool stored = cache.storeArchive(name, node.version, temporary, node.checksum, &error);
-        fs::remove(temporary, ec);
-        if (!stored) fail(ErrorCode::RegistryError, "Failed to store package '" + name + "' in the cache: " + error);
+        stored = cache.storeArchive(name, node.version, download, node.checksum, &error);
+    } catch (...) {
+        fs::remove(download, ec);
+        throw;
     }
-    if (!cache.unpackTo(name, node.version, folder, node.checksum))
-        fail(ErrorCode::InvalidArchive, "Failed to unpack package '" + name + "': it is missing from the cache.");
+    fs::remove(download, ec);
+    if (!stored) fail(ErrorCode::RegistryError, "Failed to store package '" + name + "' in the cache: " + error);
+}
+
+// Package folders that vsm put there and nothing needs any more.
+void pruneUnneeded(const DependencyGraph& graph, const std::optional<Lockfile>& previous,
+                   const std::vector<std::string>& removed) {
+    std::unordered_set<std::string> formerlyLocked(removed.begin(), removed.end());
+    if (previous)
+        for (const LockedPackage& package : previous->packages) formerlyLocked.insert(package.name);
+    std::error_code ec;
+    std::vector<fs::path> unneeded;
+    for (fs::directory_iterator it(PACKAGES, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.' || graph.nodes.count(name)) continue;
+        if (formerlyLocked.count(name) || InstalledPackage::isInstalledByVsm(it->path())) unneeded.push_back(it->path());
+    }
+    for (const fs::path& folder : unneeded) {
+        std::vector<std::string> failures = removeTree(folder);
+        if (!failures.empty())
+            fail(ErrorCode::RegistryError, "Could not remove the unneeded package folder " + folder.string() + ":\n" +
+                                               describeRemovalFailures(failures));
+    }
 }
 
 }  // namespace
 
-int CommandDispatcher::cmdInstall(const Args& args) {
-    Manifest manifest = ProjectFiles::readManifest();
+int CommandDispatcher::installProject(const Args& args, const Manifest& manifest, const std::string* manifestText,
+                                      const std::vector<std::string>& removed) {
     std::optional<Lockfile> lockfile = ProjectFiles::readLockfile();
     bool offline = offlineRequested(args);
     bool update = args.hasFlag("update");
@@ -83,18 +147,40 @@ int CommandDispatcher::cmdInstall(const Args& args) {
 
     DependencyGraph graph =
         DependencyResolver(source).resolve(manifest, lockfile ? &*lockfile : nullptr, !update);
+    requireValidNames(graph);
 
     if (args.hasFlag("dry-run")) {
-        for (const auto& [name, node] : graph.nodes)
-            if (!node.isRoot) Logger::instance().info("Dry-run", "Would install " + name + " v" + node.version.toString());
+        for (const DependencyNode* node : packagesOf(graph))
+            Logger::instance().info("Dry-run", "Would install " + node->name + " v" + node->version.toString());
         return 0;
     }
+
+    ProjectFiles::requireReplaceable("vesk.lock");
+    if (manifestText) ProjectFiles::requireReplaceable("vesk.toml");
+    fs::create_directories(PACKAGES);
+    removeAbandonedStaging();
+    // Everything is fetched and verified before any package folder changes.
+    std::vector<const DependencyNode*> pending;
+    for (const DependencyNode* node : packagesOf(graph)) {
+        if (InstalledPackage::holds(PACKAGES / node->name, node->name, node->version, node->checksum)) continue;
+        fetchIntoCache(*node, offline, registry.get());
+        pending.push_back(node);
+    }
+    PackageCache& cache = PackageCache::instance();
+    for (const DependencyNode* node : pending)
+        if (!cache.unpackTo(node->name, node->version, PACKAGES / node->name, node->checksum))
+            fail(ErrorCode::InvalidArchive,
+                 "Failed to unpack package '" + node->name + "': it is missing from the cache.");
+    pruneUnneeded(graph, lockfile, removed);
+
     ProjectFiles::saveLockfile(Lockfile::fromGraph(graph));
-    fs::create_directories("packages");
-    for (const auto& [name, node] : graph.nodes)
-        if (!node.isRoot) installPackage(node, offline, registry.get());
+    if (manifestText) ProjectFiles::saveManifestText(*manifestText);
     Logger::instance().info("Finished", "installation of dependencies");
     return 0;
+}
+
+int CommandDispatcher::cmdInstall(const Args& args) {
+    return installProject(args, ProjectFiles::readManifest(), nullptr, {});
 }
 
 int CommandDispatcher::cmdUpdate(const Args& args) {

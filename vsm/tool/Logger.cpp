@@ -22,3 +22,13 @@ void Logger::error(const std::string& message) {
 }
 
 }  // namespace vsm
+
+namespace vsm {
+
+void Logger::warning(const std::string& message) {
+    std::cout.flush();
+    if (color) std::cerr << "\x1b[1;33mwarning\x1b[0m: " << message << "\n";
+    else std::cerr << "warning: " << message << "\n";
+}
+
+}  // namespace vsm

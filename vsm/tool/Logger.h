@@ -17,6 +17,8 @@ public:
 
     void info(const std::string& label, const std::string& message);
     void error(const std::string& message);
+    // A bold yellow "warning" line on standard error, also in JSON mode.
+    void warning(const std::string& message);
 
 private:
     Logger() = default;

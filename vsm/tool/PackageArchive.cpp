@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -246,10 +250,11 @@ bool PackageArchive::readEntries(const fs::path& archivePath, std::vector<Archiv
     return true;
 }
 
-bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path& targetDir, std::string* error) {
+bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path& targetDir, std::string* error,
+                                    const ArchiveEntry* stamp) {
     std::vector<ArchiveEntry> entries;
     if (!readEntries(archivePath, entries, error)) return false;
-    if (entries.empty()) return true;
+    if (entries.empty() && !stamp) return true;
 
     // Every name is checked before anything is written.
     for (const ArchiveEntry& entry : entries) {
@@ -259,34 +264,33 @@ bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path&
             return fail(error, "Archive path escapes target directory: " + entry.path);
     }
 
+    // The folder is filled beside its final place and put there only when
+    // whole, so a failure or a kill leaves the old folder, or none, in place.
     std::error_code ec;
-    bool newTarget = !fs::exists(fs::symlink_status(targetDir, ec));
-    if (!newTarget) {
-        for (const ArchiveEntry& entry : entries)
-            if (!writeEntry(targetDir / entry.path, entry, error)) return false;
-        return true;
-    }
-
-    // A new package folder is filled beside its final place and renamed into
-    // place only when whole, so a failure leaves nothing behind.
     fs::path parent = targetDir.parent_path().empty() ? fs::path(".") : targetDir.parent_path();
     fs::create_directories(parent);
-    std::string pattern = (parent / ("." + targetDir.filename().string() + ".unpack-XXXXXX")).string();
+    std::string pattern = (parent / ("." + targetDir.filename().string() + STAGING_INFIX + "XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return fail(error, "Failed to write extracted file: " + targetDir.string());
     fs::path staging(pattern);
     fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec, ec);
-    for (const ArchiveEntry& entry : entries) {
-        if (!writeEntry(staging / entry.path, entry, error)) {
-            fs::remove_all(staging, ec);
-            return false;
-        }
+    auto abandon = [&](bool result) {
+        fs::remove_all(staging, ec);
+        return result;
+    };
+    for (const ArchiveEntry& entry : entries)
+        if (!writeEntry(staging / entry.path, entry, error)) return abandon(false);
+    // Written last: its presence says the folder is complete.
+    if (stamp && !writeEntry(staging / stamp->path, *stamp, error)) return abandon(false);
+
+    if (fs::exists(fs::symlink_status(targetDir, ec))) {
+        // One step swaps the old folder out, so the target never goes missing.
+        if (renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, targetDir.c_str(), RENAME_EXCHANGE) != 0)
+            return abandon(fail(error, "Failed to replace " + targetDir.string() + ": " + std::strerror(errno)));
+        return abandon(true);  // the staging path now holds the old folder
     }
     fs::rename(staging, targetDir, ec);
-    if (ec) {
-        fs::remove_all(staging, ec);
-        return fail(error, "Failed to write extracted file: " + targetDir.string());
-    }
+    if (ec) return abandon(fail(error, "Failed to write extracted file: " + targetDir.string()));
     return true;
 }
 

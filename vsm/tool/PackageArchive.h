@@ -27,9 +27,14 @@ public:
     // descriptors, encryption, size or CRC mismatches, truncation.
     static bool readEntries(const std::filesystem::path& archivePath, std::vector<ArchiveEntry>& entries,
                             std::string* error = nullptr);
-    // Checks every entry first; a new target folder appears only when whole.
+    // What a staging folder's name holds between the target's name and its random tail.
+    static constexpr const char* STAGING_INFIX = ".unpack-";
+
+    // Checks every entry first, fills a staging folder beside the target and
+    // then puts it in place of the target (replacing what stood there) in one
+    // rename. `stamp`, when given, is written after every entry.
     static bool extractArchive(const std::filesystem::path& archivePath, const std::filesystem::path& targetDir,
-                               std::string* error = nullptr);
+                               std::string* error = nullptr, const ArchiveEntry* stamp = nullptr);
 };
 
 }  // namespace vsm

@@ -2,12 +2,16 @@
 
 #include "vsm/model/AtomicFile.h"
 #include "vsm/model/VsmException.h"
+#include "vsm/tool/InstalledPackage.h"
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PathSecurity.h"
 #include "vsm/tool/Sha256.h"
 #include "vsm/tool/TreeRemoval.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -107,13 +111,33 @@ bool PackageCache::unpackTo(const std::string& name, const Version& version, con
     if (!fs::exists(archive, ec)) return false;
     if (!expectedChecksum.empty()) {
         std::string actual = checksumOf(archive);
-        if (!checksumMatches(actual, expectedChecksum)) checksumMismatch(name, version, expectedChecksum, actual);
+        if (!checksumMatches(actual, expectedChecksum))
+            throw VsmException(ErrorCode::ChecksumMismatch,
+                               "The cached archive of package '" + name + " " + version.toString() +
+                                   "' does not match its checksum.\nExpected: " + expectedChecksum +
+                                   "\nActual:   " + actual + "\nArchive:  " + archive.string(),
+                               "The package cache is damaged: run 'vsm cache clean', then install again.",
+                               ExitCode::ChecksumFailure);
     }
     std::string error;
-    if (!PackageArchive::extractArchive(archive, target, &error))
+    ArchiveEntry stamp = InstalledPackage::record(name, version, expectedChecksum);
+    if (!PackageArchive::extractArchive(archive, target, &error, &stamp))
         throw VsmException(ErrorCode::InvalidArchive, "Failed to unpack package '" + name + "': " + error, "",
                            ExitCode::GeneralFailure);
     return true;
+}
+
+fs::path PackageCache::newDownloadPath(const std::string& name) const {
+    fs::path folder = getRootDir() / "temp";
+    fs::create_directories(folder);
+    std::string pattern = (folder / (name + "-XXXXXX.vsm")).string();
+    int fd = mkstemps(pattern.data(), 4);
+    if (fd < 0)
+        throw VsmException(ErrorCode::RegistryError,
+                           "Cannot create a download file in " + folder.string() + ": " + std::strerror(errno), "",
+                           ExitCode::GeneralFailure);
+    ::close(fd);
+    return pattern;
 }
 
 std::vector<std::pair<std::string, Version>> PackageCache::listCached() const {

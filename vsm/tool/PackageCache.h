@@ -30,9 +30,14 @@ public:
     bool storeArchive(const std::string& name, const Version& version, const std::filesystem::path& source,
                       const std::string& expectedChecksum, std::string* error = nullptr);
     // Verifies the cached archive against the checksum again when one is
-    // given, then unpacks it. False when the release is not cached.
+    // given, then unpacks it in place of whatever `target` held, with the
+    // record of what was installed written last. False when the release is
+    // not cached.
     bool unpackTo(const std::string& name, const Version& version, const std::filesystem::path& target,
                   const std::string& expectedChecksum = "");
+    // Where one download is written before it is verified: a new file of its
+    // own, so that concurrent installs never share one.
+    std::filesystem::path newDownloadPath(const std::string& name) const;
     std::vector<std::pair<std::string, Version>> listCached() const;
     // Removes the cached packages; the paths that could not be removed, as removeTree gives them.
     std::vector<std::string> clean();

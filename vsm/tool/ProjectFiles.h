@@ -11,10 +11,16 @@ namespace vsm {
 class ProjectFiles {
 public:
     // Throws VsmException (VSM001, exit 1) with the reader's message.
-    static Manifest readManifest();
+    static Manifest readManifest(std::string* text = nullptr);
     // Throws VsmException (exit 1) when the file cannot be written whole.
     static void saveManifest(const Manifest& manifest);
-    // Absent when there is none or it cannot be read.
+    static void saveManifestText(const std::string& text);
+    // Throws the error saving would give when `path` ("vesk.toml" or
+    // "vesk.lock") plainly cannot be replaced, so that a command fails before
+    // it changes anything else.
+    static void requireReplaceable(const std::string& path);
+    // Absent when there is none or it is no regular file; throws VsmException
+    // (VSM001, exit 1) naming the line when its text does not read.
     static std::optional<Lockfile> readLockfile();
     static void saveLockfile(const Lockfile& lockfile);
 };

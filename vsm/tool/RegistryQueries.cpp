@@ -52,9 +52,10 @@ bool findList(const std::string& body, const std::string& key, size_t& begin, si
 
 std::vector<SearchResult> RemoteRegistry::search(const std::string& query) {
     std::vector<SearchResult> results;
-    auto body = fetch("/api/v1/packages?q=" + encodeQueryValue(query));
-    if (!body) body = fetch("/api/v1/search?q=" + encodeQueryValue(query));
-    if (!body) return results;
+    auto body = fetch("/api/v1/packages?q=" + encodeQueryValue(query), "[{");
+    std::string fallback = "/api/v1/search?q=" + encodeQueryValue(query);
+    if (!body) body = fetch(fallback, "[{");
+    if (!body) unusable("GET", fallback, "HTTP 404: the registry offers no search");
     for (const std::string& object : objectTexts(*body, 0, body->size())) {
         SearchResult result;
         result.name = extractJsonString(object, "name");
@@ -68,10 +69,12 @@ std::vector<SearchResult> RemoteRegistry::search(const std::string& query) {
 
 std::vector<Version> RemoteRegistry::getAvailableVersions(const std::string& name) const {
     std::vector<Version> versions;
-    auto body = fetch("/api/v1/packages/" + encodePathSegment(name) + "/versions");
+    std::string path = "/api/v1/packages/" + encodePathSegment(name) + "/versions";
+    // A JSON list, or one version per line; a body of neither kind is no answer.
+    auto body = fetch(path, "[0123456789");
     if (!body) return versions;
     size_t first = body->find_first_not_of("\t\n\r ");
-    if (first != std::string::npos && (*body)[first] == '[') {
+    if ((*body)[first] == '[') {
         for (const std::string& text : quotedTexts(*body, first, body->size()))
             if (auto version = Version::parse(text)) versions.push_back(*version);
         return versions;
@@ -85,13 +88,15 @@ std::vector<Version> RemoteRegistry::getAvailableVersions(const std::string& nam
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         size_t lead = line.find_first_not_of(' ');
         if (lead == std::string::npos) continue;
-        if (auto version = Version::parse(line.substr(lead))) versions.push_back(*version);
+        auto version = Version::parse(line.substr(lead));
+        if (!version) unusable("GET", path, "an answer that is not a version list (\"" + line.substr(0, 40) + "\")");
+        versions.push_back(*version);
     }
     return versions;
 }
 
 std::optional<PackageDetail> RemoteRegistry::getPackageDetail(const std::string& name) {
-    auto body = fetch("/api/v1/packages/" + encodePathSegment(name));
+    auto body = fetch("/api/v1/packages/" + encodePathSegment(name), "{");
     if (!body) return std::nullopt;
     PackageDetail detail;
     detail.name = extractJsonString(*body, "name");
@@ -109,7 +114,8 @@ std::optional<PackageDetail> RemoteRegistry::getPackageDetail(const std::string&
 
 std::optional<PackageReleaseInfo> RemoteRegistry::getPackageInfo(const std::string& name,
                                                                  const Version& version) const {
-    auto body = fetch("/api/v1/packages/" + encodePathSegment(name) + "/" + encodePathSegment(version.toString()));
+    auto body =
+        fetch("/api/v1/packages/" + encodePathSegment(name) + "/" + encodePathSegment(version.toString()), "{");
     if (!body) return std::nullopt;
     PackageReleaseInfo info;
     info.name = name;

@@ -2,10 +2,12 @@
 #include "vsm/tool/RemoteRegistry.h"
 
 #include "vsm/model/JsonText.h"
+#include "vsm/model/VsmException.h"
 #include "vsm/tool/RegistryText.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <curl/curl.h>
 #include <filesystem>
 #include <fstream>
@@ -55,13 +57,57 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// The largest archive a download may bring: the format's limit, or less
+// where VSM_MAX_DOWNLOAD_BYTES says so.
+uint64_t downloadLimit() {
+    const char* text = std::getenv("VSM_MAX_DOWNLOAD_BYTES");
+    unsigned long long chosen = text ? std::strtoull(text, nullptr, 10) : 0;
+    return chosen > 0 && chosen < uint64_t(MAX_DOWNLOAD_BYTES) ? chosen : uint64_t(MAX_DOWNLOAD_BYTES);
+}
+
+// Held to the limit while the body streams in: an answer without a length
+// (or with a false one) stops at the limit instead of filling the disk.
+struct DownloadSink {
+    std::ofstream* out;
+    uint64_t limit;
+    uint64_t written = 0;
+    bool tooLarge = false;
+};
+
 size_t writeFile(char* data, size_t size, size_t count, void* user) {
-    auto* out = static_cast<std::ofstream*>(user);
-    out->write(data, static_cast<std::streamsize>(size * count));
-    return *out ? size * count : 0;
+    auto* sink = static_cast<DownloadSink*>(user);
+    size_t bytes = size * count;
+    if (sink->written + bytes > sink->limit) {
+        sink->tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    sink->out->write(data, static_cast<std::streamsize>(bytes));
+    sink->written += bytes;
+    return *sink->out ? bytes : 0;
 }
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// The few words that tell a user what happened to a transfer.
+std::string describeTransfer(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_CONNECT: return "connection refused";
+        case CURLE_OPERATION_TIMEDOUT: return "timed out after " + std::to_string(stallSeconds()) + " s";
+        case CURLE_COULDNT_RESOLVE_HOST: return "host not found";
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL: return "malformed registry URL";
+        case CURLE_TOO_MANY_REDIRECTS: return "too many redirects";
+        case CURLE_FILESIZE_EXCEEDED: return "answer too large";
+        default: return curl_easy_strerror(code);
+    }
+}
+
+// The start of a body that is not what was asked for, printable and short.
+std::string excerpt(const std::string& body) {
+    std::string shown;
+    for (char c : body.substr(0, 40)) shown += (c >= 0x20 && c < 0x7F) ? c : ' ';
+    return body.size() > 40 ? shown + "..." : shown;
+}
 
 }  // namespace
 
@@ -88,12 +134,14 @@ RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& meth
     HttpResponse response;
     if (offline_) {
         response.error = "Cannot access registry in offline mode.";
+        response.failure = "offline mode (VSM_OFFLINE) forbids network access";
         return response;
     }
     std::string url = requestUrl(path);
     CURL* curl = curl_easy_init();
     if (!curl) {
         response.error = "Failed to initialize libcurl networking.";
+        response.failure = "libcurl could not be started";
         return response;
     }
     curl_slist* headers = nullptr;
@@ -120,6 +168,7 @@ RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& meth
     CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {
         response.error = std::string("Network transmission failed: ") + curl_easy_strerror(result);
+        response.failure = describeTransfer(result);
     } else {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -136,11 +185,24 @@ std::string RemoteRegistry::httpGet(const std::string& path, int32_t* statusOut)
     return response.body;
 }
 
-std::optional<std::string> RemoteRegistry::fetch(const std::string& path) const {
-    int32_t status = 0;
-    std::string body = httpGet(path, &status);
-    if (status != 200 || body.empty()) return std::nullopt;
-    return body;
+std::optional<std::string> RemoteRegistry::fetch(const std::string& path, const char* starts) const {
+    HttpResponse response = executeHttp("GET", path, {}, "", "");
+    if (!response.failure.empty()) unusable("GET", path, response.failure);
+    if (response.status == 404) return std::nullopt;
+    if (response.status != 200) unusable("GET", path, "HTTP " + std::to_string(response.status));
+    size_t first = response.body.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) unusable("GET", path, "an empty answer");
+    if (!std::strchr(starts, response.body[first]))
+        unusable("GET", path, "an answer that is not registry JSON (\"" + excerpt(response.body.substr(first)) + "\")");
+    return std::move(response.body);
+}
+
+void RemoteRegistry::unusable(const std::string& method, const std::string& path, const std::string& failure) const {
+    throw VsmException(ErrorCode::RegistryError,
+                       "The registry " + baseUrl_ + " could not be used: " + failure + " (" + method + " " + path + ")",
+                       "Check VSM_REGISTRY and the network; 'vsm install --offline' installs from vesk.lock and "
+                       "the package cache.",
+                       ExitCode::RegistryUnavailable);
 }
 
 bool RemoteRegistry::httpPost(const std::string& path, const std::vector<uint8_t>& body, const std::string& token,
@@ -189,16 +251,24 @@ bool RemoteRegistry::httpDownload(const std::string& path, const std::string& de
     CURL* curl = curl_easy_init();
     if (!curl) return failed("Failed to initialize libcurl for download.");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    DownloadSink sink{&out, downloadLimit()};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, MAX_DOWNLOAD_BYTES);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
     limitConnection(curl, true);
     CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK) return failed(std::string("Download failed: ") + curl_easy_strerror(result));
+    if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        return failed("Download failed: the archive is larger than " + std::to_string(sink.limit) +
+                      " bytes, the most vsm downloads.");
+    if (result != CURLE_OK || (status >= 400 && status != 404)) {
+        // A registry that cannot be reached is told apart from a missing release.
+        failed("");
+        unusable("GET", path, result != CURLE_OK ? describeTransfer(result) : "HTTP " + std::to_string(status));
+    }
     if (status != 200) return failed("Registry returned HTTP " + std::to_string(status) + " on download.");
     out.close();
     if (!out) return failed("Download failed: cannot write " + destPath);

@@ -25,6 +25,7 @@ public:
         int32_t status = 0;
         std::string body;
         std::string error;
+        std::string failure;  // what went wrong with the transfer, in a few words ("connection refused")
     };
 
     explicit RemoteRegistry(std::string baseUrl);
@@ -53,8 +54,12 @@ public:
 
 private:
     std::string requestUrl(const std::string& path) const;
-    // The body of a GET that answered 200 with something in it.
-    std::optional<std::string> fetch(const std::string& path) const;
+    // The body of a GET answered 200 whose first byte is one of `starts`;
+    // empty when the registry answered 404. Anything else (no answer, another
+    // status, a body that is no registry JSON) throws VsmException with
+    // ExitCode::RegistryUnavailable.
+    std::optional<std::string> fetch(const std::string& path, const char* starts) const;
+    [[noreturn]] void unusable(const std::string& method, const std::string& path, const std::string& failure) const;
 
     std::string baseUrl_;
     bool offline_ = false;

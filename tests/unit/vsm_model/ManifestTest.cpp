@@ -29,7 +29,7 @@ name = "app"
 version = "1.2.3-beta"
 edition = "2"
 description = "An app"
-authors = ["Ann", 3, "Bob"]
+authors = ["Ann", "Bob"]
 license = "Apache-2.0"
 repository = "https://example.org/app"
 homepage = "https://app.example.org"
@@ -42,10 +42,8 @@ web = "^2.1"
 local = { path = "../local", git = "https://x/y.git" }
 repo = { git = "https://x/repo.git", branch = "main", tag = "v1", rev = "abc", version = "1.0" }
 plain = { branch = "ignored" }
-number = 1
-flag = true
-list = ["^1"]
-loose = { version = 2 }
+loose = { path = "../loose" }
+"dotted.name".version = "^3"
 
 [dev-dependencies]
 check = "~0.3"
@@ -66,8 +64,9 @@ optimize = true
     EXPECT_EQ(m.package.license, "Apache-2.0");
     EXPECT_EQ(m.package.readme, "DOCS.md");
     EXPECT_EQ(m.package.categories.size(), 2u);
-    ASSERT_EQ(m.dependencies.size(), 5u);
+    ASSERT_EQ(m.dependencies.size(), 6u);
     EXPECT_EQ(m.dependencies.at("loose").constraint.toString(), "*");
+    EXPECT_EQ(m.dependencies.at("dotted.name").constraint.toString(), "^3");
     EXPECT_EQ(m.dependencies.at("web").constraint.toString(), "^2.1");
     const auto& local = m.dependencies.at("local");
     EXPECT_EQ(local.kind, DependencyKind::Path);
@@ -86,16 +85,39 @@ optimize = true
     EXPECT_FALSE(m.isWorkspace);
 }
 
-TEST(Manifest, DefaultsForMissingOrMistypedKeys) {
-    Manifest m = read("[package]\nname = \"app\"\nversion = 1\nlicense = 5\n[build]\n[build.release]\noptimize = \"yes\"\n");
+TEST(Manifest, DefaultsForMissingKeys) {
+    Manifest m = read("[package]\nname = \"app\"\n[build]\n[build.release]\n");
     EXPECT_EQ(m.package.version.toString(), "0.1.0");
     EXPECT_EQ(m.package.license, "MIT");
     EXPECT_EQ(m.package.readme, "README.md");
     EXPECT_EQ(m.entry, "src/main.vesk");
     EXPECT_FALSE(m.optimize);
-    Manifest ignored = read("dependencies = \"x\"\nbuild = 3\n[package]\nname = \"app\"\n");
-    EXPECT_TRUE(ignored.dependencies.empty());
-    EXPECT_EQ(ignored.entry, "src/main.vesk");
+    EXPECT_TRUE(m.warnings.empty());
+}
+
+TEST(Manifest, ReadsTomlAsWritten) {
+    // Literal strings, dotted keys, quoted keys and sub-tables mean what TOML says.
+    Manifest m = read("[package]\nname = 'app'\n\n[dependencies]\nutil.version = \"^1\"\n"
+                      "\"quoted\" = '>=2'\n[dependencies.sub]\nversion = \"~3\"\n");
+    EXPECT_EQ(m.package.name, "app");
+    ASSERT_EQ(m.dependencies.size(), 3u);
+    EXPECT_EQ(m.dependencies.at("util").constraint.toString(), "^1");
+    EXPECT_EQ(m.dependencies.at("quoted").constraint.toString(), ">=2");
+    EXPECT_EQ(m.dependencies.at("sub").constraint.toString(), "~3");
+}
+
+TEST(Manifest, WarnsOncePerUnknownTableOrKey) {
+    Manifest m = read("[package]\nname = \"app\"\nmain = \"src/m.vesk\"\ncolour = \"red\"\n"
+                      "[dependencis]\nutil = \"^1\"\n[dependencies]\nweb = { version = \"^2\", features = [] }\n"
+                      "[build]\nflags = 1\n");
+    EXPECT_EQ(m.warnings, (std::vector<std::string>{
+                              "unknown key 'colour' in [package] of vesk.toml is ignored",
+                              "unknown key 'features' in the dependency 'web' in [dependencies] of vesk.toml is ignored",
+                              "unknown key 'flags' in [build] of vesk.toml is ignored",
+                              "unknown table [dependencis] in vesk.toml is ignored",
+                          }));
+    // What vesk itself reads is known, and kept for writing back.
+    EXPECT_EQ(m.extraPackage.at("main").asString(), "src/m.vesk");
 }
 
 TEST(Manifest, Workspaces) {
@@ -119,7 +141,26 @@ TEST(Manifest, ReportsWhatMakesItUnreadable) {
         {"[package]\nversion = \"1.0.0\"\n", "Invalid package name '': package name cannot be empty"},
         {"[package]\nname = \"app\"\nversion = \"1.0\"\n", "Invalid package version '1.0'."},
         {"[package]\nname = \"App\"\nversion = \"bad\"\n", "Invalid package name 'App': package name should be lowercase"},
-        {"[package]\nname = x\n", "Line 2: Failed to parse value for key 'name': x"},
+        {"[package]\nname = x\n", "Line 2, column 8: 'x' is not a value (for the key 'name')"},
+        {"[package]\nname = \"a\"\nname = \"b\"\n", "Line 3, column 1: duplicate key 'name'"},
+        // A known key of another kind is refused, never read as its default.
+        {"[package]\nname = \"app\"\nversion = 1\n", "The key 'version' in [package] must be a text, not an integer."},
+        {"[package]\nname = \"app\"\nlicense = 5\n", "The key 'license' in [package] must be a text, not an integer."},
+        {"[package]\nname = \"app\"\nauthors = [\"Ann\", 3]\n",
+         "The key 'authors' in [package] must be an array of texts."},
+        {"[package]\nname = \"app\"\n[build.release]\noptimize = \"yes\"\n",
+         "The key 'optimize' in [build.release] must be true or false, not a text."},
+        {"build = 3\n[package]\nname = \"app\"\n", "[build] must be a table, not an integer."},
+        {"dependencies = \"x\"\n[package]\nname = \"app\"\n", "[dependencies] must be a table, not a text."},
+        // A dependency is a version text or a table of texts; nothing else is dropped unseen.
+        {"[package]\nname = \"app\"\n[dependencies]\nutil = 5\n",
+         "The dependency 'util' in [dependencies] must be a version text or a table, not an integer."},
+        {"[package]\nname = \"app\"\n[dependencies]\nflag = true\n",
+         "The dependency 'flag' in [dependencies] must be a version text or a table, not a boolean."},
+        {"[package]\nname = \"app\"\n[dependencies]\nlist = [\"^1\"]\n",
+         "The dependency 'list' in [dependencies] must be a version text or a table, not an array."},
+        {"[package]\nname = \"app\"\n[dependencies]\nloose = { version = 2 }\n",
+         "The key 'version' of the dependency 'loose' in [dependencies] must be a text, not an integer."},
         // A constraint that does not read fails the manifest instead of dropping the dependency.
         {"[package]\nname = \"app\"\n[dependencies]\ngood = \"^1.0.0 || >=2 <1 || nonsense\"\n",
          "Invalid version constraint '^1.0.0 || >=2 <1 || nonsense' for dependency 'good' in [dependencies]."},

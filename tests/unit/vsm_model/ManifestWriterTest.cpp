@@ -252,14 +252,14 @@ TEST(ManifestWriter, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }
 
-TEST(ManifestWriter, KeysThatCannotBeWrittenBackAreLeftOutWhole) {
-    // A header can make keys that no key line reads back (here "a=b" and
-    // "x,y"); they are dropped rather than written as something else.
+TEST(ManifestWriter, OddKeysAreQuotedAndReadBack) {
+    // Quoted keys may hold any text; the writer quotes them again so that they read back the same.
     auto m = Manifest::fromString(
         "[package]\nname = \"app\"\n[dependencies.odd]\n[package.\"a=b\"]\nk = 1\n[build.release]\n[build.release.\"x,y\"]\nz = 1\n");
     ASSERT_TRUE(m);
     std::string text = m->toString();
     EXPECT_EQ(text, "[package]\nname = \"app\"\nversion = \"0.1.0\"\nedition = \"1\"\nlicense = \"MIT\"\n"
-                    "readme = \"README.md\"\n\n[dependencies]\nodd = \"*\"\n\n");
+                    "readme = \"README.md\"\n\"a=b\" = { k = 1 }\n\n[dependencies]\nodd = \"*\"\n\n[build]\n"
+                    "entry = \"src/main.vesk\"\n\n[build.release]\n\"x,y\" = { z = 1 }\n");
     EXPECT_EQ(Manifest::fromString(text)->toString(), text);
 }

@@ -267,10 +267,11 @@ TEST(Resolver, PathAndGitDependenciesAreRefusedNotReplaced) {
               "supported yet.");
 }
 
-TEST(Resolver, HopelessSearchesEndWithinTheBudget) {
+TEST(Resolver, ConflictsGoBackToTheChoiceThatCausedThem) {
     // Each of the n packages has 20 versions that all need z ^1, while the
-    // project pins z ^2 before any of those entries is reached: an exhaustive
-    // search would try 20^n combinations.
+    // project pins z ^2: going back one choice at a time would try 20^n
+    // combinations before giving up; going back to the cause proves the
+    // conflict at once.
     MemorySource source;
     const int n = 12;
     std::string deps = "z = \"^2\"\n";
@@ -286,9 +287,52 @@ TEST(Resolver, HopelessSearchesEndWithinTheBudget) {
         DependencyResolver(source, 20000).resolve(m, nullptr, true);
         FAIL() << "resolution succeeded";
     } catch (const VsmException& e) {
+        EXPECT_EQ(e.code, vsm::ErrorCode::DependencyConflict);
         EXPECT_EQ(e.exitCode, vsm::ExitCode::ResolutionFailure);
-        EXPECT_EQ(e.message.rfind("resolution gave up after 20000 steps while resolving '", 0), 0u) << e.message;
-        EXPECT_NE(e.message.find("Last conflict: dependency conflict for 'z'"), std::string::npos) << e.message;
+        EXPECT_NE(e.message.find("dependency conflict for 'z'"), std::string::npos) << e.message;
+    }
+}
+
+TEST(Resolver, SolvesWhereOnlyTheOldestReleasesFit) {
+    // Each p has 15 versions; the newest 14 need z ^2, the oldest z ^1, and q
+    // needs z ^1: only every p at 1.0.0 fits.
+    for (int n : {1, 6, 20}) {
+        MemorySource source;
+        std::string deps = "q = \"*\"\n";
+        for (int i = 0; i < n; ++i) {
+            std::string name = "p" + std::to_string(i);
+            deps += name + " = \"*\"\n";
+            source.publish(name, "1.0.0", {{"z", "^1"}});
+            for (int v = 1; v < 15; ++v) source.publish(name, "1." + std::to_string(v) + ".0", {{"z", "^2"}});
+        }
+        source.publish("q", "1.0.0", {{"z", "^1"}});
+        source.publish("z", "1.0.0");
+        source.publish("z", "1.1.0");
+        source.publish("z", "2.0.0");
+        source.publish("z", "2.1.0");
+        DependencyGraph graph = DependencyResolver(source, 200000).resolve(app(deps), nullptr, true);
+        EXPECT_EQ(versionOf(graph, "z"), "1.1.0") << n;
+        for (int i = 0; i < n; ++i) EXPECT_EQ(versionOf(graph, "p" + std::to_string(i)), "1.0.0") << n;
+    }
+}
+
+TEST(Resolver, ASearchStoppedAtItsLimitSaysItGaveUp) {
+    MemorySource source;
+    source.publish("a", "1.0.0", {{"b", "*"}});
+    source.publish("b", "1.0.0", {{"c", "*"}});
+    source.publish("c", "1.0.0");
+    Manifest m = app("a = \"*\"\n");
+    // Three entries need three steps: a limit of three is enough, two is not.
+    EXPECT_EQ(versionOf(DependencyResolver(source, 3).resolve(m, nullptr, true), "c"), "1.0.0");
+    try {
+        DependencyResolver(source, 2).resolve(m, nullptr, true);
+        FAIL() << "resolution succeeded";
+    } catch (const VsmException& e) {
+        EXPECT_EQ(e.code, vsm::ErrorCode::ResolutionGaveUp);
+        EXPECT_EQ(e.exitCode, vsm::ExitCode::ResolutionFailure);
+        EXPECT_EQ(e.message, "resolution gave up after 2 steps while resolving 'c', before it found a solution or "
+                             "proved that there is none.");
+        EXPECT_EQ(e.message.find("conflict"), std::string::npos);
     }
 }
 

@@ -29,19 +29,31 @@ TEST(TomlReader, EmptyAndCommentOnlyTextsAreEmptyTables) {
     EXPECT_EQ(read("# just a comment\n\n   \n# another"), TomlValue(TomlTable{}));
 }
 
-TEST(TomlReader, ReportsFailuresWithLineNumbers) {
+TEST(TomlReader, ReportsFailuresWithLineAndColumn) {
     struct Case {
         const char* text;
         const char* message;
     };
     const Case cases[] = {
-        {"a = 1\n\n# c\nnot a key line\n", "Line 4: Expected '=' in statement: not a key line"},
-        {"[\n", "Line 1: Expected '=' in statement: ["},
-        {"a = 1\nb = 1.5\n", "Line 2: Failed to parse value for key 'b': 1.5"},
-        {"key = \"open\n", "Line 1: Failed to parse value for key 'key': \"open"},
-        {"x = 1\n[[x]]\n", "Line 2: Expected array of tables for x"},
-        {"list = [\n  1,\n  2,\n", "Line 1: Failed to parse value for key 'list': [ 1, 2,"},
-        {"\xEF\xBB\xBF[package]\n", "Line 1: Expected '=' in statement: \xEF\xBB\xBF[package]"},
+        {"a = 1\n\n# c\nnot a key line\n", "Line 4, column 5: expected '=' after the key 'not', found 'a'"},
+        {"[\n", "Line 1, column 2: expected a key, found the end of the line"},
+        {"[]\n", "Line 1, column 2: expected a key, found ']'"},
+        {"[c..d]\n", "Line 1, column 4: expected a key, found '.'"},
+        {"a = 1\nb = 1.5\n",
+         "Line 2, column 5: '1.5' is a floating-point number or a date, which vsm does not read (for the key 'b')"},
+        {"key = \"open\n", "Line 1, column 7: unterminated string"},
+        {"a = 1 2\n", "Line 1, column 7: unexpected '2' after the end of the statement"},
+        {"list = [\n  1,\n  2,\n", "Line 4, column 1: expected a value for the key 'list'"},
+        {"\xEF\xBB\xBF[package]\n", "Line 1, column 1: expected a key, found byte 0xEF"},
+        // TOML defines every key and table once.
+        {"a = 1\na = \"two\"\n", "Line 2, column 1: duplicate key 'a'"},
+        {"[p]\nk = 1\n[q]\n[p]\n", "Line 4, column 1: the table [p] is defined twice"},
+        {"x = 1\n[x]\n", "Line 2, column 1: the table [x] is defined twice"},
+        {"t = { a = 1 }\n[t]\n", "Line 2, column 1: the table [t] is defined twice"},
+        {"t = { a = 1 }\nt.b = 2\n", "Line 2, column 1: the key 't.b' adds to 't', which is already defined"},
+        {"x = 1\n[[x]]\n", "Line 2, column 1: the key 'x' of [[x]] already holds a value that is not an array of tables"},
+        {"x = [1]\n[[x]]\n",
+         "Line 2, column 1: the key 'x' of [[x]] already holds a value that is not an array of tables"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
 }
@@ -49,39 +61,31 @@ TEST(TomlReader, ReportsFailuresWithLineNumbers) {
 TEST(TomlReader, CommentsRespectQuotes) {
     TomlValue doc = read("a = \"x # y\" # trailing\n");
     EXPECT_EQ(doc.getString("a"), "x # y");
-    // A "#" between single quotes starts a comment, leaving an invalid value.
-    EXPECT_EQ(errorOf("b = 'q # r'\n"), "Line 1: Failed to parse value for key 'b': 'q");
+    EXPECT_EQ(read("b = 'q # r' # note\n").getString("b"), "q # r");
     // An escaped backslash closes the string, so the comment is a comment.
     EXPECT_EQ(read("c = \"dir\\\\\" # note\n").getString("c"), "dir\\");
 }
 
-TEST(TomlReader, TableHeadersNestAndReturn) {
-    TomlValue doc = read("top = 1\n[ a . b ]\nx = 1\n[a]\ny = 2\n[]\nz = 3\n[c..d.]\nw = 4\n");
+TEST(TomlReader, KeysAndHeadersNestAsTomlSays) {
+    TomlValue doc = read("top = 1\n[ a . b ]\nx = 1\n[a]\ny = 2\n[c.d]\nw = 4\n");
     EXPECT_EQ(doc.get("a")->get("b")->get("x")->asInteger(), 1);
     EXPECT_EQ(doc.get("a")->get("y")->asInteger(), 2);
-    EXPECT_EQ(doc.get("z")->asInteger(), 3);
     EXPECT_EQ(doc.get("c")->get("d")->get("w")->asInteger(), 4);
-    EXPECT_EQ(read("[\"a.b\"]\nk = 1\n").get("\"a")->get("b\"")->get("k")->asInteger(), 1);
+    // Quotes make one key of text with dots; dotted keys nest.
+    EXPECT_EQ(read("[\"a.b\"]\nk = 1\n").get("a.b")->get("k")->asInteger(), 1);
+    TomlValue dotted = read("[dependencies]\nutil.version = \"^1\"\nutil.path = 'x'\n'odd key' = 2\n");
+    EXPECT_EQ(dotted.get("dependencies")->get("util")->getString("version"), "^1");
+    EXPECT_EQ(dotted.get("dependencies")->get("util")->getString("path"), "x");
+    EXPECT_EQ(dotted.get("dependencies")->get("odd key")->asInteger(), 2);
 }
 
 TEST(TomlReader, ArrayOfTablesHeaders) {
-    TomlValue doc = read("[[package]]\nname = \"a\"\n[[package]]\nname = \"b\"\n[[a.b]]\nk = 1\n");
+    TomlValue doc = read("[[package]]\nname = \"a\"\n[[package]]\nname = \"b\"\n[package.meta]\nk = 1\n[[a.b]]\nk = 1\n");
     const TomlArray& packages = doc.get("package")->asArray();
     ASSERT_EQ(packages.size(), 2u);
     EXPECT_EQ(packages[1].getString("name"), "b");
-    EXPECT_TRUE(doc.contains("a.b"));
-    TomlValue appended = read("x = [1]\n[[x]]\nk = 2\n");
-    ASSERT_EQ(appended.get("x")->asArray().size(), 2u);
-    EXPECT_EQ(appended.get("x")->asArray()[1].get("k")->asInteger(), 2);
-}
-
-TEST(TomlReader, HeadersOverNonTables) {
-    EXPECT_EQ(read("x = 1\n[x]\n").get("x")->asInteger(), 1);
-    EXPECT_EQ(read("x = 1\n[x]\nk = 2\n").get("x")->get("k")->asInteger(), 2);
-}
-
-TEST(TomlReader, LaterKeysReplaceEarlierOnes) {
-    EXPECT_EQ(read("a = 1\na = \"two\"\n").getString("a"), "two");
+    EXPECT_EQ(packages[1].get("meta")->get("k")->asInteger(), 1);
+    EXPECT_EQ(doc.get("a")->get("b")->asArray().size(), 1u);
 }
 
 TEST(TomlReader, ArraysContinueOverLines) {
@@ -107,7 +111,9 @@ TEST(TomlReader, QueriesOnNonTables) {
 TEST(TomlReader, DeepHeadersAndValuesAreErrorsNotCrashes) {
     std::string header;
     for (int i = 0; i < 100000; ++i) header += "a.";
-    EXPECT_EQ(errorOf("[" + header + "]\n").substr(0, 42), "Line 1: Table header nests too deeply: [a.");
+    std::string error = errorOf("[" + header + "]\n");
+    EXPECT_NE(error.find("the key has too many parts"), std::string::npos) << error;
     std::string deep = "v = " + std::string(50000, '[') + std::string(50000, ']') + "\n";
-    EXPECT_EQ(errorOf(deep).substr(0, 40), "Line 1: Failed to parse value for key 'v");
+    error = errorOf(deep);
+    EXPECT_NE(error.find("values nest deeper than 256 levels"), std::string::npos) << error;
 }

@@ -15,19 +15,25 @@ TEST(TomlValueSyntax, ReadsScalars) {
     const Case cases[] = {
         {"\"\"", TomlValue("")},
         {"\"a\\\"b\"", TomlValue("a\"b")},
-        {"\"ab\\\"", TomlValue("ab\\")},  // a backslash before the closing quote stays
-        {"\"a\" \"b\"", TomlValue("a\" \"b")},
-        {"\"\"\"abc\"\"\"", TomlValue("\"\"abc\"\"")},
         {"\" a \"", TomlValue(" a ")},
-        {"\"a\\nb\\tc\\\\d\\re\\u0041\"", TomlValue("a\nb\tc\\dreu0041")},
+        {"\"a\\nb\\tc\\\\d\\re\\u0041\\bx\\fy\"", TomlValue("a\nb\tc\\d\reA\bx\fy")},
+        {"\"\\u00e9\\U0001F600\"", TomlValue("\xC3\xA9\xF0\x9F\x98\x80")},
+        {"'C:\\dir\\'", TomlValue("C:\\dir\\")},  // literal strings take backslashes as they are
+        {"\"\"\"abc\"\"\"", TomlValue("abc")},
+        {"\"\"\"\nline one\nline \"two\"\"\"\"", TomlValue("line one\nline \"two\"")},
+        {"\"\"\"a \\\n     b\"\"\"", TomlValue("a b")},
+        {"'''\nraw \\n 'quoted'\n'''", TomlValue("raw \\n 'quoted'\n")},
         {"true", TomlValue(true)},
         {"false", TomlValue(false)},
-        {"007", TomlValue(int64_t{7})},
         {"+5", TomlValue(int64_t{5})},
         {"-0", TomlValue(int64_t{0})},
+        {"1_000", TomlValue(int64_t{1000})},
+        {"0x1F", TomlValue(int64_t{31})},
+        {"0xdead_beef", TomlValue(int64_t{0xdeadbeef})},
+        {"0o17", TomlValue(int64_t{15})},
+        {"0b101", TomlValue(int64_t{5})},
         {"9223372036854775807", TomlValue(int64_t{INT64_MAX})},
         {"-9223372036854775808", TomlValue(int64_t{INT64_MIN})},
-        {"\v5", TomlValue(int64_t{5})},
     };
     for (const Case& c : cases) {
         auto value = parseValue(c.text);
@@ -37,10 +43,14 @@ TEST(TomlValueSyntax, ReadsScalars) {
 }
 
 TEST(TomlValueSyntax, RejectsWhatIsNotAValue) {
-    const char* rejected[] = {"",     "\"",      "\"abc",   "'abc'",   "True",    "1.5",        "1e3",
-                              "inf",  "1_000",   "0x10",    "2024-01-01", "9223372036854775808",
-                              "-9223372036854775809", "[1, 2", "{a = 1", "[1,,2]", "[,1]", "[,]",
-                              "[[1, 2]", "[1, 2]]", "{,a = 1}", "{a = 1,,b = 2}", "{a = 1 b = 2}", "{a}", "+", "-"};
+    // Whatever is not read exactly is refused, never read as something else.
+    const char* rejected[] = {"",     "\"",      "\"abc",   "\"ab\\\"", "\"a\" \"b\"", "'abc", "\"a\nb\"", "True",
+                              "1.5",  "1e3",     "inf",     "nan",      "007",       "\v5",  "2024-01-01",
+                              "07:30:00", "9223372036854775808", "-9223372036854775809", "0x8000000000000000",
+                              "1__0", "_1",      "1_",      "+0x1",     "0x",        "0b2",  "\"\\q\"", "\"\\uD800\"",
+                              "\"\\u12\"", "\"a\x01\"", "[1, 2", "{a = 1", "[1,,2]", "[,1]", "[,]", "[[1, 2]",
+                              "[1, 2]]", "{,a = 1}", "{a = 1,,b = 2}", "{a = 1 b = 2}", "{a}", "{a = 1, a = 2}",
+                              "{ = 1}", "+", "-"};
     for (const char* text : rejected) EXPECT_FALSE(parseValue(text)) << text;
 }
 
@@ -61,8 +71,9 @@ TEST(TomlValueSyntax, ReadsArraysAndInlineTables) {
 
     EXPECT_EQ(*parseValue("{}"), TomlValue(TomlTable{}));
     EXPECT_EQ(*parseValue("{ }"), TomlValue(TomlTable{}));
-    EXPECT_EQ(*parseValue("{a = 1, a = 2}"), TomlValue(TomlTable{{"a", TomlValue(int64_t{2})}}));
-    EXPECT_EQ(*parseValue("{ = 1}"), TomlValue(TomlTable{{"", TomlValue(int64_t{1})}}));
+    EXPECT_EQ(*parseValue("{\"\" = 1}"), TomlValue(TomlTable{{"", TomlValue(int64_t{1})}}));
+    EXPECT_EQ(*parseValue("{a.b = 1, a.c = 2}"),
+              TomlValue(TomlTable{{"a", TomlValue(TomlTable{{"b", TomlValue(int64_t{1})}, {"c", TomlValue(int64_t{2})}})}}));
     EXPECT_EQ(*parseValue("{a = 1,}"), TomlValue(TomlTable{{"a", TomlValue(int64_t{1})}}));
     auto nested = parseValue("{a = [1, 2], b = {c = 3, d = 4}}");
     ASSERT_TRUE(nested);

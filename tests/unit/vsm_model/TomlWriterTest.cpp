@@ -10,12 +10,13 @@ using vsm::TomlTable;
 using vsm::TomlValue;
 
 TEST(TomlWriter, WritesScalarsAndStrings) {
-    EXPECT_EQ(TomlValue("q\"b\\n\nt\tr\r").serialize(), "\"q\\\"b\\\\n\\nt\\tr\r\"");
+    // Control characters are escaped: a TOML string may not hold them as they are.
+    EXPECT_EQ(TomlValue("q\"b\\n\nt\tr\r\x01").serialize(), "\"q\\\"b\\\\n\\nt\\tr\\r\\u0001\"");
     EXPECT_EQ(TomlValue(int64_t{INT64_MIN}).serialize(), "-9223372036854775808");
     EXPECT_EQ(TomlValue(int64_t{42}).serialize(), "42");
     EXPECT_EQ(TomlValue(TomlArray{}).serialize(), "[]");
     EXPECT_EQ(TomlValue(TomlTable{}).serialize(), "");
-    std::string tricky = "a\"b\\c\nd\te\r";
+    std::string tricky = "a\"b\\c\nd\te\r\x7F\x1B";
     EXPECT_EQ(parseValue(TomlValue(tricky).serialize())->asString(), tricky);
     EXPECT_THROW(TomlValue(TomlTable{}).serialize(-1), std::length_error);
 }

@@ -1,7 +1,11 @@
 #include "vsm/tool/RegistryText.h"
 #include "vsm/tool/RemoteRegistry.h"
 
+#include "vsm/model/VsmException.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cstdlib>
 
@@ -62,8 +66,16 @@ TEST(RemoteRegistry, OfflineSendsNothing) {
     setenv("VSM_OFFLINE", "TRUE", 1);
     std::string error;
     RemoteRegistry online("http://127.0.0.1:1");
-    EXPECT_FALSE(online.downloadPackage("a", Version(1, 0, 0), "/tmp/vsm-never-written.vsm", &error));
-    EXPECT_EQ(error.rfind("Download failed: ", 0), 0u) << error;
+    // A registry that cannot be reached is an error of its own, not a missing package.
+    try {
+        online.downloadPackage("a", Version(1, 0, 0), "/tmp/vsm-never-written.vsm", &error);
+        ADD_FAILURE() << "the download did not fail";
+    } catch (const vsm::VsmException& e) {
+        EXPECT_EQ(e.exitCode, vsm::ExitCode::RegistryUnavailable);
+        EXPECT_EQ(e.message, "The registry http://127.0.0.1:1 could not be used: connection refused (GET "
+                             "/api/v1/packages/a/1.0.0/download)");
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/vsm-never-written.vsm"));
     unsetenv("VSM_OFFLINE");
     EXPECT_EQ(online.login("", "p").error, "Username and password cannot be empty.");
 }
