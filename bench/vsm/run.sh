@@ -3,7 +3,7 @@
 # Resolver, SHA-256, packing and unpacking, and a warm-cache install of vsm.
 set -e
 build=${1:-build/release}
-cmake --build "$build" --target vsm vsm_resolve_bench vsm_archive_bench >/dev/null
+cmake --build "$build" --target vsm vsm_resolve_bench vsm_backjump_bench vsm_archive_bench >/dev/null
 vsm="$(cd "$build" && pwd)/vsm/vsm"
 work=$(mktemp -d /tmp/vsm-bench-XXXXXX)
 now() { python3 -c 'import time; print(time.monotonic())'; }
@@ -12,6 +12,9 @@ trap 'rm -rf "$work"' EXIT
 
 echo "-- resolving 1,000 packages x 20 versions"
 "$build/vsm/vsm_resolve_bench" 1000 20
+
+echo "-- resolving a graph that only backjumping solves in time (N packages x 15 versions)"
+"$build/vsm/vsm_backjump_bench" 5 10 20
 
 echo "-- SHA-256 of a 1 GiB file"
 head -c 1073741824 /dev/urandom > "$work/big.bin"
