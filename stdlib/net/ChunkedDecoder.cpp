@@ -38,8 +38,11 @@ ChunkedDecoder::Status ChunkedDecoder::decode(std::string_view input, size_t& po
             }
             if (!readSizeLine(line)) state = State::Invalid;
             else if (remaining == 0) state = State::Trailer;
-            else if (remaining > maxBody || body.size() > maxBody - remaining) state = State::TooLarge;
-            else state = State::Data;
+            else if (remaining > maxBody - announced) state = State::TooLarge;
+            else {
+                announced += remaining;
+                state = State::Data;
+            }
             break;
         }
         case State::Data: {

@@ -30,6 +30,9 @@ private:
     State state = State::Size;
     uint64_t remaining = 0;
     uint64_t maxBody;
+    // The data bytes of every chunk so far, over all calls: the cap holds for the whole body,
+    // whichever pieces it arrives in.
+    uint64_t announced = 0;
     size_t trailerBytes = 0;
 };
 

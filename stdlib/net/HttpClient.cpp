@@ -35,6 +35,28 @@ std::optional<int> writtenPort(const std::string& authority, std::string& text) 
     return port;
 }
 
+// What keeps this client from requesting `url`, said before anything is attempted; empty when
+// nothing does (the port is judged apart).
+std::optional<std::string> urlProblem(const ParsedURL& target, const std::string& url) {
+    if (target.protocol.empty()) return "Invalid URL \"" + url + "\": it has no scheme (such as http://)";
+    // No TLS layer here: nothing is sent.
+    if (target.protocol == "https") return "https is not supported (no TLS): " + url;
+    if (target.protocol != "http")
+        return "Unsupported scheme \"" + target.protocol + "\" in " + url + ": only http is supported";
+    size_t at = target.host.rfind('@');
+    if (at != std::string::npos) {
+        // Named without the user information itself, which may hold a password.
+        std::string shown = url;
+        shown.erase(target.protocol.size() + 3, at + 1);
+        return "User information (\"...@\" before the host) is not supported in a URL: " + shown;
+    }
+    if (!target.host.empty() && target.host.front() == '[')
+        return "IPv6 address literals are not supported in a URL (use a host name or an IPv4 address): " + url;
+    if (target.hostname.empty()) return "Invalid URL \"" + url + "\": it names no host";
+    if (target.hostname.find('\0') != std::string::npos) return "Invalid URL: its host name holds a NUL byte";
+    return std::nullopt;
+}
+
 // Why an answer that did not come whole is refused.
 std::string refusalText(const HttpResponseReader& reader, HttpResponseReader::Verdict verdict, const std::string& host) {
     std::string start = "The answer from " + host + " was cut short: ";
@@ -45,6 +67,9 @@ std::string refusalText(const HttpResponseReader& reader, HttpResponseReader::Ve
                " body bytes arrived";
     case HttpResponseReader::Verdict::ChunksCutShort: return start + "its chunked body ended before the last chunk";
     case HttpResponseReader::Verdict::BadChunks: return "The answer from " + host + " has a malformed chunked body";
+    case HttpResponseReader::Verdict::ConflictingLengths:
+        return "The answer from " + host +
+               " frames its body two ways (chunked and a Content-Length, or two different lengths)";
     case HttpResponseReader::Verdict::HeadTooLarge:
         return "The answer from " + host + " has a head larger than " +
                std::to_string(HttpResponseReader::MAX_HEAD_BYTES >> 20) + " MiB";
@@ -57,11 +82,7 @@ std::string refusalText(const HttpResponseReader& reader, HttpResponseReader::Ve
 HttpResponse HttpClient::request(const std::string& method, const std::string& url, const std::string& body,
                                  const HttpHeaders& headers) const {
     ParsedURL target = Url::parse(url);
-    // User information would make the splitter take the user name for the host.
-    size_t at = target.host.rfind('@');
-    if (at != std::string::npos) return failure("Failed to connect to " + target.host.substr(at + 1));
-    // No TLS layer here: nothing is sent.
-    if (target.protocol == "https") return failure("https is not supported (no TLS): " + url);
+    if (std::optional<std::string> problem = urlProblem(target, url)) return failure(*problem);
     std::string portText;
     std::optional<int> port = writtenPort(target.host, portText);
     if (!port) return failure("Invalid port \"" + portText + "\" in " + url + ": a port is a number from 1 to 65535");

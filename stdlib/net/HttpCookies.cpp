@@ -2,6 +2,8 @@
 #include "stdlib/net/HttpText.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace vesk::stdlib {
 
@@ -39,18 +41,32 @@ std::vector<std::string> HttpCookies::keys() const {
 }
 
 void HttpCookies::parseCookieHeader(const std::string& value) {
+    // The names stored so far, hashed: a header of thousands of cookies stays linear where a
+    // `set` per cookie would scan the whole list each time. The keys view the names inside
+    // `entries`, which the reservation keeps in place.
+    entries.reserve(entries.size() + size_t(std::count(value.begin(), value.end(), ';')) + 1);
+    std::unordered_map<std::string_view, size_t> positions;
+    positions.reserve(entries.capacity());
+    for (size_t i = 0; i < entries.size(); ++i) positions.emplace(entries[i].first, i);
+    auto store = [&](std::string name, std::string cookieValue) {
+        auto found = positions.find(name);
+        if (found != positions.end()) {
+            entries[found->second].second = std::move(cookieValue);
+            return;
+        }
+        entries.emplace_back(std::move(name), std::move(cookieValue));
+        positions.emplace(entries.back().first, entries.size() - 1);
+    };
     size_t start = 0;
     while (start <= value.size()) {
         size_t end = value.find(';', start);
         if (end == std::string::npos) end = value.size();
-        std::string part = httptext::trim(std::string_view(value).substr(start, end - start));
+        std::string_view part = httptext::trimmed(std::string_view(value).substr(start, end - start));
         start = end + 1;
         if (part.empty()) continue;
         size_t equals = part.find('=');
-        if (equals == std::string::npos) set(part, std::string());
-        else
-            set(httptext::trim(std::string_view(part).substr(0, equals)),
-                httptext::trim(std::string_view(part).substr(equals + 1)));
+        if (equals == std::string_view::npos) store(std::string(part), std::string());
+        else store(httptext::trim(part.substr(0, equals)), httptext::trim(part.substr(equals + 1)));
     }
 }
 

@@ -30,15 +30,9 @@ HttpRequestFramer::State HttpRequestFramer::readHead(size_t headEnd) {
     httptext::forEachHeadField(head, [&](const std::string& name, std::string_view value) {
         if (httptext::equalsIgnoreCase(name, "content-length")) {
             // "5" or a list of equal values ("5, 5"); anything else is unclear framing.
-            size_t pos = 0;
-            while (pos <= value.size()) {
-                size_t comma = value.find(',', pos);
-                auto length = httptext::readStrictLength(value.substr(pos, comma == value.npos ? value.npos : comma - pos));
-                if (!length || (contentLength && *contentLength != *length)) return !(invalidLength = true);
-                contentLength = length;
-                if (comma == std::string_view::npos) break;
-                pos = comma + 1;
-            }
+            if (httptext::foldContentLength(value, contentLength, httptext::readStrictLength) !=
+                httptext::LengthField::Read)
+                return !(invalidLength = true);
         } else if (httptext::equalsIgnoreCase(name, "transfer-encoding")) {
             std::string coding = httptext::toLower(httptext::trim(value));
             size_t comma = coding.rfind(',');

@@ -15,7 +15,10 @@ struct HttpServerLimits {
     uint64_t maxBodyBytes = 16 * 1024 * 1024;    // beyond: 413
     int idleTimeoutMs = 1000;                    // no byte for this long ends the reading
     int headDeadlineMs = 5000;                   // the head must arrive within it: 408
-    int writeIdleTimeoutMs = 1000;               // the peer must take some bytes within it
+    // The peer must take some bytes of its answer within it. A reader that keeps reading may
+    // still take none for a second or more: its kernel opens the window again only once a
+    // sixteenth of a receive buffer of up to tens of MiB is free.
+    int writeIdleTimeoutMs = 10000;
 };
 
 // Decides, as bytes arrive, when one request has fully arrived. The head is parsed once for

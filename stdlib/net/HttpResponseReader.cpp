@@ -27,23 +27,31 @@ void HttpResponseReader::readHead(size_t headEnd) {
     if (code == "204" || code == "304") bodyless = true;
     httptext::forEachHeadField(head, [&](const std::string& name, std::string_view value) {
         if (httptext::equalsIgnoreCase(name, "content-length")) {
-            contentLength = httptext::readUnsignedLoose(httptext::trim(value));
+            // A value without digits leaves the end to the server's close, as no length would;
+            // two different lengths leave it unclear where the body ends.
+            if (httptext::foldContentLength(value, contentLength, httptext::readUnsignedLoose) ==
+                httptext::LengthField::Conflicting)
+                conflictingLengths = true;
         } else if (httptext::equalsIgnoreCase(name, "transfer-encoding")) {
             std::string coding = httptext::toLower(httptext::trim(value));
             chunked = coding.size() >= 7 && coding.compare(coding.size() - 7, 7, "chunked") == 0;
         }
         return true;
     });
+    // A chunked answer that also announces a length can be read two ways (a smuggling attempt
+    // or a broken proxy): refused, as the server refuses such a request.
+    if (conflictingLengths || (chunked && contentLength)) {
+        conflictingLengths = true;
+        done = true;
+        return;
+    }
     if (bodyless) {
         chunked = false;
         contentLength = 0;
     } else if (chunked) {
         chunkPos = *bodyStart;
-        contentLength.reset();
-    } else if (contentLength && *contentLength <= MAX_RESERVE) {
-        // One allocation for the whole body instead of repeated growth.
-        received.reserve(*bodyStart + size_t(*contentLength));
     }
+    // The body grows as its bytes arrive: an announced length is only a claim of the server.
 }
 
 bool HttpResponseReader::feed(std::string_view bytes) {
@@ -83,6 +91,7 @@ bool HttpResponseReader::feed(std::string_view bytes) {
             continue;
         }
         readHead(end);
+        if (done) return false;
         if (chunked) {
             std::string rest = received.substr(*bodyStart);
             received.resize(*bodyStart);
@@ -97,6 +106,7 @@ bool HttpResponseReader::feed(std::string_view bytes) {
 HttpResponseReader::Verdict HttpResponseReader::verdict() const {
     if (headTooLarge) return Verdict::HeadTooLarge;
     if (!bodyStart) return received.empty() ? Verdict::NoAnswer : Verdict::HeadCutShort;
+    if (conflictingLengths) return Verdict::ConflictingLengths;
     if (chunked) {
         switch (chunks.status()) {
         case ChunkedDecoder::Status::Done: return Verdict::Whole;

@@ -14,7 +14,17 @@ namespace vesk::stdlib {
 class HttpResponseReader {
 public:
     // What became of the answer when the reading ended.
-    enum class Verdict { Whole, NoAnswer, HeadCutShort, BodyCutShort, ChunksCutShort, BadChunks, HeadTooLarge };
+    enum class Verdict {
+        Whole,
+        NoAnswer,
+        HeadCutShort,
+        BodyCutShort,
+        ChunksCutShort,
+        BadChunks,
+        HeadTooLarge,
+        // Chunked and a Content-Length, or two different Content-Length values.
+        ConflictingLengths
+    };
 
     static constexpr size_t MAX_HEAD_BYTES = size_t(1) << 20;
 
@@ -34,8 +44,6 @@ public:
     uint64_t bodyBytes() const { return bodyStart ? received.size() - *bodyStart : 0; }
 
 private:
-    static constexpr uint64_t MAX_RESERVE = uint64_t(1) << 30;
-
     void readHead(size_t headEnd);
 
     bool bodyless;
@@ -48,6 +56,7 @@ private:
     ChunkedDecoder chunks;
     bool done = false;
     bool headTooLarge = false;
+    bool conflictingLengths = false;
 };
 
 } // namespace vesk::stdlib

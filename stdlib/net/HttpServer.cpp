@@ -1,4 +1,5 @@
 #include "stdlib/net/HttpServer.h"
+#include "stdlib/net/HttpText.h"
 
 #include <poll.h>
 
@@ -152,10 +153,15 @@ void HttpServer::dispatch(const std::shared_ptr<HttpRequest>& request, const std
 void HttpServer::answer(IncomingRequest& request) {
     auto parsed = std::make_shared<HttpRequest>();
     auto response = std::make_shared<HttpResponse>();
+    bool headOnly = false;
     switch (request.outcome()) {
     case IncomingRequest::Outcome::Complete:
-        if (HttpRequest::parse(request.text(), *parsed)) dispatch(parsed, response);
-        else answerStatus(*response, 400, "Bad Request");
+        if (HttpRequest::parse(request.text(), *parsed)) {
+            dispatch(parsed, response);
+            headOnly = httptext::equalsIgnoreCase(parsed->method, "HEAD");
+        } else {
+            answerStatus(*response, 400, "Bad Request");
+        }
         break;
     case IncomingRequest::Outcome::BadRequest: answerStatus(*response, 400, "Bad Request"); break;
     case IncomingRequest::Outcome::HeadTooLarge: answerStatus(*response, 431, "Request Header Fields Too Large"); break;
@@ -170,7 +176,9 @@ void HttpServer::answer(IncomingRequest& request) {
         response->send("500 Internal Server Error: status " + std::to_string(given) + " is not an HTTP status");
     }
     int64_t now = nowMs();
-    auto answer = std::make_unique<OutgoingAnswer>(request.socket(), response->toWireString(), !request.readWhole(),
+    // An answer to HEAD keeps the head the body would have (its length included), never the body.
+    std::string wire = headOnly ? response->headWireString() : response->toWireString();
+    auto answer = std::make_unique<OutgoingAnswer>(request.socket(), std::move(wire), !request.readWhole(),
                                                    limits.writeIdleTimeoutMs, now);
     // Most answers fit in the connection's buffer and are done here.
     answer->progress(now);
@@ -201,6 +209,9 @@ bool HttpServer::handleNext(int timeoutMs) {
 }
 
 void HttpServer::finishAnswers() {
+    // Closing waits for peers that keep taking bytes, but not for one whose reading stalls.
+    constexpr int CLOSING_IDLE_MS = 1000;
+    for (const auto& answer : outgoing) answer->shortenIdleLimit(CLOSING_IDLE_MS);
     for (bool polled = false; !outgoing.empty(); polled = true) {
         if (!polled) catchUpAfterPause();
         int64_t now = nowMs();

@@ -27,13 +27,15 @@
 //   pending connection side by side and serves the first whose request is complete, and it
 //   writes earlier answers as their peers take them: a client that sends slowly, sends
 //   nothing or does not read holds no one else. Handlers run on the calling thread, one
-//   after another. close() (and the destructor) first finishes the answers still on their way.
+//   after another. close() (and the destructor) first finishes the answers still on their way
+//   to peers that keep reading.
 // - Limits (the `limits` member), kept per connection: the head is capped (431), the body is
 //   capped (413), no byte for idleTimeoutMs ends the reading, the head must arrive within
 //   headDeadlineMs (408), a peer that takes no byte of its answer for writeIdleTimeoutMs is
 //   dropped. Chunked request bodies are decoded; "Expect: 100-continue" is answered before
 //   the body is read. Writes never raise SIGPIPE.
-// - A status outside 100-599 is answered 500; 1xx, 204 and 304 answers go out without a body.
+// - A status outside 100-599 is answered 500; 1xx, 204 and 304 answers go out without a body,
+//   and so does every answer to HEAD (its Content-Length stays).
 
 #include "stdlib/net/HttpRoute.h"
 #include "stdlib/net/IncomingRequest.h"

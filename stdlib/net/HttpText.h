@@ -19,12 +19,14 @@ inline std::string toLower(std::string text) {
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Without leading and trailing spaces, tabs, CRs and LFs (vertical tab and form feed stay).
-inline std::string trim(std::string_view text) {
+inline std::string_view trimmed(std::string_view text) {
     size_t begin = 0, end = text.size();
     while (begin < end && isBlank(text[begin])) ++begin;
     while (end > begin && isBlank(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
+
+inline std::string trim(std::string_view text) { return std::string(trimmed(text)); }
 
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -73,6 +75,25 @@ inline std::optional<uint64_t> readStrictLength(std::string_view text) {
         value = value * 10 + uint64_t(c - '0');
     }
     return value;
+}
+
+enum class LengthField { Read, Unreadable, Conflicting };
+
+// Folds one Content-Length field ("5", or a list of values "5, 5") into `length`, each value
+// read by `read`: Unreadable when `read` refuses one, Conflicting when one differs from a
+// value folded before (from this field or an earlier one).
+template <typename Read>
+LengthField foldContentLength(std::string_view value, std::optional<uint64_t>& length, Read&& read) {
+    size_t pos = 0;
+    for (;;) {
+        size_t comma = value.find(',', pos);
+        std::optional<uint64_t> one = read(value.substr(pos, comma == value.npos ? value.npos : comma - pos));
+        if (!one) return LengthField::Unreadable;
+        if (length && *length != *one) return LengthField::Conflicting;
+        length = one;
+        if (comma == std::string_view::npos) return LengthField::Read;
+        pos = comma + 1;
+    }
 }
 
 // CR, LF and NUL written as spaces, so that a field can neither end a line nor add one.

@@ -1,5 +1,7 @@
 #include "stdlib/net/OutgoingAnswer.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -11,6 +13,13 @@ namespace {
 
 constexpr int64_t DRAIN_MS = 200;
 constexpr size_t DRAIN_BYTES = 256 * 1024;
+
+// Bytes written to the connection that the peer has not yet acknowledged; -1 when unknown.
+int64_t unacknowledgedBytes(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return -1;
+    return queued;
+}
 
 } // namespace
 
@@ -35,7 +44,10 @@ void OutgoingAnswer::progress(int64_t nowMs) {
                 continue;
             }
             if (count < 0 && errno == EINTR) continue;
-            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                queuedAtProgress = unacknowledgedBytes(connection->fd);
+                return;
+            }
             return finish(); // the peer has gone
         }
         if (!drainAfter) return finish();
@@ -56,8 +68,20 @@ void OutgoingAnswer::progress(int64_t nowMs) {
     }
 }
 
+bool OutgoingAnswer::peerTookQueuedBytes() {
+    int64_t queued = unacknowledgedBytes(connection->fd);
+    if (queued < 0 || queuedAtProgress < 0 || queued >= queuedAtProgress) return false;
+    queuedAtProgress = queued;
+    return true;
+}
+
 void OutgoingAnswer::applyLimits(int64_t nowMs) {
-    if (phase == Phase::Writing && nowMs - lastProgressMs >= writeIdleMs) finish();
+    // A full send buffer wakes the writer only once much of it has drained, which takes a
+    // slow reader longer than the idle limit: the peer is idle only when that queue stood still.
+    if (phase == Phase::Writing && nowMs - lastProgressMs >= writeIdleMs) {
+        if (peerTookQueuedBytes()) lastProgressMs = nowMs;
+        else finish();
+    }
     else if (phase == Phase::Draining && nowMs >= drainUntilMs) finish();
 }
 

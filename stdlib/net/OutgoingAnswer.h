@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +22,11 @@ public:
 
     // Writes (or drains) what the peer takes now, without waiting.
     void progress(int64_t nowMs);
-    // Gives up on a peer that took nothing for the write idle time, or ends the drain.
+    // Gives up on a peer that took no byte for the write idle time (neither from the answer
+    // nor from what the connection's send queue holds), or ends the drain.
     void applyLimits(int64_t nowMs);
     int64_t msUntilLimit(int64_t nowMs) const;
+    void shortenIdleLimit(int ms) { writeIdleMs = std::min(writeIdleMs, ms); }
     // The poll events it waits for.
     short pollEvents() const { return phase == Phase::Writing ? POLLOUT : POLLIN; }
     bool done() const { return phase == Phase::Done; }
@@ -33,6 +36,9 @@ private:
     enum class Phase { Writing, Draining, Done };
 
     void finish();
+    // True (and the mark moved) when the kernel's queue of unacknowledged bytes shrank since
+    // the last mark.
+    bool peerTookQueuedBytes();
 
     std::shared_ptr<NativeSocket> connection;
     std::string bytes;
@@ -40,6 +46,7 @@ private:
     bool drainAfter;
     int writeIdleMs;
     int64_t lastProgressMs;
+    int64_t queuedAtProgress = -1;
     int64_t drainUntilMs = 0;
     size_t drained = 0;
     Phase phase = Phase::Writing;

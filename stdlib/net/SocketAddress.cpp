@@ -5,8 +5,16 @@
 
 namespace vesk::stdlib {
 
+namespace {
+
+// The resolver reads a name up to its first NUL: "localhost\0.example" would be taken for
+// "localhost". No name holds one.
+bool holdsNul(const std::string& host) { return host.find('\0') != std::string::npos; }
+
+} // namespace
+
 AddressList::AddressList(const std::string& host, int port, int flags, int family, int type, bool noHost) {
-    if (port < 0 || port > 65535) return;
+    if (port < 0 || port > 65535 || holdsNul(host)) return;
     addrinfo hints{};
     hints.ai_flags = flags;
     hints.ai_family = family;
@@ -16,6 +24,7 @@ AddressList::AddressList(const std::string& host, int port, int flags, int famil
 }
 
 AddressList::AddressList(const std::string& host, int family, int type) {
+    if (holdsNul(host)) return;
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = type;

@@ -6,7 +6,8 @@
 
 namespace vesk::stdlib {
 
-// The results of one getaddrinfo call, freed when the list goes.
+// The results of one getaddrinfo call, freed when the list goes. A host text holding a NUL
+// byte gives an empty list.
 class AddressList {
 public:
     // `host` empty with `noHost` set asks for the wildcard address (no node given). A port

@@ -28,8 +28,14 @@ use time
 let big: string = "x"
 while (big.length() < 33554432) { big = big + big }
 let server: HttpServer = http.server()
+let mib: string = "y"
+while (mib.length() < 1048576) { mib = mib + mib }
+let ten: string = ""
+for (let i: int = 0; i < 10; i++) { ten = ten + mib }
 server.get("/", function(req: Request, res: Response): void { res.send("hello") })
 server.get("/big", function(req: Request, res: Response): void { res.send(big) })
+server.get("/ten", function(req: Request, res: Response): void { res.send(ten) })
+server.route("*", "/any", function(req: Request, res: Response): void { res.send("body for " + req.getMethod()) })
 server.post("/size", function(req: Request, res: Response): void { res.send("" + req.body.length()) })
 server.get("/spin", function(req: Request, res: Response): void {
     println("busy")
@@ -57,6 +63,8 @@ println(server.port())
 """
 
 BIG = 33554432
+TEN = 10 * 1048576
+CAP = 16 * 1048576
 
 
 class ScriptServer:
@@ -226,6 +234,65 @@ class SlowClientTests(unittest.TestCase):
         big.close()
         partial.close()
 
+    def test_steady_slow_readers_receive_the_whole_answer(self):
+        # A full send buffer drains for seconds before the server may write again: the reader
+        # is taking bytes all that time, so it is not idle and gets every one of them.
+        for rate in ("256k", "1m"):
+            with self.subTest(rate=rate):
+                r = subprocess.run(["curl", "-s", "--max-time", "120", "--limit-rate", rate, "-o", "-",
+                                    "-w", "%{size_download}", self.server.url + "/ten"], capture_output=True)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, b"y" * TEN + str(TEN).encode())
+
+    def test_body_cap_is_inclusive(self):
+        # The cap itself is accepted, one byte more is refused, sized ahead or chunked.
+        def send_length(s, size):
+            s.sendall(b"POST /size HTTP/1.1\r\nContent-Length: %d\r\n\r\n" % size)
+            s.sendall(b"v" * size)
+
+        def send_chunked(s, size):
+            s.sendall(b"POST /size HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")
+            piece = 1048576
+            for start in range(0, size, piece):
+                count = min(piece, size - start)
+                s.sendall(b"%x\r\n" % count + b"c" * count + b"\r\n")
+            s.sendall(b"0\r\n\r\n")
+
+        cases = [(send_length, CAP, b"200 OK", b"%d" % CAP), (send_length, CAP + 1, b"413 Content Too Large", None),
+                 (send_chunked, CAP, b"200 OK", b"%d" % CAP), (send_chunked, CAP + 1, b"413 Content Too Large", None)]
+        for send, size, status, body in cases:
+            with self.subTest(send=send.__name__, size=size), connect(self.server.port, timeout=60) as s:
+                # The refusal may come while the body is still on its way; the sender then stops.
+                sender = threading.Thread(target=lambda: self.ignore_os_errors(send, s, size))
+                sender.start()
+                answer = read_all(s)
+                sender.join()
+                self.assertTrue(answer.startswith(b"HTTP/1.1 " + status + b"\r\n"), answer[:100])
+                if body is not None:
+                    self.assertTrue(answer.endswith(b"\r\n\r\n" + body), answer[-100:])
+
+    @staticmethod
+    def ignore_os_errors(send, s, size):
+        try:
+            send(s, size)
+        except OSError:
+            pass
+
+    def test_head_answers_carry_no_body(self):
+        # Whatever the handler wrote, a HEAD answer is the head alone; its length stays.
+        cases = [("HEAD", "/any", 200, len("body for HEAD"), b""),
+                 ("HEAD", "/missing", 404, len("404 Not Found: /missing"), b""),
+                 ("GET", "/any", 200, len("body for GET"), b"body for GET"),
+                 ("POST", "/any", 200, len("body for POST"), b"body for POST")]
+        for method, path, status, length, body in cases:
+            with self.subTest(method=method, path=path), connect(self.server.port) as s:
+                s.sendall(b"%s %s HTTP/1.1\r\nHost: x\r\n\r\n" % (method.encode(), path.encode()))
+                answer = read_all(s)
+                head, _, rest = answer.partition(b"\r\n\r\n")
+                self.assertTrue(head.startswith(b"HTTP/1.1 %d " % status), head)
+                self.assertIn(b"\r\nContent-Length: %d" % length, head)
+                self.assertEqual(rest, body)
+
     def test_slow_upload_succeeds(self):
         # 2 MB at no more than 200 KB/s: longer than any whole-request deadline would allow.
         size = 2_000_000
@@ -351,6 +418,24 @@ def huge_head(connection, request):
     connection.sendall(b"Content-Length: 2\r\n\r\nok")
 
 
+def memory_limited(limit):
+    """Keyword arguments for subprocess that refuse any single allocation of `limit` bytes or
+    more: an address-space limit, or under the address sanitizer (whose shadow memory no such
+    limit leaves room for) its own cap on one allocation."""
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":max_allocation_size_mb=%d:allocator_may_return_null=0"
+                           % (limit >> 20)).lstrip(":")
+
+    def cap():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (limit + (768 << 20), resource.RLIM_INFINITY))
+
+    probe = subprocess.run([VESK, "--version"], capture_output=True, preexec_fn=cap)
+    if probe.returncode == 0:
+        return {"env": env, "preexec_fn": cap}
+    return {"env": env}
+
+
 CLIENT_SCRIPT = """
 use http
 let answer: Response = http.request(METHOD, URL)
@@ -379,6 +464,22 @@ class ClientTests(unittest.TestCase):
              "chunked body ended before the last chunk"),
             ("reset without length", reset_after(b"HTTP/1.1 200 OK\r\n\r\nsome of it"), "the connection was reset"),
             ("head past 1 MiB", huge_head, "head larger than 1 MiB"),
+            ("malformed chunk size",
+             close_after(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\nmore\r\n0\r\n\r\n"),
+             "malformed chunked body"),
+            ("chunked with a length",
+             close_after(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n"
+                         b"5\r\nhello\r\n0\r\n\r\n"),
+             "frames its body two ways"),
+            ("a length with chunked after it",
+             close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+                         b"5\r\nhello\r\n0\r\n\r\n"),
+             "frames its body two ways"),
+            ("two different lengths",
+             close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nhello"),
+             "frames its body two ways"),
+            ("a list of different lengths",
+             close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\nhello"), "frames its body two ways"),
         ]
         for name, respond, reason in cases:
             with self.subTest(name):
@@ -398,6 +499,9 @@ class ClientTests(unittest.TestCase):
             ("GET", b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "200", "ok"),
             ("HEAD", b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", "200", ""),
             ("GET", b"HTTP/1.1 204 No Content\r\nContent-Length: 7\r\n\r\n", "204", ""),
+            ("GET", b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", "200", "hello"),
+            ("GET", b"HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\nhello", "200", "hello"),
+            ("GET", b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "200", "hello"),
         ]
         for method, answer, status, body in cases:
             with self.subTest(method=method, answer=answer[:30]):
@@ -427,6 +531,22 @@ class ClientTests(unittest.TestCase):
         self.assertEqual(status, "502")
         self.assertIn('Invalid port "%d"' % (server.port + 65536), body)
         self.assertEqual(server.requests, [])
+
+    def test_announced_length_is_not_reserved(self):
+        # 1 GiB announced, 3 bytes sent: the client holds what arrives, not what was announced.
+        server = RawServer(close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\nabc"))
+        try:
+            with tempfile.TemporaryDirectory() as d:
+                path = os.path.join(d, "client.vesk")
+                with open(path, "w") as f:
+                    f.write(CLIENT_SCRIPT.replace("METHOD", '"GET"').replace("URL", '"http://127.0.0.1:%d/x"' % server.port))
+                r = subprocess.run([VESK, "run", path], capture_output=True, text=True, timeout=120,
+                                   **memory_limited(512 << 20))
+        finally:
+            server.close()
+        self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+        self.assertEqual(r.stdout.split("\n")[:2],
+                         ["502", "The answer from 127.0.0.1 was cut short: 3 of 1073741824 body bytes arrived"])
 
     def test_receive_takes_memory_by_what_arrives(self):
         server = RawServer(close_after(b"y" * 64))

@@ -50,6 +50,36 @@ TEST(HttpRequestFramer, Outcomes) {
     for (const auto& c : cases) EXPECT_EQ(frameBytewise(c.text, limits), c.expected) << c.text;
 }
 
+TEST(HttpRequestFramer, ChunkedBodyCapHoldsHoweverItArrives) {
+    // The cap itself is accepted and one byte more refused, whether the chunks come in one
+    // piece, in two, or byte by byte.
+    HttpServerLimits limits;
+    limits.maxBodyBytes = 10;
+    const std::string head = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        std::string chunks;
+        State expected;
+    } cases[] = {
+        {"5\r\nabcde\r\n5\r\nfghij\r\n0\r\n\r\n", State::Complete},
+        {"5\r\nabcde\r\n6\r\nfghijk\r\n0\r\n\r\n", State::BodyTooLarge},
+        {"a\r\nabcdefghij\r\n0\r\n\r\n", State::Complete},
+        {"b\r\nabcdefghijk\r\n0\r\n\r\n", State::BodyTooLarge},
+        {"1\r\na\r\n1\r\nb\r\n1\r\nc\r\n1\r\nd\r\n1\r\ne\r\n1\r\nf\r\n1\r\ng\r\n1\r\nh\r\n1\r\ni\r\n1\r\nj\r\n1\r\nk\r\n0\r\n\r\n",
+         State::BodyTooLarge},
+    };
+    for (const auto& c : cases) {
+        HttpRequestFramer whole(limits);
+        EXPECT_EQ(whole.feed(head + c.chunks), c.expected) << c.chunks;
+        // The first chunk with the head, the rest (the last chunk included) in one more piece.
+        size_t firstChunkEnd = c.chunks.find("\r\n", c.chunks.find("\r\n") + 2) + 2;
+        HttpRequestFramer split(limits);
+        State afterFirst = split.feed(head + c.chunks.substr(0, firstChunkEnd));
+        EXPECT_EQ(afterFirst == State::NeedMore ? split.feed(c.chunks.substr(firstChunkEnd)) : afterFirst, c.expected)
+            << c.chunks;
+        EXPECT_EQ(frameBytewise(head + c.chunks, limits), c.expected) << c.chunks;
+    }
+}
+
 TEST(HttpRequestFramer, ChunkedBodyIsDecodedIntoTheText) {
     HttpServerLimits limits;
     std::string text;

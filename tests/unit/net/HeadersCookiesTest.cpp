@@ -68,6 +68,29 @@ TEST(HttpCookies, CookieHeaderForms) {
     }
 }
 
+TEST(HttpCookies, ManyCookiesKeepTheirOrderAndLastValues) {
+    // Thousands of names, each twice (second value wins, first place kept), on top of cookies
+    // already held, one of which the header names again; names of short and long spelling.
+    HttpCookies cookies;
+    cookies.set("held", "old");
+    cookies.set("k1", "before");
+    std::string header;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 4000; ++i)
+            header += "k" + std::to_string(i) + (i % 7 == 0 ? std::string(20, 'n') : "") + "=" +
+                      std::to_string(round * 10000 + i) + "; ";
+    cookies.parseCookieHeader(header);
+    ASSERT_EQ(cookies.entries.size(), 4001u);
+    EXPECT_EQ(cookies.entries[0], (std::pair<std::string, std::string>{"held", "old"}));
+    EXPECT_EQ(cookies.entries[1], (std::pair<std::string, std::string>{"k1", "10001"}));
+    EXPECT_EQ(cookies.entries[2], (std::pair<std::string, std::string>{"k0" + std::string(20, 'n'), "10000"}));
+    EXPECT_EQ(cookies.entries[3], (std::pair<std::string, std::string>{"k2", "10002"}));
+    EXPECT_EQ(cookies.entries[4000], (std::pair<std::string, std::string>{"k3999", "13999"}));
+    EXPECT_EQ(cookies.get("k2808"), "12808");
+    EXPECT_FALSE(cookies.has("k2807"));
+    EXPECT_EQ(cookies.get("k2800" + std::string(20, 'n')), "12800");
+}
+
 TEST(HttpCookies, SetCookieHeaderForms) {
     HttpCookies cookies;
     cookies.parseSetCookieHeader("sid=abc; Path=/; HttpOnly");

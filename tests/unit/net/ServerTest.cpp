@@ -219,7 +219,7 @@ TEST(HttpClient, FailuresAre502) {
     EXPECT_EQ(client.get("http://no-such-host.invalid/").body, "Failed to connect to no-such-host.invalid");
     HttpResponse userInfo = client.get("http://user:pw@127.0.0.1:1/");
     EXPECT_EQ(userInfo.statusCode, 502);
-    EXPECT_EQ(userInfo.body, "Failed to connect to 127.0.0.1:1");
+    EXPECT_EQ(userInfo.body, "User information (\"...@\" before the host) is not supported in a URL: http://127.0.0.1:1/");
 
     // A server that closes without answering.
     TCPServer silent;
