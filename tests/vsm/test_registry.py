@@ -16,6 +16,7 @@ import tempfile
 import time
 import tomllib
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from registry_fixture import Registry, raw_zip  # noqa: E402
@@ -650,6 +651,27 @@ class Packaging(RegistryTest):
         first = self.read(archive)
         self.ok("package")
         self.assertEqual(self.read(archive), first)
+
+    def test_files_the_gitignore_excludes_stay_out(self):
+        self.new_project("demo")
+        files = {".gitignore": "# secrets and build output\n*.log\n!keep.log\nsrc/.env\ncache/\n",
+                 "src/.env": "TOKEN=secret", "src/app.log": "log", "src/keep.log": "kept", "src/cache/x.vesk": "x",
+                 "src/lib/.gitignore": "local.vesk\n", "src/lib/local.vesk": "mine", "src/lib/util.vesk": "util"}
+        for name, content in files.items():
+            os.makedirs(os.path.dirname(os.path.join(self.project, name)), exist_ok=True)
+            with open(os.path.join(self.project, name), "w") as f:
+                f.write(content)
+        out = self.ok("package")
+        for left in ("src/.env", "src/app.log", "src/cache/", "src/lib/local.vesk"):
+            self.assertIn(info("Leaving out", f"{left} (excluded by .gitignore)"), out)
+        with zipfile.ZipFile(os.path.join(self.project, "demo-0.1.0.vsm")) as archive:
+            self.assertEqual(sorted(archive.namelist()),
+                             ["README.md", "src/keep.log", "src/lib/.gitignore", "src/lib/util.vesk", "src/main.vesk",
+                              "vesk.toml"])
+        self.registry.users["ann"] = ("pw", "tok-123456789", "ann@example.org")
+        out = self.ok("publish", "--token", "tok-123456789")
+        self.assertIn(info("Leaving out", "src/.env (excluded by .gitignore)"), out)
+        self.assertNotIn(b"TOKEN=secret", self.registry.published[0][1])
 
     def test_publish_needs_a_token_and_sends_it(self):
         self.new_project("demo")

@@ -2,6 +2,7 @@
 
 #include "vsm/model/AtomicFile.h"
 #include "vsm/tool/Crc32.h"
+#include "vsm/tool/IgnoreRules.h"
 #include "vsm/tool/PathSecurity.h"
 #include "vsm/tool/Sha256.h"
 
@@ -53,11 +54,22 @@ bool readFile(const fs::path& path, std::vector<uint8_t>& bytes) {
     return !in.bad();
 }
 
+struct SourceWalk {
+    const fs::path& projectDir;
+    const fs::path& canonicalProject;
+    IgnoreRules& ignore;
+    std::vector<ArchiveEntry>& entries;
+    std::vector<std::string>& names;
+    std::vector<std::string>* leftOut;
+};
+
 // Files under src/, in name order so that a project always packs the same.
-// Links are followed only when their target stays inside the project.
-void collectSources(const fs::path& projectDir, const fs::path& canonicalProject, const fs::path& folder,
-                    std::vector<ArchiveEntry>& entries, std::vector<std::string>& names, int depth) {
+// Links are followed only when their target stays inside the project; what
+// the project's .gitignore files exclude stays out (a secret in src/.env, say).
+void collectSources(SourceWalk& walk, const fs::path& folder, int depth) {
     if (depth > 256) return;
+    std::string folderName = folder.lexically_relative(walk.projectDir).generic_string();
+    walk.ignore.addFile(folder / ".gitignore", folderName);
     std::vector<fs::directory_entry> children;
     for (const fs::directory_entry& child : fs::directory_iterator(folder)) children.push_back(child);
     std::sort(children.begin(), children.end(),
@@ -65,17 +77,23 @@ void collectSources(const fs::path& projectDir, const fs::path& canonicalProject
     for (const fs::directory_entry& child : children) {
         std::error_code ec;
         bool isLink = child.is_symlink(ec);
-        if (isLink && !PathSecurity::isPathWithin(child.path(), canonicalProject)) continue;
-        if (child.is_directory(ec)) {
-            if (!isLink) collectSources(projectDir, canonicalProject, child.path(), entries, names, depth + 1);
+        if (isLink && !PathSecurity::isPathWithin(child.path(), walk.canonicalProject)) continue;
+        std::string name = child.path().lexically_relative(walk.projectDir).generic_string();
+        bool isFolder = child.is_directory(ec);
+        if (walk.ignore.ignores(name, isFolder)) {
+            if (walk.leftOut) walk.leftOut->push_back(isFolder ? name + "/" : name);
+            continue;
+        }
+        if (isFolder) {
+            if (!isLink) collectSources(walk, child.path(), depth + 1);
             continue;
         }
         if (!child.is_regular_file(ec)) continue;
         ArchiveEntry entry;
         if (!readFile(child.path(), entry.data)) continue;
-        entry.path = child.path().lexically_relative(projectDir).generic_string();
-        names.push_back(entry.path);
-        entries.push_back(std::move(entry));
+        entry.path = name;
+        walk.names.push_back(entry.path);
+        walk.entries.push_back(std::move(entry));
     }
 }
 
@@ -139,7 +157,8 @@ bool writeEntry(const fs::path& destination, const ArchiveEntry& entry, std::str
 }  // namespace
 
 bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& outputPath, std::string* checksum,
-                                   std::vector<std::string>* names, std::string* error) {
+                                   std::vector<std::string>* names, std::string* error,
+                                   std::vector<std::string>* leftOut) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(projectDir / "vesk.toml", ec)))
         return fail(error, "Project missing vesk.toml manifest.");
@@ -152,7 +171,10 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
     fs::path src = projectDir / "src";
     if (fs::is_directory(src, ec) && PathSecurity::isPathWithin(src, projectDir)) {
         fs::path canonicalProject = fs::canonical(projectDir);
-        collectSources(projectDir, canonicalProject, src, entries, packed, 0);
+        IgnoreRules ignore;
+        ignore.addFile(projectDir / ".gitignore", "");
+        SourceWalk walk{projectDir, canonicalProject, ignore, entries, packed, leftOut};
+        collectSources(walk, src, 0);
     }
     if (entries.size() == beforeSources) return fail(error, "Project contains no source files under src/.");
     if (!outputPath.parent_path().empty()) fs::create_directories(outputPath.parent_path());

@@ -17,10 +17,12 @@ public:
     // The archive format addresses at most 4 GiB.
     static constexpr uint64_t MAX_ARCHIVE_BYTES = 0xFFFFFFFFull;
 
-    // Packs vesk.toml, README.md, LICENSE and everything under src/.
+    // Packs vesk.toml, README.md, LICENSE and everything under src/ that the
+    // project's .gitignore files do not exclude; `leftOut` receives what they
+    // excluded (folders with a trailing "/").
     static bool createArchive(const std::filesystem::path& projectDir, const std::filesystem::path& outputPath,
                               std::string* checksum = nullptr, std::vector<std::string>* names = nullptr,
-                              std::string* error = nullptr);
+                              std::string* error = nullptr, std::vector<std::string>* leftOut = nullptr);
     static bool writeEntries(const std::filesystem::path& outputPath, const std::vector<ArchiveEntry>& entries,
                              std::string* error = nullptr);
     // Fails on anything the writer would not make: compression, data

@@ -21,6 +21,10 @@ std::string archiveName(const Manifest& manifest) {
     return manifest.package.name + "-" + manifest.package.version.toString() + ".vsm";
 }
 
+void reportLeftOut(const std::vector<std::string>& leftOut) {
+    for (const std::string& path : leftOut) Logger::instance().info("Leaving out", path + " (excluded by .gitignore)");
+}
+
 }  // namespace
 
 int CommandDispatcher::cmdPackage(const Args&) {
@@ -29,10 +33,11 @@ int CommandDispatcher::cmdPackage(const Args&) {
     fs::path project = fs::current_path();
     Logger::instance().info("Packaging", manifest.package.name + " " + manifest.package.version.toString() + "...");
     std::string checksum, error;
-    std::vector<std::string> files;
-    if (!PackageArchive::createArchive(project, project / name, &checksum, &files, &error))
+    std::vector<std::string> files, leftOut;
+    if (!PackageArchive::createArchive(project, project / name, &checksum, &files, &error, &leftOut))
         throw VsmException(ErrorCode::InvalidArchive, "Failed to package project: " + error, "",
                            ExitCode::GeneralFailure);
+    reportLeftOut(leftOut);
     std::string out = "\nFiles:\n";
     for (const std::string& file : files) out += "  " + file + "\n";
     out += "\nCreated:\n  " + name + "\n\nSHA-256:\n  " + checksum + "\n";
@@ -45,9 +50,11 @@ int CommandDispatcher::cmdPublish(const Args& args) {
     fs::path project = fs::current_path();
     fs::path archive = project / archiveName(manifest);
     std::string error;
-    if (!PackageArchive::createArchive(project, archive, nullptr, nullptr, &error))
+    std::vector<std::string> leftOut;
+    if (!PackageArchive::createArchive(project, archive, nullptr, nullptr, &error, &leftOut))
         throw VsmException(ErrorCode::InvalidArchive, "Packaging failed before publish: " + error, "",
                            ExitCode::GeneralFailure);
+    reportLeftOut(leftOut);
     std::shared_ptr<IRegistry> registry = getDefaultRegistry();
     std::string url = registry->getRegistryUrl();
     std::string token = CredentialsManager::resolveToken(args.getOption("token"), url);
