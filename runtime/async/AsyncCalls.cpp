@@ -53,12 +53,13 @@ void Interpreter::settleFromTask(FutureObject* future, const std::function<Value
 }
 
 Value Interpreter::callAsync(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location) {
+    // `args` may point into the temporary roots: they are held before anything is pushed there.
+    std::vector<Held> heldArgs = holdAll(*this, args, count);
+    Held heldFunction = hold(Value(function));
     FutureObject* future = newFuture();
     TempRoots roots(*this);
     roots.push(Value(future));
     Held heldFuture = hold(Value(future));
-    Held heldFunction = hold(Value(function));
-    std::vector<Held> heldArgs = holdAll(*this, args, count);
     eventLoop.post([this, heldFuture, heldFunction, heldArgs = std::move(heldArgs), location, path = sourcePath] {
         auto* future = heldFuture->get().as<FutureObject>();
         settleFromTask(future, [&] {
@@ -82,12 +83,12 @@ namespace vesk {
 
 Value Interpreter::callAsyncMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                                    const std::vector<Value>& args) {
+    std::vector<Held> heldArgs = holdAll(*this, args.data(), args.size());
+    Held heldInstance = hold(Value(instance));
     FutureObject* future = newFuture();
     TempRoots roots(*this);
     roots.push(Value(future));
     Held heldFuture = hold(Value(future));
-    Held heldInstance = hold(Value(instance));
-    std::vector<Held> heldArgs = holdAll(*this, args.data(), args.size());
     // The declaration stays async: this call alone runs synchronously inside its task.
     eventLoop.post([this, heldFuture, heldInstance, method, heldArgs = std::move(heldArgs)] {
         settleFromTask(heldFuture->get().as<FutureObject>(), [&] {

@@ -174,9 +174,9 @@ Value Interpreter::awaitFuture(FutureObject* future) {
         return Value();
     }
     if (future->state == FutureState::Rejected)
-        throw VeskException(future->error, future->errorTrace.empty() ? callStack : future->errorTrace);
+        throw VeskException(hold(future->error), future->errorTrace.empty() ? callStack : future->errorTrace);
     if (future->state == FutureState::Cancelled)
-        throw VeskException(createError("Future was cancelled", "CancellationError"), callStack);
+        throw VeskException(hold(createError("Future was cancelled", "CancellationError")), callStack);
     return future->value;
 }
 

@@ -335,6 +335,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     } catch (...) {
         callStack.truncate(frames);
         leaveScope(caller);
+        // A captured scope gets its remaining methods bound, which allocates: it is no longer
+        // the current one, so it stays rooted until then (the thrown value roots itself).
+        tempRoots.push_back(scopeValue);
         lazy.finish();
         releaseEnvironment(scope);
         truncateRoots(mark);

@@ -51,7 +51,7 @@ Value Interpreter::createError(const std::string& message, const std::string& na
 
 void Interpreter::throwError(const std::string& message, const std::string& name) {
     Value error = createError(message, name);
-    throw VeskException(error, callStack);
+    throw VeskException(hold(error), callStack);
 }
 
 void Interpreter::visit(ThrowStmt& node) {
@@ -64,7 +64,7 @@ void Interpreter::visit(ThrowStmt& node) {
         const Value* existing = instance->findField(stack);
         if (!existing || existing->toString().empty()) instance->setField(stack, makeString(formatStackTrace(callStack)));
     }
-    throw VeskException(value, callStack);
+    throw VeskException(hold(value), callStack);
 }
 
 void Interpreter::visit(TryCatchStmt& node) {

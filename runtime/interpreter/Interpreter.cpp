@@ -95,7 +95,7 @@ void Interpreter::interpret(Program& program) {
             if (FutureObject* future = futureOf(result)) {
                 eventLoop.runUntil([future] { return future->state != FutureState::Pending; });
                 if (future->state == FutureState::Rejected)
-                    throw VeskException(future->error, future->errorTrace);
+                    throw VeskException(hold(future->error), future->errorTrace);
             }
         }
         if (controlSignal != ControlSignal::Halt) {

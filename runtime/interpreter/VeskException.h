@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/async/HeldValues.h"
 #include "runtime/interpreter/StackFrame.h"
 #include "runtime/values/Value.h"
 
@@ -9,15 +10,19 @@
 namespace vesk {
 
 // A script `throw` in flight: the thrown value and the call stack when it was thrown.
-// Only `try` statements, async tasks and `interpret` catch it.
+// Only `try` statements, async tasks and `interpret` catch it. The value stays a root of the
+// collector while any copy of the exception lives, so every unwind and catch path may allocate.
 class VeskException : public std::exception {
 public:
-    VeskException(Value value, std::vector<StackFrame> stackTrace)
-        : value(value), stackTrace(std::move(stackTrace)) {}
+    VeskException(Held held, std::vector<StackFrame> stackTrace)
+        : value(held->get()), stackTrace(std::move(stackTrace)), held(std::move(held)) {}
     const char* what() const noexcept override { return "VeskException"; }
 
     Value value;
     std::vector<StackFrame> stackTrace;
+
+private:
+    Held held;
 };
 
 } // namespace vesk

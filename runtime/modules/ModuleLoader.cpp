@@ -106,7 +106,7 @@ void Interpreter::executeScriptFile(const std::string& path) {
             Value result = roots.push(callFunction(main, nullptr, 0, location));
             if (FutureObject* future = futureOf(result)) {
                 eventLoop.runUntil([future] { return future->state != FutureState::Pending; });
-                if (future->state == FutureState::Rejected) throw VeskException(future->error, future->errorTrace);
+                if (future->state == FutureState::Rejected) throw VeskException(hold(future->error), future->errorTrace);
             }
         }
         eventLoop.runAll();
