@@ -2,48 +2,23 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/TupleObject.h"
-#include "runtime/interpreter/FloatArithmetic.h"
-#include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ArrayObject.h"
-#include <cmath>
 
 namespace vesk {
 
-// The value a compound operator stores. A zero divisor in `/=` and `%=` is reported like the
-// operators `/` and `%` report it, and stores null.
+// The value a compound operator stores: what the plain operator gives for the same operands,
+// its refusals (a zero divisor, a string or object where a number belongs) included.
 Value Interpreter::compound(TokenType op, Value current, Value operand, const SourceLocation& location) {
-    bool anyFloat = current.tag == ValueType::Float || operand.tag == ValueType::Float;
     switch (op) {
-    case TokenType::PlusAssign:
-        if (current.tag == ValueType::String || operand.tag == ValueType::String) {
-            return concatenate(current, operand);
-        }
-        if (anyFloat) return Value::fromFloat(numberOf(current) + numberOf(operand));
-        return Value::fromInt(wrapAdd(current.integer, operand.integer));
-    case TokenType::MinusAssign:
-        if (anyFloat) return Value::fromFloat(numberOf(current) - numberOf(operand));
-        return Value::fromInt(wrapSub(current.integer, operand.integer));
-    case TokenType::StarAssign:
-        if (anyFloat) return Value::fromFloat(numberOf(current) * numberOf(operand));
-        return Value::fromInt(wrapMul(current.integer, operand.integer));
-    case TokenType::SlashAssign:
-        if (anyFloat) return Value::fromFloat(numberOf(current) / numberOf(operand));
-        if (operand.integer == 0) {
-            runtimeError("E0026", "division by zero", location);
-            return Value();
-        }
-        return Value::fromInt(wrapDiv(current.integer, operand.integer));
-    case TokenType::PercentAssign:
-        if (anyFloat) return Value::fromFloat(std::fmod(numberOf(current), numberOf(operand)));
-        if (operand.integer == 0) {
-            runtimeError("E0026", "modulo by zero", location);
-            return Value();
-        }
-        return Value::fromInt(wrapMod(current.integer, operand.integer));
+    case TokenType::PlusAssign: return binaryGeneric(TokenType::Plus, current, operand, location);
+    case TokenType::MinusAssign: return binaryGeneric(TokenType::Minus, current, operand, location);
+    case TokenType::StarAssign: return binaryGeneric(TokenType::Star, current, operand, location);
+    case TokenType::SlashAssign: return binaryGeneric(TokenType::Slash, current, operand, location);
+    case TokenType::PercentAssign: return binaryGeneric(TokenType::Percent, current, operand, location);
     default: return operand;
     }
 }
@@ -134,8 +109,13 @@ void Interpreter::visit(AssignStmt& node) {
                 index = index * 10 + size_t(c - '0');
                 if (index > tuple->elements.size()) break;
             }
+            if (index >= tuple->elements.size()) break;
+            if (isCompound) {
+                value = compound(node.op, tuple->elements[index], value, node.location);
+                tempRoots.push_back(value);
+            }
             if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
-            if (index < tuple->elements.size()) tuple->elements[index] = value;
+            tuple->elements[index] = value;
             break;
         }
         auto* instance = object.as<ClassInstanceObject>();
