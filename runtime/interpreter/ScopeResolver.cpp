@@ -11,10 +11,20 @@
 namespace vesk {
 
 void ScopeResolver::Scope::declare(Name name) {
-    if (indexOf(name) < 0) names.push_back(name);
+    if (indexOf(name) >= 0) return;
+    names.push_back(name);
+    if (names.size() < INDEXED_FROM) return;
+    if (positions.empty())
+        for (size_t i = 0; i < names.size(); ++i) positions.emplace(names[i], int(i));
+    else
+        positions.emplace(name, int(names.size() - 1));
 }
 
 int ScopeResolver::Scope::indexOf(Name name) const {
+    if (!positions.empty()) {
+        auto found = positions.find(name);
+        return found == positions.end() ? -1 : found->second;
+    }
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return int(i);
     return -1;

@@ -3,6 +3,7 @@
 #include "frontend/ast/AST.h"
 #include "runtime/values/Name.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace vesk {
@@ -33,6 +34,12 @@ private:
         bool topLevel = false;   // the top level of the file (opaque too)
         void declare(Name name);
         int indexOf(Name name) const;
+
+    private:
+        // Beside `names` once a scope outgrows a short scan: a file or function with many
+        // names then costs constant time per declaration and lookup.
+        static constexpr size_t INDEXED_FROM = 16;
+        std::unordered_map<Name, int, Name::Hash> positions;
     };
 
     // Collects what the statements define in `scope` (those that run in it, without opening
