@@ -5,7 +5,9 @@ Each program is generated from a seed: nested blocks with lets that shadow outer
 and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
 length as a loop limit too), counted and while loops whose limits change while they run
 (names, fields, other threads' work aside), closures over counters, classes with fields and
-methods, string appends, int and float arithmetic, and exceptions. Every program is run with
+methods, string appends, int and float arithmetic, exceptions (also thrown out of methods whose
+scope a closure captured), async calls with arguments, and tuples and class instances passed
+through `any` to typed places. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
 the exit status must be the same.
 
@@ -248,7 +250,9 @@ class Program:
         if self.loop_depth:
             kinds += ["breakif"]
         if self.classes and depth < 2:
-            kinds += ["object"]
+            kinds += ["object", "anyobject"]
+        if depth < 2:
+            kinds += ["tuple"]
         getattr(self, "st_" + r.choice(kinds))(depth)
 
     def body(self, depth, count):
@@ -564,7 +568,49 @@ class Program:
                 if fields:
                     self.emit(f"println({', '.join(name + '.' + f for f in fields)})")
 
+    def st_tuple(self, depth):
+        # A tuple held as `any`, then read back through a tuple type and changed element-wise.
+        r = self.rng
+        held = self.fresh("tv")
+        typed = self.fresh("tt")
+        self.emit(f"let {held}: any = ({self.int_expr(1)}, {self.string_expr(1)}, {self.float_expr(1)})")
+        self.emit(f"let {typed}: (int, string, float) = {held}")
+        op = r.choice(["+=", "-=", "*="])
+        self.emit(f"{typed}.0 {op} {self.int_expr(1)}")
+        self.emit(f"{typed}.1 += {self.string_expr(1)}")
+        self.emit(f"{typed}.2 {op} {self.float_expr(1)}")
+        self.emit(f"println({typed}.0 + 1, {typed}.1, {typed}.2, {held})")
+
+    def st_anyobject(self, depth):
+        # An instance held as `any`, read back through its class type; a method that throws
+        # after a closure captured its scope, caught.
+        r = self.rng
+        cls = r.choice(self.classes)
+        held = self.fresh("ov")
+        typed = self.fresh("ot")
+        self.emit(f"let {held}: any = new {cls[0]}()")
+        self.emit(f"let {typed}: {cls[0]} = {held}")
+        self.declare(typed, "obj:" + cls[0])
+        fields = cls[1] + cls[2]
+        self.emit(f"println({', '.join(typed + '.' + f for f in fields)})")
+        for method in cls[4]:
+            self.emit("try {")
+            self.emit(f"    println({typed}.{method}({self.int_expr(1)}))")
+            self.emit("} catch (e) {")
+            self.emit('    println("caught", e)')
+            self.emit("}")
+
     # ---- declarations ----
+    def async_function(self):
+        r = self.rng
+        name = self.fresh("af")
+        params = [r.choice(["int", "string", "float", "any"]) for _ in range(r.randint(1, 7))]
+        names = [f"p{i}" for i in range(len(params))]
+        self.emit(f"async function {name}({', '.join(f'{n}: {t}' for n, t in zip(names, params))}): Future<string> {{")
+        self.emit(f"    return \"{' '.join('{' + n + '}' for n in names)}\"")
+        self.emit("}")
+        return name, params
+
     def function(self):
         r = self.rng
         name = self.fresh("fn")
@@ -596,7 +642,8 @@ class Program:
         for field in float_fields:
             self.emit(f"let {field}: float = 0.5")
         methods = []
-        cls = (name, int_fields, float_fields, methods)
+        throwers = []
+        cls = (name, int_fields, float_fields, methods, throwers)
         for _ in range(r.randint(1, 2)):
             method = self.fresh("m")
             params = [r.choice(["int", "float"]) for _ in range(r.randint(0, 2))]
@@ -622,6 +669,18 @@ class Program:
             self.indent -= 1
             self.emit("}")
             methods.append((method, params, "int"))
+        if r.random() < 0.6:
+            # Throws after a closure captured the call's scope; the class's other methods are
+            # bound to that scope on the way out.
+            method = self.fresh("tm")
+            self.emit(f"function {method}(i: int): int {{")
+            self.emit(f"    let cl: any = function(): int {{ return i + this.{int_fields[0]} }}")
+            self.emit(f"    if (i % {r.choice([2, 3])} != 0) {{ throw \"boom {{i}}\" }}")
+            self.emit("    return cl()")
+            self.emit("}")
+            throwers.append(method)
+        for _ in range(r.randint(0, 6)):
+            self.emit(f"function {self.fresh('z')}(): int {{ return {r.randint(0, 9)} }}")
         self.indent -= 1
         self.emit("}")
         self.classes.append(cls)
@@ -639,6 +698,7 @@ class Program:
             self.klass()
         for _ in range(r.randint(0, 3)):
             self.function()
+        asyncs = [self.async_function() for _ in range(r.randint(0, 2))]
         self.budget = 40
         for _ in range(r.randint(4, 12)):
             self.statement(0)
@@ -650,6 +710,15 @@ class Program:
             for method, params, _ in cls[3]:
                 self.emit(f"println({name}.{method}({', '.join(self.expr_of(p, 1) for p in params)}))")
             self.emit(f"println({', '.join(name + '.' + f for f in cls[1] + cls[2])})")
+            for method in cls[4]:
+                self.emit(f"for (let i: int = 0; i < {r.randint(2, 40)}; i++) {{")
+                self.emit(f"    try {{ println({name}.{method}(i)) }} catch (e) {{ println(\"caught\", e.getMessage()) }}")
+                self.emit("}")
+        for name, params in asyncs:
+            values = {"int": lambda: self.int_expr(1), "string": lambda: self.string_expr(1),
+                      "float": lambda: self.float_expr(1), "any": lambda: r.choice(["[1, 2]", "null", '"w"', "3"])}
+            self.emit(f"println(await {name}({', '.join(values[p]() for p in params)}))")
+            self.emit(f"let {self.fresh('fu')}: any = {name}({', '.join(values[p]() for p in params)})")
         self.emit("println(x, n, s, f)")
         return "\n".join(self.lines) + "\n"
 
