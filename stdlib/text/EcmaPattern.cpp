@@ -1,6 +1,7 @@
 #include "stdlib/text/EcmaPattern.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vesk::stdlib {
 
@@ -22,7 +23,7 @@ public:
             if (at + 3 < pattern.size() && pattern[at + 3] != '=' && pattern[at + 3] != '!') namedGroups = true;
     }
 
-    std::optional<std::string> run() {
+    std::optional<EcmaPattern::Translation> run() {
         out.reserve(in.size() + in.size() / 4);
         while (i < in.size()) {
             char c = in[i];
@@ -42,6 +43,10 @@ public:
                 if (i < in.size() && in[i] == '^') out += in[i++];
             } else if (c == '(') {
                 if (!group()) return std::nullopt;
+            } else if (c == ')') {
+                if (!openGroups.empty()) openGroups.pop_back();
+                out += c;
+                ++i;
             } else if (c == '*' || c == '+' || c == '?') {
                 out += c;
                 ++i;
@@ -56,7 +61,7 @@ public:
                 ++i;
             }
         }
-        return out;
+        return EcmaPattern::Translation{std::move(out), refersIntoOpenGroup};
     }
 
 private:
@@ -66,6 +71,20 @@ private:
     size_t i = 0;
     bool inClass = false;
     bool namedGroups = false;
+    // Each open group's capture number (0 for groups that capture nothing) and name.
+    struct OpenGroup {
+        unsigned number;
+        std::string name;
+    };
+    std::vector<OpenGroup> openGroups;
+    unsigned captureCount = 0;
+    bool refersIntoOpenGroup = false;
+
+    void noteReference(unsigned number, const std::string& name) {
+        for (const OpenGroup& open : openGroups)
+            if ((number != 0 && open.number == number) || (!name.empty() && open.name == name))
+                refersIntoOpenGroup = true;
+    }
 
     // The length of a well-formed {n}, {n,} or {n,m} at the position, else 0 (a literal "{").
     size_t quantifierLength() const {
@@ -98,6 +117,7 @@ private:
             return false;
         }
         if (i + 1 >= in.size() || in[i + 1] != '?') {
+            openGroups.push_back({++captureCount, std::string()});
             out += in[i++];
             return true;
         }
@@ -111,9 +131,30 @@ private:
             error = "invalid group";
             return false;
         }
+        if (rest[0] == '<' && length == 3) {
+            size_t close = in.find('>', i + 3);
+            std::string name = close == std::string::npos ? std::string() : in.substr(i + 3, close - i - 3);
+            openGroups.push_back({++captureCount, std::move(name)});
+        } else {
+            openGroups.push_back({0, std::string()});
+        }
         out.append(in, i, length);
         i += length;
         return true;
+    }
+
+    // At a backslash outside a class: a numbered or (with named groups) named back-reference.
+    void noteBackReference() {
+        char letter = in[i + 1];
+        if (letter >= '1' && letter <= '9') {
+            unsigned number = 0;
+            for (size_t j = i + 1; j < in.size() && isDigit(in[j]) && number < 100000; ++j)
+                number = number * 10 + unsigned(in[j] - '0');
+            noteReference(number, std::string());
+        } else if (letter == 'k' && namedGroups && i + 2 < in.size() && in[i + 2] == '<') {
+            size_t close = in.find('>', i + 3);
+            if (close != std::string::npos) noteReference(0, in.substr(i + 3, close - i - 3));
+        }
     }
 
     bool escape() {
@@ -161,6 +202,7 @@ private:
             out += letter; // an identity escape
             i += 2;
         } else {
+            if (!inClass) noteBackReference();
             out.append(in, i, 2); // digits (back-references), punctuation and shared letters
             i += 2;
         }
@@ -170,7 +212,7 @@ private:
 
 } // namespace
 
-std::optional<std::string> EcmaPattern::translate(const std::string& pattern, std::string& error) {
+std::optional<EcmaPattern::Translation> EcmaPattern::translate(const std::string& pattern, std::string& error) {
     return Translator(pattern, error).run();
 }
 

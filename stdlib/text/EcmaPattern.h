@@ -12,8 +12,15 @@ namespace vesk::stdlib {
 // quantifiers that ECMAScript rejects are errors.
 class EcmaPattern {
 public:
+    struct Translation {
+        std::string text;
+        // A back-reference inside the group it names (as in "(\\1+a)"): PCRE2's JIT answers
+        // such patterns differently from its interpreter and from ECMAScript.
+        bool refersIntoOpenGroup = false;
+    };
+
     // The PCRE2 form, or nullopt with `error` set when ECMAScript rejects the pattern.
-    static std::optional<std::string> translate(const std::string& pattern, std::string& error);
+    static std::optional<Translation> translate(const std::string& pattern, std::string& error);
 };
 
 } // namespace vesk::stdlib

@@ -42,10 +42,11 @@ Regex::Regex(const std::string& pattern, const std::string& flags) : pattern(pat
     // "o" asks for an optimised expression: the engine always compiles to machine code where
     // it can, so the letter changes nothing.
     syntaxFlags = options;
-    std::optional<std::string> engineForm = EcmaPattern::translate(pattern, error);
+    std::optional<EcmaPattern::Translation> engineForm = EcmaPattern::translate(pattern, error);
     if (!engineForm) return;
-    translated = std::move(*engineForm);
-    code = std::make_unique<PcreCode>(translated, options);
+    translated = std::move(engineForm->text);
+    jit = !engineForm->refersIntoOpenGroup;
+    code = std::make_unique<PcreCode>(translated, options, jit);
     if (!code->ok()) {
         error = code->error();
         code.reset();
@@ -58,54 +59,61 @@ Regex::~Regex() = default;
 
 const PcreCode& Regex::anchored() const {
     std::call_once(anchoredOnce, [this] {
-        anchoredCode = std::make_unique<PcreCode>(translated, syntaxFlags | PCRE2_ANCHORED);
+        anchoredCode = std::make_unique<PcreCode>(translated, syntaxFlags | PCRE2_ANCHORED, jit);
     });
     return *anchoredCode;
 }
 
 const PcreCode& Regex::whole() const {
     std::call_once(wholeOnce, [this] {
-        wholeCode = std::make_unique<PcreCode>(translated,
-                                               syntaxFlags | PCRE2_ANCHORED | PCRE2_ENDANCHORED);
+        wholeCode = std::make_unique<PcreCode>(translated, syntaxFlags | PCRE2_ANCHORED | PCRE2_ENDANCHORED,
+                                               jit);
     });
     return *wholeCode;
+}
+
+bool Regex::find(const PcreCode& engine, const std::string& text, size_t from, uint32_t options,
+                 PcreCode::Spans& spans) const {
+    int outcome = engine.search(text, from, options, spans);
+    if (outcome < 0) throw RegexLimitError(pattern, PcreCode::failureText(outcome));
+    return outcome > 0;
 }
 
 template <typename Visit> void Regex::forEachMatch(const std::string& text, Visit visit) const {
     PcreCode::Spans spans;
     size_t from = 0;
-    if (!code->search(text, from, 0, spans)) return;
+    if (!find(*code, text, from, 0, spans)) return;
     while (true) {
         size_t start = spans.start(0);
         size_t end = spans.end(0);
         if (!visit(spans)) return;
         if (start != end) {
             from = end;
-            if (!code->search(text, from, 0, spans)) return;
+            if (!find(*code, text, from, 0, spans)) return;
             continue;
         }
         // After an empty match: the end of the text ends the iteration; otherwise a non-empty
         // match right there comes first, else the search resumes one byte further on.
         if (end >= text.size()) return;
-        if (anchored().search(text, end, PCRE2_NOTEMPTY_ATSTART, spans)) continue;
-        if (!code->search(text, end + 1, 0, spans)) return;
+        if (find(anchored(), text, end, PCRE2_NOTEMPTY_ATSTART, spans)) continue;
+        if (!find(*code, text, end + 1, 0, spans)) return;
     }
 }
 
 bool Regex::test(const std::string& text) const {
     PcreCode::Spans spans;
-    return usable(text) && code->search(text, 0, 0, spans);
+    return usable(text) && find(*code, text, 0, 0, spans);
 }
 
 std::optional<RegexMatch> Regex::search(const std::string& text) const {
     PcreCode::Spans spans;
-    if (!usable(text) || !code->search(text, 0, 0, spans)) return std::nullopt;
+    if (!usable(text) || !find(*code, text, 0, 0, spans)) return std::nullopt;
     return makeMatch(spans, text);
 }
 
 std::optional<RegexMatch> Regex::match(const std::string& text) const {
     PcreCode::Spans spans;
-    if (!usable(text) || !whole().search(text, 0, 0, spans)) return std::nullopt;
+    if (!usable(text) || !find(whole(), text, 0, 0, spans)) return std::nullopt;
     return makeMatch(spans, text);
 }
 
@@ -131,7 +139,7 @@ std::vector<std::string> Regex::findAll(const std::string& text) const {
 
 std::string Regex::replace(const std::string& text, const std::string& replacement) const {
     PcreCode::Spans spans;
-    if (!usable(text) || !code->search(text, 0, 0, spans)) return text;
+    if (!usable(text) || !find(*code, text, 0, 0, spans)) return text;
     std::string out;
     out.reserve(text.size() + replacement.size());
     out.append(text, 0, spans.start(0));

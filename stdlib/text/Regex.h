@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "stdlib/text/PcreCode.h"
+#include "stdlib/text/RegexLimitError.h"
 #include "stdlib/text/RegexMatch.h"
 
 namespace vesk::stdlib {
 
 // One compiled regular expression in ECMAScript syntax over bytes, immutable after
 // construction. A pattern that does not compile leaves `valid` false and the compiler's
-// message in `error`; every operation then gives its no-match result. A search that hits
-// the engine's limits also counts as no match.
+// message in `error`; every operation then gives its no-match result. A search that runs out
+// of the engine's limits, even after a retry with larger ones, raises RegexLimitError.
 class Regex {
 public:
     std::string pattern;
@@ -57,6 +58,7 @@ public:
 
 private:
     std::string translated; // the pattern in the engine's syntax
+    bool jit = true;        // false for patterns only the interpreter answers right
     std::unique_ptr<PcreCode> code;
     // Variants anchored at the start (for the retry after an empty match) and at both ends
     // (whole-text match), compiled the first time they are needed.
@@ -69,6 +71,9 @@ private:
     bool usable(const std::string& text) const { return valid && text.size() <= INT32_MAX; }
     const PcreCode& anchored() const;
     const PcreCode& whole() const;
+    // One search of `code`; raises RegexLimitError when the engine could not finish it.
+    bool find(const PcreCode& code, const std::string& text, size_t from, uint32_t options,
+              PcreCode::Spans& spans) const;
     // Calls `visit(spans)` for every successive match; `visit` returns false to stop early.
     template <typename Visit> void forEachMatch(const std::string& text, Visit visit) const;
 };

@@ -18,6 +18,17 @@ void requireEngine(Interpreter& interp) {
     if (!pcre.available()) interp.throwError(pcre.failure());
 }
 
+// A search that ran out of the engine's limits is a script error, never a quiet "no match".
+template <typename Body> NativeBody searching(Interpreter& interp, Body body) {
+    return [&interp, body](const std::vector<Value>& args) -> Value {
+        try {
+            return body(args);
+        } catch (const stdlib::RegexLimitError& failure) {
+            interp.throwError(failure.what());
+        }
+    };
+}
+
 int32_t splitLimit(const std::vector<Value>& args, size_t i) {
     return int32_t(uint32_t(NativeArgs::integer(args, i, -1)));
 }
@@ -34,54 +45,54 @@ void initRegexModule(Interpreter& interp) {
                       return makeRegex(interp, std::move(regex));
                   })
         .function("test",
-                  [&interp](const std::vector<Value>& args) {
+                  searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
                       return Value::fromBool(args.size() >= 2 &&
                                              Regex::test(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
-                  })
+                  }))
         .function("match",
-                  [&interp](const std::vector<Value>& args) {
+                  searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
                       if (args.size() < 2) return makeRegexMatch(interp, std::nullopt);
                       return makeRegexMatch(interp, 
                           Regex::match(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
-                  })
+                  }))
         .function("search",
-                  [&interp](const std::vector<Value>& args) {
+                  searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
                       if (args.size() < 2) return makeRegexMatch(interp, std::nullopt);
                       return makeRegexMatch(interp, 
                           Regex::search(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
-                  })
+                  }))
         .function("findAll",
-                  [&interp](const std::vector<Value>& args) {
+                  searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
                       if (args.size() < 2) return interp.makeArray();
                       return ScriptArrays::fromTexts(
                           interp, Regex::findAll(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
-                  })
+                  }))
         // The module's replace forms take the replacement before the text.
         .function("replace",
-                  [&interp](const std::vector<Value>& args) {
+                  searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
                       if (args.size() < 3) return interp.makeString(std::string());
                       return interp.makeString(Regex::replace(args[0].asString(), args[2].asString(),
                                                               args[1].asString(), NativeArgs::text(args, 3)));
-                  })
+                  }))
         .function("replaceAll",
-                  [&interp](const std::vector<Value>& args) {
+                  searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
                       if (args.size() < 3) return interp.makeString(std::string());
                       return interp.makeString(Regex::replaceAll(args[0].asString(), args[2].asString(),
                                                                  args[1].asString(), NativeArgs::text(args, 3)));
-                  })
+                  }))
         .function("split",
-                  [&interp](const std::vector<Value>& args) {
+                  searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
                       if (args.size() < 2) return interp.makeArray();
                       return ScriptArrays::fromTexts(
                           interp, Regex::split(args[0].asString(), args[1].asString(), splitLimit(args, 2), ""));
-                  })
+                  }))
         // Escaping needs no engine.
         .function("escape", [&interp](const std::vector<Value>& args) {
             return interp.makeString(args.empty() ? std::string() : Regex::escape(args[0].asString()));
@@ -92,37 +103,37 @@ void initRegexModule(Interpreter& interp) {
 Value makeRegex(Interpreter& interp, std::shared_ptr<Regex> regex) {
     return ObjectBuilder(interp, "Regex")
         .function("test",
-                  [regex](const std::vector<Value>& args) {
+                  searching(interp, [regex](const std::vector<Value>& args) {
                       return Value::fromBool(!args.empty() && regex->test(args[0].asString()));
-                  })
+                  }))
         .function("match",
-                  [regex, &interp](const std::vector<Value>& args) {
+                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
                       return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->match(args[0].asString()));
-                  })
+                  }))
         .function("search",
-                  [regex, &interp](const std::vector<Value>& args) {
+                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
                       return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->search(args[0].asString()));
-                  })
+                  }))
         .function("findAll",
-                  [regex, &interp](const std::vector<Value>& args) {
+                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
                       if (args.empty()) return interp.makeArray();
                       return ScriptArrays::fromTexts(interp, regex->findAll(args[0].asString()));
-                  })
+                  }))
         .function("replace",
-                  [regex, &interp](const std::vector<Value>& args) {
+                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
                       if (args.size() < 2) return interp.makeString(std::string());
                       return interp.makeString(regex->replace(args[0].asString(), args[1].asString()));
-                  })
+                  }))
         .function("replaceAll",
-                  [regex, &interp](const std::vector<Value>& args) {
+                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
                       if (args.size() < 2) return interp.makeString(std::string());
                       return interp.makeString(regex->replaceAll(args[0].asString(), args[1].asString()));
-                  })
+                  }))
         .function("split",
-                  [regex, &interp](const std::vector<Value>& args) {
+                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
                       if (args.empty()) return interp.makeArray();
                       return ScriptArrays::fromTexts(interp, regex->split(args[0].asString(), splitLimit(args, 1)));
-                  })
+                  }))
         .function("pattern",
                   [regex, &interp](const std::vector<Value>&) { return interp.makeString(regex->pattern); })
         .value();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <thread>
 
 #include "stdlib/text/Regex.h"
 
 using vesk::stdlib::Regex;
+using vesk::stdlib::RegexLimitError;
 using Pieces = std::vector<std::string>;
 
 TEST(Regex, InvalidPatternKeepsItsErrorAndGivesDefaults) {
@@ -172,16 +176,65 @@ TEST(RegexSyntax, CaseInsensitiveFoldsAsciiOnly) {
     EXPECT_FALSE(Regex("\xc3\xa9", "i").test("\xc3\x89"));
 }
 
-// The engine's limits turn runaway backtracking into no match; long subjects that need deep
+// Runaway backtracking that outlasts even the retry with larger limits raises an error that
+// names the pattern and the limit, never "no match"; long subjects that need deep
 // backtracking get the right answer.
-TEST(RegexLimits, CatastrophicBacktrackingEnds) {
+TEST(RegexLimits, CatastrophicBacktrackingRaises) {
     std::string text(40, 'a');
     text += '!';
     Regex evil("(a+)+$", "");
-    EXPECT_FALSE(evil.test(text));
-    EXPECT_EQ(evil.replaceAll(text, "x"), text);
-    EXPECT_EQ(evil.split(text, -1), Pieces{text});
+    try {
+        evil.test(text);
+        FAIL() << "no error";
+    } catch (const RegexLimitError& failure) {
+        EXPECT_EQ(failure.limit, "match limit exceeded");
+        EXPECT_NE(std::string(failure.what()).find("/(a+)+$/"), std::string::npos) << failure.what();
+    }
+    EXPECT_THROW(evil.split(text, -1), RegexLimitError);
     EXPECT_TRUE(evil.test("aaa")); // still usable afterwards
+}
+
+// Searches that need more backtracking steps than the first limit allows get the answer that
+// node gives (where it is installed).
+TEST(RegexLimits, SearchesPastTheFirstLimitAnswerRight) {
+    const std::string run = std::string(33, 'a') + "bac";
+    EXPECT_TRUE(Regex::test("(a|aa)+c", run, ""));
+    std::string text = run + " " + run + " " + run + " " + run;
+    Regex regex("(a|aa)+c", "");
+    EXPECT_EQ(regex.findAll(text), (Pieces{"ac", "ac", "ac", "ac"}));
+    std::string replaced = std::string(33, 'a') + "bX";
+    EXPECT_EQ(regex.replaceAll(text, "X"), replaced + " " + replaced + " " + replaced + " " + replaced);
+    EXPECT_EQ(regex.split(text, -1).size(), 4u);
+    EXPECT_FALSE(regex.match(run).has_value()); // the whole text cannot match: an answer, not a limit
+    int status = std::system("node -e \"process.exit(/(a|aa)+c/.test('a'.repeat(33)+'bac') ? 0 : 1)\" 2>/dev/null");
+    if (WIFEXITED(status) && WEXITSTATUS(status) <= 1) EXPECT_EQ(WEXITSTATUS(status), 0) << "node disagrees";
+}
+
+// PCRE2's JIT never matches a back-reference inside the group it names; such patterns run on
+// the interpreter, which answers as ECMAScript does (the node comparison holds more cases).
+TEST(Regex, BackReferenceInsideItsOwnGroup) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        const char* found; // nullptr: no match
+    } cases[] = {
+        {"(\\1+a)", "ab", "a"},
+        {"(\\1{2}a)", "ab", "a"},
+        {"((\\2)*b)", "ab", "b"},
+        {"(x(\\1)a)", "xab", "xa"},
+        {"(?<n>\\k<n>a)", "ab", "a"},
+        {"(a)\\1", "aa", "aa"}, // an ordinary back-reference keeps the JIT
+        {"(\\1+a)", "b", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto found = Regex::search(c.pattern, c.text, "");
+        if (!c.found) {
+            EXPECT_FALSE(found.has_value()) << c.pattern;
+            continue;
+        }
+        ASSERT_TRUE(found.has_value()) << c.pattern;
+        EXPECT_EQ(found->value, c.found) << c.pattern;
+    }
 }
 
 TEST(RegexLimits, LongSubjectsGiveTheRightAnswer) {

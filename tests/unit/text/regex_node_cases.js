@@ -45,6 +45,10 @@ const cases = [
   ['(a)?b\\1', '', ['b ab aba']],
   ['\\1(a)', '', ['aa']],
   ['(?<q>o)\\k<q>', '', ['foo']],
+  // a back-reference inside the group it names matches empty there
+  ['(\\1+a)', '', ['ab', 'aab', 'b']],
+  ['(\\1{2}a)', '', ['ab']],
+  ['(?<n>\\k<n>a)', '', ['ba']],
   // lookaround
   ['\\w+(?=!)', '', ['wow! nice!']],
   ['\\b\\w+(?!\\w|!)', '', ['wow! nice']],
