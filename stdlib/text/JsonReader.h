@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,7 @@ namespace vesk::stdlib {
 //   Array beginArray(); void push(Array&, Value&&); Value endArray(Array&);
 //   Object beginObject(); void add(Object&, std::string&& key, Value&&); Value endObject(Object&);
 // Malformed input raises std::runtime_error with the fixed message of the failure (numbers
-// raise what std::stod raises: std::invalid_argument or std::out_of_range, "stod").
+// raise std::invalid_argument or, on overflow, std::out_of_range, both "stod").
 template <typename Builder> class JsonReader {
 public:
     // Arrays and objects nested deeper than this fail like any malformed input.
@@ -168,7 +169,8 @@ private:
         throw std::runtime_error("Expected 'null'");
     }
 
-    // What std::stod makes of the number's bytes, without making a string for them.
+    // What std::stod makes of the number's bytes, without making a string for them, except
+    // that underflow gives the nearest double.
     double parseNumber() {
         size_t start = position;
         if (peek() == '-') ++position;
@@ -200,7 +202,9 @@ private:
         int failure = errno;
         errno = savedErrno;
         if (end == digits) throw std::invalid_argument("stod");
-        if (failure == ERANGE) throw std::out_of_range("stod");
+        // Underflow is no failure: a subnormal keeps its value and a number too small for a
+        // double reads as zero of its sign, as other JSON readers do. Overflow is refused.
+        if (failure == ERANGE && std::isinf(value)) throw std::out_of_range("stod");
         return value;
     }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
+#include <sstream>
 
 #include "stdlib/text/Encoding.h"
 
@@ -123,6 +127,53 @@ TEST(JsonParse, Failures) {
     }
 }
 
+// A subnormal reads as its value and a number below the smallest subnormal as a zero of its
+// sign, as python's and node's readers do; only overflow fails.
+TEST(JsonParse, NumbersThatUnderflow) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"5e-324", 4.9406564584124654e-324}, {"-5e-324", -4.9406564584124654e-324},
+        {"1e-310", 1e-310},                  {"2.2250738585072009e-308", 2.2250738585072009e-308},
+        {"2e-324", 0.0},                     {"1e-400", 0.0},
+        {"-1e-400", -0.0},                   {"0.0000e-99999", 0.0},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+    };
+    std::string peerScript = "import json,sys\nfor t in sys.argv[1:]: print(repr(json.loads(t)))";
+    std::string command = "python3 -c '" + peerScript + "'";
+    for (const Case& c : cases) {
+        ParseOutcome outcome = parse(c.text);
+        EXPECT_EQ(outcome.error, "") << c.text;
+        ASSERT_EQ(outcome.value.type, JsonType::Number) << c.text;
+        EXPECT_EQ(outcome.value.numberValue, c.value) << c.text;
+        EXPECT_EQ(std::signbit(outcome.value.numberValue), std::signbit(c.value)) << c.text;
+        command += std::string(" '") + c.text + "'";
+    }
+    // python's reader gives the same doubles, printed with the shortest digits that read back.
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
+    std::string peer;
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) peer.append(buffer, n);
+    if (!peer.empty()) {
+        std::istringstream lines(peer);
+        std::string line;
+        for (const Case& c : cases) {
+            ASSERT_TRUE(std::getline(lines, line)) << peer;
+            EXPECT_EQ(std::strtod(line.c_str(), nullptr), c.value) << c.text << " python: " << line;
+            EXPECT_EQ(line[0] == '-', std::signbit(c.value)) << c.text << " python: " << line;
+        }
+    }
+
+    ParseOutcome document = parse("[\"keep me\",1,5e-324]");
+    EXPECT_EQ(document.error, "");
+    EXPECT_EQ(Encoding::jsonStringify(document.value, 0), "[\"keep me\",1,5e-324]");
+    for (const char* overflow : {"1e309", "-1e400", "[1,1e99999]"}) {
+        EXPECT_EQ(parse(overflow).error, "stod") << overflow;
+        EXPECT_EQ(parse(overflow).value.type, JsonType::Null) << overflow;
+    }
+}
+
 TEST(JsonParse, TrailingTextIsAWarningAndSuccessKeepsTheErrorText) {
     ParseOutcome trailing = parse("[1,2] x");
     EXPECT_EQ(trailing.error, "Unexpected trailing characters");
@@ -206,7 +257,6 @@ TEST(JsonStringify, NumbersRoundTripExactly) {
         std::string text = Encoding::jsonStringify(JsonValue::makeNumber(value), 0);
         std::string error;
         JsonValue back = Encoding::jsonParse(text, &error);
-        if (error == "stod") continue; // subnormals: the reader refuses what underflows
         EXPECT_EQ(error, "") << text;
         EXPECT_EQ(back.numberValue, value == 0 ? 0.0 : value) << text;
     }
