@@ -14,7 +14,8 @@ class Database {
 public:
     // With SQLite usable, a SQLite connection on `path`: open, or closed when SQLite cannot
     // open it (a missing folder, no permission), so that no data silently goes to memory.
-    // Without SQLite, an open in-memory engine connection named `path`.
+    // Without SQLite, an open in-memory engine connection named `path`, with a warning on
+    // standard error when `path` names a file (":memory:" and "" stay silent).
     // `reclaimDescriptors`, when given, becomes the connection's shortage hook before it opens.
     static std::shared_ptr<DatabaseConnection> open(const std::string& path,
                                                     std::function<void()> reclaimDescriptors = {});

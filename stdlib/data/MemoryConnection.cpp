@@ -92,6 +92,7 @@ int64_t MemoryConnection::executeOne(const std::string& text) {
     if (startsWith(upper, "INSERT INTO")) return insert(text, upper);
     if (startsWith(upper, "DELETE FROM")) return deleteFrom(text, upper);
     if (startsWith(upper, "DROP TABLE")) return dropTable(text, upper);
+    if (auto result = transactionStatement(upper)) return *result;
     return refuse("statement not supported by the in-memory engine");
 }
 
@@ -191,6 +192,50 @@ int64_t MemoryConnection::dropTable(const std::string& text, const std::string&)
     bool conditional = stripClause(tableName, "IF EXISTS");
     if (!tables.erase(tableName) && !conditional) return refuse("no such table: " + tableName);
     return 0;
+}
+
+bool MemoryConnection::beginTransaction() {
+    if (saved) return refuse("cannot start a transaction within a transaction") == 0;
+    saved = tables;
+    return true;
+}
+
+bool MemoryConnection::commit() {
+    if (!saved) return refuse("cannot commit - no transaction is active") == 0;
+    saved.reset();
+    return true;
+}
+
+bool MemoryConnection::rollback() {
+    if (!saved) return refuse("cannot rollback - no transaction is active") == 0;
+    tables = std::move(*saved);
+    saved.reset();
+    return true;
+}
+
+std::optional<int64_t> MemoryConnection::transactionStatement(const std::string& upper) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at < upper.size();) {
+        while (at < upper.size() && SqlText::isSpace(upper[at])) ++at;
+        size_t end = at;
+        while (end < upper.size() && !SqlText::isSpace(upper[end])) ++end;
+        if (end > at) words.push_back(upper.substr(at, end - at));
+        at = end;
+    }
+    if (words.empty() || words.size() > 3) return std::nullopt;
+    const std::string& verb = words[0];
+    size_t rest = 1;
+    if (verb == "BEGIN" && rest < words.size() &&
+        (words[rest] == "DEFERRED" || words[rest] == "IMMEDIATE" || words[rest] == "EXCLUSIVE"))
+        ++rest;
+    if (rest < words.size() && words[rest] == "TRANSACTION") ++rest;
+    if (rest != words.size()) return std::nullopt;
+    bool done;
+    if (verb == "BEGIN") done = beginTransaction();
+    else if (verb == "COMMIT" || verb == "END") done = commit();
+    else if (verb == "ROLLBACK") done = rollback();
+    else return std::nullopt;
+    return done ? 0 : -1;
 }
 
 std::vector<DBRow> MemoryConnection::query(const std::string& sql, const DBValues* values) {

@@ -13,7 +13,8 @@ namespace vesk::stdlib {
 // hold several, separated by semicolons. Queries: SELECT * or a list of column names FROM one
 // table, with an optional WHERE of `column op literal` terms joined by AND. A statement it
 // cannot carry out changes nothing, gives -1 (a query: no rows) and sets lastError, as SQLite
-// does. Placeholder values are written into the text as literals. There are no transactions.
+// does. Placeholder values are written into the text as literals. A transaction keeps a copy
+// of the tables from its start, which rollback (or closing the connection) puts back.
 class MemoryConnection final : public DatabaseConnection {
 public:
     struct Table {
@@ -29,7 +30,11 @@ public:
         opened = true;
         return true;
     }
-    void close() override { opened = false; }
+    // Like SQLite, closing rolls back a transaction still open.
+    void close() override {
+        if (saved) rollback();
+        opened = false;
+    }
     bool isOpen() const override { return opened; }
     using DatabaseConnection::execute;
     using DatabaseConnection::query;
@@ -37,9 +42,9 @@ public:
     std::vector<DBRow> query(const std::string& sql, const DBValues* values) override;
     // The table names, sorted.
     std::vector<std::string> getTables() override;
-    bool beginTransaction() override { return true; }
-    bool commit() override { return true; }
-    bool rollback() override { return true; }
+    bool beginTransaction() override;
+    bool commit() override;
+    bool rollback() override;
     // The number of rows inserted through this connection.
     int64_t lastInsertRowId() const override { return lastRowId; }
     std::string lastError() const override { return errorText; }
@@ -54,6 +59,8 @@ private:
     int64_t insert(const std::string& text, const std::string& upper);
     int64_t deleteFrom(const std::string& text, const std::string& upper);
     int64_t dropTable(const std::string& text, const std::string& upper);
+    // BEGIN, COMMIT, END and ROLLBACK as statements; nullopt when `upper` is none of them.
+    std::optional<int64_t> transactionStatement(const std::string& upper);
     // Records why a statement was not carried out; returns what execute reports for it.
     int64_t refuse(const std::string& reason);
 
@@ -61,6 +68,8 @@ private:
     bool opened = true;
     int64_t lastRowId = 0;
     std::unordered_map<std::string, Table> tables;
+    // The tables as they were when the open transaction began.
+    std::optional<std::unordered_map<std::string, Table>> saved;
     std::string errorText;
 };
 

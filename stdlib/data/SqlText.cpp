@@ -1,5 +1,6 @@
 #include "stdlib/data/SqlText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -192,40 +193,94 @@ std::optional<std::string> SqlText::literal(const DBValue& value) {
     }
 }
 
+namespace {
+
+// SQLite's largest placeholder number.
+constexpr uint64_t MAX_PLACEHOLDER = 32766;
+
+bool isNameByte(char c) { return isWordByte(c) || static_cast<unsigned char>(c) >= 0x80; }
+
+// One placeholder in a statement: where it stands and the value number it takes (from 1).
+struct Placeholder {
+    size_t start;
+    size_t length;
+    uint64_t number;
+};
+
+} // namespace
+
+// Numbered as SQLite numbers them: "?NNN" takes value NNN, a bare "?" the one after the
+// largest number so far, and ":name", "@name" and "$name" the number their name got where it
+// first stood (the one after the largest so far).
 std::optional<std::string> SqlText::bindPlaceholders(const std::string& text, const std::vector<DBValue>& values,
                                                      std::string& error) {
-    std::string out;
-    out.reserve(text.size());
-    size_t used = 0;
+    std::vector<Placeholder> placeholders;
+    std::vector<std::pair<std::string, uint64_t>> names;
+    uint64_t largest = 0;
     for (size_t i = 0; i < text.size();) {
         char c = text[i];
         if (c == '\'' || c == '"') {
             size_t next = skipGroup(text, i);
-            if (next == std::string::npos) next = text.size();
-            out.append(text, i, next - i);
-            i = next;
+            i = next == std::string::npos ? text.size() : next;
             continue;
         }
-        ++i;
-        if (c != '?') {
-            out += c;
+        // Inside a name ("a$b") these bytes are part of it.
+        bool named = (c == ':' || c == '@' || c == '$') && (i == 0 || !(isNameByte(text[i - 1]) || text[i - 1] == '$'));
+        if (c != '?' && !named) {
+            ++i;
             continue;
         }
-        if (used == values.size()) {
-            error = "more placeholders than the " + std::to_string(values.size()) + " values given";
+        size_t end = i + 1;
+        uint64_t number = 0;
+        if (c == '?') {
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9' && number <= MAX_PLACEHOLDER)
+                number = number * 10 + uint64_t(text[end++] - '0');
+            if (end == i + 1) {
+                number = largest + 1;
+            } else if (number < 1 || number > MAX_PLACEHOLDER ||
+                       (end < text.size() && text[end] >= '0' && text[end] <= '9')) {
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+                error = "placeholder " + text.substr(i, end - i) + " is not between ?1 and ?" +
+                        std::to_string(MAX_PLACEHOLDER);
+                return std::nullopt;
+            }
+        } else {
+            while (end < text.size() && isNameByte(text[end])) ++end;
+            if (end == i + 1) {
+                error = "placeholder " + std::string(1, c) + " without a name";
+                return std::nullopt;
+            }
+            std::string name = text.substr(i, end - i);
+            for (const auto& [known, knownNumber] : names)
+                if (known == name) number = knownNumber;
+            if (number == 0) names.emplace_back(std::move(name), number = largest + 1);
+        }
+        if (number > MAX_PLACEHOLDER) {
+            error = "more than " + std::to_string(MAX_PLACEHOLDER) + " placeholders";
             return std::nullopt;
         }
-        auto written = literal(values[used++]);
+        largest = std::max(largest, number);
+        placeholders.push_back({i, end - i, number});
+        i = end;
+    }
+    if (largest != values.size()) {
+        error = std::to_string(values.size()) + " values given for " + std::to_string(largest) + " placeholders";
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size());
+    size_t copied = 0;
+    for (const Placeholder& placeholder : placeholders) {
+        auto written = literal(values[placeholder.number - 1]);
         if (!written) {
             error = "a value that is not finite cannot be stored";
             return std::nullopt;
         }
+        out.append(text, copied, placeholder.start - copied);
         out += *written;
+        copied = placeholder.start + placeholder.length;
     }
-    if (used != values.size()) {
-        error = std::to_string(values.size()) + " values given for " + std::to_string(used) + " placeholders";
-        return std::nullopt;
-    }
+    out.append(text, copied, std::string::npos);
     return out;
 }
 

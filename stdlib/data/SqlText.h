@@ -32,9 +32,10 @@ struct SqlText {
     // The values of one tuple's inside; a trailing empty piece is dropped.
     static std::vector<DBValue> parseValues(const std::string& text);
     static bool isIdentifier(const std::string& text);
-    // `text` with each `?` outside quotes replaced by the next value written as a literal
-    // (texts quoted with inner quotes doubled, reals with every digit they need). Null when
-    // the counts differ or a value has no literal form; `error` then says why.
+    // `text` with each placeholder outside quotes ("?", "?NNN", ":name", "@name", "$name",
+    // numbered as SQLite numbers them) replaced by its value written as a literal (texts
+    // quoted with inner quotes doubled, reals with every digit they need). Null when the
+    // values do not fit the placeholders or a value has no literal form; `error` says why.
     static std::optional<std::string> bindPlaceholders(const std::string& text, const std::vector<DBValue>& values,
                                                        std::string& error);
     // A value as a literal that parseValue reads back as the same value; null for a real that

@@ -83,7 +83,8 @@ TEST(MemoryConnection, StatementsChangeTables) {
     EXPECT_EQ(db.lastError(), "statement not supported by the in-memory engine");
     db.close();
     EXPECT_FALSE(db.isOpen());
-    EXPECT_TRUE(db.beginTransaction() && db.commit() && db.rollback());
+    EXPECT_TRUE(db.beginTransaction() && db.commit());
+    EXPECT_FALSE(db.rollback()); // no transaction is open
 }
 
 TEST(MemoryConnection, QueriesApplyWhereOrRefuse) {
@@ -199,7 +200,7 @@ TEST(MemoryConnection, PlaceholdersTakeValuesAsLiterals) {
     DBValues two{DBValue::integer(1), DBValue::integer(2)};
     DBValues endless{DBValue::real(std::numeric_limits<double>::infinity())};
     EXPECT_TRUE(db.query("SELECT id FROM acct WHERE id = ?", &none).empty());
-    EXPECT_EQ(db.lastError(), "more placeholders than the 0 values given");
+    EXPECT_EQ(db.lastError(), "0 values given for 1 placeholders");
     EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = ?", &two), -1);
     EXPECT_EQ(db.lastError(), "2 values given for 1 placeholders");
     EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = ?; DELETE FROM acct", &name), -1);
@@ -214,4 +215,104 @@ TEST(MemoryConnection, PlaceholdersTakeValuesAsLiterals) {
     EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = 7"), 1);
     // Without values a ? is left as written.
     EXPECT_EQ(db.execute("INSERT INTO acct (id) VALUES ('?')"), 1);
+}
+
+// Numbered and named placeholders take their values as SQLite gives them (the stored rows
+// below are what SQLite stores for the same statements); a placeholder SQLite refuses is
+// refused with its text in lastError, and its digits are never stored.
+TEST(MemoryConnection, NumberedAndNamedPlaceholdersBindAsInSQLite) {
+    struct Case {
+        const char* sql;
+        DBValues values;
+        const char* stored; // the row as "a=... b=...", or nullptr when refused
+        const char* error;  // a part of lastError when refused
+    } cases[] = {
+        {"INSERT INTO t (a, b) VALUES (?1, ?2)", {DBValue::text("x"), DBValue::integer(42)}, "a=3:x b=1:42 ", ""},
+        {"INSERT INTO t (a, b) VALUES (?1, ?1)", {DBValue::text("y")}, "a=3:y b=3:y ", ""},
+        {"INSERT INTO t (a, b) VALUES (?2, ?1)", {DBValue::text("p"), DBValue::text("q")}, "a=3:q b=3:p ", ""},
+        {"INSERT INTO t (a, b) VALUES (:a, @b)", {DBValue::text("n1"), DBValue::text("n2")}, "a=3:n1 b=3:n2 ", ""},
+        {"INSERT INTO t (a, b) VALUES ($v, :v)", {DBValue::integer(1), DBValue::integer(2)}, "a=1:1 b=1:2 ", ""},
+        {"INSERT INTO t (a, b) VALUES (:a, :a)", {DBValue::text("z")}, "a=3:z b=3:z ", ""},
+        {"INSERT INTO t (a, b) VALUES (?, ?3)", {DBValue::integer(1), DBValue::integer(2), DBValue::integer(3)},
+         "a=1:1 b=1:3 ", ""},
+        {"INSERT INTO t (a, b) VALUES (?3, ?)",
+         {DBValue::integer(1), DBValue::integer(2), DBValue::integer(3), DBValue::integer(4)}, "a=1:3 b=1:4 ", ""},
+        {"INSERT INTO t (a, b) VALUES (?32766, 1)", DBValues(32766, DBValue::integer(5)), "a=1:5 b=1:1 ", ""},
+        {"INSERT INTO t (a, b) VALUES ('?1', ':x')", {}, "a=3:?1 b=3::x ", ""},
+        {"INSERT INTO t (a, b) VALUES (?1, ?2)", {DBValue::text("x")}, nullptr, "1 values given for 2 placeholders"},
+        {"INSERT INTO t (a, b) VALUES (?0, 1)", {DBValue::integer(1)}, nullptr, "?0"},
+        {"INSERT INTO t (a, b) VALUES (?32767, 1)", {DBValue::integer(1)}, nullptr, "?32767"},
+        {"INSERT INTO t (a, b) VALUES (?99999999999999999999, 1)", {DBValue::integer(1)}, nullptr,
+         "?99999999999999999999"},
+        {"INSERT INTO t (a, b) VALUES (:, 1)", {DBValue::integer(1)}, nullptr, "placeholder :"},
+    };
+    for (const Case& c : cases) {
+        MemoryConnection db(":memory:");
+        db.execute("CREATE TABLE t (a, b)");
+        int64_t result = db.execute(c.sql, &c.values);
+        auto rows = db.query("SELECT * FROM t");
+        if (!c.stored) {
+            EXPECT_EQ(result, -1) << c.sql;
+            EXPECT_NE(db.lastError().find(c.error), std::string::npos) << c.sql << ": " << db.lastError();
+            EXPECT_TRUE(rows.empty()) << c.sql;
+            continue;
+        }
+        EXPECT_EQ(result, 1) << c.sql << ": " << db.lastError();
+        ASSERT_EQ(rows.size(), 1u) << c.sql;
+        EXPECT_EQ(show(rows[0], {"a", "b"}), c.stored) << c.sql;
+    }
+    // A "$" inside a name is part of it, not a placeholder.
+    MemoryConnection db(":memory:");
+    db.execute("CREATE TABLE t (a$b, c)");
+    DBValues one{DBValue::integer(9)};
+    EXPECT_EQ(db.execute("INSERT INTO t (a$b, c) VALUES (?, 0)", &one), 1) << db.lastError();
+    EXPECT_EQ(show(db.query("SELECT * FROM t").at(0), {"a$b", "c"}), "a$b=1:9 c=1:0 ");
+}
+
+// A rollback puts back every table as it was when the transaction began; a commit keeps the
+// changes. As in SQLite, transactions do not nest, a commit or rollback needs an open one,
+// and closing the connection rolls an open one back.
+TEST(MemoryConnection, RollbackRestoresTheTables) {
+    MemoryConnection db(":memory:");
+    db.execute("CREATE TABLE t (a)");
+    db.execute("CREATE TABLE gone (x)");
+    db.execute("INSERT INTO t VALUES (1), (2), (3)");
+    auto count = [&](const char* table) { return db.query(std::string("SELECT * FROM ") + table).size(); };
+
+    ASSERT_TRUE(db.beginTransaction());
+    EXPECT_FALSE(db.beginTransaction());
+    EXPECT_EQ(db.lastError(), "cannot start a transaction within a transaction");
+    EXPECT_EQ(db.execute("DELETE FROM t WHERE a <= 2"), 2);
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES (9)"), 1);
+    EXPECT_EQ(db.execute("DROP TABLE gone"), 0);
+    EXPECT_EQ(db.execute("CREATE TABLE fresh (y)"), 0);
+    EXPECT_TRUE(db.rollback());
+    EXPECT_EQ(db.getTables(), (std::vector<std::string>{"gone", "t"}));
+    auto rows = db.query("SELECT a FROM t");
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[size_t(i)].at("a").intValue, i + 1);
+    EXPECT_FALSE(db.rollback());
+    EXPECT_EQ(db.lastError(), "cannot rollback - no transaction is active");
+    EXPECT_FALSE(db.commit());
+    EXPECT_EQ(db.lastError(), "cannot commit - no transaction is active");
+
+    ASSERT_TRUE(db.beginTransaction());
+    EXPECT_EQ(db.execute("DELETE FROM t"), 3);
+    EXPECT_TRUE(db.commit());
+    EXPECT_EQ(count("t"), 0u);
+
+    // The same through SQL statements.
+    EXPECT_EQ(db.execute("BEGIN TRANSACTION"), 0);
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES (4)"), 1);
+    EXPECT_EQ(db.execute("ROLLBACK"), 0);
+    EXPECT_EQ(count("t"), 0u);
+    EXPECT_EQ(db.execute("begin immediate; insert into t values (5); end"), 1);
+    EXPECT_EQ(count("t"), 1u);
+    EXPECT_EQ(db.execute("COMMIT"), -1);
+
+    ASSERT_TRUE(db.beginTransaction());
+    db.execute("DELETE FROM t");
+    db.close();
+    EXPECT_EQ(count("t"), 1u);
+    EXPECT_FALSE(db.rollback());
 }
