@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vesk::stdlib {
@@ -51,12 +53,33 @@ std::string siblingName(const std::string& path) {
     return sibling + ".part";
 }
 
+// Flushes a file to its device; files that cannot be synced (a FIFO, a terminal) need not be.
+bool synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+// Extended attributes other than the security label (ACLs, user attributes) would not pass
+// to a new file.
+bool hasOwnAttributes(const std::string& path) {
+    char names[4096];
+    ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
+    if (size < 0) return errno == ERANGE;
+    for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names + at)) + 1)
+        if (std::strcmp(names + at, "security.selinux") != 0) return true;
+    return false;
+}
+
+// Whether a new file put in place by rename would look the same as the old one to its users:
+// the writer's own file, with no other name (a hard link would keep the old content) and no
+// attributes that would be lost. Otherwise the file is written in place.
+bool replaceable(const std::string& path, const struct stat& old) {
+    return S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid() && !hasOwnAttributes(path);
+}
+
 } // namespace
 
 bool FileSystem::writeInPlace(const std::string& path, const std::string& content) {
     int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, content);
+    bool ok = writeAll(fd, content) && synced(fd);
     if (::close(fd) != 0 && errno != EINTR) ok = false;
     return ok;
 }
@@ -116,6 +139,7 @@ bool FileSystem::writeFile(const std::string& path, const std::string& content) 
         int probe = openPath(target, O_WRONLY | O_NONBLOCK);
         if (probe < 0) return false;
         ::close(probe);
+        if (!replaceable(target, old)) return writeInPlace(target, content);
         return replaceWhole(target, content, &old);
     }
     struct stat link {};
@@ -125,8 +149,10 @@ bool FileSystem::writeFile(const std::string& path, const std::string& content) 
 }
 
 // The new content goes to a fresh file beside the target, which takes the target's name only
-// once every byte is written and the file is closed: a full disk or a size limit leaves the
-// old content as it was and no partial file behind.
+// once every byte is written, synced and the file closed: a full disk, a size limit or a
+// crash leaves the old content as it was and no partial file behind. Where the new file
+// cannot be made to look like the old one, or cannot take its name, the old file is written
+// in place instead.
 bool FileSystem::replaceWhole(const std::string& target, const std::string& content, const struct stat* old) {
     int fd = -1;
     std::string temporary;
@@ -142,16 +168,26 @@ bool FileSystem::replaceWhole(const std::string& target, const std::string& cont
         if (old && errno != ENOSPC && errno != EDQUOT) return writeInPlace(target, content);
         return false;
     }
-    bool ok = writeAll(fd, content);
-    if (ok && old) {
-        // The replacement keeps the old file's permissions, and its owner where allowed.
-        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
-        // Only a privileged process may give a file away; otherwise it stays the writer's.
-        [[maybe_unused]] int owned = ::fchown(fd, old->st_uid, old->st_gid);
+    if (old) {
+        // The replacement keeps the old file's group and permissions (set after the group,
+        // which may clear the set-group-ID bit).
+        struct stat fresh {};
+        bool same = ::fstat(fd, &fresh) == 0 &&
+                    (fresh.st_gid == old->st_gid || ::fchown(fd, uid_t(-1), old->st_gid) == 0) &&
+                    ::fchmod(fd, old->st_mode & 07777) == 0;
+        if (!same) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return writeInPlace(target, content);
+        }
     }
+    bool ok = writeAll(fd, content) && synced(fd);
     if (::close(fd) != 0 && errno != EINTR) ok = false;
     if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    int failure = errno;
     ::unlink(temporary.c_str());
+    // Written but not renamed (the folder refuses it): in place, as long as the disk had room.
+    if (ok && old && failure != ENOSPC && failure != EDQUOT) return writeInPlace(target, content);
     return false;
 }
 

@@ -18,9 +18,11 @@ public:
     // std::runtime_error, saying why, for a file that is not regular (a FIFO or a device may
     // never end) and for one larger than MAX_READ_BYTES.
     static std::string readFile(const std::string& path);
-    // Writes `content` as the whole file. A regular file (or a new one) is replaced only once
-    // the new content is completely written, so a failed write (a full disk, a size limit)
-    // answers false and leaves the old content; devices and FIFOs are written in place.
+    // Writes `content` as the whole file, synced to the disk. A new file, and a regular file
+    // of the writer's own with no other link, is replaced only once the new content is
+    // completely written, so a failed write (a full disk, a size limit) answers false and
+    // leaves the old content. Any other file (another user's, one with hard links or extra
+    // attributes, a device, a FIFO) is written in place, so its owner and links stay.
     static bool writeFile(const std::string& path, const std::string& content);
     // True when the path can be opened for reading (a readable directory counts).
     static bool exists(const std::string& path);

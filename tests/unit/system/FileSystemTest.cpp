@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -161,6 +162,52 @@ TEST_F(FileSystemTest, AFileThatMayNotBeWrittenIsNotReplaced) {
     fs::permissions(path("locked"), fs::perms::owner_read);
     EXPECT_FALSE(FileSystem::writeFile(path("locked"), "changed"));
     EXPECT_EQ(FileSystem::readFile(path("locked")), "locked");
+}
+
+// A file is replaced by a new one only where nobody could tell: other names of the file see
+// the new content, and another user's file keeps its owner; a dangling link gets its target.
+TEST_F(FileSystemTest, FilesWithOtherNamesAreWrittenInPlace) {
+    ASSERT_TRUE(FileSystem::writeFile(path("first"), "old"));
+    fs::create_hard_link(path("first"), path("second"));
+    ASSERT_TRUE(FileSystem::writeFile(path("first"), "new for both"));
+    EXPECT_EQ(FileSystem::readFile(path("second")), "new for both");
+    EXPECT_EQ(fs::hard_link_count(path("first")), 2u);
+    ASSERT_TRUE(FileSystem::writeFile(path("second"), "and back"));
+    EXPECT_EQ(FileSystem::readFile(path("first")), "and back");
+
+    fs::create_symlink("target", folder / "dangling");
+    ASSERT_TRUE(FileSystem::writeFile(path("dangling"), "made through the link"));
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling"));
+    EXPECT_EQ(FileSystem::readFile(path("target")), "made through the link");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"dangling", "first", "second", "target"}));
+}
+
+TEST_F(FileSystemTest, AnotherUsersFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const uid_t other = 65534;
+    for (fs::perms folderMode : {fs::perms::all, fs::perms::all | fs::perms::sticky_bit}) {
+        fs::permissions(folder, folderMode);
+        ASSERT_TRUE(FileSystem::writeFile(path("shared"), "root's text"));
+        fs::permissions(path("shared"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = ::setgid(other) == 0 && ::setuid(other) == 0 &&
+                      FileSystem::writeFile(path("shared"), "written by another user");
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "folder mode " << int(folderMode);
+        struct stat info {};
+        ASSERT_EQ(::stat(path("shared").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_mode & 07777, 0666u);
+        EXPECT_EQ(FileSystem::readFile(path("shared")), "written by another user");
+        EXPECT_EQ(entries(), std::vector<std::string>{"shared"});
+        fs::remove(path("shared"));
+    }
 }
 
 TEST_F(FileSystemTest, ExistsClosesWhatItOpens) {
