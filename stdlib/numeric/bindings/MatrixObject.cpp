@@ -10,14 +10,22 @@ namespace vesk {
 using stdlib::Matrix;
 using Args = std::vector<Value>;
 
+namespace {
+
+std::string shapeOf(const Matrix& m) { return std::to_string(m.rows) + "x" + std::to_string(m.cols); }
+bool sameShape(const Matrix& a, const Matrix& b) { return a.rows == b.rows && a.cols == b.cols; }
+bool chained(const Matrix& a, const Matrix& b) { return a.cols == b.rows; }
+
+} // namespace
+
 std::shared_ptr<Matrix> getMatrixHelper(const Value& value) { return NumericArgs::heldIn<Matrix>(value); }
 
 Value makeMatrix(Interpreter& interp, Matrix matrix) {
     uint64_t bytes = matrix.data.capacity() * sizeof(double);
     std::shared_ptr<Matrix> m = accountedPayload(interp, std::move(matrix), bytes);
     Interpreter* in = &interp;
-    auto withOther = [&interp, m](Matrix (Matrix::*op)(const Matrix&) const) {
-        return combineOrCopy(interp, m, op, &makeMatrix);
+    auto withOther = [&interp, m](Matrix (Matrix::*op)(const Matrix&) const, ShapeRule<Matrix> rule) {
+        return combineOrCopy(interp, m, op, &makeMatrix, std::optional(rule));
     };
     return ObjectBuilder(interp, "Matrix")
         .holder(m, "Matrix")
@@ -36,9 +44,9 @@ Value makeMatrix(Interpreter& interp, Matrix matrix) {
                       if (row < m->rows && col < m->cols) m->data[row * m->cols + col] = NumericArgs::toNumber(args[2]);
                       return Value();
                   })
-        .function("add", withOther(&Matrix::add))
-        .function("sub", withOther(&Matrix::sub))
-        .function("mul", withOther(&Matrix::mul))
+        .function("add", withOther(&Matrix::add, {"Matrix.add", sameShape, shapeOf}))
+        .function("sub", withOther(&Matrix::sub, {"Matrix.sub", sameShape, shapeOf}))
+        .function("mul", withOther(&Matrix::mul, {"Matrix.mul", chained, shapeOf}))
         .function("scale",
                   [m, in](const Args& args) {
                       return makeMatrix(*in, m->scale(args.empty() ? 1.0 : NumericArgs::toNumber(args[0])));
@@ -46,6 +54,9 @@ Value makeMatrix(Interpreter& interp, Matrix matrix) {
         .function("mulVector",
                   [m, in](const Args& args) {
                       auto v = args.empty() ? nullptr : NumericArgs::heldIn<stdlib::Vector>(args[0]);
+                      if (v && v->components.size() != m->cols)
+                          in->throwError("Matrix.mulVector: shapes " + shapeOf(*m) + " and a vector of " +
+                                         std::to_string(v->components.size()) + " do not fit");
                       return makeVector(*in, v ? m->mulVector(*v) : stdlib::Vector());
                   })
         .function("transpose", [m, in](const Args&) { return makeMatrix(*in, m->transpose()); })

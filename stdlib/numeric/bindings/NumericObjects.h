@@ -23,4 +23,8 @@ std::shared_ptr<stdlib::Vector> getVectorHelper(const Value& value);
 std::shared_ptr<stdlib::Matrix> getMatrixHelper(const Value& value);
 std::shared_ptr<stdlib::Tensor> getTensorHelper(const Value& value);
 
+// Raises the script error of a dot product whose operands' shapes do not fit (the method and
+// the module function share it).
+void requireDotFit(Interpreter& interp, const stdlib::Tensor& left, const stdlib::Tensor& right);
+
 } // namespace vesk

@@ -68,6 +68,7 @@ void initTensorModule(Interpreter& interp) {
                   [in](const Args& args) {
                       auto a = args.size() >= 2 ? getTensorHelper(args[0]) : nullptr;
                       auto b = args.size() >= 2 ? getTensorHelper(args[1]) : nullptr;
+                      if (a && b) requireDotFit(*in, *a, *b);
                       return makeTensor(*in, a && b ? a->dot(*b) : Tensor());
                   })
         .publish();
