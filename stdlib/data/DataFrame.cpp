@@ -3,6 +3,7 @@
 #include "stdlib/data/CellNumber.h"
 #include "stdlib/data/Csv.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace vesk::stdlib {
@@ -68,11 +69,14 @@ std::unordered_map<std::string, std::string> DataFrame::rowObject(uint64_t index
     return object;
 }
 
+// The aggregates read only the cells that hold a number; empty cells, texts and "nan" are
+// missing values and left out, as pandas leaves out missing values.
 template <typename Visit> void DataFrame::forEachNumber(int64_t index, Visit visit) const {
     for (const Row& row : rows_) {
         const std::string* cell = cellAt(row, size_t(index));
         if (!cell) continue;
-        if (auto number = cellNumber(*cell)) visit(*number);
+        auto number = cellNumber(*cell);
+        if (number && !std::isnan(*number)) visit(*number);
     }
 }
 
@@ -88,17 +92,20 @@ int64_t DataFrame::count(const std::string& name) const {
     int64_t index = columnIndex(name);
     if (index < 0) return 0;
     int64_t counted = 0;
-    for (const Row& row : rows_) {
-        const std::string* cell = cellAt(row, size_t(index));
-        if (cell && !cell->empty()) ++counted;
-    }
+    forEachNumber(index, [&](double) { ++counted; });
     return counted;
 }
 
 double DataFrame::mean(const std::string& name) const {
-    int64_t counted = count(name);
-    if (rows_.empty() || counted == 0) return 0.0;
-    return sum(name) / double(counted);
+    int64_t index = columnIndex(name);
+    if (index < 0) return 0.0;
+    int64_t counted = 0;
+    double total = 0.0;
+    forEachNumber(index, [&](double number) {
+        total += number;
+        ++counted;
+    });
+    return counted == 0 ? 0.0 : total / double(counted);
 }
 
 double DataFrame::extreme(const std::string& name, bool wantMin) const {

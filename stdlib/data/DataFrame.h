@@ -38,6 +38,9 @@ public:
     Row row(uint64_t index) const { return index < rows_.size() ? rows_[index] : Row(); }
     std::unordered_map<std::string, std::string> rowObject(uint64_t index) const;
 
+    // Column aggregates over the cells that hold a number (not empty, no text, not "nan");
+    // `count` is how many such cells there are. An unknown column, or one without a number,
+    // gives 0.
     double sum(const std::string& name) const;
     double mean(const std::string& name) const;
     double min(const std::string& name) const;

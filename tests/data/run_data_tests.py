@@ -30,6 +30,8 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPECT = re.compile(r"//\s*expect:(?: (.*))?$")
 BACKEND = re.compile(r"//\s*backend:\s*(\w+)")
+# A line the in-memory engine writes to standard error (only on that backend).
+MEMORY_STDERR = re.compile(r"//\s*memory-stderr:(?: (.*))?$")
 
 failures = []
 passed = 0
@@ -70,12 +72,15 @@ def golden_scripts(args):
         with open(os.path.join(HERE, "scripts", name)) as f:
             source = f.read()
         expected = "".join((m.group(1) or "") + "\n" for line in source.split("\n") if (m := EXPECT.search(line)))
+        memory_stderr = "".join((m.group(1) or "") + "\n" for line in source.split("\n")
+                                if (m := MEMORY_STDERR.search(line)))
         chosen = BACKEND.search(source)
         runs = [chosen.group(1)] if chosen else (list(backends(args)) if name.startswith("database") else ["sqlite"])
         for backend in runs:
             status, out, err, folder = run_vesk(args, source, backends(args)[backend])
             shutil.rmtree(folder)
-            check(f"{name} [{backend}]", status == 0 and out == expected and err == "",
+            expected_err = memory_stderr if backend == "memory" else ""
+            check(f"{name} [{backend}]", status == 0 and out == expected and err == expected_err,
                   f"status {status}\n--- expected\n{expected}--- got\n{out}--- stderr\n{err}")
 
 
@@ -203,13 +208,13 @@ let df: DataFrame = dataframe.fromCSV("big.csv")
 let top: DataFrame = df.filter("score", ">=", 990).sortBy("score", false)
 gc.collect()
 let rows: any[] = top.toRows()
-println(df.rowCount(), df.sum("score") == TOTAL, top.rowCount(), rows[0][2], rows[rows.length() - 1][2], df.count("note"))
+println(df.rowCount(), df.sum("score") == TOTAL, top.rowCount(), rows[0][2], rows[rows.length() - 1][2], df.count("score"), df.filter("note", "contains", "twice").rowCount())
 """
     source = source.replace("TOTAL", f"{float(total)}")
     top = sum(1 for i in range(rows) if (i * 7919) % 1000 >= 990)
     status, out, err, folder = run_vesk(args, source, files={"big.csv": buffer.getvalue()})
     expected = (f"200001 name 0 \n{200001 * 4}\n"
-                f"{rows} true {top} 999 990 {rows // 1000}\n")
+                f"{rows} true {top} 999 990 {rows} {rows // 1000}\n")
     check("200,000-row CSV under the collector", status == 0 and out == expected and err == "",
           f"{status}\n--- expected\n{expected}--- got\n{out}{err}")
     shutil.rmtree(folder)
@@ -360,21 +365,20 @@ println(failed, empty)
     shutil.rmtree(folder)
 
 
-def peak_kilobytes(args, folder, script):
+def live_objects(args, folder, script):
     with open(os.path.join(folder, "script.vesk"), "w") as f:
         f.write(script)
-    env = dict(os.environ)
-    # Freed memory is not held back for checking, so the peak is what the program kept.
-    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0").lstrip(":")
-    child = subprocess.Popen([args.vesk, "run", "script.vesk"], cwd=folder, env=env, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    return child.returncode, usage.ru_maxrss
+    result = subprocess.run([args.vesk, "run", "script.vesk"], cwd=folder, capture_output=True, text=True, timeout=600)
+    lines = result.stdout.split()
+    return result.returncode, int(lines[-1]) if lines and lines[-1].isdigit() else -1
 
 
 def discarded_frames(args):
-    # Fifteen dropped copies of a frame must not all stay alive: the frames' cells count toward
-    # collection. The peak with the copies stays within a few frames of the peak without them.
+    # Fifteen dropped copies of a large frame must not all stay alive: the frames' cells count
+    # toward collection, so collections free the dropped copies as they add up. Counted by the
+    # collector's live objects after the copies (never by the process's memory, which load on
+    # the machine can tip): fifteen copies leave about as many live objects as one does, while
+    # fifteen copies of a small frame, which set off no collection, show one copy's objects.
     buffer = io.StringIO(newline="")
     writer = csv.writer(buffer)
     writer.writerow(["id", "name", "score"])
@@ -383,23 +387,26 @@ def discarded_frames(args):
     folder = tempfile.mkdtemp(prefix="vesk-data-")
     with open(os.path.join(folder, "big.csv"), "w", newline="") as f:
         f.write(buffer.getvalue())
-    load = """use dataframe
-let df: DataFrame = dataframe.fromCSV("big.csv")
-println(df.rowCount())
-"""
-    kept = load + """let copy: DataFrame = df.filter("score", ">=", 0)
-println(copy.rowCount())
-"""
-    dropped = load + """for (let i: int = 0; i < 15; i++) {
+    with open(os.path.join(folder, "small.csv"), "w", newline="") as f:
+        f.write("id,name,score\n1,a,2\n")
+
+    def script(source, copies):
+        return f"""use dataframe
+use gc
+let df: DataFrame = dataframe.fromCSV("{source}")
+for (let i: int = 0; i < {copies}; i++) {{
     let copy: DataFrame = df.filter("score", ">=", 0)
-    println(copy.rowCount())
-}
+}}
+println(gc.objectCount())
 """
-    runs = [peak_kilobytes(args, folder, script) for script in (load, kept, dropped)]
-    (s1, one), (s2, two), (s3, fifteen) = runs
-    copy = two - one
-    check("discarded data frame copies are collected", s1 == s2 == s3 == 0 and fifteen - one < 6 * copy,
-          f"peaks in KiB: one frame {one}, with a copy {two}, after fifteen dropped copies {fifteen}")
+    (s1, big_one), (s2, big_fifteen), (s3, small_one), (s4, small_fifteen) = [
+        live_objects(args, folder, script(source, copies))
+        for source, copies in (("big.csv", 1), ("big.csv", 15), ("small.csv", 1), ("small.csv", 15))]
+    per_copy = (small_fifteen - small_one) / 14
+    check("discarded data frame copies are collected",
+          s1 == s2 == s3 == s4 == 0 and per_copy > 10 and big_fifteen - big_one < 6 * per_copy,
+          f"live objects: one large copy {big_one}, fifteen {big_fifteen}; "
+          f"one small copy {small_one}, fifteen {small_fifteen}")
     shutil.rmtree(folder)
 
 

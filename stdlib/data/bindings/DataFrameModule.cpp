@@ -13,6 +13,9 @@ using stdlib::DataFrame;
 
 namespace {
 
+// A null cell is a missing value: empty, left out of the aggregates.
+constexpr DataValues::Nulls NULLS_EMPTY = DataValues::Nulls::AsEmpty;
+
 // A count or row index: an Int only, read as unsigned (a negative one is huge).
 bool readIndex(const std::vector<Value>& args, size_t i, uint64_t& index) {
     if (i >= args.size() || !args[i].isInt()) return false;
@@ -83,7 +86,7 @@ Value makeDataFrame(Interpreter& interp, DataFrame frame) {
             return args.empty() ? copy() : wrap(df->drop(args[0].asString()));
         })
         .function("addColumn", [df, wrap, copy](Args args) {
-            return args.size() < 2 ? copy() : wrap(df->addColumn(args[0].asString(), DataValues::texts(args, 1)));
+            return args.size() < 2 ? copy() : wrap(df->addColumn(args[0].asString(), DataValues::texts(args, 1, NULLS_EMPTY)));
         })
         .function("renameColumn", [df, wrap, copy](Args args) {
             return args.size() < 2 ? copy() : wrap(df->renameColumn(args[0].asString(), args[1].asString()));
@@ -114,7 +117,7 @@ void initDataFrameModule(Interpreter& interp) {
     ObjectBuilder(interp, "dataframe")
         .function("create", [&interp](Args args) {
             if (args.size() < 2) return makeDataFrame(interp, DataFrame());
-            return makeDataFrame(interp, DataFrame(DataValues::texts(args, 0), DataValues::rows(args, 1)));
+            return makeDataFrame(interp, DataFrame(DataValues::texts(args, 0), DataValues::rows(args, 1, NULLS_EMPTY)));
         })
         .function("fromCSV", [&interp](Args args) {
             if (args.empty()) return makeDataFrame(interp, DataFrame());
@@ -129,7 +132,7 @@ void initDataFrameModule(Interpreter& interp) {
         })
         .function("fromRows", [&interp](Args args) {
             if (args.size() < 2) return makeDataFrame(interp, DataFrame());
-            return makeDataFrame(interp, DataFrame(DataValues::texts(args, 1), DataValues::rows(args, 0)));
+            return makeDataFrame(interp, DataFrame(DataValues::texts(args, 1), DataValues::rows(args, 0, NULLS_EMPTY)));
         })
         .function("empty", [&interp](Args) { return makeDataFrame(interp, DataFrame()); })
         .publish();

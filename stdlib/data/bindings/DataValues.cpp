@@ -21,27 +21,29 @@ std::string DataValues::cellText(const Value& value) {
 
 namespace {
 
-std::vector<std::string> textsOf(const Value& value) {
+std::vector<std::string> textsOf(const Value& value, DataValues::Nulls nulls) {
     std::vector<std::string> out;
     auto* array = value.as<ArrayObject>();
     if (!array) return out;
     out.reserve(array->elements.size());
-    for (const Value& element : array->elements) out.push_back(DataValues::cellText(element));
+    for (const Value& element : array->elements)
+        out.push_back(element.tag == ValueType::Null && nulls == DataValues::Nulls::AsEmpty ? std::string()
+                                                                                         : DataValues::cellText(element));
     return out;
 }
 
 } // namespace
 
-std::vector<std::string> DataValues::texts(const std::vector<Value>& args, size_t i) {
-    return i < args.size() ? textsOf(args[i]) : std::vector<std::string>();
+std::vector<std::string> DataValues::texts(const std::vector<Value>& args, size_t i, Nulls nulls) {
+    return i < args.size() ? textsOf(args[i], nulls) : std::vector<std::string>();
 }
 
-std::vector<std::vector<std::string>> DataValues::rows(const std::vector<Value>& args, size_t i) {
+std::vector<std::vector<std::string>> DataValues::rows(const std::vector<Value>& args, size_t i, Nulls nulls) {
     std::vector<std::vector<std::string>> out;
     auto* array = i < args.size() ? args[i].as<ArrayObject>() : nullptr;
     if (!array) return out;
     out.reserve(array->elements.size());
-    for (const Value& element : array->elements) out.push_back(textsOf(element));
+    for (const Value& element : array->elements) out.push_back(textsOf(element, nulls));
     return out;
 }
 
