@@ -1,5 +1,7 @@
 #include "stdlib/system/Clock.h"
 
+#include "stdlib/system/LocalTime.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -40,8 +42,7 @@ int64_t Clock::localDate(int32_t year, int32_t month, int32_t day, int32_t hour,
     record.tm_hour = hour;
     record.tm_min = minute;
     record.tm_sec = second;
-    record.tm_isdst = -1; // summer time where the date falls in it, standard time elsewhere
-    std::time_t seconds = mktime(&record);
+    std::time_t seconds = std::time_t(LocalTime::instantOf(record));
     __int128 milliseconds = __int128(seconds) * 1000;
     if (milliseconds > INT64_MAX) return INT64_MAX;
     if (milliseconds < INT64_MIN) return INT64_MIN;

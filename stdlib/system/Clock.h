@@ -17,8 +17,8 @@ public:
     static std::tm localRecord(int64_t seconds);
     // strftime of the record into a buffer of `bufferSize` bytes; "" when nothing fits.
     static std::string formatRecord(const std::tm& record, const std::string& pattern, size_t bufferSize);
-    // The instant in milliseconds of a local date and time; out-of-range fields carry over and
-    // the C library decides whether summer time applies. -1000 when it cannot be represented.
+    // The instant in milliseconds of a local date and time (see LocalTime); out-of-range fields
+    // carry over. -1000 when it cannot be represented.
     static int64_t localDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
     // Minutes east of UTC in force now, summer time included.
     static int64_t timeZoneOffsetMinutes();

@@ -1,5 +1,7 @@
 #include "stdlib/system/DateTime.h"
 
+#include "stdlib/system/LocalTime.h"
+
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -78,8 +80,7 @@ int64_t DateTime::instantOf(int64_t year, int64_t month, int64_t day, int64_t ho
         record.tm_hour = int(hour);
         record.tm_min = int(minute);
         record.tm_sec = int(second);
-        record.tm_isdst = -1; // the conversion decides whether summer time applies
-        seconds = utc ? timegm(&record) : mktime(&record);
+        seconds = utc ? timegm(&record) : std::time_t(LocalTime::instantOf(record));
     }
     return saturate(__int128(seconds) * 1000 + millisecond);
 }

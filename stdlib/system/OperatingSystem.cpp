@@ -1,5 +1,7 @@
 #include "stdlib/system/OperatingSystem.h"
 
+#include "stdlib/system/ProcessEnvironment.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -26,14 +28,13 @@ std::string OperatingSystem::currentDirectory() {
 
 std::string OperatingSystem::getEnv(const std::string& name) {
     if (name.empty() || hasNul(name)) return {};
-    const char* value = std::getenv(name.c_str());
-    return value ? std::string(value) : std::string();
+    return ProcessEnvironment::get(name);
 }
 
 void OperatingSystem::setEnv(const std::string& name, const std::string& value) {
     // A NUL would cut the text short and set some other variable or value than the one asked for.
     if (hasNul(name) || hasNul(value)) return;
-    ::setenv(name.c_str(), value.c_str(), 1);
+    ProcessEnvironment::set(name, value);
 }
 
 } // namespace vesk::stdlib

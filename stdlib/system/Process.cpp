@@ -1,14 +1,19 @@
 #include "stdlib/system/Process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "stdlib/system/ExitFlush.h"
+#include "stdlib/system/ProcessEnvironment.h"
 
 namespace vesk::stdlib {
 
@@ -28,26 +33,91 @@ void reapInBackground(pid_t child) {
     }
 }
 
+// Starts "/bin/sh -c command" with the environment copied at one moment (another thread may
+// change it meanwhile) and the interrupt and quit signals at their defaults; -1 when no shell
+// could be started.
+pid_t startShell(const std::string& command) {
+    std::vector<std::string> entries = ProcessEnvironment::snapshot();
+    std::vector<char*> environment;
+    environment.reserve(entries.size() + 1);
+    for (std::string& entry : entries) environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    char* arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    int failure = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments, environment.data());
+    posix_spawnattr_destroy(&attributes);
+    return failure == 0 ? child : -1;
+}
+
+// While any command runs in the foreground, an interrupt or quit from the terminal goes to the
+// command alone, as with system(3): the process ignores both until the last such command ends.
+class ForegroundCommand {
+public:
+    ForegroundCommand() {
+        std::lock_guard guard(lock());
+        if (running()++ > 0) return;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &savedInterrupt());
+        ::sigaction(SIGQUIT, &ignore, &savedQuit());
+    }
+    ~ForegroundCommand() {
+        std::lock_guard guard(lock());
+        if (--running() > 0) return;
+        ::sigaction(SIGINT, &savedInterrupt(), nullptr);
+        ::sigaction(SIGQUIT, &savedQuit(), nullptr);
+    }
+    ForegroundCommand(const ForegroundCommand&) = delete;
+    ForegroundCommand& operator=(const ForegroundCommand&) = delete;
+
+private:
+    static std::mutex& lock() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static int& running() {
+        static int count = 0;
+        return count;
+    }
+    static struct sigaction& savedInterrupt() {
+        static struct sigaction action {};
+        return action;
+    }
+    static struct sigaction& savedQuit() {
+        static struct sigaction action {};
+        return action;
+    }
+};
+
 } // namespace
 
 int64_t Process::execute(const std::string& command) {
     if (!runnable(command)) return -1;
     std::fflush(nullptr); // what the script printed comes before what the command prints
-    return int64_t(std::system(command.c_str()));
+    ForegroundCommand foreground;
+    pid_t child = startShell(command);
+    if (child < 0) return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return int64_t(status);
 }
 
 int64_t Process::spawn(const std::string& command) {
     if (!runnable(command)) return -1;
     std::fflush(nullptr); // buffered output must not be written twice, once by the child
-    pid_t child = ::fork();
+    pid_t child = startShell(command);
     if (child < 0) return -1;
-    if (child == 0) {
-        // Only async-signal-safe calls in the child of a process that may run threads: run the
-        // shell in place, and leave with _exit so no exit handler or destructor of the
-        // parent's copy runs here.
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     reapInBackground(child);
     return int64_t(child);
 }

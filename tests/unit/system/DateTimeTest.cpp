@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
+#include <string>
 
 #include "TimeZoneGuard.h"
 #include "stdlib/system/DateTime.h"
+#include "stdlib/system/ProcessEnvironment.h"
 
 using vesk::stdlib::DateTime;
+using vesk::stdlib::ProcessEnvironment;
 using vesk::stdlib::TimeSpan;
 
 namespace {
@@ -168,6 +172,56 @@ TEST(DateTimeTest, LocalModeFollowsTheZoneAndItsSummerTime) {
     EXPECT_EQ(summer.toUtc().hour(), 10);
     EXPECT_EQ(summer.toUtc().toLocal().hour(), 12);
     EXPECT_EQ(summer.startOfDay().toISOString(), "2024-06-30T22:00:00.000Z");
+}
+
+// A wall time that occurs twice is its first occurrence and one in the spring gap takes the
+// offset from before the change, every time, whatever conversion ran before (python's
+// zoneinfo with fold=0 gives the instants below).
+TEST(DateTimeTest, AmbiguousAndSkippedLocalTimesResolveTheSameWayEveryTime) {
+    struct Case {
+        const char* zone;
+        int year, month, day, hour, minute;
+        const char* instant;
+    } cases[] = {
+        {"America/New_York", 2024, 11, 3, 1, 30, "2024-11-03T05:30:00.000Z"},
+        {"America/New_York", 2024, 3, 10, 2, 30, "2024-03-10T07:30:00.000Z"},
+        {"America/New_York", 2024, 11, 3, 0, 59, "2024-11-03T04:59:00.000Z"},
+        {"America/New_York", 2024, 11, 3, 2, 0, "2024-11-03T07:00:00.000Z"},
+        {"Europe/Berlin", 2024, 10, 27, 2, 30, "2024-10-27T00:30:00.000Z"},
+        {"Europe/Berlin", 2024, 3, 31, 2, 30, "2024-03-31T01:30:00.000Z"},
+        {"Australia/Lord_Howe", 2024, 4, 7, 1, 45, "2024-04-06T14:45:00.000Z"},
+        {"Australia/Lord_Howe", 2024, 10, 6, 2, 15, "2024-10-05T15:45:00.000Z"},
+    };
+    for (const Case& c : cases) {
+        TimeZoneGuard zone(c.zone);
+        std::string where = std::string(c.zone) + " " + std::to_string(c.month) + "/" + std::to_string(c.day) + " " +
+                            std::to_string(c.hour) + ":" + std::to_string(c.minute);
+        EXPECT_EQ(DateTime::of(c.year, c.month, c.day, c.hour, c.minute, 0, 0).toISOString(), c.instant) << where;
+        // glibc's mktime remembers the summer-time flag of its last call; nothing here may.
+        for (int month : {1, 7, 12}) {
+            DateTime::of(c.year, month, 1, 12, 0, 0, 0);
+            std::tm record{};
+            record.tm_year = c.year - 1900;
+            record.tm_mon = month - 1;
+            record.tm_mday = 1;
+            record.tm_isdst = -1;
+            mktime(&record);
+            EXPECT_EQ(DateTime::of(c.year, c.month, c.day, c.hour, c.minute, 0, 0).toISOString(), c.instant)
+                << where << " after month " << month;
+        }
+    }
+}
+
+// A change of TZ through the process environment shows in the next local reading at once.
+TEST(DateTimeTest, AChangedTimeZoneIsReadAtOnce) {
+    TimeZoneGuard zone("Europe/Berlin");
+    DateTime instant = DateTime::fromTimestampMs(1709647629042); // 2024-03-05T14:07:09Z
+    EXPECT_EQ(instant.hour(), 15);
+    ASSERT_TRUE(ProcessEnvironment::set("TZ", "Asia/Tokyo"));
+    EXPECT_EQ(instant.hour(), 23);
+    ASSERT_TRUE(ProcessEnvironment::set("TZ", "America/New_York"));
+    EXPECT_EQ(instant.hour(), 9);
+    EXPECT_EQ(ProcessEnvironment::get("TZ"), "America/New_York");
 }
 
 TEST(DateTimeTextTest, IsoTextIsUtcInEitherMode) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -109,4 +110,23 @@ TEST(OperatingSystemTest, HostAndDirectories) {
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(OperatingSystem::currentDirectory(), cwd);
+}
+
+// Commands started while another thread keeps changing the environment start every time, with
+// the environment of one moment.
+TEST(ProcessTest, CommandsStartWhileTheEnvironmentChanges) {
+    std::atomic<bool> done{false};
+    std::thread changer([&] {
+        for (int i = 0; i < 4000 && !done; ++i)
+            OperatingSystem::setEnv("VESK_RACE_" + std::to_string(i % 97), std::string(size_t(i % 50), 'x'));
+    });
+    int failures = 0;
+    for (int i = 0; i < 300; ++i)
+        if (Process::execute("true") != 0) ++failures;
+    done = true;
+    changer.join();
+    EXPECT_EQ(failures, 0);
+    // The child sees what was set before it started.
+    OperatingSystem::setEnv("VESK_SEEN_BY_CHILD", "yes");
+    EXPECT_EQ(Process::execute("test \"$VESK_SEEN_BY_CHILD\" = yes"), 0);
 }
