@@ -2,7 +2,7 @@
 
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/ast/AST.h"
-#include "web/ComponentNames.h"
+#include "web/ReservedNames.h"
 #include "web/ProjectFiles.h"
 #include "web/ProjectParser.h"
 #include "web/ProjectSources.h"
@@ -60,8 +60,8 @@ WebCompilationResult WebProject::compileProject(const std::string& folder, Diagn
 
     std::shared_ptr<Program> program = ProjectParser::parse(sources.files, engine);
     if (engine.hasErrors || !program) return failure("Parsing errors occurred.");
-    ComponentNames::check(*program, engine);
-    if (engine.hasErrors) return failure("Component names refused.");
+    ReservedNames::check(*program, engine);
+    if (engine.hasErrors) return failure("Reserved names refused.");
 
     WebCompiler compiler(engine);
     return compiler.compile(*program, "App");
@@ -89,10 +89,9 @@ int WebProject::build(const std::string& folder) {
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
             std::error_code entryError;
             if (fs::is_directory(it->path(), entryError)) continue; // folders are not copied
-            fs::copy_file(it->path(), dist / it->path().filename(), fs::copy_options::overwrite_existing, entryError);
-            if (entryError) {
-                std::cerr << "Error: could not copy '" << it->path().string() << "': " << entryError.message()
-                          << std::endl;
+            std::string reason;
+            if (!copyFileReplacing(it->path(), dist / it->path().filename(), reason)) {
+                std::cerr << "Error: could not copy '" << it->path().string() << "': " << reason << std::endl;
                 ok = false;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace vesk {
 
@@ -18,12 +19,26 @@ StaticFileResponse plain(int status, std::string body) {
     return response;
 }
 
-// A regular file (or a link to one) that can be served; a pipe or device would block or never
-// end. Any failure of the query (a name too long, a folder that may not be searched) counts as
-// no file.
-bool isServableFile(const fs::path& path) {
+// True when `path`, made of no `..` and no link, names `folder` or something below it.
+bool liesWithin(const fs::path& path, const fs::path& folder) {
+    auto inner = path.begin();
+    for (auto outer = folder.begin(); outer != folder.end(); ++outer, ++inner) {
+        if (outer->empty()) continue; // the empty last element of a folder written with a slash
+        if (inner == path.end() || *inner != *outer) return false;
+    }
+    return true;
+}
+
+// The real path of a regular file (or of a link to one) that may be served: it lies inside
+// the served folder, whatever links lead to it, and it is no pipe or device, which would block
+// or never end. Nothing when the file is outside or missing, or when any query fails (a name
+// too long, a folder that may not be searched).
+std::optional<fs::path> servableFile(const fs::path& path, const fs::path& realRoot) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec) && !ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec || !liesWithin(real, realRoot)) return std::nullopt;
+    if (!fs::is_regular_file(real, ec) || ec) return std::nullopt;
+    return real;
 }
 
 } // namespace
@@ -49,13 +64,20 @@ StaticFileResponse StaticFiles::respond(const fs::path& root, const std::string&
     // A file name cannot hold a NUL byte; the system would read the name only up to it.
     if (path.find('\0') != std::string::npos) return plain(404, "404 Not Found");
 
+    std::error_code ec;
+    const fs::path realRoot = fs::canonical(root, ec);
+    if (ec) return plain(404, "404 Not Found");
     size_t start = path.find_first_not_of("/\\");
     fs::path file = start == std::string::npos ? root : root / path.substr(start);
-    if (!isServableFile(file)) file = root / "index.html";
-    if (!isServableFile(file)) return plain(404, "404 Not Found");
+    std::optional<fs::path> real = servableFile(file, realRoot);
+    if (!real) {
+        file = root / "index.html";
+        real = servableFile(file, realRoot);
+    }
+    if (!real) return plain(404, "404 Not Found");
 
     std::string reason;
-    auto content = readTextFile(file, reason);
+    auto content = readTextFile(*real, reason);
     if (!content) {
         if (reason == std::strerror(EACCES)) return plain(403, "Forbidden");
         return plain(500, "500 Internal Server Error");

@@ -16,7 +16,8 @@ struct StaticFileResponse {
 // What the development server answers for a GET of `requestPath` (the target before "?",
 // undecoded) under `root`: the file, else the root's index.html for any path without a file of
 // its own, 403 for any path holding "..", 404 when there is not even an index.html, and an
-// error status, never an empty 200, for a file that exists but cannot be read.
+// error status, never an empty 200, for a file that exists but cannot be read. A file whose
+// real path lies outside `root` (reached through a link) counts as no file of its own.
 class StaticFiles {
 public:
     static StaticFileResponse respond(const std::filesystem::path& root, const std::string& requestPath);

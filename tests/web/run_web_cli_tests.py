@@ -44,6 +44,15 @@ PAGE = (
 )
 
 
+# The names the compiled code relies on that a program can write: these only as component
+# names, the others wherever the compiled code binds a name.
+COMPONENT_ONLY_NAMES = ["VeskRouterApp", "browser", "API", "e"]
+BOUND_NAMES = ["vesk", "window", "_args", "_props", "_idx", "undefined", "__proto__", "const", "debugger", "delete",
+               "enum", "export", "extends", "implements", "import", "in", "instanceof", "interface", "package",
+               "private", "protected", "public", "static", "super", "this", "typeof", "var", "with", "yield",
+               "arguments", "eval"]
+
+
 def tree(root):
     """Every entry below root, folders with a trailing slash, sorted."""
     found = []
@@ -265,6 +274,28 @@ class WebCliTest(unittest.TestCase):
         self.assertEqual((code, out), (1, ""))
         self.assertTrue(err.startswith("Error: could not create './dist'"), err)
 
+    def test_build_replaces_links_in_dist_instead_of_writing_through_them(self):
+        # A cloned project may carry dist/app.js (or a public file's name) as a link to a file
+        # elsewhere: the build replaces the link, and the file it pointed at keeps its bytes.
+        self.write("src/App.vesk", "component App:\n    \"app\"\n")
+        self.write("public/notes.txt", "public notes")
+        outside = {name: self.write("outside/" + name, "keep " + name) for name in ("app.js", "notes.txt", "dir.css")}
+        os.makedirs(self.path("dist"))
+        os.symlink(outside["app.js"], self.path("dist/app.js"))
+        os.symlink(outside["notes.txt"], self.path("dist/notes.txt"))
+        os.symlink("../outside/dir.css", self.path("dist/style.css"))
+        os.symlink(self.path("outside/missing.html"), self.path("dist/index.html"))  # dangling
+        self.assertRun(["web", "build"], 0, BUILT.format(dir="."))
+        for name in ("app.js", "notes.txt", "dir.css"):
+            self.assertEqual(self.read("outside/" + name), "keep " + name)
+        self.assertFalse(os.path.exists(self.path("outside/missing.html")))
+        for name in ("app.js", "notes.txt", "style.css", "index.html"):
+            self.assertFalse(os.path.islink(self.path("dist", name)), name)
+        self.assertIn("function App(", self.read("dist/app.js"))
+        self.assertEqual(self.read("dist/notes.txt"), "public notes")
+        self.assertEqual(self.read("dist/index.html"), PAGE)
+        self.assertEqual(sorted(os.listdir(self.path("dist"))), ["app.js", "index.html", "notes.txt", "style.css"])
+
     def test_unreadable_source_is_an_error(self):
         os.makedirs(self.path("src"))
         # Reading this link (another process's memory from address 0) fails even for root.
@@ -279,7 +310,8 @@ class WebCliTest(unittest.TestCase):
         self.assertRun(["web", "clean"], 0, "✓ Cleaned dist directory for '.'\n")
 
     def test_component_names_the_script_needs_are_refused(self):
-        for name in ["vesk", "window", "API", "browser", "_props", "delete", "VeskRouterApp"]:
+        # Every reserved name a program can write (the others are keywords of Vesk too).
+        for name in COMPONENT_ONLY_NAMES + BOUND_NAMES:
             with self.subTest(name):
                 self.write("src/App.vesk", f"component App:\n    p:\n        \"a\"\n\ncomponent  {name}:\n    \"x\"\n")
                 for command in ("check", "build"):
@@ -288,6 +320,46 @@ class WebCliTest(unittest.TestCase):
                     self.assertEqual(self.locations(out), [("VW0002", "./src/App.vesk:5:12")], out)
                     self.assertIn(f"component name '{name}' cannot be used", out)
                 self.assertFalse(os.path.exists(self.path("dist")))
+
+    def test_names_the_compiled_code_binds_are_refused_where_it_relies_on_them(self):
+        # @ marks each name the compiled code binds: a component parameter, a state, local
+        # variables and functions, function and lambda parameters, loop variables.
+        template = (
+            "component App(@N: string = \"p\"):\n"
+            "    state @N = 0\n"
+            "    let @N: int = 1\n"
+            "    function @N(@N: int): int {\n"
+            "        foreach @N: [1] {\n"
+            "            println(N)\n"
+            "        }\n"
+            "        return N\n"
+            "    }\n"
+            "    effect:\n"
+            "        let @N: int = 2\n"
+            "    div:\n"
+            "        button onClick={@N -> N}:\n"
+            "            \"b\"\n"
+            "        for: @N in [1, 2]:\n"
+            "            p:\n"
+            "                \"{N}\"\n"
+            "        p title={[1].map(fn(@N: int): int { return N })}:\n"
+            "            \"x\"\n")
+        for name in BOUND_NAMES:
+            with self.subTest(name):
+                marked = re.sub(r"\bN\b", name, template)
+                places = [f"./App.vesk:{number}:{column + 1}" for number, line in enumerate(marked.split("\n"), 1)
+                          for column in [m.start() - index for index, m in enumerate(re.finditer("@", line))]]
+                self.assertEqual(len(places), 10)
+                self.write("App.vesk", marked.replace("@", ""))
+                code, out, err = self.vesk("web", "check")
+                self.assertEqual((code, err), (1, ""), out)
+                self.assertEqual(self.locations(out), [("VW0002", place) for place in places], out)
+                self.assertEqual(out.count(f"error[VW0002]: name '{name}' cannot be used: "), 10, out)
+        # The runtime's helpers and the event parameter may be shadowed inside a component.
+        for name in COMPONENT_ONLY_NAMES:
+            with self.subTest(name):
+                self.write("App.vesk", re.sub(r"\bN\b", name, template.replace("@", "")))
+                self.assertRun(["web", "check"], 0, "✓ Static check passed: 0 errors in Vesk Web project '.'\n")
 
     def test_deep_nesting_builds(self):
         depth = 990

@@ -7,6 +7,7 @@ stand in the way; the fallback is shown by holding the port the test picked.
     run_web_server_tests.py --vesk PATH/TO/vesk [unittest arguments]
 """
 import argparse
+import http.client
 import os
 import re
 import shutil
@@ -14,6 +15,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 VESK = None
@@ -159,13 +161,73 @@ class WebServerTest(unittest.TestCase):
             self.assertEqual((status, body), (404, b"404 Not Found"), path)
 
     def test_unreadable_file_is_never_an_empty_success(self):
-        project = self.project()
-        self.assertEqual(self.vesk("web", "build", "demo")[0], 0)
-        os.symlink("/proc/self/mem", os.path.join(project, "dist", "broken.js"))
-        server = self.serve("web", "preview", "demo", "--port", "0")
-        status, _, body = self.curl(server.port, "/broken.js")
+        # Reading the server's memory from address 0 fails even for root. Only files inside
+        # the served folder are served, so the folder is the server's own.
+        os.symlink("/proc/self", os.path.join(self.folder, "dist"))
+        server = self.serve("web", "preview", "--port", "0")
+        status, _, body = self.curl(server.port, "/mem")
         self.assertIn(status, (403, 500))
         self.assertNotEqual(body, b"")
+
+    def test_only_files_inside_dist_are_served(self):
+        # Links out of the served folder count as no file of their own (the page stands in);
+        # links that stay inside it are served, and so is a served folder that is itself a link.
+        secret = os.path.join(self.folder, "secret")
+        os.makedirs(os.path.join(secret, "etc"))
+        for name, text in [("secret/etc/passwd", "root:x"), ("secret/key.txt", "key"), ("secret/index.html", "other"),
+                           ("real/index.html", "home"), ("real/in.txt", "inside"), ("real/sub/deep.txt", "deep")]:
+            os.makedirs(os.path.dirname(os.path.join(self.folder, name)), exist_ok=True)
+            with open(os.path.join(self.folder, name), "w") as f:
+                f.write(text)
+        real = os.path.join(self.folder, "real")
+        os.symlink(os.path.join(secret, "key.txt"), os.path.join(real, "link.txt"))
+        os.symlink(os.path.join(secret, "etc"), os.path.join(real, "etclink"))
+        os.symlink("../in.txt", os.path.join(real, "sub", "up.txt"))
+        os.symlink("in.txt", os.path.join(real, "same.txt"))
+        os.symlink("loop", os.path.join(real, "loop"))
+        os.symlink("real", os.path.join(self.folder, "dist"))
+        server = self.serve("web", "preview", "--port", "0")
+        for path, body in [("/link.txt", b"home"), ("/etclink/passwd", b"home"), ("/loop", b"home"),
+                           ("/in.txt", b"inside"), ("/sub/up.txt", b"inside"), ("/same.txt", b"inside"),
+                           ("/sub/deep.txt", b"deep"), ("/", b"home")]:
+            status, _, got = self.curl(server.port, path)
+            self.assertEqual((status, got), (200, body), path)
+        # Not even the fallback page is taken from outside.
+        os.remove(os.path.join(real, "index.html"))
+        os.symlink(os.path.join(secret, "index.html"), os.path.join(real, "index.html"))
+        for path in ["/", "/link.txt", "/index.html"]:
+            status, _, got = self.curl(server.port, path)
+            self.assertEqual((status, got), (404, b"404 Not Found"), path)
+
+    def test_requests_during_rebuilds_get_whole_files(self):
+        # Each build replaces the files whole: a fetch sees the old script or the new one,
+        # never an empty or partial one.
+        project = self.project()
+        self.assertEqual(self.vesk("web", "build", "demo")[0], 0)
+        with open(os.path.join(project, "dist", "app.js"), "rb") as f:
+            script = f.read()
+        server = self.serve("web", "preview", "demo", "--port", "0")
+        done = threading.Event()
+        bodies = []
+
+        def fetch():
+            while not done.is_set():
+                connection = http.client.HTTPConnection("127.0.0.1", server.port)
+                connection.request("GET", "/app.js")
+                reply = connection.getresponse()
+                bodies.append((reply.status, reply.read()))
+                connection.close()
+
+        fetcher = threading.Thread(target=fetch)
+        fetcher.start()
+        try:
+            for _ in range(30):
+                self.assertEqual(self.vesk("web", "build", "demo")[0], 0)
+        finally:
+            done.set()
+            fetcher.join()
+        self.assertTrue(bodies)
+        self.assertEqual([(status, len(body)) for status, body in bodies if (status, body) != (200, script)], [])
 
     def test_next_port_when_taken_and_refusals(self):
         self.project()

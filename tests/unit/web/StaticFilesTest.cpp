@@ -92,9 +92,9 @@ TEST_F(StaticFilesTest, PipesAndOverlongNamesAreNoFiles) {
 }
 
 TEST_F(StaticFilesTest, UnreadableFileIsAnErrorNotAnEmptyPage) {
-    // Reading this process's memory from address 0 fails even for root.
-    fs::create_symlink("/proc/self/mem", root / "broken.js");
-    StaticFileResponse r = StaticFiles::respond(root, "/broken.js");
+    // Reading this process's memory from address 0 fails even for root. Only files inside
+    // the served folder are served, so the folder is the process's own.
+    StaticFileResponse r = StaticFiles::respond("/proc/self", "/mem");
     EXPECT_TRUE(r.status == 500 || r.status == 403) << r.status;
     EXPECT_NE(r.body, "");
 }
