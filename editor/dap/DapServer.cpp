@@ -35,8 +35,8 @@ void DapServer::run(std::istream& in, std::ostream& output) {
 }
 
 void DapServer::handleMessage(const std::string& body) {
-    bool tooLarge = false;
-    JsonValue message = editor::parseMessage(body, tooLarge);
+    editor::MessageFault fault = editor::MessageFault::None;
+    JsonValue message = editor::parseMessage(body, fault);
     if (message.type != JsonType::Object || getStringField(message, "type", "") != "request")
         return;
     const JsonValue* seqField = getField(message, "seq");
@@ -48,9 +48,8 @@ void DapServer::handleMessage(const std::string& body) {
     JsonValue result;
     std::string failure;
     try {
-        if (tooLarge)
-            throw std::runtime_error("the request holds more than " + std::to_string(editor::MAX_MESSAGE_VALUES) +
-                                     " JSON values");
+        if (fault != editor::MessageFault::None)
+            throw std::runtime_error(editor::describeFault(fault, "request"));
         result = handleRequest(command, arguments, seq);
     } catch (const std::exception& error) {
         failure = error.what();

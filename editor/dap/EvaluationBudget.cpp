@@ -1,5 +1,6 @@
 #include "editor/dap/EvaluationBudget.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +62,26 @@ void writeAll(int fd, const char* data, size_t size) {
     }
 }
 
-[[noreturn]] void runChild(const std::string& expression, int resultFd, size_t addressLimit) {
+// Closes every descriptor from `first` to `last` (both included).
+void closeDescriptors(unsigned first, unsigned last) {
+    if (first > last || ::close_range(first, last, 0) == 0)
+        return;
+    long open = ::sysconf(_SC_OPEN_MAX);
+    unsigned end = std::min<unsigned>(last, open > 0 ? unsigned(std::min<long>(open, 1L << 20)) : 1024u);
+    for (unsigned fd = first; fd <= end; ++fd)
+        ::close(int(fd));
+}
+
+[[noreturn]] void runChild(const std::string& expression, int resultFd, size_t addressLimit, pid_t adapter) {
+    // The evaluation ends with the adapter, whatever ends it; an adapter already gone by now
+    // would never send the signal.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != adapter)
+        ::_exit(0);
+    // Only the result pipe and the standard three stay open: a copy of the protocol's streams
+    // held here would keep the editor from seeing the adapter's end.
+    closeDescriptors(3, unsigned(resultFd) - 1);
+    closeDescriptors(unsigned(resultFd) + 1, ~0u);
     ::setpgid(0, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // A hard stop for allocations that outrun the adapter's watch (the sanitizers reserve
@@ -127,6 +148,7 @@ EvaluationOutcome evaluateWithinBudget(const std::string& expression, const Eval
     size_t baseResident, baseMapped;
     memoryOf(::getpid(), baseResident, baseMapped);
     std::fflush(nullptr);
+    const pid_t adapter = ::getpid();
     pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
@@ -136,7 +158,7 @@ EvaluationOutcome evaluateWithinBudget(const std::string& expression, const Eval
     }
     if (child == 0) {
         ::close(fds[0]);
-        runChild(expression, fds[1], baseMapped > 0 ? baseMapped + budget.bytes : 0);
+        runChild(expression, fds[1], baseMapped > 0 ? baseMapped + budget.bytes : 0, adapter);
     }
     ::close(fds[1]);
     ::setpgid(child, child); // also here, so that the group exists whichever side runs first

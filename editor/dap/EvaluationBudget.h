@@ -22,6 +22,7 @@ struct EvaluationOutcome {
 // endless loop or a runaway allocation can be stopped without touching the adapter: the
 // child is killed, with whatever it started, once it runs past the budget's time or memory.
 // What the evaluation prints goes where the adapter's standard output goes; it reads nothing.
+// The child holds none of the adapter's other descriptors and is killed when the adapter ends.
 EvaluationOutcome evaluateWithinBudget(const std::string& expression, const EvaluationBudget& budget);
 
 // The display text of `expression` compiled and run by an interpreter of its own: "null" for

@@ -100,10 +100,14 @@ void LspServer::run(std::istream& in, std::ostream& output) {
 }
 
 void LspServer::handleMessage(const std::string& body) {
-    bool tooLarge = false;
-    JsonValue message = editor::parseMessage(body, tooLarge);
-    if (message.type != JsonType::Object)
+    editor::MessageFault fault = editor::MessageFault::None;
+    JsonValue message = editor::parseMessage(body, fault);
+    if (message.type != JsonType::Object) {
+        // Too deep to tell what it is: the sender may wait for an answer, and none can name it.
+        if (fault == editor::MessageFault::TooDeep)
+            sendError(JsonValue(), INVALID_REQUEST, editor::describeFault(fault, "message"));
         return;
+    }
     const JsonValue* methodField = getField(message, "method");
     std::string method = getStringField(message, "method", "");
     const JsonValue* id = getField(message, "id");
@@ -112,10 +116,9 @@ void LspServer::handleMessage(const std::string& body) {
     const JsonValue& params = given ? *given : emptyParams;
     if (id && !methodField && (getField(message, "result") || getField(message, "error")))
         return; // the client's answer to a request; this server sends none, so nothing waits for it
-    if (tooLarge) {
+    if (fault != editor::MessageFault::None) {
         if (id)
-            sendError(*id, INVALID_REQUEST,
-                      "the message holds more than " + std::to_string(editor::MAX_MESSAGE_VALUES) + " JSON values");
+            sendError(*id, INVALID_REQUEST, editor::describeFault(fault, "message"));
         return;
     }
     if (id && (!methodField || methodField->type != JsonType::String)) {

@@ -23,8 +23,9 @@ namespace vesk::stdlib {
 // raise std::invalid_argument or, on overflow, std::out_of_range, both "stod").
 template <typename Builder> class JsonReader {
 public:
-    // Arrays and objects nested deeper than this fail like any malformed input.
+    // Arrays and objects nested deeper than this fail like any malformed input, with this text.
     static constexpr int MAX_DEPTH = 1000;
+    static constexpr std::string_view TOO_DEEP = "JSON nesting too deep";
 
     JsonReader(std::string_view text, Builder& builder) : text(text), builder(builder) {}
 
@@ -124,7 +125,7 @@ private:
     char peek() const { return atEnd() ? '\0' : text[position]; }
 
     void enterContainer() {
-        if (depth >= MAX_DEPTH) throw std::runtime_error("JSON nesting too deep");
+        if (depth >= MAX_DEPTH) throw std::runtime_error(std::string(TOO_DEEP));
         ++depth;
     }
 

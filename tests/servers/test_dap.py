@@ -6,12 +6,15 @@
 import json
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from framing import compact, frame, main_arguments, run_script  # noqa: E402
+from framing import compact, frame, main_arguments, run_script, split_frames  # noqa: E402
 
 VESK = None
 # A folder holding the programs that the tests launch; the adapter runs in it, so relative
@@ -64,6 +67,30 @@ def frame_at(line, name, path):
 def failed(seq, request_seq, command, message):
     return compact({"seq": seq, "type": "response", "request_seq": request_seq, "command": command,
                     "success": False, "body": {}, "message": "'%s' failed: %s" % (command, message)})
+
+
+def children_of(pid):
+    """The processes whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+def running(pid):
+    """True while pid exists and is no zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def setUpModule():
@@ -126,6 +153,19 @@ class DapTest(unittest.TestCase):
         bodies, _ = self.dap(s)
         self.assertEqual(bodies, [failed(1, 1, "setBreakpoints", "the request holds more than 262144 JSON values"),
                                   reply(2, 2, "threads", {"threads": [{"id": 1, "name": "main"}]})])
+
+    def test_requests_nested_too_deep_fail_and_the_adapter_goes_on(self):
+        # The request object is one of the 1000 levels the reader goes; its seq and command
+        # are read around the deep part.
+        deep = lambda levels: "[" * levels + "0" + "]" * levels
+        fits = '{"seq":1,"type":"request","command":"threads","arguments":{"x":%s}}' % deep(998)
+        too_deep = '{"arguments":{"x":%s},"seq":2,"type":"request","command":"threads"}' % deep(999)
+        not_a_request = '{"seq":3,"type":"event","body":%s}' % deep(5000)
+        bodies, _ = self.dap([fits, too_deep, not_a_request, {"seq": 4, "type": "request", "command": "threads"}])
+        threads = {"threads": [{"id": 1, "name": "main"}]}
+        self.assertEqual(bodies, [reply(1, 1, "threads", threads),
+                                  failed(2, 2, "threads", "the request is nested deeper than 1000 levels"),
+                                  reply(3, 4, "threads", threads)])
 
     def test_launch_stops_on_entry(self):
         s = Script()("launch", {"program": APP, "stopOnEntry": True})("configurationDone")
@@ -240,6 +280,41 @@ class DapTest(unittest.TestCase):
             failed(4, 4, "evaluate", "the evaluation used more than 64 MiB of memory and was stopped"),
             reply(5, 5, "evaluate", {"result": "42", "variablesReference": 0}),
             event(6, "terminated"), event(7, "exited", {"exitCode": 0}), reply(8, 6, "disconnect")])
+
+    def test_evaluations_end_with_the_adapter(self):
+        # Editors end an adapter with a signal when a session stops. Its evaluation child ends
+        # with it and holds none of its streams, so the editor sees the end of its output. With
+        # the largest time budget, the evaluation is still running after the default 5 s.
+        endless = "(fn(): int { while (true) { } return 0 })()"
+        for signal_number in (signal.SIGKILL, signal.SIGTERM):
+            with self.subTest(signal=signal_number):
+                adapter = subprocess.Popen([VESK, "dap"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           stderr=subprocess.DEVNULL, cwd=ROOT)
+                try:
+                    s = Script()("launch", {"program": APP, "evaluationSeconds": 86400})
+                    s("evaluate", {"expression": endless, "context": "repl"})
+                    adapter.stdin.write(b"".join(frame(m) for m in s.messages))
+                    adapter.stdin.flush()
+                    sent = time.monotonic()
+                    children = []
+                    while not children:
+                        time.sleep(0.02)
+                        children = children_of(adapter.pid)
+                    if signal_number == signal.SIGKILL:
+                        time.sleep(max(0.0, 6.5 - (time.monotonic() - sent)))
+                        self.assertTrue(running(children[0]), "the evaluation was stopped before 6 s")
+                    os.kill(adapter.pid, signal_number)
+                    output = adapter.stdout.read()  # returns only once no process holds the pipe
+                    self.assertEqual([json.loads(b)["command"] for b in split_frames(output)], ["launch"])
+                    adapter.wait()
+                    while running(children[0]):
+                        time.sleep(0.05)
+                finally:
+                    if adapter.poll() is None:
+                        adapter.kill()
+                        adapter.wait()
+                    adapter.stdin.close()
+                    adapter.stdout.close()
 
     def test_evaluated_output_and_input_stay_off_the_protocol(self):
         # What an expression prints goes to standard error; what it reads sees end of input,

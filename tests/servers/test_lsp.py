@@ -227,6 +227,28 @@ class LspTest(unittest.TestCase):
         self.assertEqual(bodies, [error(1, -32600, "the message holds more than 262144 JSON values"),
                                   response(2, None)])
 
+    def test_messages_nested_too_deep_are_refused_with_the_id_they_carry(self):
+        # The top-level object is one level of the 1000 the reader goes: params nested 999
+        # deep still fit. Past that, the id is read around the deep part; an id that is
+        # itself too deep, or a top level that is no object, is answered with a null id; a
+        # notification gets no answer. The server goes on after each.
+        deep = lambda levels: "[" * levels + "0" + "]" * levels
+        refused = "the message is nested deeper than 1000 levels"
+        cases = [
+            ('{"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"x":%s}}' % deep(998),
+             response(1, None)),
+            ('{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":%s}}' % deep(999),
+             error(2, -32600, refused)),
+            ('{"params":%s,"method":"textDocument/hover","id":"three"}' % deep(5000), error("three", -32600, refused)),
+            ('{"jsonrpc":"2.0","id":%s,"method":"x"}' % deep(1000), error(None, -32600, refused)),
+            (deep(100000), error(None, -32600, refused)),
+            ('{"jsonrpc":"2.0","method":"textDocument/didOpen","params":%s}' % deep(1000), None),
+        ]
+        for body, expected in cases:
+            with self.subTest(body=body[:60]):
+                bodies = self.lsp(body, request(9, "shutdown"))
+                self.assertEqual(bodies, ([expected] if expected else []) + [response(9, None)])
+
     def test_documents_too_large_to_check_are_stored_but_not_analysed(self):
         # Their syntax trees could cost hundreds of times their size; requests still answer.
         text = "let total: int = 1" + "+1" * (1 << 20) + "\n"
@@ -321,6 +343,20 @@ class LspTest(unittest.TestCase):
         self.assertEqual(json.loads(bodies[0])["params"]["diagnostics"], [
             dict(diagnostic(rng(0, 0, 0, 3), "E0012", folder + "/broken.vesk:4:18: " + mismatch),
                  relatedInformation=related("broken.vesk", rng(3, 17, 3, 21), mismatch))])
+
+    def test_related_range_in_a_module_counts_in_the_negotiated_encoding(self):
+        # The module's own text decides the columns: two emoji before the error are 8 bytes
+        # but 4 UTF-16 units.
+        folder = self.module_folder({"emoji.vesk": '/* \U0001F600\U0001F600 */ let wrong: int = "no"\n'})
+        uri = "file://" + folder + "/main.vesk"
+        utf8 = {"capabilities": {"general": {"positionEncodings": ["utf-8"]}}}
+        for params, (start, end) in [({}, (28, 32)), (utf8, (32, 36))]:
+            with self.subTest(params=params):
+                bodies = self.lsp(request(1, "initialize", params), did_open(uri, "use emoji\n"))
+                [placed] = json.loads(bodies[1])["params"]["diagnostics"]
+                self.assertEqual(placed["range"], rng(0, 0, 0, 3))
+                self.assertEqual(placed["relatedInformation"][0]["location"],
+                                 {"uri": "file://" + folder + "/emoji.vesk", "range": rng(0, start, 0, end)})
 
     def test_printing_modules_never_touch_the_protocol(self):
         # Whatever any stage prints goes to standard error, so stdout holds framed messages

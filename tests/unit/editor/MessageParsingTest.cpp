@@ -18,15 +18,15 @@ std::string zeros(size_t count) {
 } // namespace
 
 TEST(MessageParsing, ValuesBeyondTheBoundAreDroppedButTopLevelMembersStay) {
-    bool tooLarge = true;
-    vesk::stdlib::JsonValue fits = parseMessage(R"({"id":1,"params":)" + zeros(MAX_MESSAGE_VALUES) + "}", tooLarge);
-    EXPECT_FALSE(tooLarge);
+    MessageFault fault = MessageFault::TooDeep;
+    vesk::stdlib::JsonValue fits = parseMessage(R"({"id":1,"params":)" + zeros(MAX_MESSAGE_VALUES) + "}", fault);
+    EXPECT_EQ(fault, MessageFault::None);
     EXPECT_EQ(getField(fits, "params")->arrayValue.size(), MAX_MESSAGE_VALUES);
 
     // The id after the oversized params still arrives, so the request can be answered.
     vesk::stdlib::JsonValue cut =
-        parseMessage(R"({"params":{"a":)" + zeros(MAX_MESSAGE_VALUES + 5) + R"(},"id":7,"method":"m"})", tooLarge);
-    EXPECT_TRUE(tooLarge);
+        parseMessage(R"({"params":{"a":)" + zeros(MAX_MESSAGE_VALUES + 5) + R"(},"id":7,"method":"m"})", fault);
+    EXPECT_EQ(fault, MessageFault::TooManyValues);
     ASSERT_NE(getField(cut, "id"), nullptr);
     EXPECT_EQ(getField(cut, "id")->numberValue, 7);
     EXPECT_EQ(getStringField(cut, "method", ""), "m");
@@ -34,6 +34,49 @@ TEST(MessageParsing, ValuesBeyondTheBoundAreDroppedButTopLevelMembersStay) {
     ASSERT_NE(getField(cut, "params"), nullptr);
     EXPECT_EQ(getField(*getField(cut, "params"), "a"), nullptr);
 
-    EXPECT_EQ(parseMessage("not json", tooLarge).type, JsonType::Null);
-    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(parseMessage("not json", fault).type, JsonType::Null);
+    EXPECT_EQ(fault, MessageFault::None);
+}
+
+namespace {
+std::string nested(size_t depth, const std::string& inner = "0") {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+} // namespace
+
+TEST(MessageParsing, TooDeepKeepsTheTopLevelScalarsAroundTheDeepPart) {
+    // The top-level object is one level: params nested 999 deep fit, 1000 do not.
+    MessageFault fault = MessageFault::TooDeep;
+    parseMessage(R"({"id":1,"params":)" + nested(999) + "}", fault);
+    EXPECT_EQ(fault, MessageFault::None);
+
+    struct Case {
+        std::string body;
+        vesk::stdlib::JsonValue expectedId; // null type: read as null
+        bool hasId;
+    };
+    const std::string deep = nested(1000, R"({"s":"]]}\"[{"})");
+    const Case cases[] = {
+        {R"({"params":)" + deep + R"(,"id":"a\"b","method":"m"})", vesk::stdlib::JsonValue::makeString("a\"b"), true},
+        {R"( { "id" : 12 , "params" : )" + deep + " } ", vesk::stdlib::JsonValue::makeNumber(12), true},
+        {R"({"id":)" + deep + R"(,"method":"m"})", vesk::stdlib::JsonValue(), true},
+        {R"({"method":"m","params":)" + deep + "}", vesk::stdlib::JsonValue(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 40));
+        vesk::stdlib::JsonValue read = parseMessage(c.body, fault);
+        EXPECT_EQ(fault, MessageFault::TooDeep);
+        ASSERT_EQ(read.type, JsonType::Object);
+        const vesk::stdlib::JsonValue* id = getField(read, "id");
+        ASSERT_EQ(id != nullptr, c.hasId);
+        if (id) {
+            EXPECT_EQ(id->type, c.expectedId.type);
+            EXPECT_EQ(id->stringValue, c.expectedId.stringValue);
+            EXPECT_EQ(id->numberValue, c.expectedId.numberValue);
+        }
+    }
+    EXPECT_EQ(getStringField(parseMessage(cases[0].body, fault), "method", ""), "m");
+    EXPECT_EQ(parseMessage(nested(1001), fault).type, JsonType::Null);
+    EXPECT_EQ(fault, MessageFault::TooDeep);
+    EXPECT_EQ(describeFault(fault, "request"), "the request is nested deeper than 1000 levels");
 }
