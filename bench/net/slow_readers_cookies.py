@@ -3,13 +3,15 @@
 
     bench/net/slow_readers_cookies.py [path/to/vesk (default build/release/vesk)] [requests (default 50)]
 
-1. Slow readers: a 10 MiB answer fetched with `curl --limit-rate` at 256 KiB/s and 1 MiB/s; prints
-   the bytes delivered and curl's exit status (18: the answer ended early).
+1. Slow readers: a 10 MiB answer read 8 KiB at a time at a steady 256 KiB/s and 1 MiB/s, and
+   fetched with `curl --limit-rate` at the same rates; prints the body bytes delivered (curl's
+   exit status 18: the answer ended early).
 2. Cookies: requests carrying one Cookie header of 11,691 bytes naming 3,906 cookies (every name
    of one and of two letters or digits), sent one after another; prints the mean milliseconds per
    request beside the same request without the header.
 """
 import os
+import socket
 import statistics
 import string
 import subprocess
@@ -42,8 +44,23 @@ def cookie_header():
     return value
 
 
+def paced_body_bytes(port, rate):
+    with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
+        s.sendall(b"GET /ten HTTP/1.1\r\nHost: x\r\n\r\n")
+        answer = bytearray()
+        started = time.monotonic()
+        while True:
+            data = s.recv(8192)
+            if not data:
+                break
+            answer += data
+            ahead = len(answer) / rate - (time.monotonic() - started)
+            if ahead > 0:
+                time.sleep(ahead)
+    return len(answer) - answer.index(b"\r\n\r\n") - 4
+
+
 def request_ms(port, extra, count):
-    import socket
     request = b"GET / HTTP/1.1\r\nHost: x\r\n" + extra + b"\r\n"
     times = []
     for _ in range(count):
@@ -71,11 +88,13 @@ def main():
         server = subprocess.Popen([vesk, "run", path], stdout=subprocess.PIPE)
         try:
             port = int(server.stdout.readline())
+            for rate, text in ((256 * 1024, "256 KiB/s"), (1024 * 1024, "1 MiB/s")):
+                print("steady reader at %s: %d of %d bytes delivered" % (text, paced_body_bytes(port, rate), TEN))
             for rate in ("256k", "1m"):
                 r = subprocess.run(["curl", "-s", "--max-time", "120", "--limit-rate", rate, "-o", "/dev/null",
                                     "-w", "%{size_download}", "http://127.0.0.1:%d/ten" % port],
                                    capture_output=True, text=True)
-                print("slow reader at %s/s: %s of %d bytes delivered (curl exit %d)"
+                print("curl --limit-rate %s: %s of %d bytes delivered (curl exit %d)"
                       % (rate, r.stdout, TEN, r.returncode))
             plain = request_ms(port, b"", count)
             cookies = request_ms(port, b"Cookie: " + cookie_header().encode() + b"\r\n", count)

@@ -2,8 +2,6 @@
 #include "stdlib/net/HttpText.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 
 namespace vesk::stdlib {
 
@@ -41,22 +39,7 @@ std::vector<std::string> HttpCookies::keys() const {
 }
 
 void HttpCookies::parseCookieHeader(const std::string& value) {
-    // The names stored so far, hashed: a header of thousands of cookies stays linear where a
-    // `set` per cookie would scan the whole list each time. The keys view the names inside
-    // `entries`, which the reservation keeps in place.
-    entries.reserve(entries.size() + size_t(std::count(value.begin(), value.end(), ';')) + 1);
-    std::unordered_map<std::string_view, size_t> positions;
-    positions.reserve(entries.capacity());
-    for (size_t i = 0; i < entries.size(); ++i) positions.emplace(entries[i].first, i);
-    auto store = [&](std::string name, std::string cookieValue) {
-        auto found = positions.find(name);
-        if (found != positions.end()) {
-            entries[found->second].second = std::move(cookieValue);
-            return;
-        }
-        entries.emplace_back(std::move(name), std::move(cookieValue));
-        positions.emplace(entries.back().first, entries.size() - 1);
-    };
+    Batch batch(*this);
     size_t start = 0;
     while (start <= value.size()) {
         size_t end = value.find(';', start);
@@ -65,16 +48,29 @@ void HttpCookies::parseCookieHeader(const std::string& value) {
         start = end + 1;
         if (part.empty()) continue;
         size_t equals = part.find('=');
-        if (equals == std::string_view::npos) store(std::string(part), std::string());
-        else store(httptext::trim(part.substr(0, equals)), httptext::trim(part.substr(equals + 1)));
+        if (equals == std::string_view::npos) batch.set(std::string(part), std::string());
+        else batch.set(httptext::trim(part.substr(0, equals)), httptext::trim(part.substr(equals + 1)));
     }
 }
 
-void HttpCookies::parseSetCookieHeader(const std::string& value) {
-    std::string pair = httptext::trim(std::string_view(value).substr(0, value.find(';')));
+void HttpCookies::parseSetCookieHeader(const std::string& value) { Batch(*this).parseSetCookieHeader(value); }
+
+HttpCookies::Batch::Batch(HttpCookies& cookies) : cookies(cookies) {
+    positions.reserve(cookies.entries.size());
+    for (size_t i = 0; i < cookies.entries.size(); ++i) positions.emplace(cookies.entries[i].first, i);
+}
+
+void HttpCookies::Batch::set(std::string name, std::string value) {
+    auto [found, added] = positions.emplace(name, cookies.entries.size());
+    if (added) cookies.entries.emplace_back(std::move(name), std::move(value));
+    else cookies.entries[found->second].second = std::move(value);
+}
+
+void HttpCookies::Batch::parseSetCookieHeader(std::string_view value) {
+    std::string_view pair = httptext::trimmed(value.substr(0, value.find(';')));
     size_t equals = pair.find('=');
-    if (pair.empty() || equals == std::string::npos) return;
-    set(httptext::trim(std::string_view(pair).substr(0, equals)), httptext::trim(std::string_view(pair).substr(equals + 1)));
+    if (pair.empty() || equals == std::string_view::npos) return;
+    set(httptext::trim(pair.substr(0, equals)), httptext::trim(pair.substr(equals + 1)));
 }
 
 std::string HttpCookies::toCookieHeader() const {

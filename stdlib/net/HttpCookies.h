@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,20 @@ public:
     std::string toCookieHeader() const;
     // "Set-Cookie: a=1; Path=/" per cookie, without line ends.
     std::vector<std::string> toSetCookieHeaders() const;
+
+    // Sets many cookies with the meaning of `set`, in time linear in their count where `set`
+    // alone scans the list for each. Nothing else may change the list meanwhile.
+    class Batch {
+    public:
+        explicit Batch(HttpCookies& cookies);
+        void set(std::string name, std::string value);
+        // As parseSetCookieHeader.
+        void parseSetCookieHeader(std::string_view value);
+
+    private:
+        HttpCookies& cookies;
+        std::unordered_map<std::string, size_t> positions;
+    };
 
     std::vector<std::pair<std::string, std::string>> entries;
 };

@@ -41,12 +41,26 @@ std::vector<std::string> HttpHeaders::keys() const {
     return names;
 }
 
-void HttpHeaders::parseHeaderLine(const std::string& line) {
+void HttpHeaders::parseHeaderLine(const std::string& line) { Batch(*this).parseLine(line); }
+
+HttpHeaders::Batch::Batch(HttpHeaders& headers) : headers(headers) {
+    positions.reserve(headers.entries.size());
+    for (size_t i = 0; i < headers.entries.size(); ++i)
+        positions.emplace(httptext::toLower(headers.entries[i].first), i);
+}
+
+void HttpHeaders::Batch::set(std::string name, std::string value) {
+    auto [found, added] = positions.emplace(httptext::toLower(name), headers.entries.size());
+    if (added) headers.entries.emplace_back(std::move(name), std::move(value));
+    else headers.entries[found->second].second = std::move(value);
+}
+
+void HttpHeaders::Batch::parseLine(std::string_view line) {
     size_t colon = line.find(':');
-    if (colon == std::string::npos) return;
-    std::string name = httptext::trim(std::string_view(line).substr(0, colon));
+    if (colon == std::string_view::npos) return;
+    std::string name = httptext::trim(line.substr(0, colon));
     if (name.empty()) return;
-    set(name, httptext::trim(std::string_view(line).substr(colon + 1)));
+    set(std::move(name), httptext::trim(line.substr(colon + 1)));
 }
 
 std::string HttpHeaders::toWireString() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,20 @@ public:
     // "name: value\r\n" per entry; CR, LF and NUL inside are written as spaces.
     std::string toWireString() const;
     void appendWire(std::string& out) const;
+
+    // Sets the fields of a whole head with the meaning of `set`, in time linear in their count
+    // where `set` alone scans the list for each. Nothing else may change the list meanwhile.
+    class Batch {
+    public:
+        explicit Batch(HttpHeaders& headers);
+        void set(std::string name, std::string value);
+        // As parseHeaderLine.
+        void parseLine(std::string_view line);
+
+    private:
+        HttpHeaders& headers;
+        std::unordered_map<std::string, size_t> positions; // by lower-cased name
+    };
 
     std::vector<std::pair<std::string, std::string>> entries;
 };

@@ -46,8 +46,9 @@ bool HttpRequest::parse(const std::string& text, HttpRequest& request) {
     }
     request.queryParams = URLSearchParams(request.query);
 
+    HttpHeaders::Batch fields(request.headers);
     for (size_t i = 1; i < message.lines.size(); ++i)
-        if (!message.lines[i].empty()) request.headers.parseHeaderLine(std::string(message.lines[i]));
+        if (!message.lines[i].empty()) fields.parseLine(message.lines[i]);
     if (request.headers.has("Cookie")) request.cookies.parseCookieHeader(request.headers.get("Cookie"));
     request.body.assign(message.bodyFor(request.headers.get("Content-Length")));
     return true;

@@ -83,14 +83,16 @@ bool HttpResponse::parseHead(std::string_view text, HttpResponse& response, std:
     response.statusCode = code;
     response.statusText = httptext::trim(statusLine.substr(pos));
 
+    HttpHeaders::Batch fields(response.headers);
+    HttpCookies::Batch cookies(response.cookies);
     for (size_t i = 1; i < message.lines.size(); ++i) {
         std::string_view line = message.lines[i];
         size_t colon = line.find(':');
         if (line.empty() || colon == std::string_view::npos) continue;
         std::string name = httptext::trim(line.substr(0, colon));
         std::string value = httptext::trim(line.substr(colon + 1));
-        if (httptext::equalsIgnoreCase(name, "set-cookie")) response.cookies.parseSetCookieHeader(value);
-        response.headers.set(name, value);
+        if (httptext::equalsIgnoreCase(name, "set-cookie")) cookies.parseSetCookieHeader(value);
+        fields.set(std::move(name), std::move(value));
     }
     body = message.bodyFor(response.headers.get("Content-Length"));
     return true;

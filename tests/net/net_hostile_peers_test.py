@@ -118,6 +118,20 @@ def read_all(s):
     return bytes(answer)
 
 
+def read_paced(s, rate):
+    """Everything the peer sends, read 8 KiB at a time at `rate` bytes per second."""
+    answer = bytearray()
+    started = time.monotonic()
+    while True:
+        data = s.recv(8192)
+        if not data:
+            return bytes(answer)
+        answer += data
+        ahead = len(answer) / rate - (time.monotonic() - started)
+        if ahead > 0:
+            time.sleep(ahead)
+
+
 def server_side_established(server_port, client_port):
     """Whether the server's end of the connection from client_port is still established,
     read from the kernel's connection table (the client cannot tell without reading)."""
@@ -235,14 +249,19 @@ class SlowClientTests(unittest.TestCase):
         partial.close()
 
     def test_steady_slow_readers_receive_the_whole_answer(self):
-        # A full send buffer drains for seconds before the server may write again: the reader
-        # is taking bytes all that time, so it is not idle and gets every one of them.
-        for rate in ("256k", "1m"):
-            with self.subTest(rate=rate):
-                r = subprocess.run(["curl", "-s", "--max-time", "120", "--limit-rate", rate, "-o", "-",
-                                    "-w", "%{size_download}", self.server.url + "/ten"], capture_output=True)
-                self.assertEqual(r.returncode, 0, r.stderr)
-                self.assertEqual(r.stdout, b"y" * TEN + str(TEN).encode())
+        # A full send buffer drains for seconds before the server may write again, and the
+        # reader's kernel opens its window only in large steps: the reader takes bytes all that
+        # time, so it is not idle and gets every one of them.
+        for rate in (256 * 1024, 1024 * 1024):
+            with self.subTest(reader="python3", rate=rate), connect(self.server.port, timeout=60) as s:
+                s.sendall(b"GET /ten HTTP/1.1\r\n\r\n")
+                answer = read_paced(s, rate)
+                self.assertEqual(len(answer) - answer.index(b"\r\n\r\n") - 4, TEN)
+                self.assertTrue(answer.endswith(b"y" * 1000))
+        r = subprocess.run(["curl", "-s", "--max-time", "120", "--limit-rate", "1m", "-o", "-",
+                            "-w", "%{size_download}", self.server.url + "/ten"], capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, b"y" * TEN + str(TEN).encode())
 
     def test_body_cap_is_inclusive(self):
         # The cap itself is accepted, one byte more is refused, sized ahead or chunked.

@@ -62,6 +62,32 @@ TEST(HttpRequestParse, RepeatedHeadersAndCookies) {
     EXPECT_EQ(request.cookies.keys(), std::vector<std::string>{"y"});
 }
 
+TEST(HttpMessageParse, ManyFieldsKeepFirstSpellingPlaceAndLastValue) {
+    // Thousands of fields, each twice under another letter case, and as many Set-Cookie lines
+    // naming cookies twice: the same lists one `set` per line would give.
+    std::string fields, setCookies;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3000; ++i) {
+            fields += (round == 0 ? "X-F" : "x-f") + std::to_string(i) + ": " + std::to_string(round * 10000 + i) + "\r\n";
+            setCookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::to_string(round * 10000 + i) + "; Path=/\r\n";
+        }
+    HttpRequest request;
+    ASSERT_TRUE(HttpRequest::parse("GET / HTTP/1.1\r\n" + fields + "\r\n", request));
+    ASSERT_EQ(request.headers.entries.size(), 3000u);
+    EXPECT_EQ(request.headers.entries[0], (std::pair<std::string, std::string>{"X-F0", "10000"}));
+    EXPECT_EQ(request.headers.entries[2999], (std::pair<std::string, std::string>{"X-F2999", "12999"}));
+    EXPECT_EQ(request.headers.get("x-F1234"), "11234");
+
+    HttpResponse response;
+    ASSERT_TRUE(HttpResponse::parse("HTTP/1.1 200 OK\r\n" + fields + setCookies + "\r\n", response));
+    ASSERT_EQ(response.headers.entries.size(), 3001u);
+    EXPECT_EQ(response.headers.entries[1500], (std::pair<std::string, std::string>{"X-F1500", "11500"}));
+    EXPECT_EQ(response.headers.entries[3000], (std::pair<std::string, std::string>{"Set-Cookie", "c2999=12999; Path=/"}));
+    ASSERT_EQ(response.cookies.entries.size(), 3000u);
+    EXPECT_EQ(response.cookies.entries[0], (std::pair<std::string, std::string>{"c0", "10000"}));
+    EXPECT_EQ(response.cookies.entries[2999], (std::pair<std::string, std::string>{"c2999", "12999"}));
+}
+
 TEST(HttpRequest, GetParamPrefersRouteParameter) {
     HttpRequest request;
     ASSERT_TRUE(HttpRequest::parse("GET /u?id=q&other=o HTTP/1.1\r\n\r\n", request));
