@@ -156,7 +156,9 @@ void Interpreter::visit(AssignStmt& node) {
         }
         // Later runs of a plain `x[i] = value` take the short path in runStatements.
         if (!isCompound && node.runtimeShortcut == NoShortcut && fastPaths &&
-            cache.index->object->runtimeShortcut == VariableShortcut && readsOnly(cache.index->index.get())) {
+            (cache.index->object->runtimeShortcut == VariableShortcut ||
+             cache.index->object->runtimeShortcut == ElementShortcut) &&
+            readsOnly(cache.index->index.get())) {
             IntTreeCompiler::compile(node, cache);
             node.runtimeShortcut = ElementAssignShortcut;
         }

@@ -146,17 +146,22 @@ public:
         return interpreter.genericOperation(*tree.node, a, b);
     }
 
-    // `x[i] = v`: `v` first (read as kind V, or evaluated when V is KINDS), then `x` and `i`, as
-    // the full assignment takes them. Reading `x` and `i` allocates nothing, so `v` needs no
-    // rooting.
+    // `x[i] = v`: `v` first (read as kind V, or evaluated when V is KINDS), then `x` (a name or
+    // an element read) and `i`, as the full assignment takes them. Reading `x` and `i` allocates
+    // nothing, so `v` needs no rooting.
     template <Kind I, size_t V> static void storeElement(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
         Value stored;
         if constexpr (V == KINDS) stored = interpreter.evaluate(node.value);
         else stored = value<Kind(V)>(interpreter, cache.storedValue);
         if (interpreter.controlSignal != ControlSignal::None) [[unlikely]] return;
-        const Value* object = interpreter.resolve(*cache.array);
-        interpreter.storeElement(node, *cache.index, object ? object->as<ArrayObject>() : nullptr,
-                                 value<I>(interpreter, cache.storedIndex), stored);
+        ArrayObject* array = nullptr;
+        if (cache.array) [[likely]] {
+            const Value* object = interpreter.resolve(*cache.array);
+            array = object ? object->as<ArrayObject>() : nullptr;
+        } else {
+            array = interpreter.elementOperand(*cache.row).as<ArrayObject>();
+        }
+        interpreter.storeElement(node, *cache.index, array, value<I>(interpreter, cache.storedIndex), stored);
     }
     // An index is read without running anything: a constant, a name or a tree (the first
     // three kinds).
@@ -319,7 +324,9 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
 }
 
 void IntTreeCompiler::compile(AssignStmt& node, AssignCache& cache) {
-    cache.array = static_cast<VariableCache*>(cache.index->object->runtimeCache.get());
+    Expression& object = *cache.index->object;
+    if (object.runtimeShortcut == VariableShortcut) cache.array = static_cast<VariableCache*>(object.runtimeCache.get());
+    else cache.row = static_cast<IndexExpr*>(&object); // an element read in place
     Kind index = Kind::Constant, stored = Kind::Constant;
     operandOf(*cache.index->index, Takes::Values, index, cache.storedIndex);
     bool readInPlace = operandOf(*node.value, Takes::Values, stored, cache.storedValue) >= 0;

@@ -25,7 +25,8 @@ public:
     static bool compile(BinaryExpr& node);
     // The same for unary minus and `not` on a name, a field, an element or a tree.
     static bool compile(UnaryExpr& node);
-    // Chooses the store function of `x[i] = v` with `x` a name and `i` read without running
+    // Chooses the store function of `x[i] = v` with `x` a name or an element read in place
+    // (`x[j][i] = v`) and `i` read without running
     // anything (`cache` is its AssignCache): `i` is read as its operand kind reads it, and `v`
     // too when it is a name, constant, field, element or tree; any other `v` is evaluated.
     static void compile(AssignStmt& node, AssignCache& cache);

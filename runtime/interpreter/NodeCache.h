@@ -47,11 +47,12 @@ enum Shortcut : uint8_t {
     // On a binary node: a float operation on operands that are no arithmetic tree.
     FloatPairShortcut = 13,
     // `x.f` and `x[i]` with `x` a name and `i` read without running anything (readsOnly):
-    // read in place by Interpreter::fieldOperand and elementOperand.
+    // read in place by Interpreter::fieldOperand and elementOperand; `x` of an element read may
+    // be such an element read too (`x[i][j]`).
     FieldShortcut = 14,
     ElementShortcut = 15,
-    // On statements: a plain `x[i] = value` with `x` a name and `i` read without running
-    // anything (its AssignCache is in place).
+    // On statements: a plain `x[i] = value` with `x` a name (or an element read in place) and
+    // `i` read without running anything (its AssignCache is in place).
     ElementAssignShortcut = 16,
     // On a `let` with an initializer, seen once (its VarDeclCache is in place): run by
     // Interpreter::declare straight from the statement loop.
@@ -110,7 +111,8 @@ struct IntTreeCache : RuntimeNodeCache {
     // comparison or a logical operator, or any value from a generic operation (one the checker
     // left untyped). Only numbers are operands of arithmetic.
     enum Form : uint8_t { Arithmetic, Comparison, Logic, Generic };
-    // Field: `x.f` and Element: `x[i]`, with `x` a name and `i` a name, constant or tree.
+    // Field: `x.f` and Element: `x[i]`, with `x` a name (or an element read, for Element) and `i` a
+    // name, constant or tree.
     enum OperandKind : uint8_t { Constant, Variable, Tree, Field, Element };
     static constexpr size_t OPERAND_KINDS = 5;
     union Operand {
@@ -254,10 +256,12 @@ struct AssignCache : RuntimeNodeCache {
     class IndexExpr* index = nullptr;
     uint32_t fieldSlot = 0; // where a field target was found last (see ClassInstanceObject::findField)
     // An `x[i] = v` marked ElementAssignShortcut: the function made for the kinds of `i` and `v`
-    // (see IntTreeCompiler::compile), the name `x` and both operands taken out of their nodes.
+    // (see IntTreeCompiler::compile), the name `x` (or, for `x[j][i] = v`, the element read
+    // `row` that gives the array) and both operands taken out of their nodes.
     using Store = void (*)(Interpreter&, class AssignStmt&, const AssignCache&);
     Store store = nullptr;
     VariableCache* array = nullptr;
+    class IndexExpr* row = nullptr;
     IntTreeCache::Operand storedIndex{}, storedValue{};
 };
 

@@ -6,6 +6,7 @@
 #include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/NodeCache.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vesk {
@@ -54,7 +55,10 @@ void ScopeResolver::collect(const Statement* s, Scope& scope) {
             scope.declare(Name(binding.name));
         return;
     case NodeKind::FunctionDeclStmt: scope.declare(Name(static_cast<const FunctionDeclStmt*>(s)->name)); return;
-    case NodeKind::UseStmt: scope.opaque = true; return; // a script file may define anything here
+    case NodeKind::UseStmt: // a script file may define anything here
+        scope.opaque = true;
+        scope.method = false;
+        return;
     case NodeKind::BlockStmt: {
         auto* block = static_cast<const BlockStmt*>(s);
         if (!runsInOwnScope(*block))
@@ -230,8 +234,19 @@ void ScopeResolver::statement(const Statement* s, Scope& scope) {
             unknown.opaque = true;
             if (field) expression(field->initializer.get(), unknown);
         }
+        // A method's scope lays out the instance's fields in their order: the declared ones,
+        // when their names are distinct (an instance holds one field per name).
+        std::vector<Name> fields, methodNames;
+        bool distinct = true;
+        for (const auto& field : node->fields) {
+            Name name(field ? field->name : std::string());
+            distinct &= field && std::find(fields.begin(), fields.end(), name) == fields.end();
+            fields.push_back(name);
+        }
         for (const auto& m : node->methods)
-            if (m) method(*m);
+            if (m) methodNames.push_back(Name(m->name));
+        for (const auto& m : node->methods)
+            if (m) method(*m, distinct ? &fields : nullptr, methodNames);
         return;
     }
     default: return;
@@ -247,11 +262,20 @@ void ScopeResolver::function(const std::vector<Parameter>& parameters, const Blo
     if (body) runIn(body->statements, call);
 }
 
-void ScopeResolver::method(const FunctionDeclStmt& m) {
-    // The method's scope holds the instance's fields, `this`, the parameters and, on demand,
-    // the sibling methods: not known in advance.
+void ScopeResolver::method(const FunctionDeclStmt& m, const std::vector<Name>* fields,
+                           const std::vector<Name>& methodNames) {
+    // The method's scope holds the instance's fields, `this` and the parameters, a later name
+    // rebinding an earlier one, then what the body defines and, on demand, the sibling methods.
     Scope call;
     call.opaque = true;
+    if (fields) {
+        call.method = true;
+        for (Name field : *fields) call.declare(field);
+        call.declare(Name("this"));
+        for (const Parameter& p : m.parameters) call.declare(Name(p.name));
+        call.laidOut = call.names.size();
+        call.methodNames = &methodNames;
+    }
     if (m.body) runIn(m.body->statements, call);
 }
 
@@ -312,9 +336,19 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
     variable.topLevelDepth = 0;
     unsigned depth = 0;
     const Scope* s = &scope;
-    for (; s && !s->opaque && depth <= UINT8_MAX; s = s->parent, ++depth) {
+    for (; s && (!s->opaque || s->method) && depth <= UINT8_MAX; s = s->parent, ++depth) {
         int index = s->indexOf(name);
-        if (index < 0) continue;
+        if (index < 0) {
+            if (s->method) return; // a sibling method, or a name of the scopes around the class
+            continue;
+        }
+        if (s->method) {
+            // The names a body defines are bound in the order they run, after sibling methods
+            // bound on demand: their slot is a guess. Read from the scope itself, a name keeps
+            // the slot where it was last found instead.
+            if (std::find(s->methodNames->begin(), s->methodNames->end(), name) != s->methodNames->end()) return;
+            if (size_t(index) >= s->laidOut && depth == 0) return;
+        }
         if (index < Environment::SLOT_COUNT) {
             variable.depth = uint8_t(depth);
             variable.slot = uint8_t(index);

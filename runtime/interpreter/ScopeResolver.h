@@ -19,8 +19,10 @@ struct VariableCache;
 // name. The slot itself is checked against the name on every use, so a binding that is not
 // made yet, made in another order or held in a scope's map simply falls back to the search
 // along the chain. Scopes whose names cannot be known in advance (the top level of a file,
-// which may run inside any scope; a method's scope with its fields and sibling methods; a
-// scope where `use` runs a script file) stop addressing: names beyond them are searched.
+// which may run inside any scope; a scope where `use` runs a script file) stop addressing:
+// names beyond them are searched. A method's scope addresses the names it lays out (fields,
+// `this`, parameters) and the ones its body defines, and stops there for any other name (a
+// sibling method is bound on demand).
 class ScopeResolver {
 public:
     // Addresses the names of every function, lambda and block in the program.
@@ -32,6 +34,12 @@ private:
         std::vector<Name> names; // in the order their first definitions run
         bool opaque = false;     // its names cannot be known in advance
         bool topLevel = false;   // the top level of the file (opaque too)
+        // A method's scope (opaque too): it binds the sibling methods a body names on demand,
+        // but the fields, `this` and the parameters (the first `laidOut` names) sit in the
+        // slots of their index; names the class's methods share are looked for by name.
+        bool method = false;
+        size_t laidOut = 0;
+        const std::vector<Name>* methodNames = nullptr;
         void declare(Name name);
         int indexOf(Name name) const;
 
@@ -49,7 +57,8 @@ private:
     void statement(const Statement* statement, Scope& scope);
     void expression(const Expression* expression, const Scope& scope);
     void function(const std::vector<Parameter>& parameters, const BlockStmt* body, const Scope* closure);
-    void method(const FunctionDeclStmt& method);
+    // `fields`: the class's fields, or null when their layout is not known.
+    void method(const FunctionDeclStmt& method, const std::vector<Name>* fields, const std::vector<Name>& methodNames);
     void address(const IdentifierExpr& identifier, const Scope& scope);
 };
 

@@ -5,9 +5,10 @@ Each program is generated from a seed: nested blocks with lets that shadow outer
 and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
 length as a loop limit too), counted and while loops whose limits change while they run
 (names, fields, other threads' work aside), closures over counters, classes with fields and
-methods, string appends, int and float arithmetic, exceptions (also thrown out of methods whose
-scope a closure captured), async calls with arguments, and tuples and class instances passed
-through `any` to typed places. Every program is run with
+methods, string appends, int and float arithmetic, arrays of rows read and written from inner
+scopes, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
+calls down into loops that catch them), async calls with arguments, and tuples and class
+instances passed through `any` to typed places. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
 the exit status must be the same.
 
@@ -102,8 +103,13 @@ class Program:
         if depth < 3:
             choices += ["bin", "bin", "bin", "neg"]
         if depth < 2:
-            choices += ["field", "cond", "elem"] + ([] if self.quiet else ["call", "method", "len", "alen", "anycall"])
+            choices += ["field", "cond", "elem", "grid"] + ([] if self.quiet else ["call", "method", "len", "alen", "anycall"])
         kind = r.choice(choices)
+        if kind == "grid":
+            read = self.grid_read()
+            if read:
+                return read
+            kind = "var"
         if kind == "var":
             names = self.visible("int")
             if names:
@@ -238,6 +244,8 @@ class Program:
             kinds = ["let", "assign", "assign", "assign", "element"]
             if depth < 4 and self.budget > 0:
                 kinds += ["block", "if", "switch", "match"] + (["for", "while"] if self.loop_depth < 2 else [])
+            if self.visible("int[][]"):
+                kinds += ["grid"]
             if self.loop_depth:
                 kinds += ["breakif"]
             getattr(self, "st_" + r.choice(kinds))(depth)
@@ -253,6 +261,7 @@ class Program:
             kinds += ["object", "anyobject"]
         if depth < 2:
             kinds += ["tuple"]
+        kinds += self.grid_and_throw_kinds(depth)
         getattr(self, "st_" + r.choice(kinds))(depth)
 
     def body(self, depth, count):
@@ -600,6 +609,90 @@ class Program:
             self.emit('    println("caught", e)')
             self.emit("}")
 
+    # ---- nested arrays of outer scopes, and exceptions thrown across calls ----
+    def grids_and_throwers(self):
+        """Top-level arrays of rows (rows never shrink, so element [0][0] is always there) and
+        two functions: `fail` throws for some arguments, `relay` calls it one call further down."""
+        r = self.rng
+        for _ in range(r.randint(0, 2)):
+            name = self.fresh("gr")
+            rows = [[r.randint(-2, 9) for _ in range(r.randint(1, 3))] for _ in range(r.randint(1, 3))]
+            self.emit(f"let {name}: int[][] = {rows}")
+            self.declare(name, "int[][]")
+        self.throwers = r.random() < 0.5
+        if not self.throwers:
+            return
+        self.emit("function fail(k: int): int {")
+        self.emit(f"    if (k % {r.choice([2, 3, 5])} == 0) {{ throw \"bad \" + k }}")
+        thrown = r.choice(["k", "null", 'Error("own", "Mine")'])
+        self.emit(f"    if (k % 7 == 1) {{ throw {thrown} }}")
+        self.emit("    return k * 3")
+        self.emit("}")
+        self.emit("function relay(k: int): int {")
+        self.emit("    let got: int = fail(k + 1)")
+        self.emit("    return got - 1")
+        self.emit("}")
+
+    def grid_and_throw_kinds(self, depth):
+        kinds = []
+        if self.visible("int[][]"):
+            kinds += ["grid", "grid"]
+        if getattr(self, "throwers", False) and depth < 3:
+            kinds += ["trycall", "trycall"]
+        return kinds
+
+    def grid_read(self):
+        grids = self.visible("int[][]")
+        if not grids:
+            return None
+        grid = self.rng.choice(grids)
+        row = self.index_expr(grid)
+        return f"{grid}[{row}][{self.index_expr(f'{grid}[{row}]')}]"
+
+    def st_grid(self, depth):
+        r = self.rng
+        grids = self.visible("int[][]")
+        if not grids:
+            return self.st_let(depth)
+        grid = r.choice(grids)
+        row = self.index_expr(grid)
+        kind = r.choice(["store", "store", "store", "row", "read"])
+        if kind == "row" and not self.quiet:
+            # A new row in place of an old one, as long as the old.
+            self.emit(f"if ({grid}[{row}].length() == 1) {{ {grid}[{row}] = [{self.int_expr(1)}] }}")
+        elif kind == "read":
+            target = [n for n in self.visible("int") if n not in self.protected]
+            if target:
+                self.emit(f"{r.choice(target)} = {self.grid_read()} + {self.grid_read()}")
+        else:
+            self.emit(f"{grid}[{row}][{self.index_expr(f'{grid}[{row}]')}] = {self.int_expr(1)}")
+
+    def st_trycall(self, depth):
+        """`relay` called inside a try statement, alone or in a loop whose catch clause may
+        leave or go on with the loop; a finally block now and then."""
+        r = self.rng
+        if r.random() < 0.5 or self.switch_depth:
+            self.emit("try {")
+            self.emit(f"    println(\"relayed\", relay({self.int_expr(1)}))")
+            self.emit("} catch (e) {")
+            self.emit("    println(\"caught\", e)")
+            self.emit("}")
+            return
+        counter = self.fresh("tc")
+        self.emit(f"for (let {counter}: int = 0; {counter} < {r.randint(1, 6)}; {counter}++) {{")
+        self.indent += 1
+        self.emit("try {")
+        self.emit(f"    println({counter}, relay({counter} + {self.int_expr(1)}))")
+        self.emit("} catch (e) {")
+        self.emit(f"    println(\"caught\", {counter}, e)")
+        self.emit(f"    if ({counter} % {r.choice([2, 3])} == 1) {{ {r.choice(['break', 'continue'])} }}")
+        if r.random() < 0.4:
+            self.emit("} finally {")
+            self.emit(f"    println(\"finally\", {counter})")
+        self.emit("}")
+        self.indent -= 1
+        self.emit("}")
+
     # ---- declarations ----
     def async_function(self):
         r = self.rng
@@ -694,6 +787,7 @@ class Program:
         self.declare("s", "string")
         self.emit("let f: float = 1.5")
         self.declare("f", "float")
+        self.grids_and_throwers()
         for _ in range(r.randint(0, 2)):
             self.klass()
         for _ in range(r.randint(0, 3)):
