@@ -28,10 +28,7 @@ use time
 let big: string = "x"
 while (big.length() < 33554432) { big = big + big }
 let server: HttpServer = http.server()
-let mib: string = "y"
-while (mib.length() < 1048576) { mib = mib + mib }
-let ten: string = ""
-for (let i: int = 0; i < 10; i++) { ten = ten + mib }
+let ten: string = big.substring(0, 10485760)
 server.get("/", function(req: Request, res: Response): void { res.send("hello") })
 server.get("/big", function(req: Request, res: Response): void { res.send(big) })
 server.get("/ten", function(req: Request, res: Response): void { res.send(ten) })
@@ -257,11 +254,11 @@ class SlowClientTests(unittest.TestCase):
                 s.sendall(b"GET /ten HTTP/1.1\r\n\r\n")
                 answer = read_paced(s, rate)
                 self.assertEqual(len(answer) - answer.index(b"\r\n\r\n") - 4, TEN)
-                self.assertTrue(answer.endswith(b"y" * 1000))
+                self.assertTrue(answer.endswith(b"x" * 1000))
         r = subprocess.run(["curl", "-s", "--max-time", "120", "--limit-rate", "1m", "-o", "-",
                             "-w", "%{size_download}", self.server.url + "/ten"], capture_output=True)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(r.stdout, b"y" * TEN + str(TEN).encode())
+        self.assertEqual(r.stdout, b"x" * TEN + str(TEN).encode())
 
     def test_body_cap_is_inclusive(self):
         # The cap itself is accepted, one byte more is refused, sized ahead or chunked.
