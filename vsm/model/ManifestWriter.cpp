@@ -41,13 +41,12 @@ void inlineLines(std::string& out, const TomlTable& table) {
 // An unknown table as a section under `header`, its own sub-tables as further
 // sections where their keys allow a dotted header, else inline.
 void tableSection(std::string& out, const std::string& header, const TomlValue& table) {
-    out += "\n[" + header + "]\n";
-    std::vector<std::string> sections;
-    for (const std::string& key : sortedKeys(table.asTable())) {
-        const TomlValue& value = table.asTable().at(key);
-        if (value.isTable()) sections.push_back(key);
-        else keyLine(out, key, value);
-    }
+    std::vector<std::string> sections, plain;
+    for (const std::string& key : sortedKeys(table.asTable()))
+        (table.asTable().at(key).isTable() ? sections : plain).push_back(key);
+    // A table that only holds tables needs no header of its own: theirs make it.
+    if (!plain.empty() || sections.empty()) out += "\n[" + header + "]\n";
+    for (const std::string& key : plain) keyLine(out, key, table.asTable().at(key));
     for (const std::string& key : sections) tableSection(out, header + "." + tomlKey(key), table.asTable().at(key));
 }
 

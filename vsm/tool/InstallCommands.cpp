@@ -173,8 +173,20 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
                  "Failed to unpack package '" + node->name + "': it is missing from the cache.");
     pruneUnneeded(graph, lockfile, removed);
 
+    std::string previousLock;
+    std::error_code ec;
+    bool hadLock = readWholeFile("vesk.lock", previousLock);
     ProjectFiles::saveLockfile(Lockfile::fromGraph(graph));
-    if (manifestText) ProjectFiles::saveManifestText(*manifestText);
+    if (manifestText) {
+        try {
+            ProjectFiles::saveManifestText(*manifestText);
+        } catch (...) {
+            // The lockfile goes back with the manifest, so the two still agree.
+            if (hadLock) writeFileAtomically("vesk.lock", previousLock);
+            else fs::remove("vesk.lock", ec);
+            throw;
+        }
+    }
     Logger::instance().info("Finished", "installation of dependencies");
     return 0;
 }

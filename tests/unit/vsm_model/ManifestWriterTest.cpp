@@ -197,6 +197,7 @@ name = "two"
     EXPECT_EQ(doc->get("build")->get("jobs")->asInteger(), 4);
     EXPECT_TRUE(doc->get("build")->get("release")->get("strip")->asBoolean());
     EXPECT_EQ(doc->get("tool")->get("fmt")->get("width")->asInteger(), 100);
+    EXPECT_EQ(saved.find("[tool]\n"), std::string::npos) << saved;  // no empty header for a table of tables
     ASSERT_EQ(doc->get("bin")->asArray().size(), 2u);
     EXPECT_EQ(doc->get("bin")->asArray()[1].getString("name"), "two");
     EXPECT_EQ(second->dependencies.at("util").constraint.toString(), "^1");
