@@ -66,7 +66,7 @@ class Registry:
         self.hang = set()           # paths answered never
         self.answer = {}            # path -> (status, content type, body): a fixed answer
         self.stream = {}            # path -> bytes: answered chunked, without a length, until the client stops
-        self.delay = {}             # path -> seconds to wait before answering, one entry per request
+        self.overlap = {}           # path -> Event: its first request is answered a second after the second one
         self.sent = {}              # path -> bytes of a streamed answer sent
         self.wrong_checksum = set() # (name, version)
         self.no_checksum = set()    # (name, version)
@@ -122,10 +122,13 @@ class Registry:
         if path in self.hang:
             time.sleep(3600)
             return
-        if self.delay.get(path):
+        if path in self.overlap:
             with self.lock:
-                seconds = self.delay[path].pop(0)
-            time.sleep(seconds)
+                first = sum(1 for _, p, _, _ in self.requests if p == path) == 1
+            if first:
+                self.overlap[path].wait(60)
+            else:
+                threading.Timer(1.0, self.overlap[path].set).start()
         if path in self.stream:
             return self.stream_chunks(request, path, self.stream[path])
         if path in self.answer:

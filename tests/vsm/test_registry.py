@@ -13,6 +13,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import tomllib
 import unittest
@@ -431,9 +432,10 @@ class DownloadsAndCache(RegistryTest):
         self.assertEqual(result.returncode, 1, result.stderr)
 
     def test_two_installs_of_one_uncached_package_at_once(self):
-        # The first download is answered after the second has finished, so both are in flight at once.
+        # The first download is answered a second after the second one, so both are in flight at once.
         download = "/api/v1/packages/log/0.3.1/download"
-        self.registry.delay[download] = [1.5, 0]
+        self.registry.overlap[download] = threading.Event()
+        env = dict(self.env, VSM_NETWORK_TIMEOUT="90")
         projects = []
         for name in ("one", "two"):
             projects.append(self.new_project(name))
@@ -441,7 +443,7 @@ class DownloadsAndCache(RegistryTest):
                 f.write('\n[dependencies]\nlog = "^0.3"\n')
         runs = []
         for project in projects:
-            runs.append(subprocess.Popen([VSM, "install"], cwd=project, env=self.env, stdout=subprocess.PIPE,
+            runs.append(subprocess.Popen([VSM, "install"], cwd=project, env=env, stdout=subprocess.PIPE,
                                          stderr=subprocess.PIPE))
             while download not in self.registry.paths() and runs[-1].poll() is None:
                 time.sleep(0.05)
@@ -540,6 +542,14 @@ class PackageNames(RegistryTest):
                 self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
                 self.assertFalse(os.path.exists(os.path.join(self.project, "packages")))
                 self.assertNotIn("/download", " ".join(self.registry.paths()))
+                # Written in vesk.toml, it is refused before the registry is asked.
+                with open(os.path.join(self.project, "vesk.toml"), "a") as f:
+                    f.write(f'\n[dependencies]\n"{bad}" = "^1"\n')
+                before = len(self.registry.requests)
+                result = self.vsm("install")
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"Package name '{bad}' in vesk.toml is not a valid package name".encode(), result.stderr)
+                self.assertEqual(len(self.registry.requests), before)
                 # Given on the command line (where "-rf" reads as flags), the name is refused
                 # before the registry is asked.
                 if not bad.startswith("-"):

@@ -133,6 +133,12 @@ void pruneUnneeded(const DependencyGraph& graph, const std::optional<Lockfile>& 
 
 int CommandDispatcher::installProject(const Args& args, const Manifest& manifest, const std::string* manifestText,
                                       const std::vector<std::string>& removed) {
+    for (const auto& [name, spec] : manifest.dependencies) {
+        std::string reason;
+        if (!Manifest::isValidDependencyName(name, &reason))
+            fail(ErrorCode::InvalidPackageName,
+                 "Package name '" + name + "' in vesk.toml is not a valid package name: " + reason + ".");
+    }
     std::optional<Lockfile> lockfile = ProjectFiles::readLockfile();
     bool offline = offlineRequested(args);
     bool update = args.hasFlag("update");
