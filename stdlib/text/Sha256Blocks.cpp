@@ -71,15 +71,116 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressSha(uint32_t state[8], 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
+bool detectAvx2() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    bool osSavesYmm = (c & (1u << 27)) && (c & (1u << 28)); // OSXSAVE and AVX
+    if (!osSavesYmm) return false;
+    unsigned xcr0Low = 0, xcr0High = 0;
+    __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & 6u) != 6u) return false; // the OS keeps both XMM and YMM state
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    bool avx2 = b & (1u << 5);
+    bool bmi2 = b & (1u << 8);
+    return avx2 && bmi2;
+}
+
+// Rotations and sigmas on eight 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i rotrLanes(__m256i x, int n) {
+    return _mm256_or_si256(_mm256_srli_epi32(x, n), _mm256_slli_epi32(x, 32 - n));
+}
+__attribute__((target("avx2"))) inline __m256i smallSigma0(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(rotrLanes(x, 7), rotrLanes(x, 18)), _mm256_srli_epi32(x, 3));
+}
+__attribute__((target("avx2"))) inline __m256i smallSigma1(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(rotrLanes(x, 17), rotrLanes(x, 19)), _mm256_srli_epi32(x, 10));
+}
+
+// The message schedule of two blocks at once, one per 128-bit half, four words per step; the
+// result is each word plus its round constant, block `first` in columns 0-3 of a row and the
+// other in columns 4-7. A lone last block is scheduled beside itself.
+__attribute__((target("avx2"))) void scheduleTwo(const uint8_t* first, const uint8_t* second,
+                                                 uint32_t wk[16][8]) {
+    const __m256i byteSwap = _mm256_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL,
+                                               0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    const __m256i lowPair = _mm256_set_epi32(0, 0, -1, -1, 0, 0, -1, -1);
+    __m256i x[4];
+    for (int g = 0; g < 4; ++g) {
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * g));
+        __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + 16 * g));
+        x[g] = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), byteSwap);
+    }
+#pragma GCC unroll 16
+    for (int step = 0; step < 16; ++step) {
+        __m256i& w = x[step % 4];
+        if (step >= 4) {
+            // w[t..t+3] = w[t-16..] + s0(w[t-15..]) + w[t-7..] + s1(w[t-2..]); the last two
+            // words of s1 need the first two words of this very step.
+            __m256i x0 = x[step % 4], x1 = x[(step + 1) % 4], x2 = x[(step + 2) % 4], x3 = x[(step + 3) % 4];
+            __m256i sum = _mm256_add_epi32(x0, smallSigma0(_mm256_alignr_epi8(x1, x0, 4)));
+            sum = _mm256_add_epi32(sum, _mm256_alignr_epi8(x3, x2, 4));
+            __m256i last = _mm256_shuffle_epi32(x3, 0xEE); // w[t-2], w[t-1], w[t-2], w[t-1]
+            sum = _mm256_add_epi32(sum, _mm256_and_si256(smallSigma1(last), lowPair));
+            __m256i made = _mm256_shuffle_epi32(sum, 0x44); // w[t], w[t+1], w[t], w[t+1]
+            sum = _mm256_add_epi32(sum, _mm256_andnot_si256(lowPair, smallSigma1(made)));
+            w = sum;
+        }
+        __m256i k = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(K256 + 4 * step)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wk[step]), _mm256_add_epi32(w, k));
+    }
+}
+
+// The 64 rounds over a schedule that already holds each word plus its constant; `column` picks
+// the block of the pair.
+__attribute__((target("avx2,bmi2"))) inline void roundsScheduled(uint32_t state[8], const uint32_t wk[16][8],
+                                                                   int column) {
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    // Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)), and this round's b ^ c is the last round's a ^ b;
+    // Ch's two halves share no bits, so they are added rather than combined.
+    uint32_t bc = b ^ c;
+#pragma GCC unroll 64
+    for (int t = 0; t < 64; ++t) {
+        uint32_t t1 = h + wk[t / 4][column + t % 4] + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + (e & f) + (~e & g);
+        uint32_t ab = a ^ b;
+        uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + (b ^ (ab & bc));
+        bc = ab;
+        h = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+    }
+    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
+    state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+}
+
+__attribute__((target("avx2,bmi2"))) void compressAvx2(uint32_t state[8], const uint8_t* data, size_t count) {
+    alignas(32) uint32_t wk[16][8];
+    for (; count >= 2; count -= 2, data += 128) {
+        scheduleTwo(data, data + 64, wk);
+        roundsScheduled(state, wk, 0);
+        roundsScheduled(state, wk, 4);
+    }
+    if (count == 1) {
+        scheduleTwo(data, data, wk);
+        roundsScheduled(state, wk, 0);
+    }
+}
+
 const bool HAS_SHA_EXTENSIONS = detectShaExtensions();
+const bool HAS_AVX2 = detectAvx2();
 
 } // namespace
 
 bool Sha256Blocks::hardwareAvailable() { return HAS_SHA_EXTENSIONS; }
 
+bool Sha256Blocks::vectorScheduleAvailable() { return HAS_AVX2; }
+
 void Sha256Blocks::compress(uint32_t state[8], const uint8_t* blocks, size_t count) {
     if (HAS_SHA_EXTENSIONS) compressSha(state, blocks, count);
+    else if (HAS_AVX2) compressAvx2(state, blocks, count);
     else compressPortable(state, blocks, count);
+}
+
+void Sha256Blocks::compressVectorSchedule(uint32_t state[8], const uint8_t* blocks, size_t count) {
+    compressAvx2(state, blocks, count);
 }
 
 void Sha256Blocks::compressPortable(uint32_t state[8], const uint8_t* data, size_t count) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -227,6 +228,27 @@ TEST(CryptoDigests, HardwareAndPortableSha256Agree) {
         uint32_t fast[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         uint32_t slow[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         vesk::stdlib::Sha256Blocks::compress(fast, reinterpret_cast<const uint8_t*>(data.data()), blocks);
+        vesk::stdlib::Sha256Blocks::compressPortable(slow, reinterpret_cast<const uint8_t*>(data.data()), blocks);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(fast[i], slow[i]) << blocks << " blocks, word " << i;
+    }
+}
+
+// The AVX2 path schedules blocks in pairs: odd and even runs, a lone block and long runs all give
+// the portable state, over bytes with every bit pattern.
+TEST(CryptoDigests, VectorScheduleAndPortableSha256Agree) {
+    if (!vesk::stdlib::Sha256Blocks::vectorScheduleAvailable()) GTEST_SKIP() << "no AVX2 here";
+    std::string data;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 64 * 41; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data += static_cast<char>(seed >> 23);
+    }
+    for (size_t blocks : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(40), size_t(41)}) {
+        uint32_t fast[8] = {0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au,
+                            0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u};
+        uint32_t slow[8];
+        std::copy(fast, fast + 8, slow);
+        vesk::stdlib::Sha256Blocks::compressVectorSchedule(fast, reinterpret_cast<const uint8_t*>(data.data()), blocks);
         vesk::stdlib::Sha256Blocks::compressPortable(slow, reinterpret_cast<const uint8_t*>(data.data()), blocks);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(fast[i], slow[i]) << blocks << " blocks, word " << i;
     }
