@@ -209,8 +209,8 @@ bool isLengthOfName(const Expression* e) {
 std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     auto cache = std::make_unique<ForCache>();
     auto* condition = nodeAs<BinaryExpr>(node.condition.get());
-    if (!condition || !(condition->op == TokenType::Less || condition->resolvedOp == uint8_t(ResolvedOp::IntLt)))
-        return cache;
+    if (!condition || (condition->op != TokenType::Less && condition->op != TokenType::LessEqual)) return cache;
+    cache->inclusive = condition->op == TokenType::LessEqual;
     const IdentifierExpr* counter = asIdentifier(condition->left);
     if (!counter || !condition->right) return cache;
     auto* increment = nodeAs<ExprStmt>(node.increment.get());
@@ -227,7 +227,7 @@ std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     if (!cache->constantLimit && !limitName && !cache->lengthLimit) return cache;
     cache->counted = true;
     cache->counter = Name(counter->name);
-    if (cache->lengthLimit) return cache;
+    if (cache->lengthLimit || cache->inclusive) return cache;
     auto* block = nodeAs<BlockStmt>(node.body.get());
     if (!block || block->statements.size() != 1) return cache;
     auto* assign = nodeAs<AssignStmt>(block->statements[0].get());
@@ -300,7 +300,9 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         }
     }
 
-    if (limit <= start) return true;
+    // Whether the loop's test fails for the counter at `at`.
+    auto past = [&](int64_t at) __attribute__((always_inline)) { return cache.inclusive ? at > limit : at >= limit; };
+    if (past(start)) return true;
     // A body that defines no names runs its statements straight, with no block to visit.
     const StmtList* statements = statementsWithoutScope(node.body);
     while (true) {
@@ -326,7 +328,7 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
             }
             limit = limitValue.integer;
         }
-        if (counter->integer >= limit) break;
+        if (past(counter->integer)) break;
     }
     return true;
 }

@@ -460,7 +460,8 @@ class Program:
         trace = self.fresh("trace")
         self.emit(f"let {trace}: int = 0")
         self.declare(trace, "int")
-        self.emit(f"for (let {counter}: int = 0; {counter} < {limit}; {counter}++) {{")
+        test = r.choice(["<", "<", "<="])  # up to the limit, or up to and including it
+        self.emit(f"for (let {counter}: int = 0; {counter} {test} {limit}; {counter}++) {{")
         self.indent += 1
         self.push()
         self.declare(counter, "loopcounter")
