@@ -77,7 +77,10 @@ bool replaceable(const std::string& path, const struct stat& old) {
 } // namespace
 
 bool FileSystem::writeInPlace(const std::string& path, const std::string& content) {
-    int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    // An existing file is opened without O_CREAT, which a sticky folder with protected regular
+    // files refuses for another user's file even where the file itself may be written.
+    int fd = openPath(path, O_WRONLY | O_TRUNC);
+    if (fd < 0 && errno == ENOENT) fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return false;
     bool ok = writeAll(fd, content) && synced(fd);
     if (::close(fd) != 0 && errno != EINTR) ok = false;
