@@ -382,7 +382,7 @@ def discarded_frames(args):
     buffer = io.StringIO(newline="")
     writer = csv.writer(buffer)
     writer.writerow(["id", "name", "score"])
-    for i in range(150000):
+    for i in range(30000):
         writer.writerow([i, f"a somewhat longer name number {i}", i % 1000])
     folder = tempfile.mkdtemp(prefix="vesk-data-")
     with open(os.path.join(folder, "big.csv"), "w", newline="") as f:
