@@ -1,4 +1,5 @@
 #include "frontend/ast/NodeCast.h"
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 #include "checker/ValueChecks.h"
 
@@ -7,6 +8,12 @@ namespace vesk {
 // Modules first, then every top-level class, then class members and function signatures,
 // and only then the visit: code may use a class or call a function declared further down.
 void TypeChecker::check(Program& program) {
+    // A module checked from within another program's visit has its own order of top-level code.
+    auto outerNotYetDeclared = std::move(notYetDeclared);
+    notYetDeclared.clear();
+    int outerDepth = deferredDepth;
+    deferredDepth = 0;
+
     for (const auto& statement : program.statements) {
         if (auto* use = nodeAs<UseStmt>(statement.get()))
             for (const auto& name : use->modules) loadModule(name, use->location);
@@ -19,11 +26,18 @@ void TypeChecker::check(Program& program) {
             declareClassMembers(*declaration);
         } else if (auto* function = nodeAs<FunctionDeclStmt>(statement.get())) {
             auto type = declareSignature(*function);
-            currentScope->define(Symbol(SymbolKind::Function, function->name, type, function->location));
+            if (defineTopLevel(Symbol(SymbolKind::Function, function->name, type, function->location)))
+                notYetDeclared.emplace(function->name, function->location);
             function->functionType = std::move(type);
         }
     }
     program.accept(*this);
+    for (const auto& statement : program.statements)
+        if (auto* variable = nodeAs<VarDeclStmt>(statement.get()))
+            topLevelNames.try_emplace(variable->name, variable->location);
+
+    notYetDeclared = std::move(outerNotYetDeclared);
+    deferredDepth = outerDepth;
 }
 
 void TypeChecker::visit(Program& program) { visitStatements(program.statements); }
@@ -34,8 +48,10 @@ void TypeChecker::visit(UseStmt& statement) {
 
 void TypeChecker::declareClass(ClassDeclStmt& node) {
     auto type = makeClassType(node.name);
+    type->declaredByScript = true;
     namedTypes[node.name] = type;
-    currentScope->define(Symbol(SymbolKind::Class, node.name, type, node.location));
+    if (defineTopLevel(Symbol(SymbolKind::Class, node.name, type, node.location)))
+        notYetDeclared.emplace(node.name, node.location);
     node.classType = std::move(type);
 }
 
@@ -64,7 +80,12 @@ std::shared_ptr<Type> TypeChecker::declareSignature(FunctionDeclStmt& node) {
         parameter.valueCheck = valueCheckFor(parameter.resolvedType, nullptr);
         params.push_back(parameter.resolvedType);
     }
-    return Type::makeFunction(resolveType(node.returnType, node.location), std::move(params));
+    auto type = std::make_shared<FunctionType>(resolveType(node.returnType, node.location), std::move(params));
+    type->declaredByScript = true;
+    type->paramNames.reserve(node.parameters.size());
+    for (const auto& parameter : node.parameters) type->paramNames.push_back(parameter.name);
+    type->body = node.body.get();
+    return type;
 }
 
 } // namespace vesk

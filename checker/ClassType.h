@@ -12,6 +12,8 @@ class ClassType : public Type {
 public:
     std::unordered_map<std::string, std::shared_ptr<Type>> fields;
     std::unordered_map<std::string, std::shared_ptr<Type>> methods;
+    // Declared by a program: its instances have exactly the declared members.
+    bool declaredByScript = false;
 
     explicit ClassType(const std::string& name) : Type(TypeKind::Class, name) {}
 

@@ -1,4 +1,5 @@
 #include "checker/DefiniteReturn.h"
+#include "checker/FunctionType.h"
 #include "checker/TupleType.h"
 #include "checker/TypeChecker.h"
 #include "checker/ValueChecks.h"
@@ -34,6 +35,7 @@ void TypeChecker::visit(VarDeclStmt& node) {
 // body is checked: calling it, also from itself, then type-checks as it will run. An
 // existing symbol of the same name in this scope keeps its place.
 void TypeChecker::visit(FunctionDeclStmt& node) {
+    reachDeclaration(node.name, node.location);
     if (!node.functionType) {
         node.functionType = declareSignature(node);
         currentScope->define(Symbol(SymbolKind::Function, node.name, node.functionType, node.location));
@@ -42,6 +44,7 @@ void TypeChecker::visit(FunctionDeclStmt& node) {
 }
 
 void TypeChecker::checkFunction(FunctionDeclStmt& node) {
+    DeferredBody later(*this);
     enterScope();
     std::shared_ptr<Type> returnType = resolveType(node.returnType, node.location);
     std::shared_ptr<Type> savedReturnType = std::move(currentReturnType);
@@ -73,8 +76,11 @@ void TypeChecker::checkFunction(FunctionDeclStmt& node) {
 // type-checks. It is no entry of the program-wide named types: annotations find it
 // through the scope chain while it is in sight.
 void TypeChecker::visit(ClassDeclStmt& node) {
+    reachDeclaration(node.name, node.location);
+    DeferredBody later(*this); // field initializers run at `new`, methods when called
     if (!node.classType) {
         auto type = makeClassType(node.name);
+        type->declaredByScript = true;
         currentScope->define(Symbol(SymbolKind::Class, node.name, type, node.location));
         node.classType = std::move(type);
         declareClassMembers(node);
@@ -92,6 +98,7 @@ void TypeChecker::visit(ClassDeclStmt& node) {
 }
 
 void TypeChecker::visit(LambdaExpr& node) {
+    DeferredBody later(*this);
     enterScope();
     std::vector<std::shared_ptr<Type>> params;
     params.reserve(node.parameters.size());
@@ -107,8 +114,12 @@ void TypeChecker::visit(LambdaExpr& node) {
     if (node.body) node.body->accept(*this);
     currentReturnType = std::move(savedReturnType);
     exitScope();
-    node.functionType = Type::makeFunction(std::move(returnType), std::move(params));
-    node.staticType = node.functionType;
+    auto type = std::make_shared<FunctionType>(std::move(returnType), std::move(params));
+    type->declaredByScript = true;
+    for (const auto& parameter : node.parameters) type->paramNames.push_back(parameter.name);
+    type->body = node.body.get();
+    node.functionType = type;
+    node.staticType = std::move(type);
 }
 
 void TypeChecker::visit(DestructuringVarDeclStmt& node) {

@@ -82,6 +82,7 @@ void TypeChecker::visit(LiteralExpr& node) {
 void TypeChecker::visit(IdentifierExpr& node) {
     if (Symbol* symbol = currentScope->lookup(node.name)) {
         node.staticType = symbol->type;
+        if (!notYetDeclared.empty() && !deferredDepth) checkDeclaredYet(node.name, symbol->location, node.location);
         return;
     }
     diagnostics.error("E0017", "undefined variable or symbol '" + node.name + "'", node.location);
@@ -165,8 +166,11 @@ void TypeChecker::finishCall(CallExpr& node) {
     for (const auto& argument : node.arguments) visitExpression(argument);
     const std::shared_ptr<Type> callee = node.callee ? node.callee->staticType : nullptr;
     if (!callee || isKind(callee, TypeKind::Any)) node.staticType = Type::Any();
-    else if (isKind(callee, TypeKind::Function)) node.staticType = static_cast<FunctionType&>(*callee).returnType;
-    else if (isKind(callee, TypeKind::Class)) node.staticType = callee;
+    else if (isKind(callee, TypeKind::Function)) {
+        const auto& function = static_cast<FunctionType&>(*callee);
+        if (function.declaredByScript) checkArguments(node, function);
+        node.staticType = function.returnType;
+    } else if (isKind(callee, TypeKind::Class)) node.staticType = callee;
     else {
         diagnostics.error("E0024", "cannot call non-function type '" + callee->toString() + "'", node.location);
         node.staticType = Type::Error();
@@ -188,6 +192,9 @@ void TypeChecker::finishIndex(IndexExpr& node) {
 void TypeChecker::visit(NewExpr& node) {
     for (const auto& argument : node.arguments) visitExpression(argument);
     node.staticType = resolveType(node.className, node.location);
+    if (!notYetDeclared.empty() && !deferredDepth)
+        if (Symbol* symbol = currentScope->lookup(node.className); symbol && symbol->kind == SymbolKind::Class)
+            checkDeclaredYet(node.className, symbol->location, node.location);
 }
 
 void TypeChecker::visit(ArrayLiteralExpr& node) {

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <charconv>
 #include <unordered_map>
 
 #include "checker/ArrayType.h"
 #include "checker/ClassType.h"
 #include "checker/TupleType.h"
+#include "checker/NearestName.h"
 #include "checker/TypeChecker.h"
+#include "frontend/ast/NodeCast.h"
 
 namespace vesk {
 
@@ -72,10 +75,33 @@ std::shared_ptr<Type> memberType(const std::shared_ptr<Type>& object, const std:
 
 } // namespace
 
-// Member access is only typed, never rejected: what is not known is any.
+// A member of a value whose members are all known (a built-in module, an instance of a class
+// the program declares) must be one of them; any other unknown member is any.
 void TypeChecker::finishMember(MemberExpr& node) {
-    std::shared_ptr<Type> type = memberType(node.object ? node.object->staticType : nullptr, node.member);
+    const std::shared_ptr<Type>& object = node.object ? node.object->staticType : nullptr;
+    std::shared_ptr<Type> type = memberType(object, node.member);
+    if (!type && object && object->kind == TypeKind::Class) {
+        const auto& owner = static_cast<const ClassType&>(*object);
+        auto* name = nodeAs<IdentifierExpr>(node.object.get());
+        Symbol* symbol = name ? currentScope->lookup(name->name) : nullptr;
+        bool module = symbol && symbol->kind == SymbolKind::Module && symbol->type == object;
+        if (module || owner.declaredByScript) reportUnknownMember(node, owner, module);
+    }
     node.staticType = type ? std::move(type) : Type::Any();
+}
+
+void TypeChecker::reportUnknownMember(const MemberExpr& node, const ClassType& owner, bool module) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, type] : owner.fields) names.push_back(name);
+    for (const auto& [name, type] : owner.methods) names.push_back(name);
+    std::sort(names.begin(), names.end()); // the tables are unordered; the advice must not be
+    std::vector<DiagnosticNote> notes;
+    if (std::string near = nearestName(node.member, names); !near.empty())
+        notes.push_back({"help", "did you mean '" + near + "'?"});
+    diagnostics.error("E0029",
+                      (module ? "module '" : "class '") + owner.name + "' has no member '" + node.member + "'",
+                      node.memberLocation.offset || node.memberLocation.length ? node.memberLocation : node.location,
+                      std::move(notes));
 }
 
 } // namespace vesk

@@ -30,6 +30,8 @@ using NamedTypeMap = std::unordered_map<std::string, std::shared_ptr<Type>, Tran
 //
 // Drive it in this order: construct, setSourcePath, check once, read the engine and the
 // tree, destroy. The global scope (getGlobalScope) may be kept after the checker is gone.
+class FunctionType;
+
 class TypeChecker : public ASTVisitor {
 public:
     DiagnosticEngine& diagnostics;
@@ -119,6 +121,9 @@ private:
     void finishCall(CallExpr& node);
     void finishMember(MemberExpr& node);
     void finishIndex(IndexExpr& node);
+    // Compares a call's arguments with the parameters of the function it is known to call.
+    void checkArguments(CallExpr& node, const FunctionType& callee);
+    void reportUnknownMember(const MemberExpr& node, const ClassType& owner, bool module);
 
     std::shared_ptr<Type> resolveText(std::string_view text, const SourceLocation& location);
     std::shared_ptr<Type> resolveNamed(std::string_view text, const SourceLocation& location);
@@ -141,6 +146,25 @@ private:
     }
 
     void loadModuleFile(const std::string& name, const SourceLocation& location);
+
+    // Top-level code runs in order and a declaration makes its name exist only when it runs,
+    // while function, lambda and class bodies run later. These track, for the program being
+    // visited, its top-level functions and classes that its top-level code has not reached yet.
+    std::unordered_map<std::string, SourceLocation> notYetDeclared;
+    int deferredDepth = 0; // > 0 inside a body that runs later
+    struct DeferredBody {
+        TypeChecker& checker;
+        explicit DeferredBody(TypeChecker& checker) : checker(checker) { ++checker.deferredDepth; }
+        ~DeferredBody() { --checker.deferredDepth; }
+    };
+    void checkDeclaredYet(const std::string& name, const SourceLocation& declaration, const SourceLocation& use);
+    void reachDeclaration(const std::string& name, const SourceLocation& location);
+
+    // The top-level names that the program's files define, with where they first did: every
+    // file's top-level names share one global scope at run time.
+    std::unordered_map<std::string, SourceLocation> topLevelNames;
+    // Defines a top-level function or class of the passes; false when the name is taken.
+    bool defineTopLevel(Symbol symbol);
 };
 
 } // namespace vesk

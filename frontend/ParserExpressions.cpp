@@ -140,7 +140,9 @@ bool Parser::finishMember(ExprPtr& expression, const Token& dot) {
     }
     advance();
     SourceLocation location = locationOf(expression, dot.location);
-    expression = std::make_shared<MemberExpr>(std::move(expression), member.lexeme, location);
+    auto made = std::make_shared<MemberExpr>(std::move(expression), member.lexeme, location);
+    made->memberLocation = member.location;
+    expression = std::move(made);
     return true;
 }
 

@@ -207,6 +207,11 @@ void declareHttpModule(TypeChecker& checker, const SourceLocation& location) {
     module->addMethod("server", Type::makeFunction(server, {}));
     module->addMethod("headers", Type::makeFunction(headers, {}));
     module->addMethod("cookies", Type::makeFunction(cookies, {}));
+    // The background requests give script futures; typed any, as their results were when these
+    // members went undeclared, so `await` and `.then` keep working on them unchanged.
+    module->addMethod("getAsync", Type::makeFunction(any, {s}));
+    module->addMethod("postAsync", Type::makeFunction(any, {s, s}));
+    module->addMethod("fetch", Type::makeFunction(any, {s, s, s}));
     checker.currentScope->define(Symbol(SymbolKind::Module, "http", std::move(module), location));
 }
 

@@ -68,6 +68,9 @@ public:
     ExprPtr callee;
     ExprList arguments;
     ValueCheck resultCheck = ValueCheck::None; // written by the checker: a channel's element
+    // Written by the checker: the body of the script function whose parameter checks every
+    // argument here is proven to pass; a call of that function skips them.
+    const BlockStmt* argumentsProvenFor = nullptr;
 
     CallExpr(ExprPtr callee, ExprList arguments, SourceLocation location);
     ~CallExpr() override;
@@ -78,6 +81,7 @@ class MemberExpr : public Expression {
 public:
     ExprPtr object;
     std::string member; // a name, or the digits of a tuple index
+    SourceLocation memberLocation; // of the member name itself
 
     MemberExpr(ExprPtr object, std::string member, SourceLocation location);
     ~MemberExpr() override;

@@ -170,7 +170,8 @@ void Interpreter::visit(AwaitExpr& node) {
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
     const Name* names = function->parameters->data();
-    const ValueCheck* checks = function->checks;
+    // The checker proved every argument of this site fit for the function it saw here.
+    const ValueCheck* checks = node.argumentsProvenFor == function->body.get() ? nullptr : function->checks;
     size_t n = function->parameterCount;
     size_t i = 0;
     try {
@@ -189,16 +190,16 @@ void Interpreter::visit(AwaitExpr& node) {
         truncateRoots(mark);
         throw;
     }
-    for (; i < n; ++i) { // missing arguments read as null
-        scope->slots[i].name = names[i];
-        scope->slots[i].value = Value();
-    }
-    scope->count = uint8_t(n);
-    scope->nameBits = function->parameterBits;
     // The arguments left the roots as they found them: the function and the scope come off.
     assert(tempRoots.size() == mark + 2);
     tempRoots.pop_back();
     tempRoots.pop_back();
+    if (i != n) [[unlikely]] {
+        releaseEnvironment(scope);
+        refuseArgumentCount(function->name, n, i, node.location);
+        return Value();
+    }
+    scope->nameBits = function->parameterBits;
     if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
     return runCall(function, scope, node.location);
 }
@@ -274,6 +275,12 @@ void Interpreter::visit(CallExpr& node) {
     Value result;
     if (controlSignal == ControlSignal::Halt) [[unlikely]] { // an argument stopped the run: no call
         truncateRoots(mark);
+        lastValue = result;
+        return;
+    }
+    if (auto* function = callee.as<FunctionObject>(); function && function->parameters->size() != count) [[unlikely]] {
+        truncateRoots(mark);
+        refuseArgumentCount(function->name, function->parameters->size(), count, node.location);
         lastValue = result;
         return;
     }
@@ -364,6 +371,15 @@ Value Interpreter::callScript(FunctionObject* function, const Value* args, size_
     if (const std::vector<ValueCheck>* checks = function->parameterChecks.get())
         admitArguments(*checks, *function->parameters, *scope, location);
     return runCall(function, scope, location);
+}
+
+// A call written with more or fewer arguments than its script function takes is refused: a
+// missing parameter would otherwise read as null.
+[[gnu::noinline]] void Interpreter::refuseArgumentCount(const Name& name, size_t expected, size_t found,
+                                                       const SourceLocation& location) {
+    auto count = [](size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); };
+    std::string callee = name.empty() ? std::string("the function") : "'" + name.str() + "'";
+    runtimeError("E0028", callee + " expects " + count(expected) + ", found " + std::to_string(found), location);
 }
 
 } // namespace vesk

@@ -287,7 +287,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         scope->define(CommonNames::get().self, Value(instance));
         for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
     }
-    if (const std::vector<ValueCheck>* checks = cache.parameterChecks.get()) {
+    const std::vector<ValueCheck>* checks = cache.parameterChecks.get();
+    if (site && site->argumentsProvenFor == declaration.body.get()) checks = nullptr; // the checker proved them
+    if (checks) {
         bool fit = true;
         for (size_t i = 0; i < checks->size() && i < count; ++i) fit &= fitsAsIs(args[i], (*checks)[i]);
         if (!fit) [[unlikely]]
@@ -427,6 +429,12 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
     tempRoots.push_back(receiver); // keeps the instance reachable for the whole call
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
     size_t count = tempRoots.size() - mark - 1;
+    if (count != method->parameters.size()) [[unlikely]] {
+        truncateRoots(mark);
+        refuseArgumentCount(Name(method->name), method->parameters.size(), count, node.location);
+        lastValue = Value();
+        return true;
+    }
     const Value* args = count ? &tempRoots[mark + 1] : nullptr;
     // The bound method's own frame, at the call; the method adds the declaration's.
     Value result;

@@ -323,6 +323,7 @@ private:
         releaseEnvironment(scope);
     }
     Value callDirect(CallExpr& node, FunctionObject* function);
+    void refuseArgumentCount(const Name& name, size_t expected, size_t found, const SourceLocation& location);
     bool lengthInPlace(CallExpr& node);
     void callMember(CallExpr& node, MemberExpr& member);
     void callValue(CallExpr& node, Value callee);
