@@ -48,7 +48,11 @@ void TypeChecker::visit(UseStmt& statement) {
 
 void TypeChecker::declareClass(ClassDeclStmt& node) {
     auto type = makeClassType(node.name);
-    type->declaredByScript = true;
+    type->declaredByProgram = true;
+    type->membersKnown = true;
+    auto earlier = namedTypes.find(node.name);
+    auto* before = earlier != namedTypes.end() ? dynamic_cast<ClassType*>(earlier->second.get()) : nullptr;
+    if (before && before->declaredByProgram) before->membersKnown = type->membersKnown = false;
     namedTypes[node.name] = type;
     if (defineTopLevel(Symbol(SymbolKind::Class, node.name, type, node.location)))
         notYetDeclared.emplace(node.name, node.location);

@@ -12,8 +12,10 @@ class ClassType : public Type {
 public:
     std::unordered_map<std::string, std::shared_ptr<Type>> fields;
     std::unordered_map<std::string, std::shared_ptr<Type>> methods;
-    // Declared by a program: its instances have exactly the declared members.
-    bool declaredByScript = false;
+    // Declared once by a program: its instances have exactly the declared members. A class
+    // declared twice is either one at run time, depending on which declaration ran last.
+    bool membersKnown = false;
+    bool declaredByProgram = false;
 
     explicit ClassType(const std::string& name) : Type(TypeKind::Class, name) {}
 

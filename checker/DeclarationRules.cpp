@@ -80,7 +80,8 @@ void TypeChecker::visit(ClassDeclStmt& node) {
     DeferredBody later(*this); // field initializers run at `new`, methods when called
     if (!node.classType) {
         auto type = makeClassType(node.name);
-        type->declaredByScript = true;
+        type->declaredByProgram = true;
+        type->membersKnown = true;
         currentScope->define(Symbol(SymbolKind::Class, node.name, type, node.location));
         node.classType = std::move(type);
         declareClassMembers(node);

@@ -85,7 +85,7 @@ void TypeChecker::finishMember(MemberExpr& node) {
         auto* name = nodeAs<IdentifierExpr>(node.object.get());
         Symbol* symbol = name ? currentScope->lookup(name->name) : nullptr;
         bool module = symbol && symbol->kind == SymbolKind::Module && symbol->type == object;
-        if (module || owner.declaredByScript) reportUnknownMember(node, owner, module);
+        if (module || owner.membersKnown) reportUnknownMember(node, owner, module);
     }
     node.staticType = type ? std::move(type) : Type::Any();
 }
