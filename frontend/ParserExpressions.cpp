@@ -40,7 +40,8 @@ ExprPtr Parser::parseAssignment() {
     return parseLogicalOr();
 }
 
-// x -> body: one parameter of type "any", returning the body expression.
+// x -> body: one parameter of type "any", returning the body expression. `x -> a = b` is a
+// lambda whose body is the assignment: a lambda can never be the target of one.
 ExprPtr Parser::parseArrowLambda() {
     NestingGuard guard(*this);
     if (!guard.ok()) return nullptr;
@@ -51,7 +52,14 @@ ExprPtr Parser::parseArrowLambda() {
     parameters.emplace_back(name.lexeme, "any", location);
     ExprPtr body = parseAssignment();
     StmtList statements;
-    statements.push_back(std::make_shared<ReturnStmt>(std::move(body), location));
+    if (body && matchAssignmentOperator()) {
+        TokenType op = previous().type;
+        SourceLocation target = body->location;
+        ExprPtr value = parseAssignment();
+        statements.push_back(std::make_shared<AssignStmt>(op, std::move(body), std::move(value), target));
+    } else {
+        statements.push_back(std::make_shared<ReturnStmt>(std::move(body), location));
+    }
     auto block = std::make_shared<BlockStmt>(std::move(statements), location);
     return std::make_shared<LambdaExpr>(std::move(parameters), "any", std::move(block), location);
 }

@@ -1,6 +1,7 @@
 // Drives Debian's Chromium (headless, through playwright-core) against `vesk web dev`:
 // counter clicks on the scaffold, `if` toggling, reactive attributes, `for` lists and hash
-// routes on a routed app, and components named like the browser's own globals. Every wait
+// routes on a routed app, components named like the browser's own globals, and arrow
+// handlers that assign. Every wait
 // lasts as long as it takes (no time limits: a busy machine is slow, not wrong); servers
 // start on ports the system hands out.
 //
@@ -45,6 +46,14 @@ function startDev(folder) {
   });
 }
 
+// A project in folder `name` whose entry is browser_app/`file`, served by `vesk web dev`.
+function startApp(name, file) {
+  const project = join(work, name);
+  mkdirSync(join(project, 'src'), { recursive: true });
+  copyFileSync(join(here, 'browser_app', file), join(project, 'src', 'App.vesk'));
+  return startDev(project);
+}
+
 async function withPage(context, url, body) {
   const page = await context.newPage();
   const errors = [];
@@ -73,10 +82,7 @@ async function counterApp(context) {
 }
 
 async function routedApp(context) {
-  const project = join(work, 'routed');
-  mkdirSync(join(project, 'src'), { recursive: true });
-  copyFileSync(join(here, 'browser_app', 'App.vesk'), join(project, 'src', 'App.vesk'));
-  const url = await startDev(project);
+  const url = await startApp('routed', 'App.vesk');
   await withPage(context, url, async (page) => {
     await page.waitForSelector('.home');
     assert.equal(await page.textContent('#shown'), 'Visible 0');
@@ -127,10 +133,7 @@ async function routedApp(context) {
 
 // Components named like the browser's globals work, and the globals stay the browser's.
 async function globalNamesApp(context) {
-  const project = join(work, 'globals');
-  mkdirSync(join(project, 'src'), { recursive: true });
-  copyFileSync(join(here, 'browser_app', 'GlobalNames.vesk'), join(project, 'src', 'App.vesk'));
-  const url = await startDev(project);
+  const url = await startApp('globals', 'GlobalNames.vesk');
   await withPage(context, url, async (page, errors) => {
     // The page has loaded, so the deferred script has mounted the app or failed.
     assert.deepEqual(errors, [], 'script errors in the page');
@@ -143,6 +146,26 @@ async function globalNamesApp(context) {
     const natives = await page.evaluate(() => [Map, Set, Node, Proxy, Array, Object, String, Promise, Image, Event]
       .map((value) => /\[native code\]/.test(Function.prototype.toString.call(value))));
     assert.deepEqual(natives, Array(10).fill(true), 'the globals are still the browser\'s');
+  });
+}
+
+// An arrow handler that assigns updates the state; names near the reserved ones work.
+async function handlersApp(context) {
+  const url = await startApp('handlers', 'Handlers.vesk');
+  await withPage(context, url, async (page) => {
+    await page.waitForSelector('#app');
+    assert.equal(await page.textContent('#greet'), 'Hello ');
+    await page.fill('#name', 'Ada');
+    assert.equal(await page.textContent('#greet'), 'Hello Ada');
+    await page.fill('#name', 'Grace');
+    assert.equal(await page.textContent('#greet'), 'Hello Grace');
+    assert.equal(await page.textContent('#clicks'), '0 c t');
+    await page.click('#more');
+    await page.click('#more');
+    assert.equal(await page.textContent('#clicks'), '4 c t');
+    assert.deepEqual(await page.locator('#list li.item').allTextContents(), ['x', 'y']);
+    await page.click('#rename');
+    assert.deepEqual(await page.locator('#list li.item').allTextContents(), ['x!', 'y!']);
   });
 }
 
@@ -160,6 +183,7 @@ try {
   await counterApp(browser);
   await routedApp(browser);
   await globalNamesApp(browser);
+  await handlersApp(browser);
   console.log('browser tests passed');
 } finally {
   if (browser) await browser.close();

@@ -72,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(Primary, ExpressionShape, ::testing::Values(
     ShapeCase{"new List<int>()", "(new List)"},
     ShapeCase{"x -> x * 2", "(fn [x:any] any {(return (* x 2))})"},
     ShapeCase{"x -> y -> x + y", "(fn [x:any] any {(return (fn [y:any] any {(return (+ x y))}))})"},
+    // an assignment after the arrow is the lambda's body: no assignment can target a lambda
+    ShapeCase{"e -> name = e.target.value", "(fn [e:any] any {(= name (. (. e target) value))})"},
+    ShapeCase{"x -> t %= x + 1", "(fn [x:any] any {(%= t (+ x 1))})"},
+    ShapeCase{"x -> y -> a[x] = y", "(fn [x:any] any {(return (fn [y:any] any {(= ([] a x) y)}))})"},
+    ShapeCase{"f(x -> a.b += x, 2)", "(call f (fn [x:any] any {(+= (. a b) x)}) 2)"},
     ShapeCase{"fn(a: int, b: int): int { return a + b }", "(fn [a:int b:int] int {(return (+ a b))})"},
     ShapeCase{"function() { }", "(fn [] void {})"},
     ShapeCase{"async fn() { }", "(async-fn [] void {})"},

@@ -12,6 +12,8 @@ TEST_P(WebMarkup, ParseInWebMode) { expectParse(GetParam(), true); }
 INSTANTIATE_TEST_SUITE_P(Elements, WebMarkup, ::testing::Values(
     ParseCase{"div class=\"card\": \"Hello {name}!\"", "", "<div class=\"card\" {(text 'Hello ' {name} '!')}>"},
     ParseCase{"button onClick={count += 1}", "", "<button onClick={(+= count 1)}>"},
+    ParseCase{"input onInput={e -> name = e.target.value}", "",
+              "<input onInput={(fn [e:any] any {(= name (. (. e target) value))})}>"},
     ParseCase{"input disabled", "", "<input disabled>"},
     ParseCase{"input value=name", "", "<input value={name}>"},
     ParseCase{"label default for=\"x\"", "", "<label default for=\"x\">"},

@@ -129,6 +129,8 @@ TEST(WebComponent, AttributesAndEventHandlers) {
     EXPECT_TRUE(contains(c.body, "  onInput: (e) => { state.count; },\n"));
     EXPECT_TRUE(contains(c.body, "  onKeyDown: () => {},\n"));
     EXPECT_TRUE(contains(c.body, "  onBlur: (e) => { state.count = 0; }\n}, [\n"));
+    Compiled arrow("component App:\n    state name = \"\"\n    input onInput={e -> name = e.target.value}\n");
+    EXPECT_TRUE(contains(arrow.body, "  onInput: (e) => {\n  state.name = e.target.value;\n}\n}, [\n"));
     EXPECT_TRUE(contains(c.body, "  vesk.element(\"br\", {\n  }, [\n  ])"));
 }
 
