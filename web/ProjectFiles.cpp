@@ -41,7 +41,9 @@ bool replaceFile(const std::filesystem::path& path, const std::function<bool(int
             return false;
         }
     }
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    // A name near the system's limit still leaves room for the marks around it.
+    std::string temporary =
+        (path.parent_path() / ("." + path.filename().string().substr(0, 200) + ".XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);

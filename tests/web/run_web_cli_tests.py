@@ -295,6 +295,11 @@ class WebCliTest(unittest.TestCase):
         self.assertEqual(self.read("dist/notes.txt"), "public notes")
         self.assertEqual(self.read("dist/index.html"), PAGE)
         self.assertEqual(sorted(os.listdir(self.path("dist"))), ["app.js", "index.html", "notes.txt", "style.css"])
+        # A name at the system's limit of 255 bytes is copied too.
+        long_name = "n" * 251 + ".txt"
+        self.write("public/" + long_name, "long")
+        self.assertRun(["web", "build"], 0, BUILT.format(dir="."))
+        self.assertEqual(self.read("dist/" + long_name), "long")
 
     def test_unreadable_source_is_an_error(self):
         os.makedirs(self.path("src"))
