@@ -155,6 +155,7 @@ void TypeChecker::visit(TryCatchStmt& node) {
         std::shared_ptr<Type> type;
         if (!node.catchType.empty()) {
             type = resolveType(node.catchType, node.location);
+            node.catchCheck = valueCheckFor(type, nullptr); // anything may be thrown
         } else {
             auto it = namedTypes.find(std::string_view("Error"));
             type = it != namedTypes.end() ? it->second : Type::Any();

@@ -20,6 +20,15 @@ ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found) {
         // first time it is held by such a place, so that writes through an `any` alias are
         // checked too (a second check of an array that has its kind costs one comparison).
         if (found && found->kind != TypeKind::Any && found->kind != TypeKind::Array) return ValueCheck::None;
+        if (const Type* inner = elementOf(*element)) {
+            switch (inner->kind) {
+            case TypeKind::Int: return ValueCheck::IntArrayArray;
+            case TypeKind::Float: return ValueCheck::FloatArrayArray;
+            case TypeKind::String: return ValueCheck::StringArrayArray;
+            case TypeKind::Boolean: return ValueCheck::BooleanArrayArray;
+            default: return ValueCheck::None;
+            }
+        }
         switch (element->kind) {
         case TypeKind::Int: return ValueCheck::IntArray;
         case TypeKind::Float: return ValueCheck::FloatArray;

@@ -228,6 +228,7 @@ public:
     StmtPtr tryBlock;
     std::string catchVariable; // "error" unless named
     std::string catchType;     // empty unless annotated
+    ValueCheck catchCheck = ValueCheck::None; // written by the checker, for the caught value
     StmtPtr catchBlock;        // optional
     StmtPtr finallyBlock;      // optional
 

@@ -2,6 +2,7 @@
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ValueFit.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
@@ -82,10 +83,13 @@ void Interpreter::visit(TryCatchStmt& node) {
             Name variable = nodeCache<NameCache>(node, [&] {
                 return std::make_unique<NameCache>(Name(node.catchVariable.empty() ? std::string("error") : node.catchVariable));
             }).name;
-            tempRoots.push_back(caught.value);
+            Value value = caught.value;
+            if (!fitsAsIs(value, node.catchCheck)) [[unlikely]]
+                value = admit(value, node.catchCheck, node.catchBlock->location, "catch variable", variable.str());
+            tempRoots.push_back(value);
             Environment* catchScope = acquireEnvironment(scope);
             currentEnv = catchScope;
-            catchScope->define(variable, caught.value);
+            catchScope->define(variable, value);
             tempRoots.pop_back();
             try {
                 execute(node.catchBlock);

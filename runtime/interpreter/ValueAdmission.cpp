@@ -21,6 +21,10 @@ const char* checkedTypeName(ValueCheck check) {
     case ValueCheck::FloatArray: return "float[]";
     case ValueCheck::StringArray: return "string[]";
     case ValueCheck::BooleanArray: return "Boolean[]";
+    case ValueCheck::IntArrayArray: return "int[][]";
+    case ValueCheck::FloatArrayArray: return "float[][]";
+    case ValueCheck::StringArrayArray: return "string[][]";
+    case ValueCheck::BooleanArrayArray: return "Boolean[][]";
     case ValueCheck::None: break;
     }
     return "any";
@@ -32,14 +36,29 @@ ValueCheck elementCheck(ValueCheck check) {
     case ValueCheck::FloatArray: return ValueCheck::Float;
     case ValueCheck::StringArray: return ValueCheck::String;
     case ValueCheck::BooleanArray: return ValueCheck::Boolean;
+    case ValueCheck::IntArrayArray: return ValueCheck::IntArray;
+    case ValueCheck::FloatArrayArray: return ValueCheck::FloatArray;
+    case ValueCheck::StringArrayArray: return ValueCheck::StringArray;
+    case ValueCheck::BooleanArrayArray: return ValueCheck::BooleanArray;
     default: return ValueCheck::None;
     }
 }
+
+bool isArrayCheck(ValueCheck check) { return elementCheck(check) != ValueCheck::None; }
+
+// Whether an inner array can be held as one of `check`'s kind: null, an array that already is,
+// or an untyped array whose every element passes (its kind is then set, its Int elements of a
+// float array converted). Nothing is changed when an element misfits.
+bool innerArrayFits(const Value& value, ValueCheck check);
 
 // The first element that is neither null nor of the checked kind, after an
 // Int element of a float array is converted where it stands; null when every one passes.
 const Value* firstMisfit(ArrayObject& array, ValueCheck element) {
     for (Value& item : array.elements) {
+        if (isArrayCheck(element)) {
+            if (!innerArrayFits(item, element)) return &item;
+            continue;
+        }
         if (fitsAsIs(item, element)) continue;
         if (element == ValueCheck::Float && item.tag == ValueType::Int) {
             item = Value::fromFloat(double(item.integer));
@@ -48,6 +67,25 @@ const Value* firstMisfit(ArrayObject& array, ValueCheck element) {
         return &item;
     }
     return nullptr;
+}
+
+bool innerArrayFits(const Value& value, ValueCheck check) {
+    if (value.tag == ValueType::Null) return true;
+    auto* array = value.as<ArrayObject>();
+    if (!array) return false;
+    ValueCheck element = elementCheck(check);
+    if (array->elementCheck == element) return true;
+    if (array->elementCheck != ValueCheck::None) return false;
+    // The elements are checked before anything converts, so a misfit leaves the array as it was.
+    for (const Value& item : array->elements) {
+        bool fits = isArrayCheck(element) ? innerArrayFits(item, element)
+                                          : fitsAsIs(item, element) ||
+                                                (element == ValueCheck::Float && item.tag == ValueType::Int);
+        if (!fits) return false;
+    }
+    firstMisfit(*array, element);
+    array->elementCheck = element;
+    return true;
 }
 
 } // namespace
