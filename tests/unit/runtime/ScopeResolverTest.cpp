@@ -130,8 +130,9 @@ println(f(1))
     EXPECT_EQ(run(source), "13\n"); // the global c (7) plus b (1, then 4, then 6)
 }
 
-// Names whose scopes cannot be known in advance are searched: the top level, method scopes,
-// a scope where `use` runs a file, and slots past the inline ones.
+// Names whose scopes cannot be known in advance are searched: the top level, a scope where `use`
+// runs a file, and slots past the inline ones. A method's scope is laid out like a function's, so
+// its parameters are read by address.
 TEST(ScopeResolver, LeavesUnknowableScopesToTheSearch) {
     DiagnosticEngine engine;
     auto program = parse(R"(
@@ -171,7 +172,7 @@ function g(): int {
     auto& printTop = static_cast<CallExpr&>(*as<ExprStmt>(program->statements[1]).expression);
     EXPECT_FALSE(variableOf(printTop.arguments[0]).addressed);
     auto& k = as<ClassDeclStmt>(program->statements[2]);
-    EXPECT_FALSE(variableOf(as<ReturnStmt>(k.methods[0]->body->statements[0]).value).addressed);
+    EXPECT_TRUE(variableOf(as<ReturnStmt>(k.methods[0]->body->statements[0]).value).addressed);
     auto& g = as<FunctionDeclStmt>(program->statements[3]);
     auto& inner = as<BlockStmt>(as<IfStmt>(g.body->statements[1]).thenBranch);
     EXPECT_FALSE(variableOf(as<ReturnStmt>(inner.statements[1]).value).addressed);
