@@ -203,6 +203,14 @@ std::string ModuleResolver::resolveModulePath(const std::string& name, const std
             if (fileExists(candidate)) return canonicalText(candidate);
     }
 
+    // A module file beside the importing file (in the working folder when no folder is given)
+    // comes before any package folder: a "packages" folder in a shared parent must not
+    // replace the program's own module.
+    if (!name.empty()) {
+        fs::path beside = hasDir ? fs::path(importingDir) / (name + EXTENSION) : fs::path(name + EXTENSION);
+        if (fileExists(beside)) return canonicalText(beside);
+    }
+
     const auto variations = getModuleNameVariations(name);
     for (const auto& packages : getPackagesDirectories(importingDir)) {
         if (contains(name, "/")) {
@@ -224,10 +232,9 @@ std::string ModuleResolver::resolveModulePath(const std::string& name, const std
 
     std::vector<fs::path> fallback;
     if (hasDir) {
-        fallback.push_back(fs::path(importingDir) / (name + EXTENSION));
         fallback.push_back(fs::path(importingDir) / name);
+        fallback.push_back(fs::path(name + EXTENSION));
     }
-    fallback.push_back(fs::path(name + EXTENSION));
     fallback.push_back(fs::path(name));
     for (const auto& candidate : fallback)
         if (fileExists(candidate)) return canonicalText(candidate);

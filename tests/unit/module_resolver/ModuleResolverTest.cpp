@@ -143,4 +143,26 @@ TEST_F(ResolverTest, SlashedNameInsidePackagesFolder) {
     EXPECT_EQ(resolve("lib/util", root / "app"), nested.string());
 }
 
+TEST_F(ResolverTest, FileBesideTheImporterWinsOverEveryPackagesFolder) {
+    fs::path own = write("shared/proj/src/utils.vesk");
+    fs::path src = root / "shared" / "proj" / "src";
+    // Packages of that name where each kind of packages folder is searched.
+    const std::vector<fs::path> planted = {
+        write("shared/proj/src/packages/utils/utils.vesk"), // the importing folder's own
+        write("shared/packages/utils/src/utils.vesk"),      // an ancestor of the importing folder
+        write("work/packages/utils/main.vesk"),            // the working folder
+        write("home/.vesk/packages/utils/lib.vesk"),        // the home folder
+        write("extra/utils/utils.vesk"),                    // a search path entry
+    };
+    setenv("VESK_PATH", (root / "extra").c_str(), 1);
+    EXPECT_EQ(resolve("utils", src), own.string());
+    // Without the file beside it, the packages are searched in their order.
+    fs::remove(own);
+    for (const fs::path& package : planted) {
+        EXPECT_EQ(resolve("utils", src), package.string());
+        fs::remove(package);
+    }
+    EXPECT_EQ(resolve("utils", src), "");
+}
+
 } // namespace
