@@ -6,6 +6,7 @@
 #include "checker/TypeChecker.h"
 #include "checker/ValueChecks.h"
 #include "frontend/ast/NodeCast.h"
+#include "frontend/StringInterpolation.h"
 
 namespace vesk {
 
@@ -73,9 +74,29 @@ void TypeChecker::visit(LiteralExpr& node) {
     switch (node.kind) {
     case LiteralExpr::Int: node.staticType = Type::Int(); break;
     case LiteralExpr::Float: node.staticType = Type::Float(); break;
-    case LiteralExpr::String: node.staticType = Type::String(); break;
+    case LiteralExpr::String:
+        node.staticType = Type::String();
+        if (node.text.find('{') != std::string::npos) checkInterpolation(node);
+        break;
     case LiteralExpr::Boolean: node.staticType = Type::Boolean(); break;
     default: node.staticType = Type::Null(); break;
+    }
+}
+
+// A part that holds more than its expression ("{\"k\": 1}", "{1, 2}") is not expanded at run
+// time: the text after the expression is reported. A lone unknown name before it is left
+// alone ("p { color: red }" is text that happens to hold braces).
+void TypeChecker::checkInterpolation(const LiteralExpr& node) {
+    std::vector<InterpolationLeftover> leftovers;
+    splitInterpolation(node.text, 0, &leftovers);
+    for (const InterpolationLeftover& leftover : leftovers) {
+        auto* name = nodeAs<IdentifierExpr>(leftover.expression.get());
+        if (name && !currentScope->lookup(name->name)) continue;
+        diagnostics.error("E0007",
+                          "unexpected text after the interpolated expression: '" +
+                              node.text.substr(leftover.from, leftover.to - leftover.from) + "'",
+                          locateInStringLiteral(diagnostics, node.location, leftover.from, leftover.to),
+                          {{"help", "braces in a string hold one expression; '\\{' writes a '{' and '\\}' a '}'"}});
     }
 }
 

@@ -165,6 +165,8 @@ private:
     std::unordered_map<std::string, SourceLocation> topLevelNames;
     // Defines a top-level function or class of the passes; false when the name is taken.
     bool defineTopLevel(Symbol symbol);
+    void declareNamesOfBrokenModule(const std::string& path);
+    void checkInterpolation(const LiteralExpr& node);
 };
 
 } // namespace vesk

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "frontend/Utf8.h"
+
 namespace vesk {
 
 namespace {
@@ -71,6 +73,8 @@ std::string render(const Diagnostic& d, std::optional<std::string_view> excerpt)
     appendNumber(out, d.location.column);
     out += "\n   |\n";
 
+    if (excerpt && d.location.line == 1 && excerpt->substr(0, UTF8_BOM.size()) == UTF8_BOM)
+        excerpt->remove_prefix(UTF8_BOM.size()); // columns of the first line count from after it
     if (excerpt) {
         std::string number = std::to_string(d.location.line);
         if (number.size() < 2)
@@ -89,12 +93,15 @@ std::string render(const Diagnostic& d, std::optional<std::string_view> excerpt)
             if (!continues(i))
                 out += (*excerpt)[i] == '\t' ? '\t' : ' ';
         out.append(indent - underExcerpt, ' ');
+        // The carets stop at the end of the excerpt: a location that runs over several lines
+        // (an unterminated string) is marked on its first line only. A place past the end (the
+        // end of the line, the end of the text) gets one caret.
         uint64_t length = d.location.length == 0 ? 1 : d.location.length;
         uint64_t caretEnd = std::min<uint64_t>(indent + length, excerpt->size());
-        uint64_t carets = length;
+        uint64_t carets = 0;
         for (uint64_t i = underExcerpt; i < caretEnd; ++i)
-            carets -= continues(i) ? 1 : 0;
-        out.append(carets, '^');
+            carets += continues(i) ? 0 : 1;
+        out.append(std::max<uint64_t>(carets, 1), '^');
         out += '\n';
     }
 
@@ -121,10 +128,40 @@ void DiagnosticEngine::error(const std::string& code, const std::string& message
     report(Diagnostic{Severity::Error, code, message, location, notes});
 }
 
+bool DiagnosticEngine::bangCommentBetween(const std::string& file, uint64_t from, uint64_t to) const {
+    auto found = bangComments.find(file);
+    if (found == bangComments.end()) return false;
+    for (const SourceLocation& comment : found->second)
+        if (comment.offset >= from && comment.offset <= to) return true;
+    return false;
+}
+
+namespace {
+
+bool hasHelp(const Diagnostic& diagnostic, std::string_view help) {
+    for (const DiagnosticNote& note : diagnostic.notes)
+        if (note.label == "help" && note.message == help) return true;
+    return false;
+}
+
+} // namespace
+
 void DiagnosticEngine::report(const Diagnostic& diagnostic) {
     if (diagnostic.severity != Severity::Error) {
         diagnostics.push_back(diagnostic);
         return;
+    }
+    if (!bangComments.empty() && !hasHelp(diagnostic, BANG_COMMENT_HELP)) {
+        auto found = bangComments.find(diagnostic.location.file.str());
+        if (found != bangComments.end()) {
+            for (const SourceLocation& comment : found->second) {
+                if (comment.line != diagnostic.location.line) continue;
+                Diagnostic helped = diagnostic;
+                helped.notes.push_back({"help", BANG_COMMENT_HELP});
+                report(helped);
+                return;
+            }
+        }
     }
     hasErrors = true;
     ++errorCount_;

@@ -19,6 +19,13 @@ public:
     std::unordered_map<std::string, std::string> sources;
     std::vector<Diagnostic> diagnostics;
     bool hasErrors = false;
+    // Per file, where a "!" that reads like a negation ("!done") began a comment instead.
+    // The lexer fills it; an error reported on such a line gets BANG_COMMENT_HELP.
+    std::unordered_map<std::string, std::vector<SourceLocation>> bangComments;
+    static constexpr const char* BANG_COMMENT_HELP =
+        "'!' starts a comment that runs to the end of the line; negation is written 'not' (as in 'not done')";
+    // Whether a "!" comment of `file` starts at an offset in [from, to].
+    bool bangCommentBetween(const std::string& file, uint64_t from, uint64_t to) const;
 
     // Errors recorded per file before the rest are only counted: one bad line can otherwise
     // yield thousands of errors, each reprinting that line. The last diagnostic of such a

@@ -44,6 +44,15 @@ void adviseLargePages(void* data, size_t bytes) {
 Lexer::Lexer(std::string source, FilePath fileName, DiagnosticEngine& engine)
     : source(std::move(source)), fileName(fileName), diagnostics(&engine) {
     engine.sources[fileName.str()] = this->source;
+    engine.bangComments.erase(fileName.str());
+}
+
+// A "!" right before a name or "(" after code on its line ("if (ready && !done)") was
+// likely meant as negation; a "!" that opens its line is a deliberate comment.
+bool Lexer::looksLikeNegation(const std::vector<Token>& tokens) const {
+    char next = peek(1);
+    bool operand = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' || next == '(';
+    return operand && !tokens.empty() && tokens.back().location.line == line;
 }
 
 std::vector<Token> Lexer::tokenize() {
@@ -52,11 +61,16 @@ std::vector<Token> Lexer::tokenize() {
     // is never touched, so it costs address space only.
     tokens.reserve(source.size() / 2 + 2);
     adviseLargePages(tokens.data(), tokens.capacity() * sizeof(Token));
+    // A UTF-8 byte-order mark that editors on some systems put first is no text: it is
+    // skipped, and the first line's columns count from after it (as an editor shows them).
+    if (pos == 0 && std::string_view(source).substr(0, UTF8_BOM.size()) == UTF8_BOM) pos = UTF8_BOM.size();
     while (!isAtEnd()) {
         char c = source[pos];
         switch (c) {
         case '!':
             if (peek(1) != '=') {
+                if (looksLikeNegation(tokens))
+                    diagnostics->bangComments[fileName.str()].push_back(SourceLocation(fileName, line, column, pos, 1));
                 skipSingleLineComment();
                 continue;
             }

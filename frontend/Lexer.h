@@ -48,6 +48,7 @@ private:
     Token scanString();
     Token scanNumber();
     Token scanIdentifierOrKeyword();
+    bool looksLikeNegation(const std::vector<Token>& tokens) const;
     void skipSingleLineComment();
     void skipMultiLineComment();
 

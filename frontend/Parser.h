@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,10 @@ public:
     bool match(TokenType type);
     void skipNewlines();
     const Token& consume(TokenType type, std::string_view message, std::string_view code);
+    // "{" opening a body: its place, or nothing (after the error) when it is missing.
+    std::optional<SourceLocation> openBrace(std::string_view message);
+    // "}" closing the body that `open` began.
+    void closeBrace(std::string_view message, const std::optional<SourceLocation>& open);
     void consumeStatementEnd();
     void synchronize();
 
@@ -132,6 +137,9 @@ private:
     ExprPtr parseParenthesized();
     ExprPtr parseBracedExpression();
     bool genericCallFollows(uint64_t lessIndex);
+    uint64_t skipGenericArguments(uint64_t less, uint32_t depth);
+    uint64_t skipType(uint64_t at, uint32_t depth);
+    const Token& tokenAt(uint64_t index) const; // clamped to the final EndOfFile
     StmtPtr parseClause();
     StmtPtr parseColumnBlock(const SourceLocation& keyword, uint64_t keywordColumn, std::initializer_list<TokenType> stops);
     StmtPtr parseWebBlockStatement(unsigned long column);
@@ -142,11 +150,23 @@ private:
     // A string literal's value without a pair of double quotes that its content still carries.
     static std::string withoutQuotes(const std::string& text);
 
+    SourceLocation endOfPreviousToken() const;
+
     uint32_t depth_ = 0;
     bool abandoned_ = false;
+    // The last error reported, to keep its echoes out (see error()).
+    bool reportedError_ = false;
+    SourceLocation lastError_;
+    uint64_t lastErrorToken_ = 0;
+    // Offset of the first token of the statement being parsed.
+    uint64_t statementStart_ = 0;
     // For each "<" already scanned by the generic-call lookahead: the index of the ">" that
     // closes it, or NO_CLOSE. Keeps the lookahead linear on long lines full of "<".
     std::unordered_map<uint64_t, uint64_t> angleClose_;
+    // For each "<" whose contents were read as generic arguments: the index after its ">",
+    // or NO_TYPE when they are no types.
+    static constexpr uint64_t NO_TYPE = UINT64_MAX;
+    std::unordered_map<uint64_t, uint64_t> genericEnd_;
 };
 
 // One level of nesting for the lifetime of the guard. `ok()` is false when the limit was

@@ -78,11 +78,70 @@ void Parser::skipNewlines() {
     while (peek().is(TokenType::Newline)) advance();
 }
 
+namespace {
+
+bool isClosingToken(TokenType type) {
+    return type == TokenType::RightParen || type == TokenType::RightBracket || type == TokenType::RightBrace ||
+           type == TokenType::Greater;
+}
+
+} // namespace
+
 // Messages and codes arrive as views of literals: no string is built unless one is reported.
+// A missing closing bracket belongs at the end of what it should follow, which may be the end
+// of an earlier line: the token after the gap says little about the gap.
 const Token& Parser::consume(TokenType type, std::string_view message, std::string_view code) {
     if (check(type)) return advance();
-    error(code, message, peek().location);
+    error(code, message, isClosingToken(type) ? endOfPreviousToken() : peek().location);
     return peek();
+}
+
+std::optional<SourceLocation> Parser::openBrace(std::string_view message) {
+    if (match(TokenType::LeftBrace)) return previous().location;
+    consume(TokenType::LeftBrace, message, "E1001");
+    return std::nullopt;
+}
+
+// A body that reaches the end of the input is unclosed whatever was reported before in it, so
+// that error is always shown, with a note at the "{" it belongs to.
+void Parser::closeBrace(std::string_view message, const std::optional<SourceLocation>& open) {
+    if (match(TokenType::RightBrace)) return;
+    if (!isAtEnd()) {
+        consume(TokenType::RightBrace, message, "E1001");
+        return;
+    }
+    if (abandoned_) return;
+    reportedError_ = false;
+    error("E1001", message, endOfPreviousToken());
+    if (open) diagnostics->report(Diagnostic{Severity::Note, "", "this '{' is never closed", *open, {}});
+}
+
+// Just after the last token before the cursor that is no line break; the current token's
+// place when there is none.
+SourceLocation Parser::endOfPreviousToken() const {
+    uint64_t index = std::min<uint64_t>(current, tokens.size() - 1);
+    while (index > 0 && tokens[index - 1].is(TokenType::Newline)) --index;
+    if (index == 0) return peek().location;
+    SourceLocation end = tokens[index - 1].location;
+    uint64_t lineBreaks = 0, lastBreak = 0;
+    auto text = diagnostics->sources.find(end.file.str());
+    if (text != diagnostics->sources.end() && end.offset + end.length <= text->second.size()) {
+        // A string may run over several lines: its end is on its last one.
+        for (uint64_t i = end.offset; i < end.offset + end.length; ++i)
+            if (text->second[i] == '\n') {
+                ++lineBreaks;
+                lastBreak = i;
+            }
+    }
+    if (lineBreaks > 0) {
+        end.line += lineBreaks;
+        end.column = end.offset + end.length - lastBreak;
+    } else {
+        end.column += end.length;
+    }
+    end.offset += end.length;
+    end.length = 0;
+    return end;
 }
 
 void Parser::consumeStatementEnd() {
@@ -130,9 +189,27 @@ std::shared_ptr<Program> Parser::parseProgram() {
     return std::make_shared<Program>(std::move(statements), location);
 }
 
+// One mistake often derails the parse for the rest of its line (a "foreach (x: xs)" gives an
+// error at nearly every token after it): after an error, those on the same line and those
+// found standing at the same token are echoes and are not reported.
 void Parser::error(std::string_view code, std::string_view message, const SourceLocation& location,
                    const std::vector<DiagnosticNote>& notes) {
     if (abandoned_) return;
+    if (reportedError_ &&
+        (current == lastErrorToken_ || (location.file == lastError_.file && location.line == lastError_.line)))
+        return;
+    reportedError_ = true;
+    lastError_ = location;
+    lastErrorToken_ = current;
+    // A "!" meant as negation began a comment somewhere in this statement: the code the
+    // parser met is not the code the writer sees.
+    const std::string& file = peek().location.file.str();
+    if (diagnostics->bangCommentBetween(file, statementStart_, peek().location.offset)) {
+        std::vector<DiagnosticNote> helped = notes;
+        helped.push_back({"help", DiagnosticEngine::BANG_COMMENT_HELP});
+        diagnostics->error(std::string(code), std::string(message), location, helped);
+        return;
+    }
     diagnostics->error(std::string(code), std::string(message), location, notes);
 }
 
@@ -143,6 +220,7 @@ std::string Parser::withoutQuotes(const std::string& text) {
 
 void Parser::abandon(const SourceLocation& location) {
     if (abandoned_) return;
+    reportedError_ = false; // this one ends the parse: it is never an echo
     error("E0006", "code nests too deeply (more than " + std::to_string(MAX_NESTING_DEPTH) +
                        " levels of brackets, blocks or operators)",
           location);

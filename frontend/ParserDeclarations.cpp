@@ -2,6 +2,23 @@
 
 namespace vesk {
 
+namespace {
+
+// Marks where the statement being parsed starts, for as long as it is parsed.
+class StatementStart {
+public:
+    StatementStart(uint64_t& slot, uint64_t offset) : slot_(slot), saved_(slot) { slot = offset; }
+    ~StatementStart() { slot_ = saved_; }
+    StatementStart(const StatementStart&) = delete;
+    StatementStart& operator=(const StatementStart&) = delete;
+
+private:
+    uint64_t& slot_;
+    uint64_t saved_;
+};
+
+} // namespace
+
 StmtPtr Parser::parseDeclaration() {
     NestingGuard guard(*this);
     if (!guard.ok()) return nullptr;
@@ -9,6 +26,7 @@ StmtPtr Parser::parseDeclaration() {
     skipNewlines();
     if (isAtEnd()) return nullptr;
     if (match(TokenType::Semicolon)) return nullptr;
+    StatementStart start(statementStart_, peek().location.offset);
 
     if (match(TokenType::At)) {
         Token name = consume(TokenType::Identifier, "expected annotation name after '@'", "E1001");
@@ -112,7 +130,7 @@ std::shared_ptr<ClassDeclStmt> Parser::parseClassDecl() {
     }
     std::string name = advance().lexeme;
     skipNewlines();
-    consume(TokenType::LeftBrace, "expected '{' after class name", "E1001");
+    std::optional<SourceLocation> open = openBrace("expected '{' after class name");
     skipNewlines();
 
     std::vector<std::shared_ptr<VarDeclStmt>> fields;
@@ -133,13 +151,13 @@ std::shared_ptr<ClassDeclStmt> Parser::parseClassDecl() {
         if (current == before) advance();
         skipNewlines();
     }
-    consume(TokenType::RightBrace, "expected '}' closing class body", "E1001");
+    closeBrace("expected '}' closing class body", open);
     return std::make_shared<ClassDeclStmt>(std::move(name), std::move(fields), std::move(methods), location);
 }
 
 std::shared_ptr<BlockStmt> Parser::parseBlock() {
     SourceLocation location = peek().location;
-    consume(TokenType::LeftBrace, "expected '{' starting block", "E1001");
+    std::optional<SourceLocation> open = openBrace("expected '{' starting block");
     skipNewlines();
     StmtList statements;
     while (!isAtEnd() && !check(TokenType::RightBrace)) {
@@ -150,7 +168,7 @@ std::shared_ptr<BlockStmt> Parser::parseBlock() {
         if (current == before) advance(); // never spin, whatever an item did
         skipNewlines();
     }
-    consume(TokenType::RightBrace, "expected '}' ending block", "E1001");
+    closeBrace("expected '}' ending block", open);
     return std::make_shared<BlockStmt>(std::move(statements), location);
 }
 

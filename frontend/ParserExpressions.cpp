@@ -1,7 +1,5 @@
 #include "frontend/Parser.h"
 
-#include <limits>
-
 namespace vesk {
 
 namespace {
@@ -18,8 +16,6 @@ int precedenceOf(TokenType type) {
     default: return 0;
     }
 }
-
-constexpr uint64_t NO_CLOSE = std::numeric_limits<uint64_t>::max();
 
 // A node built over an operand that failed to parse takes the operator's location.
 const SourceLocation& locationOf(const ExprPtr& expression, const SourceLocation& fallback) {
@@ -297,38 +293,6 @@ ExprPtr Parser::parseBracedExpression() {
     skipNewlines();
     consume(TokenType::RightBrace, "expected '}' after braced expression", "E1001");
     return inner;
-}
-
-// After a name, "<" opens either generic arguments of a call (make<int>(3)) or a comparison.
-// It is a call when the matching ">" on the same line is directly followed by "(". On a
-// match the cursor moves to that "(" and the arguments between are dropped.
-bool Parser::genericCallFollows(uint64_t lessIndex) {
-    const uint64_t last = tokens.size() - 1;
-    auto known = angleClose_.find(lessIndex);
-    if (known == angleClose_.end()) {
-        // One scan settles every "<" it passes, so nested and later lookaheads cost nothing.
-        std::vector<uint64_t> open{lessIndex};
-        for (uint64_t k = lessIndex + 1;; ++k) {
-            const Token& token = tokens[std::min(k, last)];
-            if (token.is(TokenType::EndOfFile) || token.is(TokenType::Newline) || token.is(TokenType::Semicolon)) {
-                for (uint64_t index : open) angleClose_[index] = NO_CLOSE;
-                break;
-            }
-            if (token.is(TokenType::Less)) {
-                open.push_back(k);
-            } else if (token.is(TokenType::Greater)) {
-                angleClose_[open.back()] = k;
-                open.pop_back();
-                if (open.empty()) break;
-            }
-        }
-        known = angleClose_.find(lessIndex);
-    }
-    if (known->second == NO_CLOSE) return false;
-    uint64_t after = known->second + 1;
-    if (after > last || !tokens[after].is(TokenType::LeftParen)) return false;
-    current = after;
-    return true;
 }
 
 } // namespace vesk

@@ -199,7 +199,7 @@ StmtPtr Parser::parseSwitchStatement() {
     ExprPtr discriminant = parseAssignment();
     consume(TokenType::RightParen, "expected ')' after switch value", "E1001");
     skipNewlines();
-    consume(TokenType::LeftBrace, "expected '{' after switch header", "E1001");
+    std::optional<SourceLocation> open = openBrace("expected '{' after switch header");
     skipNewlines();
 
     // The statements of one case, up to the next label.
@@ -236,7 +236,7 @@ StmtPtr Parser::parseSwitchStatement() {
         }
         skipNewlines();
     }
-    consume(TokenType::RightBrace, "expected '}' closing switch block", "E1001");
+    closeBrace("expected '}' closing switch block", open);
     return std::make_shared<SwitchStmt>(std::move(discriminant), std::move(cases), location);
 }
 
@@ -247,7 +247,7 @@ StmtPtr Parser::parseMatchStatement() {
     ExprPtr subject = parseAssignment();
     if (parenthesised) consume(TokenType::RightParen, "expected ')' after match subject", "E1001");
     skipNewlines();
-    consume(TokenType::LeftBrace, "expected '{' after match subject", "E1001");
+    std::optional<SourceLocation> open = openBrace("expected '{' after match subject");
     skipNewlines();
 
     std::vector<MatchCase> cases;
@@ -292,7 +292,7 @@ StmtPtr Parser::parseMatchStatement() {
         }
         skipNewlines();
     }
-    consume(TokenType::RightBrace, "expected '}' closing match block", "E1001");
+    closeBrace("expected '}' closing match block", open);
     return std::make_shared<MatchStmt>(std::move(subject), std::move(cases), location);
 }
 

@@ -102,6 +102,7 @@ StmtList Parser::parseWebBlock(unsigned long parentColumn) {
 
     skipNewlines();
     if (match(TokenType::LeftBrace)) {
+        std::optional<SourceLocation> open = previous().location;
         skipNewlines();
         for (;;) {
             if (isAtEnd() || check(TokenType::RightBrace)) break;
@@ -112,7 +113,7 @@ StmtList Parser::parseWebBlock(unsigned long parentColumn) {
             if (current == before) advance();
             skipNewlines();
         }
-        consume(TokenType::RightBrace, "expected '}' closing block", "E1001");
+        closeBrace("expected '}' closing block", open);
     } else if (match(TokenType::Colon)) {
         skipNewlines();
         for (;;) {

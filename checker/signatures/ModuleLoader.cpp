@@ -3,7 +3,10 @@
 #include "checker/TypeChecker.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "frontend/modules/FolderSwitch.h"
+#include "frontend/Lexer.h"
 #include "frontend/ParseSource.h"
+#include "frontend/Parser.h"
+#include "frontend/ast/NodeCast.h"
 #include "frontend/SourceFile.h"
 #include "frontend/modules/ModuleResolver.h"
 
@@ -53,9 +56,41 @@ void TypeChecker::loadModuleFile(const std::string& name, const SourceLocation& 
 
     FolderSwitch moduleDir(sourceDir, std::filesystem::path(path).parent_path().string());
     std::shared_ptr<Program> program = parseSource(std::move(text), FilePath(path), diagnostics);
-    if (!program) return;
+    if (!program) {
+        declareNamesOfBrokenModule(path);
+        return;
+    }
     modulePrograms.push_back(program);
     check(*program);
+}
+
+// A module that does not lex or parse is reported in its own file. Its users should not hear
+// of it again at every name they take from it: what its top level still declares, read past
+// the errors, is declared with the type `any`, and the modules it uses are loaded as usual.
+void TypeChecker::declareNamesOfBrokenModule(const std::string& path) {
+    auto text = diagnostics.sources.find(path);
+    if (text == diagnostics.sources.end()) return;
+    DiagnosticEngine scratch; // the errors were reported once already
+    std::vector<Token> tokens = Lexer(text->second, FilePath(path), scratch).tokenize();
+    std::shared_ptr<Program> program = Parser(std::move(tokens), scratch).parseProgram();
+    if (!program) return;
+    auto declare = [this](SymbolKind kind, const std::string& name, const SourceLocation& location) {
+        currentScope->define(Symbol(kind, name, Type::Any(), location));
+    };
+    for (const auto& statement : program->statements) {
+        if (auto* use = nodeAs<UseStmt>(statement.get())) {
+            for (const auto& name : use->modules) loadModule(name, use->location);
+        } else if (auto* declaration = nodeAs<ClassDeclStmt>(statement.get())) {
+            declare(SymbolKind::Class, declaration->name, declaration->location);
+        } else if (auto* function = nodeAs<FunctionDeclStmt>(statement.get())) {
+            declare(SymbolKind::Function, function->name, function->location);
+        } else if (auto* variable = nodeAs<VarDeclStmt>(statement.get())) {
+            declare(SymbolKind::Variable, variable->name, variable->location);
+        } else if (auto* destructuring = nodeAs<DestructuringVarDeclStmt>(statement.get())) {
+            for (const auto& binding : destructuring->bindings)
+                declare(SymbolKind::Variable, binding.name, destructuring->location);
+        }
+    }
 }
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "frontend/ast/ASTNode.h"
 #include "frontend/ast/Parameter.h"
+#include "frontend/StringInterpolation.h"
 #include "runtime/interpreter/BuiltinMethods.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
@@ -147,11 +148,7 @@ inline bool readsOnly(const ASTNode* node) {
 
 // A string literal's text split into literal runs and parsed "{...}" parts.
 struct InterpolationPlan {
-    struct Piece {
-        std::string text;      // a literal run, when `expression` is null
-        std::shared_ptr<Expression> expression;
-        size_t open = 0;       // where the part's "{" stands in the literal
-    };
+    using Piece = InterpolationPiece;
     std::vector<Piece> pieces;
     void build(const std::string& text, size_t start);
 };

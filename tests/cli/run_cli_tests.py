@@ -539,8 +539,17 @@ class LongChainsAndFloods(CliTest):
                 self.assertIn("error[E0006]: code nests too deeply", out)
 
     def test_one_line_with_thousands_of_errors_is_capped(self):
+        # A parse that derails on a line reports the first error there, not its echoes.
         line = "fn f(g: " + "(int) -> " * 3000 + "int): void {}\n"
-        self.write("flood.vesk", line + "let x: int = \"s\"\n")
+        self.write("derailed.vesk", line + "let x: int = \"s\"\n")
+        code, out, err = self.vesk("check", "derailed.vesk")
+        self.assertEqual((code, err), (1, ""))
+        headings = [l for l in out.split("\n") if l.startswith("error")]
+        self.assertEqual(headings, ["error[E1001]: expected ')' after parameter list",
+                                    "error[E1001]: expected '}' ending block"])
+        # Characters that are no tokens are each an error.
+        line = "let x: int = " + "$ " * 3000 + "\n"
+        self.write("flood.vesk", line)
         code, out, err = self.vesk("check", "flood.vesk")
         self.assertEqual((code, err), (1, ""))
         self.assertLess(len(out), 200 * len(line))

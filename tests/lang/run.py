@@ -8,6 +8,10 @@ Each .vesk file is one behaviour. Its expectations sit in comments:
                                  next diagnostic; FILE defaults to the script itself
                                  ("-" for a diagnostic without a file),
                                  MESSAGE, when given, must match exactly
+    // expect-note: [FILE:]LINE:COL [MESSAGE]
+                                 next diagnostic is a note (no code), as for expect-error
+    // expect-help: TEXT         a help line of the diagnostic expected just before; when a
+                                 diagnostic has any, its help lines must be exactly these
     // expect-stderr: TEXT       next line of standard error (without any, stderr must be empty)
     // exit: N                   exit status (default 1 when errors are expected, else 0)
     // command: WORDS            the vesk command before the path (default: run)
@@ -32,7 +36,8 @@ import sys
 HEADING = re.compile(r"^(error|warning|note|help)(?:\[([A-Za-z0-9]+)\])?: (.*)$")
 POSITION = re.compile(r"^  --> (.*):(\d+):(\d+)$")
 BODY = re.compile(r"^(   \||\s*\d+ \| ?|   = )")
-DIRECTIVE = re.compile(r"//\s*(expect|expect-error|expect-stderr|exit|command|args|stdin|env):(?: (.*))?$")
+DIRECTIVE = re.compile(r"//\s*(expect|expect-error|expect-note|expect-help|expect-stderr|exit|command|args|stdin|env):(?: (.*))?$")
+HELP = re.compile(r"^   = help: (.*)$")
 EXPECTED_ERROR = re.compile(r"^(\S+)\s+(?:(.+):)?(\d+):(\d+)(?:\s+(.*))?$")
 
 
@@ -41,6 +46,7 @@ class Spec:
         self.path = path
         self.stdout = []
         self.errors = []
+        self.helps = []  # per expected diagnostic, the help lines it must carry (none: not checked)
         self.stderr = []
         self.exit = None
         self.command = ["run"]
@@ -57,14 +63,20 @@ class Spec:
             kind, value = m.group(1), (m.group(2) or "").rstrip("\r")
             if kind == "expect":
                 self.stdout.append(value)
-            elif kind == "expect-error":
-                e = EXPECTED_ERROR.match(value.strip())
+            elif kind in ("expect-error", "expect-note"):
+                text = value.strip() if kind == "expect-error" else "note " + value.strip()
+                e = EXPECTED_ERROR.match(text)
                 if not e:
-                    raise ValueError(f"{path}:{lineno}: bad expect-error '{value}'")
+                    raise ValueError(f"{path}:{lineno}: bad {kind} '{value}'")
                 code, file, ln, col, msg = e.groups()
                 if file == "-":
                     file = ""
                 self.errors.append((code, name if file is None else file, int(ln), int(col), msg))
+                self.helps.append([])
+            elif kind == "expect-help":
+                if not self.helps:
+                    raise ValueError(f"{path}:{lineno}: expect-help before any expected diagnostic")
+                self.helps[-1].append(value)
             elif kind == "expect-stderr":
                 self.stderr.append(value)
             elif kind == "exit":
@@ -98,9 +110,14 @@ def split_output(text):
             program.append(lines[i])
             i += 1
             continue
-        diags.append((h.group(2) or "", p.group(1), int(p.group(2)), int(p.group(3)), h.group(3)))
+        code = h.group(2) or ("note" if h.group(1) == "note" else "")
+        helps = []
+        diags.append((code, p.group(1), int(p.group(2)), int(p.group(3)), h.group(3), helps))
         i += 2
         while i < len(lines) and BODY.match(lines[i]):
+            m = HELP.match(lines[i])
+            if m:
+                helps.append(m.group(1))
             i += 1
         if i < len(lines) and lines[i] == "":
             i += 1
@@ -137,9 +154,12 @@ def run_one(vesk, path, timeout):
             problems += difflib.unified_diff(spec.stdout, program, "expected", "actual", lineterm="")
         want = []
         got = [diag_text(d) for d in diags]
-        for (code, file, ln, col, msg), actual in zip(spec.errors, diags):
+        for index, ((code, file, ln, col, msg), actual) in enumerate(zip(spec.errors, diags)):
             file = actual[1] if file and actual[1].endswith(file) else file
             want.append(diag_text((code, file, ln, col, msg if msg is not None else actual[4])))
+            if spec.helps[index]:
+                want[-1] += "".join("\n    = help: " + h for h in spec.helps[index])
+                got[index] += "".join("\n    = help: " + h for h in actual[5])
         want += [diag_text((c, f, l, k, m)) for (c, f, l, k, m) in spec.errors[len(diags):]]
         if want != got:
             problems.append("diagnostics:")

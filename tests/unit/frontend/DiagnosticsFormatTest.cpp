@@ -91,13 +91,23 @@ TEST(DiagnosticFormat, ExcerptAndMarkerLines) {
         {"let x", 2, 1, 1, " 2 | \n   | ^\n"},                      // past the last line
         {"let x\n", 2, 1, 0, " 2 | \n   | ^\n"},                     // after the final line feed
         {"", 1, 3, 1, " 1 | \n   |   ^\n"},                          // empty text, column past the end
-        {"let x", 0, 0, 4, " 0 | \n   | ^^^^\n"},                    // line 0, column 0
+        {"let x", 0, 0, 4, " 0 | \n   | ^\n"},                       // line 0, column 0
         {"\tlet\tx", 1, 6, 1, " 1 | \tlet\tx\n   | \t   \t^\n"},    // tabs are kept
         {"a\r\nb", 1, 1, 1, " 1 | a\r\n   | ^\n"},                   // carriage return stays
         // One place per UTF-8 character before the caret and under it (columns count bytes).
         {"\"\xC3\xA9\xE2\x82\xAC\" $", 1, 9, 1, " 1 | \"\xC3\xA9\xE2\x82\xAC\" $\n   |      ^\n"},
         {"x \xE2\x82\xAC\xC3\xA9 y", 1, 3, 5, " 1 | x \xE2\x82\xAC\xC3\xA9 y\n   |   ^^\n"},
-        {"\xC3\xA9", 1, 1, 6, " 1 | \xC3\xA9\n   | ^^^^^\n"},           // a length past the line end
+        {"\xC3\xA9", 1, 1, 6, " 1 | \xC3\xA9\n   | ^\n"},               // a length past the line end
+        // The carets stop at the end of the excerpt line, whatever the length.
+        {"let x", 1, 1, 5, " 1 | let x\n   | ^^^^^\n"},
+        {"let x", 1, 1, 6, " 1 | let x\n   | ^^^^^\n"},
+        {"let x", 1, 5, 2, " 1 | let x\n   |     ^\n"},
+        {"s = \"abc\nmore\nlines", 1, 5, 15, " 1 | s = \"abc\n   |     ^^^^\n"},
+        {"s = \"abc\r\nmore", 1, 5, 10, " 1 | s = \"abc\r\n   |     ^^^^^\n"},
+        // A byte-order mark is no part of the first line; columns count from after it.
+        {"\xEF\xBB\xBFlet $", 1, 5, 1, " 1 | let $\n   |     ^\n"},
+        {"\xEF\xBB\xBF\nlet $", 1, 1, 1, " 1 | \n   | ^\n"},
+        {"x\n\xEF\xBB\xBF$", 2, 1, 3, " 2 | \xEF\xBB\xBF$\n   | ^\n"}, // only the first line's
         {"\n\n\n\n\n\n\n\n\nten", 10, 1, 3, "10 | ten\n   | ^^^\n"},
         {hundredLines.c_str(), 100, 1, 1, "100 | x\n   | ^\n"},
     };

@@ -34,6 +34,10 @@ TEST(LexerLocations, Table) {
         {"x // hi\ny", "Identifier@1:1@0+1 Newline@1:3@2+5 Identifier@2:1@8+1 Newline@2:2@9+0 EndOfFile@2:2@9+0"},
         {"a += 10", "Identifier@1:1@0+1 PlusAssign@1:3@2+2 IntegerLiteral@1:6@5+2 Newline@1:8@7+0 EndOfFile@1:8@7+0"},
         {"/* \n */ 1.25", "FloatLiteral@2:5@8+4 Newline@2:9@12+0 EndOfFile@2:9@12+0"},
+        // A leading byte-order mark is skipped: offsets keep counting it, columns do not.
+        {"\xEF\xBB\xBFx y", "Identifier@1:1@3+1 Identifier@1:3@5+1 Newline@1:4@6+0 EndOfFile@1:4@6+0"},
+        {"\xEF\xBB\xBF", "EndOfFile@1:1@3+0"},
+        {"x\n\xEF\xBB\xBF", "Identifier@1:1@0+1 Newline@1:2@1+1 Error@2:1@2+3 EndOfFile@2:4@5+0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(locations(c.text), c.expected) << c.text;

@@ -12,14 +12,14 @@ TEST_P(Declarations, Parse) { expectParse(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Variables, Declarations, ::testing::Values(
     ParseCase{"let x: int = 5", "", "(let x int 5)"},
     ParseCase{"let x: int", "", "(let x int)"},
-    ParseCase{"let x = 5", "E0010@1:7 E0013@1:7", "(let x unknown 5)"},
+    ParseCase{"let x = 5", "E0010@1:7", "(let x unknown 5)"},
     ParseCase{"let x int = 5", "E0010@1:7", "(let x int 5)"},
     ParseCase{"let (a: int, b) = pair", "", "(let (a:int b:) pair)"},
     ParseCase{"let (\n  a,\n  b\n) = t", "", "(let (a: b:) t)"},
     ParseCase{"let (a, b,) = t", "E0011@1:11", "(let (a: b:) t)"},
-    ParseCase{"let (a, b)\nfoo", "E1001@1:11 E0005@1:11 E1002@2:1", "(let (a: b:) <null>); foo"},
+    ParseCase{"let (a, b)\nfoo", "E1001@1:11 E1002@2:1", "(let (a: b:) <null>); foo"},
     ParseCase{"let (a, b) t", "E1001@1:12", "(let (a: b:) t)"},
-    ParseCase{"let 5 = x", "E0011@1:5 E1002@1:5", "(= 5 x)"},
+    ParseCase{"let 5 = x", "E0011@1:5", "(= 5 x)"},
     ParseCase{"let x: int = 1 2", "E1002@1:16", "(let x int 1); 2"}));
 
 INSTANTIATE_TEST_SUITE_P(Annotations, Declarations, ::testing::Values(
@@ -36,40 +36,39 @@ INSTANTIATE_TEST_SUITE_P(Annotations, Declarations, ::testing::Values(
     ParseCase{"let a: List<> = b", "E0013@1:13", "(let a List<unknown> b)"},
     ParseCase{"let a: int<string> = b", "", "(let a int<string> b)"},
     ParseCase{"let a: Future<(int, List<string>)>[] = b", "", "(let a Future<(int, List<string>)>[] b)"},
-    ParseCase{"let a: List<int = b", "E1001@1:17", "(let a List<int> b)"},
-    ParseCase{"let a: (int, string = b", "E1001@1:21", "(let a (int, string) b)"},
-    ParseCase{"let a: [int = b", "E1001@1:13", "(let a int[] b)"},
-    ParseCase{"let a: int[ = b", "E1001@1:13", "(let a int[] b)"},
+    ParseCase{"let a: List<int = b", "E1001@1:16", "(let a List<int> b)"},
+    ParseCase{"let a: (int, string = b", "E1001@1:20", "(let a (int, string) b)"},
+    ParseCase{"let a: [int = b", "E1001@1:12", "(let a int[] b)"},
+    ParseCase{"let a: int[ = b", "E1001@1:12", "(let a int[] b)"},
     // ">=" is one token, so it does not close the generic part
-    ParseCase{"let a: List<int>= b", "E1001@1:16 E1002@1:16 E0005@1:16 E1002@1:19", "(let a List<int>); b"},
-    ParseCase{"let a: null = b", "E0013@1:8 E1002@1:8", "(let a unknown); (= null b)"}));
+    ParseCase{"let a: List<int>= b", "E1001@1:16", "(let a List<int>); b"},
+    ParseCase{"let a: null = b", "E0013@1:8", "(let a unknown); (= null b)"}));
 
 INSTANTIATE_TEST_SUITE_P(Functions, Declarations, ::testing::Values(
     ParseCase{"function f(a: int, b: string): void { }", "", "(function f [a:int b:string] void {})"},
     ParseCase{"function f(\n  a: int,\n  b: string\n): void { }", "", "(function f [a:int b:string] void {})"},
     ParseCase{"function f(a: int, ): void { }", "E0021@1:20", "(function f [a:int] void {})"},
-    ParseCase{"function f(a, b: int): void { }", "E1001@1:13 E0013@1:13", "(function f [a:unknown b:int] void {})"},
+    ParseCase{"function f(a, b: int): void { }", "E1001@1:13", "(function f [a:unknown b:int] void {})"},
     ParseCase{"function f() { }", "E0020@1:14", "(function f [] void {})"},
     ParseCase{"fn f(x: int): int { return x }", "", "(function f [x:int] int {(return x)})"},
     ParseCase{"function f(): int\n{\n  return 1\n}", "", "(function f [] int {(return 1)})"},
     ParseCase{"async function f(): void { }", "", "(async-function f [] void {})"},
-    ParseCase{"async f(): void { }", "E0022@1:8 E1002@1:10 E0005@1:10 E1002@1:12 E0005@1:12 E1002@1:17",
+    ParseCase{"async f(): void { }", "E0022@1:8",
               "(tuple); {}"},
-    ParseCase{"function (x: int): void { }", "E0022@1:10 E1001@1:12 E1002@1:12 E0005@1:12 E1002@1:14 E0005@1:14 "
-              "E1002@1:17 E0005@1:17 E1002@1:18 E0005@1:18 E1002@1:20 E0005@1:20 E1002@1:25",
+    ParseCase{"function (x: int): void { }", "E0022@1:10",
               "x; {}"},
     ParseCase{"@test\nfunction t(): void { }", "", "(test-function t [] void {})"},
     ParseCase{"@test async function t(): void { }", "", "(test-async-function t [] void {})"},
     ParseCase{"@skip function f(): void { }", "E0080@1:2", "(function f [] void {})"},
-    ParseCase{"@ 5", "E1001@1:3 E0080@1:3", "5"},
+    ParseCase{"@ 5", "E1001@1:3", "5"},
     ParseCase{"@test 5", "E0022@1:8", ""},
     // after "@test" whatever token follows is taken for the keyword
-    ParseCase{"@test\nlet x: int = 1", "E1001@2:6 E0021@2:6 E1001@2:6 E1001@2:12 E0005@2:12 E1002@2:14 E1001@2:15",
+    ParseCase{"@test\nlet x: int = 1", "E1001@2:6 E1001@2:15",
               "(test-function x [] int {1})"},
-    ParseCase{"@test @test function t(): void { }", "E1001@1:13 E0021@1:13 E1001@1:13 E0020@1:13 E1001@1:13 E1001@1:35",
+    ParseCase{"@test @test function t(): void { }", "E1001@1:13 E1001@1:35",
               "(test-function test [] void {(function t [] void {})})"},
     // an unknown annotation does not skip the line break after it
-    ParseCase{"@skip\nfunction g(): void { }", "E0080@1:2 E1001@2:10 E1001@2:11 E0013@2:12 E1001@2:13",
+    ParseCase{"@skip\nfunction g(): void { }", "E0080@1:2 E1001@2:10",
               "(fn [g:(unknown)] void {})"}));
 
 INSTANTIATE_TEST_SUITE_P(Use, Declarations, ::testing::Values(
@@ -83,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Use, Declarations, ::testing::Values(
     ParseCase{"use \"lib/x.vesk\"", "", "(use lib/x.vesk)"},
     ParseCase{"use lib/\"x.vesk\"", "", "(use lib/x.vesk)"},
     ParseCase{"use a/", "E1002@1:7", "(use a/)"},
-    ParseCase{"use a, , b", "E0050@1:8 E0005@1:8 E1002@1:10", "b"},
+    ParseCase{"use a, , b", "E0050@1:8", "b"},
     ParseCase{"use 5", "E0050@1:5", "5"},
-    ParseCase{"use std/string", "E1002@1:9 E0005@1:9", "(use std/)"},
+    ParseCase{"use std/string", "E1002@1:9", "(use std/)"},
     ParseCase{"use math x", "E1002@1:10", "(use math); x"}));
 
 INSTANTIATE_TEST_SUITE_P(Classes, Declarations, ::testing::Values(
@@ -94,13 +93,13 @@ INSTANTIATE_TEST_SUITE_P(Classes, Declarations, ::testing::Values(
     ParseCase{"Class P\n{\n}", "", "(class P)"},
     ParseCase{"class P { let a: int; let b: int }", "", "(class P (let a int) (let b int))"},
     ParseCase{"class P { async fn f(): void { } }", "", "(class P (async-function f [] void {}))"},
-    ParseCase{"class P extends Q { }", "E1001@1:9 E0031@1:9 E0031@1:17 E0031@1:19", "(class P)"},
+    ParseCase{"class P extends Q { }", "E1001@1:9", "(class P)"},
     ParseCase{"class P { let (a, b) = t }", "", "(class P)"},
-    ParseCase{"class P { let 5 }", "E0011@1:15 E1002@1:15 E0031@1:15", "(class P)"},
+    ParseCase{"class P { let 5 }", "E0011@1:15", "(class P)"},
     ParseCase{"class { }", "E0030@1:7", "{}"},
-    ParseCase{"class P { @test function f(): void {} }", "E0031@1:11 E0031@1:12",
+    ParseCase{"class P { @test function f(): void {} }", "E0031@1:11",
               "(class P (function f [] void {}))"},
-    ParseCase{"class P { let x: int", "E1001@1:21", "(class P (let x int))"}));
+    ParseCase{"class P { let x: int", "E1001@1:21 @1:9", "(class P (let x int))"}));
 
 INSTANTIATE_TEST_SUITE_P(Program, Declarations, ::testing::Values(
     ParseCase{"", "", ""},
@@ -140,7 +139,6 @@ TEST(DeclarationParsing, MessagesAndNotes) {
     Parsed parsed("let x = 5\nfunction f() { }\n@skip function g(): void { }\nclass { }\nuse 5\n");
     EXPECT_EQ(parsed.messages(),
               "E0010 variable declaration missing explicit type annotation\n"
-              "E0013 expected type name (e.g. 'int', 'string', 'float', 'Boolean', or class name)\n"
               "E0020 function 'f' must specify an explicit return type (e.g. ': void' or ': int')\n"
               "E0080 unknown annotation '@skip'\n"
               "E0030 expected class name\n"
@@ -187,10 +185,17 @@ TEST(CursorOperations, ClampAtTheEnd) {
     uint64_t end = parser.current;
     EXPECT_EQ(parser.advance().type, TokenType::Newline); // stays, returns the token before
     EXPECT_EQ(parser.current, end);
-    parser.consumeStatementEnd();
-    ASSERT_EQ(engine.diagnostics.size(), 2u);
+    parser.consumeStatementEnd(); // on the line of the error before: an echo, not reported
+    ASSERT_EQ(engine.diagnostics.size(), 1u);
     EXPECT_EQ(engine.diagnostics[0].message, "expected a number");
-    EXPECT_EQ(engine.diagnostics[1].code, "E1002");
+
+    DiagnosticEngine fresh;
+    Lexer again("a b", FilePath("t.vesk"), fresh);
+    Parser atEnd(again.tokenize(), fresh);
+    for (int i = 0; i < 3; ++i) atEnd.advance();
+    atEnd.consumeStatementEnd();
+    ASSERT_EQ(fresh.diagnostics.size(), 1u);
+    EXPECT_EQ(fresh.diagnostics[0].code, "E1002");
 
     Parser lone(std::vector<Token>{}, engine); // a caller's own vector without EndOfFile
     EXPECT_TRUE(lone.isAtEnd());

@@ -52,6 +52,15 @@ INSTANTIATE_TEST_SUITE_P(Postfix, ExpressionShape, ::testing::Values(
     ShapeCase{"make<int>(3)", "(call make 3)"},
     ShapeCase{"a < b > (c)", "(call a c)"},
     ShapeCase{"make<List<int>>(3)", "(call make 3)"},
+    ShapeCase{"make<(int, string)[], Map<string, bool[]>, [int]>(3)", "(call make 3)"},
+    ShapeCase{"make<>(3)", "(call make 3)"},
+    // Between the brackets of a generic call only types stand; anything else is a comparison.
+    ShapeCase{"(a < b) && (c > (d))", "(&& (< a b) (> c d))"},
+    ShapeCase{"a < b && c > (d)", "(&& (< a b) (> c d))"},
+    ShapeCase{"a < b + 1 > (c)", "(> (< a (+ b 1)) c)"},
+    ShapeCase{"a < 1 > (c)", "(> (< a 1) c)"},
+    ShapeCase{"a < b.c > (d)", "(> (< a (. b c)) d)"},
+    ShapeCase{"f<g<int>(x)>(y)", "(> (< f (call g x)) y)"},
     // keywords name members: a future's finally, regex match, a server's route
     ShapeCase{"f.finally(g)", "(call (. f finally) g)"},
     ShapeCase{"regex.match(s)", "(call (. regex match) s)"},
@@ -150,44 +159,43 @@ TEST_P(ExpressionErrors, ReportsAndRecovers) { expectParse(GetParam()); }
 
 // Whole statements, so each row also shows how the statement recovers after the error.
 INSTANTIATE_TEST_SUITE_P(Table, ExpressionErrors, ::testing::Values(
-    ParseCase{"t.0.1", "E0060@1:3 E1002@1:3", "t; 0.1"},
-    ParseCase{"a.+", "E0060@1:3 E0005@1:4 E1002@1:4", "(+ a <null>)"},
+    ParseCase{"t.0.1", "E0060@1:3", "t; 0.1"},
+    ParseCase{"a.+", "E0060@1:3", "(+ a <null>)"},
     ParseCase{"a.;", "E0060@1:3", "a"},
-    ParseCase{"(1, 2, )", "E0005@1:8 E1001@1:9 E1002@1:9", "(tuple 1 2 <null>)"},
-    ParseCase{"[1, ]", "E0005@1:5 E1001@1:6 E1002@1:6", "(array 1 <null>)"},
-    ParseCase{"f(1, )", "E0005@1:6 E1001@1:7 E1002@1:7", "(call f 1 <null>)"},
-    ParseCase{"f(x = 1)", "E1001@1:5 E1002@1:8 E0005@1:8", "(= (call f x) 1)"},
+    ParseCase{"(1, 2, )", "E0005@1:8", "(tuple 1 2 <null>)"},
+    ParseCase{"[1, ]", "E0005@1:5", "(array 1 <null>)"},
+    ParseCase{"f(1, )", "E0005@1:6", "(call f 1 <null>)"},
+    ParseCase{"f(x = 1)", "E1001@1:4", "(= (call f x) 1)"},
     ParseCase{"a >\nb", "E0005@1:4 E1002@2:1", "(> a <null>); b"},
     ParseCase{"a <\nb", "", "(< a b)"},
     ParseCase{"a < b\n(c)", "", "(< a b); c"},
     ParseCase{"int", "E0005@1:1", ""},
-    ParseCase{"x +", "E0005@1:4 E1002@1:4", "(+ x <null>)"},
-    ParseCase{"new 5", "E0061@1:5 E1002@1:5", "5"},
-    ParseCase{"new Map<string, List<int>>()", "E1001@1:26 E0005@1:26 E1001@1:29 E1002@1:29",
+    ParseCase{"x +", "E0005@1:4", "(+ x <null>)"},
+    ParseCase{"new 5", "E0061@1:5", "5"},
+    ParseCase{"new Map<string, List<int>>()", "E1001@1:26",
               "(new Map (call <null>))"},
-    ParseCase{"new X", "E1001@1:6 E0005@1:6 E1001@1:6 E1002@1:6", "(new X <null>)"},
-    ParseCase{"new X(1", "E1001@1:8 E1002@1:8", "(new X 1)"},
+    ParseCase{"new X", "E1001@1:6", "(new X <null>)"},
+    ParseCase{"new X(1", "E1001@1:8", "(new X 1)"},
     ParseCase{"let v: any = async (x: int) {}", "E1001@1:20", "(let v any (async-fn [x:int] void {}))"},
     ParseCase{"let v: any = fn name(x: int) { }",
-              "E1001@1:17 E1001@1:21 E1001@1:23 E1001@1:23 E1001@1:28 E0005@1:28 E1002@1:30 E1001@1:33 E1002@1:33",
+              "E1001@1:17 E1001@1:33",
               "(let v any (fn [name:(x)] int {{}}))"},
     ParseCase{"a[1", "E1001@1:4", "([] a 1)"},
-    ParseCase{"print { x", "E1001@1:10 E1002@1:10", "(call print x)"},
-    ParseCase{"(a", "E1001@1:3 E1002@1:3", "a"},
-    ParseCase{"(a, b", "E1001@1:6 E1002@1:6", "(tuple a b)"},
-    ParseCase{"[a", "E1001@1:3 E1002@1:3", "(array a)"},
+    ParseCase{"print { x", "E1001@1:10", "(call print x)"},
+    ParseCase{"(a", "E1001@1:3", "a"},
+    ParseCase{"(a, b", "E1001@1:6", "(tuple a b)"},
+    ParseCase{"[a", "E1001@1:3", "(array a)"},
     // a keyword member ends its line like a name does
     ParseCase{"x = p.finally\ny = 2", "", "(= x (. p finally)); (= y 2)"},
     ParseCase{"p.match", "", "(. p match)"},
     // but only on the line of its dot: a statement keyword on the next line stays one
-    ParseCase{"x = t.\nlet y: int = 1", "E0060@2:1 E1002@2:1", "(= x t); (let y int 1)"}));
+    ParseCase{"x = t.\nlet y: int = 1", "E0060@2:1", "(= x t); (let y int 1)"}));
 
 TEST(ExpressionParsing, MessagesQuoteTheToken) {
     Parsed parsed("int\n");
     EXPECT_EQ(parsed.messages(), "E0005 unexpected token in expression: 'int'\n");
     Parsed missing("x =");
-    EXPECT_EQ(missing.messages(), "E0005 unexpected token in expression: ''\n"
-                                  "E1002 expected newline or semicolon at end of statement\n");
+    EXPECT_EQ(missing.messages(), "E0005 unexpected token in expression: ''\n"); // the E1002 there is an echo
     Parsed member("a.;");
     EXPECT_EQ(member.messages(), "E0060 expected member name or index after '.'\n");
 }

@@ -15,11 +15,11 @@ INSTANTIATE_TEST_SUITE_P(ExpressionsAndAssignments, Statements, ::testing::Value
               "(= x 1); (+= x 2); (= ([] (. a b) 0) 3); (call f x); (= 5 x)"},
     ParseCase{"x -= 1; x *= 2; x /= 3; x %= 4", "", "(-= x 1); (*= x 2); (/= x 3); (%= x 4)"},
     ParseCase{"x =\n5", "", "(= x 5)"},
-    ParseCase{"x =", "E0005@1:4 E1002@1:4", "(= x <null>)"},
-    ParseCase{"a = b = c", "E1002@1:7 E0005@1:7 E1002@1:9", "(= a b); c"},
+    ParseCase{"x =", "E0005@1:4", "(= x <null>)"},
+    ParseCase{"a = b = c", "E1002@1:7", "(= a b); c"},
     ParseCase{"a b", "E1002@1:3", "a; b"},
     ParseCase{"{ a }\n{ }", "", "{a}; {}"},
-    ParseCase{"{", "E1001@1:2", "{}"}));
+    ParseCase{"{", "E1001@1:2 @1:1", "{}"}));
 
 INSTANTIATE_TEST_SUITE_P(Conditionals, Statements, ::testing::Values(
     ParseCase{"if x { a() } else if y { b() } else { c() }", "",
@@ -32,14 +32,14 @@ INSTANTIATE_TEST_SUITE_P(Conditionals, Statements, ::testing::Values(
     // "a" is a tag name: in a colon body the line is markup
     ParseCase{"if x:\n  a()", "E1002@2:4", "(if x {<a>; (tuple)})"},
     // markup lines inside a colon body, even outside web mode
-    ParseCase{"if x:\n  p = 5", "E1002@2:5 E0005@2:5 E1002@2:7", "(if x {<p>; 5})"}));
+    ParseCase{"if x:\n  p = 5", "E1002@2:5", "(if x {<p>; 5})"}));
 
 INSTANTIATE_TEST_SUITE_P(Loops, Statements, ::testing::Values(
     ParseCase{"while (i < 10) { }\nwhile i < 10 { }", "", "(while (< i 10) {}); (while (< i 10) {})"},
     ParseCase{"while: i { }", "", "(while i {})"},
-    ParseCase{"while (a) && b { }", "E1001@1:11 E0005@1:11 E1002@1:14 E1002@1:16 E1001@1:19",
+    ParseCase{"while (a) && b { }", "E1001@1:11 E1001@1:19",
               "(while a {b; {}})"},
-    ParseCase{"while (a { }", "E1001@1:10", "(while a {})"},
+    ParseCase{"while (a { }", "E1001@1:9", "(while a {})"},
     ParseCase{"do { } while (x)\n", "", "(do {} while x)"},
     ParseCase{"do { x() }\nwhile x", "", "(do {(call x)} while x)"},
     ParseCase{"do { } while x y", "E1002@1:16", "(do {} while x); y"},
@@ -49,18 +49,18 @@ INSTANTIATE_TEST_SUITE_P(Loops, Statements, ::testing::Values(
     ParseCase{"for (i = 0; ; i++) { }", "", "(for (= i 0) <null> (++post i) {})"},
     ParseCase{"for (=; ; ) { }", "E0005@1:6", "(for <null> <null> <null> {})"},
     ParseCase{"for (;;) { }", "", "(for <null> <null> <null> {})"},
-    ParseCase{"for i = 0; i; i { }", "E1001@1:5 E1001@1:17", "(for (= i 0) i i {})"},
+    ParseCase{"for i = 0; i; i { }", "E1001@1:5", "(for (= i 0) i i {})"},
     ParseCase{"for (a b; c) { }", "E1001@1:8", "(for a b c {})"},
     ParseCase{"for: item in items { }", "", "(foreach item items {})"},
-    ParseCase{"for: item of items { }", "E1001@1:11 E1001@1:14 E1002@1:20 E1001@1:23", "(foreach item of {items; {}})"},
+    ParseCase{"for: item of items { }", "E1001@1:11 E1001@1:23", "(foreach item of {items; {}})"},
     ParseCase{"for: item in items key = item.id { }", "", "(foreach item items {})"},
     ParseCase{"for: item in items key item { }", "E1001@1:24", "(foreach item items {})"},
-    ParseCase{"for: 5 in items { }", "E1001@1:6 E1001@1:6 E1001@1:8 E1002@1:11 E1002@1:17 E1001@1:20",
+    ParseCase{"for: 5 in items { }", "E1001@1:6 E1001@1:20",
               "(foreach 5 5 {in; items; {}})"},
     ParseCase{"for: item in items:\n  li: \"{item}\"", "", "(foreach item items {<li {(text {item})}>})"},
     ParseCase{"foreach n: nums { }", "", "(foreach n nums {})"},
     ParseCase{"foreach n nums { }", "E1001@1:11", "(foreach n nums {})"},
-    ParseCase{"foreach 5: nums { }", "E0040@1:9 E1002@1:10 E0005@1:10 E1002@1:12 E1002@1:17", "5; nums; {}"},
+    ParseCase{"foreach 5: nums { }", "E0040@1:9", "5; nums; {}"},
     ParseCase{"while x { break; continue }", "", "(while x {(break); (continue)})"},
     ParseCase{"break 5", "E1002@1:7", "(break); 5"}));
 
@@ -74,21 +74,21 @@ INSTANTIATE_TEST_SUITE_P(SwitchAndMatch, Statements, ::testing::Values(
     ParseCase{"switch (x) { case 1: ; }", "", "(switch x (case 1 {}))"},
     ParseCase{"switch (x) { case 1: case 2: x }", "", "(switch x (case 1 {}) (case 2 {x}))"},
     ParseCase{"switch (x) { foo }", "E0041@1:14", "(switch x)"},
-    ParseCase{"switch x { }", "E1001@1:8 E1001@1:10", "(switch x)"},
+    ParseCase{"switch x { }", "E1001@1:8", "(switch x)"},
     ParseCase{"switch (x) { case 1 a }", "E1001@1:21", "(switch x (case 1 {a}))"},
     ParseCase{"switch (x) { default a }", "E1001@1:22", "(switch x (default {a}))"},
-    ParseCase{"switch (x) { case 1: a", "E1001@1:23", "(switch x (case 1 {a}))"},
+    ParseCase{"switch (x) { case 1: a", "E1001@1:23 @1:12", "(switch x (case 1 {a}))"},
     ParseCase{"match x { case 1, 2: a(); case 3..5: b(); case _: c() }", "",
               "(match x (case 1 2 {(call a)}) (case (.. 3 5) {(call b)}) (case _ {(call c)}))"},
     ParseCase{"match (x) { }", "", "(match x)"},
     ParseCase{"match x { case 1, 5..9, _: y }", "", "(match x (case 1 (.. 5 9) _ {y}))"},
     ParseCase{"match x {\n  case a + 1:\n    y\n    z\n  case \"s\": w\n}", "",
               "(match x (case (+ a 1) {y; z}) (case \"s\" {w}))"},
-    ParseCase{"match x { case a < b: y }", "E1001@1:18 E0005@1:18 E1002@1:20 E1002@1:21 E0005@1:21 E1002@1:23",
+    ParseCase{"match x { case a < b: y }", "E1001@1:18",
               "(match x (case a {b; y}))"},
     ParseCase{"match x { foo }", "E0070@1:11", "(match x)"},
-    ParseCase{"match (x { }", "E1001@1:10", "(match x)"},
-    ParseCase{"match x case", "E1001@1:9 E0005@1:13 E1001@1:13 E1001@1:13", "(match x (case {}))"}));
+    ParseCase{"match (x { }", "E1001@1:9", "(match x)"},
+    ParseCase{"match x case", "E1001@1:9 E1001@1:13", "(match x (case {}))"}));
 
 INSTANTIATE_TEST_SUITE_P(TryReturnThrow, Statements, ::testing::Values(
     ParseCase{"try { } catch (e: IOError) { }", "", "(try {} catch e:IOError {} finally <null>)"},
@@ -99,18 +99,18 @@ INSTANTIATE_TEST_SUITE_P(TryReturnThrow, Statements, ::testing::Values(
     ParseCase{"try { } finally { }", "", "(try {} catch error: <null> finally {})"},
     ParseCase{"try { a() } catch e { b() } finally { c() }", "",
               "(try {(call a)} catch e: {(call b)} finally {(call c)})"},
-    ParseCase{"try { } catch { }", "E0081@1:18 E0083@1:1", "(try {} catch error: <null> finally <null>)"},
-    ParseCase{"try { } catch { x }", "E0081@1:20 E0083@1:1", "(try {} catch x: <null> finally <null>)"},
+    ParseCase{"try { } catch { }", "E0081@1:18", "(try {} catch error: <null> finally <null>)"},
+    ParseCase{"try { } catch { x }", "E0081@1:20", "(try {} catch x: <null> finally <null>)"},
     ParseCase{"try { }", "E0083@1:1", "(try {} catch error: <null> finally <null>)"},
     ParseCase{"try x", "E0080@1:5", "x"},
-    ParseCase{"try { } finally x", "E0082@1:17 E0083@1:1", "(try {} catch error: <null> finally <null>); x"},
-    ParseCase{"try { } catch (e { }", "E1001@1:18", "(try {} catch e: {} finally <null>)"},
+    ParseCase{"try { } finally x", "E0082@1:17", "(try {} catch error: <null> finally <null>); x"},
+    ParseCase{"try { } catch (e { }", "E1001@1:17", "(try {} catch e: {} finally <null>)"},
     ParseCase{"try:\n  a()\n  b()\ncatch (e):\n  c()\nfinally:\n  d()\nz()", "",
               "(try {(call a); (call b)} catch e: {(call c)} finally {(call d)}); (call z)"},
     ParseCase{"try:\n  a()\nb()", "E0083@1:1", "(try {(call a)} catch error: <null> finally <null>); (call b)"},
     ParseCase{"try:\n  a()\ncatch (e):\n  b()", "", "(try {(call a)} catch e: {(call b)} finally <null>)"},
     // after "catch e:" the next word is read as the type
-    ParseCase{"try:\n  a()\ncatch e:\n  b()", "E0081@4:4 E0083@1:1", "(try {(call a)} catch e:b <null> finally <null>); (tuple)"},
+    ParseCase{"try:\n  a()\ncatch e:\n  b()", "E0081@4:4", "(try {(call a)} catch e:b <null> finally <null>); (tuple)"},
     ParseCase{"try:\n  a()\ncatch:\n  b()", "", "(try {(call a)} catch error: {(call b)} finally <null>)"},
     ParseCase{"return", "", "(return)"},
     ParseCase{"{ return }", "", "{(return)}"},
@@ -158,11 +158,7 @@ TEST(StatementParsing, Messages) {
               "E0041 expected 'case' or 'default' in switch statement\n"
               "E0070 expected 'case' inside match block\n"
               "E0083 'try' statement requires at least a 'catch' or 'finally' block\n"
-              "E0040 expected loop variable name in 'foreach'\n"
-              "E1002 expected newline or semicolon at end of statement\n"
-              "E0005 unexpected token in expression: ':'\n"
-              "E1002 expected newline or semicolon at end of statement\n"
-              "E1002 expected newline or semicolon at end of statement\n");
+              "E0040 expected loop variable name in 'foreach'\n"); // the rest of its line echoes it
 }
 
 } // namespace
