@@ -1,5 +1,6 @@
 // The names every program finds in its global scope.
 #include "frontend/modules/BuiltinModules.h"
+#include "runtime/builtins/NumberArguments.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/native/BlockingCall.h"
 #include "runtime/native/NativeArgs.h"
@@ -55,15 +56,6 @@ bool readLine(Interpreter& interp, const Args& args, std::string& line) {
 
 std::string typeName(const Args& args) {
     return args.empty() ? "void" : scriptTypeName(args[0]);
-}
-
-// A string, object or Boolean where a number belongs: its payload is no number (a string's
-// is its address), so the call is refused instead of computing with it. Null counts as 0.
-const Value* nonNumber(const Args& args, size_t count) {
-    for (size_t i = 0; i < count && i < args.size(); ++i)
-        if (args[i].tag != ValueType::Int && args[i].tag != ValueType::Float && args[i].tag != ValueType::Null)
-            return &args[i];
-    return nullptr;
 }
 
 Value extreme(const Args& args, bool wantMax) {
@@ -123,24 +115,17 @@ void Interpreter::initGlobals() {
         if (auto* array = args[0].as<ArrayObject>()) return Value::fromInt(int64_t(array->elements.size()));
         return Value::fromInt(8);
     });
-    auto refuse = [this](const char* name, const Value& misfit) {
-        runtimeError("E0012",
-                     std::string("type mismatch: '") + name + "' expects numbers, not a value of type '" +
-                         scriptTypeName(misfit) + "'",
-                     innermostCallLocation());
-        return Value();
-    };
-    define("min", [refuse](const Args& args) {
-        if (const Value* misfit = nonNumber(args, 2)) [[unlikely]] return refuse("min", *misfit);
+    define("min", [this](const Args& args) {
+        if (!numbersGiven(*this, "min", args, 2)) [[unlikely]] return Value();
         return extreme(args, false);
     });
-    define("max", [refuse](const Args& args) {
-        if (const Value* misfit = nonNumber(args, 2)) [[unlikely]] return refuse("max", *misfit);
+    define("max", [this](const Args& args) {
+        if (!numbersGiven(*this, "max", args, 2)) [[unlikely]] return Value();
         return extreme(args, true);
     });
-    define("abs", [refuse](const Args& args) {
+    define("abs", [this](const Args& args) {
         if (args.empty()) return Value();
-        if (const Value* misfit = nonNumber(args, 1)) [[unlikely]] return refuse("abs", *misfit);
+        if (!numbersGiven(*this, "abs", args, 1)) [[unlikely]] return Value();
         if (args[0].tag == ValueType::Float) return Value::fromFloat(std::abs(args[0].number));
         int64_t v = args[0].integer;
         return Value::fromInt(v < 0 ? int64_t(0 - uint64_t(v)) : v);

@@ -110,6 +110,14 @@ public:
     [[noreturn]] void throwError(const std::string& message, const std::string& name = "Error");
     // Records a runtime error diagnostic (the run goes on).
     void runtimeError(const std::string& code, const std::string& message, const SourceLocation& location);
+    // Where the innermost call in progress was made: for a native running now its call site,
+    // with the file the call stands in.
+    SourceLocation innermostCallLocation() const {
+        if (nativeSite) return *nativeSite;
+        if (callStack.empty()) return SourceLocation();
+        const StackFrame& frame = callStack.back();
+        return SourceLocation(frame.fileName, frame.line, frame.column, 0, 0);
+    }
     // Keeps a value reachable until the interpreter is destroyed.
     void pin(Value value) { pinnedValues.push_back(value); }
     // Keeps a value reachable for as long as the returned handle (or a copy) lives: what tasks,
@@ -515,14 +523,6 @@ private:
                            const SourceLocation& location);
     Value stringMethod(Value receiver, const MemberCache& member);
     Value arrayMethod(ArrayObject* array, const MemberCache& member);
-    // Where the innermost call in progress was made: for a native running now its call site,
-    // with the file the call stands in.
-    SourceLocation innermostCallLocation() const {
-        if (nativeSite) return *nativeSite;
-        if (callStack.empty()) return SourceLocation();
-        const StackFrame& frame = callStack.back();
-        return SourceLocation(frame.fileName, frame.line, frame.column, 0, 0);
-    }
     Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
     Value siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                         const std::shared_ptr<MethodCallState>& call);

@@ -1,6 +1,7 @@
 // The math module: present from start-up and rebuilt by every `use math`.
 #include "stdlib/numeric/MathModule.h"
 
+#include "runtime/builtins/NumberArguments.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 
@@ -54,9 +55,18 @@ double roundOf(double x) { return std::round(x); }
 void initMathModule(Interpreter& interp) {
     ObjectBuilder(interp, "math")
         .function("sqrt", unary<sqrtOf>)
-        .function("abs", absolute)
-        .function("min", [](const Args& args) { return extreme(args, false); })
-        .function("max", [](const Args& args) { return extreme(args, true); })
+        .function("abs",
+                  [&interp](const Args& args) {
+                      return numbersGiven(interp, "math.abs", args, 1) ? absolute(args) : Value();
+                  })
+        .function("min",
+                  [&interp](const Args& args) {
+                      return numbersGiven(interp, "math.min", args, 2) ? extreme(args, false) : Value();
+                  })
+        .function("max",
+                  [&interp](const Args& args) {
+                      return numbersGiven(interp, "math.max", args, 2) ? extreme(args, true) : Value();
+                  })
         .function("log", unary<logOf>)
         .function("exp", unary<expOf>)
         .function("sin", unary<sinOf>)
