@@ -194,7 +194,8 @@ struct GuardCache : RuntimeNodeCache {
     ReturnStmt& onTrue;
 };
 
-// A function body made only of guards `if (a < b) { return e }` and a last `return e`: a call
+// A function body made only of guards `if (a < b) { return e }` and a last `return e` (a last
+// if/else chain whose arms only return gives guards and a last return too): a call
 // decides which value to return from these directly, with no statement run and no return
 // signal raised and cleared. Made once every guard's condition is a compiled integer tree.
 struct ReturnPlan : RuntimeNodeCache {

@@ -26,22 +26,37 @@ ReturnStmt* onlyReturnOf(Statement* branch) {
 
 enum class Shape { Plan, NotYet, Never };
 
+// One guard `if (c) { return e }` added to the plan, its condition compiled by now.
+Shape addGuard(IfStmt& guard, ReturnPlan& plan) {
+    if (!guard.condition) return Shape::Never;
+    ReturnStmt* onTrue = onlyReturnOf(guard.thenBranch.get());
+    if (!onTrue) return Shape::Never;
+    Expression& condition = *guard.condition;
+    if (condition.runtimeShortcut != IntOperandsShortcut) {
+        // Compiled on its first test, unless it is no integer comparison at all.
+        return condition.runtimeCache ? Shape::Never : Shape::NotYet;
+    }
+    plan.guards.push_back({static_cast<const IntTreeCache*>(condition.runtimeCache.get()), onTrue});
+    return Shape::Plan;
+}
+
 Shape shapeOf(BlockStmt& body, ReturnPlan& plan) {
     const StmtList& statements = body.statements;
     if (statements.empty()) return Shape::Never;
     for (size_t i = 0; i + 1 < statements.size(); ++i) {
         auto* guard = nodeAs<IfStmt>(statements[i].get());
-        if (!guard || guard->elseBranch || !guard->condition) return Shape::Never;
-        ReturnStmt* onTrue = onlyReturnOf(guard->thenBranch.get());
-        if (!onTrue) return Shape::Never;
-        Expression& condition = *guard->condition;
-        if (condition.runtimeShortcut != IntOperandsShortcut) {
-            // Compiled on its first test, unless it is no integer comparison at all.
-            return condition.runtimeCache ? Shape::Never : Shape::NotYet;
-        }
-        plan.guards.push_back({static_cast<const IntTreeCache*>(condition.runtimeCache.get()), onTrue});
+        if (!guard || guard->elseBranch) return Shape::Never;
+        if (Shape shape = addGuard(*guard, plan); shape != Shape::Plan) return shape;
     }
     Statement* last = statements.back().get();
+    // A last `if (c) { return a } else if (d) { return b } else { return e }`: its conditions
+    // are guards in order and its final else the last return, as the chain picks them.
+    while (auto* chain = nodeAs<IfStmt>(last)) {
+        if (!chain->elseBranch) return Shape::Never;
+        if (Shape shape = addGuard(*chain, plan); shape != Shape::Plan) return shape;
+        last = chain->elseBranch.get();
+        if (last->nodeKind != NodeKind::IfStmt) last = onlyReturnOf(last);
+    }
     if (!last || last->nodeKind != NodeKind::ReturnStmt) return Shape::Never;
     plan.last = static_cast<ReturnStmt*>(last);
     return Shape::Plan;

@@ -718,7 +718,23 @@ class Program:
             self.declare(n, t)
         self.budget = 12
         self.body(0, r.randint(2, 6))
-        self.emit(f"return {self.expr_of(returns)}")
+        if r.random() < 0.5:
+            # A last if/else chain whose arms only return (the final else now and then left
+            # out, so the chain falls through to the return after it).
+            arms = r.randint(1, 3)
+            for i in range(arms):
+                word = "if" if i == 0 else "} else if"
+                self.emit(f"{word} ({self.bool_expr(1)}) {{")
+                self.emit(f"    return {self.expr_of(returns, 1)}")
+            if r.random() < 0.7:
+                self.emit("} else {")
+                self.emit(f"    return {self.expr_of(returns, 1)}")
+                self.emit("}")
+            else:
+                self.emit("}")
+                self.emit(f"return {self.expr_of(returns)}")
+        else:
+            self.emit(f"return {self.expr_of(returns)}")
         self.pop()
         self.indent -= 1
         self.emit("}")
@@ -799,6 +815,17 @@ class Program:
             self.statement(0)
         for name, params, _ in self.functions:
             self.emit(f"println({name}({', '.join(self.expr_of(p, 1) for p in params)}))")
+            # Called again and again, with an argument that changes: what a body is compiled
+            # into after some calls must pick what its statements pick.
+            if "int" in params:
+                self.emit(f"for (let ci: int = -2; ci < {r.randint(10, 16)}; ci++) {{")
+                self.push()
+                self.declare("ci", "int")
+                first = params.index("int")
+                args = ["ci" if i == first else self.expr_of(p, 1) for i, p in enumerate(params)]
+                self.emit(f"    println({name}({', '.join(args)}))")
+                self.pop()
+                self.emit("}")
         for cls in self.classes:
             name = self.fresh("o")
             self.emit(f"let {name}: {cls[0]} = new {cls[0]}()")
