@@ -166,8 +166,10 @@ void TestSuite::runTests(Tally& tally) const
         std::optional<std::string> failure = guarded(*interpreter, [&] {
             for (const auto& statement : program_->statements) {
                 auto function = std::dynamic_pointer_cast<FunctionDeclStmt>(statement);
-                if (!function || !function->isTest)
+                if (!function || !function->isTest) {
                     interpreter->execute(statement);
+                    interpreter->raisePendingThrow();
+                }
             }
         });
         if (failure || engine.hasErrors) {
@@ -195,6 +197,7 @@ void TestSuite::runTests(Tally& tally) const
             if (!test->body)
                 return;
             interpreter->runStatements(test->body->statements);
+            interpreter->raisePendingThrow();
         });
         const auto elapsed = Clock::now() - start;
         // A test is judged by what happened while it ran, not by the errors of earlier tests.

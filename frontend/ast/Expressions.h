@@ -71,6 +71,9 @@ public:
     // Written by the checker: the body of the script function whose parameter checks every
     // argument here is proven to pass; a call of that function skips them.
     const BlockStmt* argumentsProvenFor = nullptr;
+    // Written by the evaluator: the code around this call stops on a pending script exception,
+    // so one may leave the call as a signal (otherwise it leaves as a native exception).
+    bool passesThrow = false;
 
     CallExpr(ExprPtr callee, ExprList arguments, SourceLocation location);
     ~CallExpr() override;

@@ -71,7 +71,9 @@ Value Interpreter::callAsync(FunctionObject* function, const Value* args, size_t
                 FilePath value;
                 ~Restore() { target = value; }
             } restore{sourcePath, callerPath};
-            return callScript(heldFunction->get().as<FunctionObject>(), values.data(), values.size(), location);
+            Value result = callScript(heldFunction->get().as<FunctionObject>(), values.data(), values.size(), location);
+            raisePendingThrow();
+            return result;
         });
     });
     return makeFuture(future);

@@ -64,7 +64,7 @@ void Interpreter::visit(AssignStmt& node) {
         node.runtimeShortcut = node.op == TokenType::Assign ? NameAssignShortcut : CompoundNameShortcut;
 
     Value value = evaluate(node.value);
-    if (!node.target) return;
+    if (!node.target || controlSignal == ControlSignal::Throw) return;
     size_t mark = tempRoots.size();
     bool isCompound = node.op != TokenType::Assign;
 

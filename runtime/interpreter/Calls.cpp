@@ -100,7 +100,7 @@ void Interpreter::visit(AwaitExpr& node) {
         if (body && body->runtimeShortcut == ReturnPlanShortcut) {
             // Guards and a last return: the value is the result, no signal raised and cleared.
             result = runReturnPlan(*static_cast<const ReturnPlan*>(body->runtimeCache.get()));
-            if (controlSignal == ControlSignal::Halt) [[unlikely]] result = Value();
+            if (controlSignal != ControlSignal::None) [[unlikely]] result = Value(); // halted or threw
             leaveCall(callerEnv, scope);
             return result;
         }
@@ -115,6 +115,12 @@ void Interpreter::visit(AwaitExpr& node) {
         result = returnValue;
         returnValue = Value();
         controlSignal = ControlSignal::None;
+    } else if (controlSignal == ControlSignal::Throw) {
+        // The exception goes on to the caller; a return a finally block raised beneath it
+        // ends with this call.
+        thrownOver = ControlSignal::None;
+        leaveCall(callerEnv, scope);
+        return result;
     } else if (controlSignal != ControlSignal::Halt) {
         controlSignal = ControlSignal::None;
     }
@@ -152,6 +158,13 @@ void Interpreter::visit(AwaitExpr& node) {
     } catch (...) {
         restore();
         throw;
+    }
+    if (controlSignal == ControlSignal::Throw) [[unlikely]] {
+        // The caller's own signal comes back, so the exception leaves in the native form.
+        controlSignal = ControlSignal::None;
+        thrownOver = ControlSignal::None;
+        restore();
+        throwPendingException();
     }
     Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
     restore();
@@ -194,6 +207,10 @@ void Interpreter::visit(AwaitExpr& node) {
     assert(tempRoots.size() == mark + 2);
     tempRoots.pop_back();
     tempRoots.pop_back();
+    if (controlSignal == ControlSignal::Throw) [[unlikely]] { // an argument threw: no call
+        releaseEnvironment(scope);
+        return Value();
+    }
     if (i != n) [[unlikely]] {
         releaseEnvironment(scope);
         refuseArgumentCount(function->name, n, i, node.location);
@@ -226,6 +243,7 @@ void Interpreter::visit(CallExpr& node) {
         });
         if (MemberExpr* member = cache.member) {
             callMember(node, *member);
+            endCallSite(node);
             if (!fitsAsIs(lastValue, node.resultCheck)) [[unlikely]]
                 lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");
             if (node.runtimeShortcut == NoShortcut && fastPaths && node.arguments.empty() &&
@@ -241,10 +259,12 @@ void Interpreter::visit(CallExpr& node) {
         auto* function = static_cast<FunctionObject*>(callee.object);
         if (function->direct) [[likely]] {
             lastValue = callDirect(node, function);
+            endCallSite(node);
             return;
         }
     }
     callValue(node, callee);
+    endCallSite(node);
 }
 
 // Kept out of line: a plain call of a script function then saves few registers.
@@ -273,7 +293,7 @@ void Interpreter::visit(CallExpr& node) {
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
     size_t count = node.arguments.size();
     Value result;
-    if (controlSignal == ControlSignal::Halt) [[unlikely]] { // an argument stopped the run: no call
+    if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
         truncateRoots(mark);
         lastValue = result;
         return;
@@ -285,7 +305,7 @@ void Interpreter::visit(CallExpr& node) {
         return;
     }
     try {
-        result = callFunction(callee, count ? &tempRoots[mark + 1] : nullptr, count, node.location);
+        result = callAny(callee, count ? &tempRoots[mark + 1] : nullptr, count, node.location);
     } catch (...) {
         truncateRoots(mark);
         throw;
@@ -295,6 +315,12 @@ void Interpreter::visit(CallExpr& node) {
 }
 
 Value Interpreter::callFunction(const Value& callee, const Value* args, size_t count, const SourceLocation& location) {
+    Value result = callAny(callee, args, count, location);
+    raisePendingThrow(); // native callers see a script exception in the native form
+    return result;
+}
+
+Value Interpreter::callAny(const Value& callee, const Value* args, size_t count, const SourceLocation& location) {
     if (callee.tag != ValueType::Object || !callee.object) {
         runtimeError("E0024", "cannot call non-callable value", location);
         return Value();

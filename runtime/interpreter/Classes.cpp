@@ -332,18 +332,30 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     }
     size_t frames = callStack.size() - (site ? 2 : 1);
     CallerState caller = enterScope(scope);
-    try {
-        if (declaration.body) runBody(*declaration.body);
-    } catch (...) {
+    // Left by an exception: no field is written back. A captured scope gets its remaining
+    // methods bound, which allocates: it is no longer the current one, so it stays rooted until
+    // then (the thrown value roots itself, or is a root of the evaluation state).
+    auto unwind = [&] {
         callStack.truncate(frames);
         leaveScope(caller);
-        // A captured scope gets its remaining methods bound, which allocates: it is no longer
-        // the current one, so it stays rooted until then (the thrown value roots itself).
         tempRoots.push_back(scopeValue);
         lazy.finish();
         releaseEnvironment(scope);
         truncateRoots(mark);
+    };
+    try {
+        if (declaration.body) runBody(*declaration.body);
+    } catch (...) {
+        unwind();
         throw;
+    }
+    if (controlSignal == ControlSignal::Throw) [[unlikely]] {
+        ControlSignal callerSignal = caller.signal;
+        unwind();
+        thrownOver = ControlSignal::None;
+        if (callerSignal != ControlSignal::None) throwPendingException(); // the caller's signal stays
+        controlSignal = ControlSignal::Throw;
+        return Value();
     }
     if (!site) popFrame();
     Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
@@ -381,7 +393,9 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
                                 const Value* args, size_t count, bool synchronously) {
     if (method->isAsync && !synchronously) [[unlikely]]
         return callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
-    return runMethod(instance, knownClassOf(instance), *method, args, count, nullptr, Name());
+    Value result = runMethod(instance, knownClassOf(instance), *method, args, count, nullptr, Name());
+    raisePendingThrow(); // native callers see a script exception in the native form
+    return result;
 }
 
 // The entry of `member`'s method cache for the instance's class, looked up and kept on a miss

@@ -6,45 +6,76 @@
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
-#include <optional>
+#include <charconv>
+#include <string_view>
 
 namespace vesk {
 
 std::string Interpreter::formatStackTrace(const std::vector<StackFrame>& frames) {
-    if (frames.empty()) return std::string();
-    std::string text = "Stack trace (most recent call first):\n";
-    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+    return formatStackTrace(frames.data(), frames.data() + frames.size());
+}
+
+std::string Interpreter::formatStackTrace(const StackFrame* first, const StackFrame* last) {
+    if (first == last) return std::string();
+    static constexpr std::string_view header = "Stack trace (most recent call first):\n";
+    auto appendNumber = [](std::string& text, uint64_t number) {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        text.append(digits, size_t(end - digits));
+    };
+    // One buffer, sized once: a trace is made for every error object.
+    size_t size = header.size();
+    for (const StackFrame* frame = first; frame != last; ++frame)
+        size += 64 + frame->functionName.str().size() + frame->fileName.str().size();
+    std::string text;
+    text.reserve(size);
+    text += header;
+    for (const StackFrame* frame = last; frame-- != first;) {
         text += "  at ";
-        text += frame->functionName.empty() ? "<anonymous>" : frame->functionName.str();
-        if (!frame->fileName.empty())
-            text += " (" + frame->fileName.str() + ":" + std::to_string(frame->line) + ":" + std::to_string(frame->column) + ")";
-        else if (frame->line != 0)
-            text += " (line " + std::to_string(frame->line) + ", col " + std::to_string(frame->column) + ")";
-        text += "\n";
+        if (frame->functionName.empty()) text += "<anonymous>";
+        else text += frame->functionName.str();
+        if (!frame->fileName.empty()) {
+            text += " (";
+            text += frame->fileName.str();
+            text += ':';
+            appendNumber(text, frame->line);
+            text += ':';
+            appendNumber(text, frame->column);
+            text += ')';
+        } else if (frame->line != 0) {
+            text += " (line ";
+            appendNumber(text, frame->line);
+            text += ", col ";
+            appendNumber(text, frame->column);
+            text += ')';
+        }
+        text += '\n';
     }
     return text;
 }
 
 Value Interpreter::createError(const std::string& message, const std::string& name) {
     const CommonNames& n = CommonNames::get();
-    std::string errorName = name.empty() ? "Error" : name;
-    ClassInstanceObject* error = makeInstance(Name(errorName));
+    static const Name defaultName("Error");
+    Name errorName = name.empty() ? defaultName : Name(name);
+    // Room inside for all seven fields, which are new and distinct: appended with no search.
+    ClassInstanceObject* error = collector.allocateInstance(errorName, 7);
     TempRoots roots(*this);
     Value self = roots.push(Value(error));
-    error->setField(n.message, makeString(message));
-    error->setField(n.name, makeString(errorName));
-    error->setField(n.stack, makeString(formatStackTrace(callStack)));
-    error->setField(n.toString, makeNative(n.toString, [this, error](const std::vector<Value>&) {
+    error->fields.append(n.message, makeString(message));
+    error->fields.append(n.name, makeString(errorName.str()));
+    error->fields.append(n.stack, makeString(formatStackTrace(callStack.begin(), callStack.end())));
+    error->fields.append(n.toString, makeNative(n.toString, [this, error](const std::vector<Value>&) {
         const CommonNames& n = CommonNames::get();
         return makeString(error->getField(n.name).toString() + ": " + error->getField(n.message).toString());
     }, self));
-    error->setField(n.getMessage, makeNative(n.getMessage, [error](const std::vector<Value>&) {
+    error->fields.append(n.getMessage, makeNative(n.getMessage, [error](const std::vector<Value>&) {
         return error->getField(CommonNames::get().message);
     }, self));
-    error->setField(n.getName, makeNative(n.getName, [error](const std::vector<Value>&) {
+    error->fields.append(n.getName, makeNative(n.getName, [error](const std::vector<Value>&) {
         return error->getField(CommonNames::get().name);
     }, self));
-    error->setField(n.stackTrace, makeNative(n.stackTrace, [error](const std::vector<Value>&) {
+    error->fields.append(n.stackTrace, makeNative(n.stackTrace, [error](const std::vector<Value>&) {
         return error->getField(CommonNames::get().stack);
     }, self));
     return self;
@@ -55,67 +86,128 @@ void Interpreter::throwError(const std::string& message, const std::string& name
     throw VeskException(hold(error), callStack);
 }
 
+void Interpreter::throwPendingException() {
+    Held held = hold(thrown); // the value stays a root until the exception is gone
+    thrown = Value();
+    throw VeskException(std::move(held), thrownTrace);
+}
+
 void Interpreter::visit(ThrowStmt& node) {
     Value value = node.value && controlSignal == ControlSignal::None ? evaluate(node.value) : Value();
+    if (controlSignal == ControlSignal::Throw) return; // the value threw first
     TempRoots roots(*this);
     roots.push(value);
     if (value.tag == ValueType::String) value = roots.push(createError(value.asString(), "Error"));
     if (auto* instance = value.as<ClassInstanceObject>()) {
         const Name stack = CommonNames::get().stack;
         const Value* existing = instance->findField(stack);
-        if (!existing || existing->toString().empty()) instance->setField(stack, makeString(formatStackTrace(callStack)));
+        if (!existing || existing->toString().empty()) instance->setField(stack, makeString(formatStackTrace(callStack.begin(), callStack.end())));
     }
-    throw VeskException(hold(value), callStack);
+    // A halted run has nothing left to stop it on the way: the native form ends it as before.
+    if (controlSignal == ControlSignal::Halt) throw VeskException(hold(value), callStack);
+    raiseThrow(value);
 }
+
+namespace {
+
+// The exception a try statement holds while its finally block runs: the value (rooted by the
+// statement) and its frames, taken over from the evaluation state or a VeskException.
+struct PendingException {
+    bool present = false;
+    Value value;
+    std::vector<StackFrame> trace;
+};
+
+} // namespace
 
 void Interpreter::visit(TryCatchStmt& node) {
     Environment* scope = currentEnv;
     size_t mark = tempRoots.size();
-    std::optional<VeskException> pending;
+    PendingException pending;
+    // A script exception arrives as the Throw signal, or as a VeskException from native code;
+    // either way it is caught here with the signal it travelled over (a finally block's return,
+    // break or continue) pending again, as if nothing had left.
+    // A catch clause drops the frames; a rethrow needs them (taken without a copy: the state's
+    // storage comes back when it rethrows, so a warm throw allocates nothing).
+    auto catchSignal = [&](PendingException& into, bool keepTrace) {
+        into.present = true;
+        into.value = thrown;
+        thrown = Value();
+        if (keepTrace) into.trace.swap(thrownTrace);
+        controlSignal = thrownOver;
+        thrownOver = ControlSignal::None;
+    };
+    auto catchNative = [&](PendingException& into, const VeskException& caught) {
+        into.present = true;
+        into.value = caught.value;
+        into.trace = caught.stackTrace;
+    };
     try {
         execute(node.tryBlock);
     } catch (const VeskException& caught) {
         currentEnv = scope;
         truncateRoots(mark);
-        if (!node.catchBlock) {
-            pending = caught;
-        } else {
-            Name variable = nodeCache<NameCache>(node, [&] {
-                return std::make_unique<NameCache>(Name(node.catchVariable.empty() ? std::string("error") : node.catchVariable));
-            }).name;
-            Value value = caught.value;
-            if (!fitsAsIs(value, node.catchCheck)) [[unlikely]]
-                value = admit(value, node.catchCheck, node.catchBlock->location, "catch variable", variable.str());
-            tempRoots.push_back(value);
-            Environment* catchScope = acquireEnvironment(scope);
-            currentEnv = catchScope;
-            catchScope->define(variable, value);
-            tempRoots.pop_back();
-            try {
-                execute(node.catchBlock);
-            } catch (const VeskException& again) {
-                pending = again;
-                truncateRoots(mark);
-            }
-            releaseEnvironment(catchScope);
-            currentEnv = scope;
+        catchNative(pending, caught);
+        tempRoots.push_back(pending.value);
+    }
+    if (controlSignal == ControlSignal::Throw) {
+        currentEnv = scope;
+        truncateRoots(mark);
+        catchSignal(pending, !node.catchBlock);
+        tempRoots.push_back(pending.value);
+    }
+    if (pending.present && node.catchBlock) {
+        Name variable = nodeCache<NameCache>(node, [&] {
+            return std::make_unique<NameCache>(Name(node.catchVariable.empty() ? std::string("error") : node.catchVariable));
+        }).name;
+        Value value = pending.value;
+        pending.present = false;
+        if (!fitsAsIs(value, node.catchCheck)) [[unlikely]]
+            value = admit(value, node.catchCheck, node.catchBlock->location, "catch variable", variable.str());
+        tempRoots.push_back(value);
+        Environment* catchScope = acquireEnvironment(scope);
+        currentEnv = catchScope;
+        catchScope->define(variable, value);
+        truncateRoots(mark);
+        try {
+            execute(node.catchBlock);
+        } catch (const VeskException& again) {
+            truncateRoots(mark);
+            catchNative(pending, again);
+            tempRoots.push_back(pending.value);
         }
+        if (controlSignal == ControlSignal::Throw) {
+            truncateRoots(mark);
+            catchSignal(pending, true);
+            tempRoots.push_back(pending.value);
+        }
+        releaseEnvironment(catchScope);
+        currentEnv = scope;
     }
     if (node.finallyBlock && controlSignal != ControlSignal::Halt) {
         ControlSignal savedSignal = controlSignal;
         Value savedReturn = returnValue;
         tempRoots.push_back(savedReturn);
-        if (pending) tempRoots.push_back(pending->value);
         controlSignal = ControlSignal::None;
         returnValue = Value();
         execute(node.finallyBlock);
+        if (controlSignal == ControlSignal::Throw) { // leaves at once; the pending one is dropped
+            truncateRoots(mark);
+            return;
+        }
         if (controlSignal == ControlSignal::None) {
             controlSignal = savedSignal;
             returnValue = savedReturn;
         }
-        truncateRoots(mark);
     }
-    if (pending) throw VeskException(*pending);
+    truncateRoots(mark);
+    if (!pending.present) return;
+    if (controlSignal == ControlSignal::Halt) throw VeskException(hold(pending.value), std::move(pending.trace));
+    // Rethrown as it was, over whatever signal is pending now (a return of the finally block).
+    thrown = pending.value;
+    thrownTrace.swap(pending.trace);
+    thrownOver = controlSignal;
+    controlSignal = ControlSignal::Throw;
 }
 
 } // namespace vesk

@@ -9,6 +9,7 @@ void EvaluationState::mark(GC& gc) const {
     if (currentEnv) gc.markObject(currentEnv);
     gc.markValue(lastValue);
     gc.markValue(returnValue);
+    gc.markValue(thrown);
     for (const Value& value : tempRoots) gc.markValue(value);
     for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
         for (const Value& value : nativeArgs[depth]) gc.markValue(value);

@@ -17,8 +17,10 @@ class GC;
 
 // Halt is the interpreter's own: a fatal error (runaway recursion) unwinds the whole run
 // without a native exception, since throwing from a very deep native stack is not safe
-// everywhere; nothing clears it.
-enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3, Halt = 4 };
+// everywhere; nothing clears it. Throw is a script exception in flight (see `thrown`): it
+// travels out of statements and calls as Return does, and becomes a VeskException only
+// where native code waits for the call's outcome.
+enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3, Halt = 4, Throw = 5 };
 
 // What one script thread evaluates with. The interpreter runs on one of these at a time; the
 // states of the other script threads wait aside until their turn comes (see ThreadTurns).
@@ -28,6 +30,12 @@ struct EvaluationState {
     Value lastValue;
     Value returnValue;
     ControlSignal controlSignal = ControlSignal::None;
+    // While Throw is pending: the thrown value (a root), the frames of the calls it was thrown
+    // in (innermost last; the storage is reused, so a throw allocates nothing once warm), and a
+    // return, break or continue that a finally block raised beneath it, which a catch restores.
+    Value thrown;
+    std::vector<StackFrame> thrownTrace;
+    ControlSignal thrownOver = ControlSignal::None;
     // Values native code and evaluation hold in locals, kept reachable until popped.
     std::vector<Value> tempRoots;
     CallStack callStack;

@@ -193,6 +193,7 @@ Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const So
 }
 
 Value Interpreter::rootedGeneric(const BinaryExpr& node, Value left, Value right) {
+    if (controlSignal == ControlSignal::Throw) [[unlikely]] return Value(); // an operand threw
     size_t mark = tempRoots.size();
     if (left.isHeap()) tempRoots.push_back(left);
     if (right.isHeap()) tempRoots.push_back(right);
@@ -202,6 +203,7 @@ Value Interpreter::rootedGeneric(const BinaryExpr& node, Value left, Value right
 }
 
 Value Interpreter::zeroDivisor(const BinaryExpr& node) {
+    if (controlSignal == ControlSignal::Throw) [[unlikely]] return Value(); // the divisor threw
     runtimeError("E0026", ResolvedOp(node.resolvedOp) == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero",
                   node.location);
     return Value();
@@ -280,12 +282,14 @@ void Interpreter::visit(BinaryExpr& node) {
         switch (op) {
         case ResolvedOp::IntDiv:
             if (right.integer == 0) {
+                if (controlSignal == ControlSignal::Throw) return Value(); // the divisor threw
                 runtimeError("E0026", "division by zero", node.location);
                 return Value();
             }
             return Value::fromInt(wrapDiv(left.integer, right.integer));
         case ResolvedOp::IntMod:
             if (right.integer == 0) {
+                if (controlSignal == ControlSignal::Throw) return Value();
                 runtimeError("E0026", "modulo by zero", node.location);
                 return Value();
             }

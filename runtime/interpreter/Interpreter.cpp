@@ -4,6 +4,7 @@
 #include "runtime/interpreter/NativeFailure.h"
 #include "runtime/interpreter/StackGuard.h"
 #include "runtime/interpreter/ScopeResolver.h"
+#include "runtime/interpreter/ThrowSites.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ArrayObject.h"
@@ -80,7 +81,10 @@ void Interpreter::setSourcePath(const std::string& path) {
 
 void Interpreter::interpret(Program& program) {
     size_t rootMark = tempRoots.size();
-    if (fastPathsEnabled()) ScopeResolver::resolveProgram(program);
+    if (fastPathsEnabled()) {
+        ScopeResolver::resolveProgram(program);
+        markThrowSites(program);
+    }
     try {
         for (const auto& statement : program.statements) {
             if (controlSignal != ControlSignal::None) break;
@@ -88,6 +92,7 @@ void Interpreter::interpret(Program& program) {
             std::shared_ptr<Statement> hold = statement;
             hold->accept(*this);
         }
+        raisePendingThrow();
         Value main = globalEnv->get(Name("main"));
         if (main.isObject() && main.object && controlSignal != ControlSignal::Halt) {
             Value result = callFunction(main, nullptr, 0, SourceLocation());

@@ -90,6 +90,15 @@ public:
     }
     // Ends a pending return, break, continue or halt, so the next step starts afresh.
     void clearControlSignal() { controlSignal = ControlSignal::None; }
+    // A script exception that statements run directly left pending leaves as a VeskException:
+    // for code that runs statements and expects the native form.
+    void raisePendingThrow() {
+        if (controlSignal == ControlSignal::Throw) [[unlikely]] {
+            controlSignal = thrownOver;
+            thrownOver = ControlSignal::None;
+            throwPendingException();
+        }
+    }
 
     // ---- Native bindings: the contract every library module is written against ----
     // A new String value that takes over `text` (may collect first).
@@ -169,6 +178,8 @@ public:
     Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                        const Value* args, size_t count, bool synchronously = false);
     static std::string formatStackTrace(const std::vector<StackFrame>& frames);
+    // The same for the frames [first, last), innermost last.
+    static std::string formatStackTrace(const StackFrame* first, const StackFrame* last);
     std::string interpolateString(const std::string& text);
 
     // ---- Scopes ----
@@ -255,7 +266,7 @@ public:
     void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
     // The same in a new scope, released after them (an exception leaves it to whoever catches).
     void runInOwnScope(const std::vector<std::shared_ptr<Statement>>& statements);
-    // True while a return, break, continue or halt is pending.
+    // True while a return, break, continue, halt or script exception is pending.
     bool signalPending() const { return controlSignal != ControlSignal::None; }
     // Ends a pending break (a switch consumed it).
     void consumeBreak() {
@@ -320,6 +331,8 @@ private:
                           const std::vector<Value>& args);
     void settleFromTask(FutureObject* future, const std::function<Value()>& body);
     Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
+    // callFunction for the evaluator's own call sites: a script exception may stay pending.
+    Value callAny(const Value& callee, const Value* args, size_t count, const SourceLocation& location);
     // Runs a script function in `scope`, its parameters already bound there.
     Value runCall(FunctionObject* function, Environment* scope, const SourceLocation& location);
     Value runCallKeepingSignal(FunctionObject* function, Environment* scope, const SourceLocation& location);
@@ -368,7 +381,7 @@ private:
     [[gnu::always_inline]] void returnFrom(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
-        if (controlSignal == ControlSignal::Halt) return;
+        if (controlSignal != ControlSignal::None) [[unlikely]] return; // halted, or the value threw
         returnValue = value;
         controlSignal = ControlSignal::Return;
     }
@@ -388,6 +401,21 @@ private:
         return caller;
     }
     void bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args, size_t count);
+    // A script exception starts to travel: the value and the frames of the calls in progress.
+    void raiseThrow(Value value) {
+        thrown = value;
+        thrownTrace.assign(callStack.begin(), callStack.end());
+        thrownOver = ControlSignal::None;
+        controlSignal = ControlSignal::Throw;
+    }
+    // The pending script exception (the Throw signal already lowered by the caller) thrown as a
+    // VeskException, for code that waits for a call's outcome in the native form.
+    [[noreturn]] void throwPendingException();
+    // After a call site: a script exception the call left pending goes on as a VeskException
+    // unless the code around the site stops on the signal itself.
+    [[gnu::always_inline]] void endCallSite(const CallExpr& node) {
+        if (controlSignal == ControlSignal::Throw && !node.passesThrow) [[unlikely]] raisePendingThrow();
+    }
     void leaveScope(const CallerState& caller) {
         if (controlSignal != ControlSignal::Halt) controlSignal = caller.signal;
         returnValue = caller.returnValue;
@@ -400,7 +428,8 @@ private:
         case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
         case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;
         case ControlSignal::Return:
-        case ControlSignal::Halt: return true;
+        case ControlSignal::Halt:
+        case ControlSignal::Throw: return true;
         default: return false;
         }
     }
@@ -419,6 +448,7 @@ private:
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
     [[gnu::always_inline]] void assignName(AssignStmt& node) {
         Value value = evaluate(node.value);
+        if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
     }
@@ -449,6 +479,7 @@ private:
     // A `let` with an initializer once its name is known (LetShortcut), as visit(VarDeclStmt) runs it.
     [[gnu::always_inline]] void declare(VarDeclStmt& node) {
         Value value = evaluate(node.initializer);
+        if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
             value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
         auto& cache = *static_cast<VarDeclCache*>(node.runtimeCache.get());

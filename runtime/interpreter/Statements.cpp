@@ -41,6 +41,7 @@ void Interpreter::visit(VarDeclStmt& node) {
     if (node.initializer) {
         if (fastPathsEnabled()) node.runtimeShortcut = LetShortcut; // later runs: Interpreter::declare
         value = evaluate(node.initializer);
+        if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
             value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
     } else {

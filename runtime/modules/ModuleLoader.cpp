@@ -6,6 +6,7 @@
 #include "frontend/modules/FolderSwitch.h"
 #include "frontend/modules/ModuleResolver.h"
 #include "runtime/interpreter/ScopeResolver.h"
+#include "runtime/interpreter/ThrowSites.h"
 #include "runtime/interpreter/VeskException.h"
 
 #include <cstdio>
@@ -37,12 +38,14 @@ void Interpreter::visit(UseStmt& node) {
 void Interpreter::runLoadedProgram(const std::shared_ptr<Program>& program) {
     modulePrograms.push_back(program);
     ScopeResolver::resolveProgram(*program);
+    if (fastPathsEnabled()) markThrowSites(*program);
     for (const auto& statement : program->statements) {
         if (controlSignal != ControlSignal::None) break;
         if (!statement) continue;
         std::shared_ptr<Statement> hold = statement;
         hold->accept(*this);
     }
+    raisePendingThrow(); // `use` and script runs pass exceptions on in the native form
 }
 
 void Interpreter::loadModule(const std::string& name, const SourceLocation& location) {

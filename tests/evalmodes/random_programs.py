@@ -52,6 +52,7 @@ class Program:
         self.budget = 0             # statements left in the current body
         self.quiet = 0              # inside a loop body that makes no call: nothing it cannot see
         self.protected = set()      # names no assignment may target here (a limit changed otherwise)
+        self.relay_methods = []     # (class, method, int fields): methods that call relay
 
     # ---- output ----
     def emit(self, text):
@@ -633,6 +634,25 @@ class Program:
         self.emit("    let got: int = fail(k + 1)")
         self.emit("    return got - 1")
         self.emit("}")
+        # Rethrow, a throw inside catch, and a finally block whose return replaces a result
+        # (but not an exception on its way out).
+        self.emit("function guarded(k: int): int {")
+        self.emit("    try {")
+        self.emit(f"        let got: int = {r.choice(['relay(k)', '1 + relay(k) * 2', 'relay(k) + relay(k + 1)'])}")
+        self.emit("        return got + 1")
+        self.emit("    } catch (e) {")
+        self.emit(f"        if (k % {r.choice([2, 3])} == 0) {{ throw e }}")
+        self.emit(f"        if (k % {r.choice([3, 4])} == 1) {{ throw \"again \" + k }}")
+        self.emit("        return -1")
+        if r.random() < 0.6:
+            self.emit("    } finally {")
+            self.emit(f"        if (k % {r.choice([4, 5])} == 0) {{ return 99 }}")
+        self.emit("    }")
+        self.emit("}")
+        self.emit("async function later(k: int): Future<int> {")
+        self.emit(f"    let v: int = {r.choice(['relay(k)', 'guarded(k)'])}")
+        self.emit("    return v + 1")
+        self.emit("}")
 
     def grid_and_throw_kinds(self, depth):
         kinds = []
@@ -672,7 +692,26 @@ class Program:
         """`relay` called inside a try statement, alone or in a loop whose catch clause may
         leave or go on with the loop; a finally block now and then."""
         r = self.rng
-        if r.random() < 0.5 or self.switch_depth:
+        shape = r.random()
+        if shape < 0.3 and not self.switch_depth:
+            # Calls whose values feed an operator, a let, arguments and an await.
+            call = r.choice(["relay", "guarded"])
+            self.emit("try {")
+            choice = r.randint(0, 3)
+            if choice == 0:
+                self.emit(f"    let tv: int = 1 + {call}({self.int_expr(1)}) * 2")
+                self.emit("    println(\"sum\", tv)")
+            elif choice == 1:
+                self.emit(f"    println({call}({self.int_expr(1)}), relay({self.int_expr(1)}))")
+            elif choice == 2:
+                self.emit(f"    println(\"later\", await later({self.int_expr(1)}))")
+            else:
+                self.emit(f"    println(\"guarded\", guarded({self.int_expr(1)}))")
+            self.emit("} catch (e) {")
+            self.emit("    println(\"caught\", e)")
+            self.emit("}")
+            return
+        if shape < 0.6 or self.switch_depth:
             self.emit("try {")
             self.emit(f"    println(\"relayed\", relay({self.int_expr(1)}))")
             self.emit("} catch (e) {")
@@ -683,7 +722,9 @@ class Program:
         self.emit(f"for (let {counter}: int = 0; {counter} < {r.randint(1, 6)}; {counter}++) {{")
         self.indent += 1
         self.emit("try {")
-        self.emit(f"    println({counter}, relay({counter} + {self.int_expr(1)}))")
+        if r.random() < 0.3:
+            self.emit(f"    if ({counter} % 4 == 3) {{ {r.choice(['break', 'continue'])} }}")
+        self.emit(f"    println({counter}, {r.choice(['relay', 'guarded'])}({counter} + {self.int_expr(1)}))")
         self.emit("} catch (e) {")
         self.emit(f"    println(\"caught\", {counter}, e)")
         self.emit(f"    if ({counter} % {r.choice([2, 3])} == 1) {{ {r.choice(['break', 'continue'])} }}")
@@ -789,6 +830,16 @@ class Program:
             self.emit("    return cl()")
             self.emit("}")
             throwers.append(method)
+        if getattr(self, "throwers", False) and r.random() < 0.6:
+            # Throws after changing a field as a variable (not written back when it throws)
+            # and through `this` (kept).
+            method = self.fresh("rm")
+            self.emit(f"function {method}(i: int): int {{")
+            self.emit(f"    {int_fields[0]} = {int_fields[0]} + 1")
+            self.emit(f"    this.{int_fields[-1]} += 1")
+            self.emit(f"    return {r.choice(['relay', 'guarded'])}(i) + {int_fields[0]}")
+            self.emit("}")
+            self.relay_methods.append((name, method, int_fields))
         for _ in range(r.randint(0, 6)):
             self.emit(f"function {self.fresh('z')}(): int {{ return {r.randint(0, 9)} }}")
         self.indent -= 1
@@ -836,6 +887,13 @@ class Program:
                 self.emit(f"for (let i: int = 0; i < {r.randint(2, 40)}; i++) {{")
                 self.emit(f"    try {{ println({name}.{method}(i)) }} catch (e) {{ println(\"caught\", e.getMessage()) }}")
                 self.emit("}")
+        for cls_name, method, int_fields in self.relay_methods:
+            name = self.fresh("ro")
+            self.emit(f"let {name}: {cls_name} = new {cls_name}()")
+            self.emit(f"for (let i: int = 0; i < {r.randint(2, 12)}; i++) {{")
+            self.emit(f"    try {{ println({name}.{method}(i)) }} catch (e) {{ println(\"caught\", e) }}")
+            self.emit(f"    println({', '.join(name + '.' + f for f in int_fields)})")
+            self.emit("}")
         for name, params in asyncs:
             values = {"int": lambda: self.int_expr(1), "string": lambda: self.string_expr(1),
                       "float": lambda: self.float_expr(1), "any": lambda: r.choice(["[1, 2]", "null", '"w"', "3"])}
