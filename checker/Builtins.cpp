@@ -1,5 +1,6 @@
 #include "checker/ArrayType.h"
 #include "checker/ClassType.h"
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 #include "frontend/modules/BuiltinModules.h"
 
@@ -30,20 +31,22 @@ void TypeChecker::initBuiltins() {
 
     const auto& any = Type::Any();
     const auto& str = Type::String();
-    auto print = fn(Type::Void(), {any});
+    // Missing arguments that have a meaning (no prompt, no message, no delay) may be left
+    // out; those that only make the native give up (min of one number) may not.
+    auto print = FunctionType::repeating(Type::Void(), {any}, 0);
     auto minMax = fn(any, {any, any});
     defineSymbol(SymbolKind::Function, "print", print);
     defineSymbol(SymbolKind::Function, "println", print);
-    defineSymbol(SymbolKind::Function, "input", fn(str, {str}));
-    defineSymbol(SymbolKind::Function, "input_int", fn(Type::Int(), {str}));
-    defineSymbol(SymbolKind::Function, "input_float", fn(Type::Float(), {str}));
+    defineSymbol(SymbolKind::Function, "input", FunctionType::withOptional(str, {str}, 0));
+    defineSymbol(SymbolKind::Function, "input_int", FunctionType::withOptional(Type::Int(), {str}, 0));
+    defineSymbol(SymbolKind::Function, "input_float", FunctionType::withOptional(Type::Float(), {str}, 0));
     defineSymbol(SymbolKind::Function, "typeof", fn(str, {any}));
     defineSymbol(SymbolKind::Function, "sizeof", fn(Type::Int(), {any}));
     defineSymbol(SymbolKind::Function, "min", minMax);
     defineSymbol(SymbolKind::Function, "max", minMax);
     defineSymbol(SymbolKind::Function, "abs", fn(any, {any}));
-    defineSymbol(SymbolKind::Function, "assert", fn(Type::Void(), {Type::Boolean(), str}));
-    defineSymbol(SymbolKind::Function, "panic", fn(Type::Void(), {str}));
+    defineSymbol(SymbolKind::Function, "assert", FunctionType::withOptional(Type::Void(), {Type::Boolean(), str}, 1));
+    defineSymbol(SymbolKind::Function, "panic", FunctionType::withOptional(Type::Void(), {str}, 0));
 
     auto list = Type::makeArray(any);
     namedTypes["List"] = list;
@@ -76,7 +79,7 @@ void TypeChecker::initBuiltins() {
     namedTypes["CancellationToken"] = token;
     defineSymbol(SymbolKind::Class, "CancellationToken", token);
 
-    defineSymbol(SymbolKind::Function, "sleep", fn(future, {Type::Int()}));
+    defineSymbol(SymbolKind::Function, "sleep", FunctionType::withOptional(future, {Type::Int()}, 0));
 
     for (const BuiltinModule& module : builtinModules())
         if (module.preloaded) loadModule(std::string(module.name), builtin);

@@ -189,7 +189,7 @@ void TypeChecker::finishCall(CallExpr& node) {
     if (!callee || isKind(callee, TypeKind::Any)) node.staticType = Type::Any();
     else if (isKind(callee, TypeKind::Function)) {
         const auto& function = static_cast<FunctionType&>(*callee);
-        if (function.declaredByScript) checkArguments(node, function);
+        checkCall(node, function);
         node.staticType = function.returnType;
     } else if (isKind(callee, TypeKind::Class)) node.staticType = callee;
     else {

@@ -122,7 +122,9 @@ private:
     void finishMember(MemberExpr& node);
     void finishIndex(IndexExpr& node);
     // Compares a call's arguments with the parameters of the function it is known to call.
-    void checkArguments(CallExpr& node, const FunctionType& callee);
+    void checkCall(CallExpr& node, const FunctionType& callee);
+    void checkArguments(CallExpr& node, const FunctionType& callee, const std::string& name);
+    bool namesModule(const Expression* object);
     void reportUnknownMember(const MemberExpr& node, const ClassType& owner, bool module);
 
     std::shared_ptr<Type> resolveText(std::string_view text, const SourceLocation& location);

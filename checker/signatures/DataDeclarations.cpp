@@ -1,5 +1,6 @@
 #include "checker/signatures/DataDeclarations.h"
 
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {
@@ -13,9 +14,9 @@ void declareDatabaseModule(TypeChecker& checker, const SourceLocation& location)
     // The array, when given, holds the values of the statement's `?` placeholders.
     auto values = Type::makeArray(any);
     auto database = checker.makeClassType("Database");
-    database->addMethod("execute", Type::makeFunction(i, {s, values}));
-    database->addMethod("query", Type::makeFunction(Type::makeArray(any), {s, values}));
-    database->addMethod("queryOne", Type::makeFunction(any, {s, values}));
+    database->addMethod("execute", FunctionType::withOptional(i, {s, values}, 1));
+    database->addMethod("query", FunctionType::withOptional(Type::makeArray(any), {s, values}, 1));
+    database->addMethod("queryOne", FunctionType::withOptional(any, {s, values}, 1));
     database->addMethod("tables", Type::makeFunction(Type::makeArray(s), {}));
     for (const char* name : {"beginTransaction", "commit", "rollback"}) database->addMethod(name, Type::makeFunction(b, {}));
     database->addMethod("lastInsertId", Type::makeFunction(i, {}));
@@ -27,7 +28,7 @@ void declareDatabaseModule(TypeChecker& checker, const SourceLocation& location)
     checker.currentScope->define(Symbol(SymbolKind::Class, "DatabaseConnection", database, location));
 
     auto module = checker.makeClassType("database");
-    module->addMethod("open", Type::makeFunction(database, {s}));
+    module->addMethod("open", FunctionType::withOptional(database, {s}, 0)); // in memory when no path is given
     module->addMethod("memory", Type::makeFunction(database, {}));
     checker.currentScope->define(Symbol(SymbolKind::Module, "database", std::move(module), location));
 }
@@ -69,7 +70,7 @@ void declareDataFrameModule(TypeChecker& checker, const SourceLocation& location
 
     auto module = checker.makeClassType("dataframe");
     module->addMethod("create", Type::makeFunction(frame, {any, any}));
-    module->addMethod("fromCSV", Type::makeFunction(frame, {s}));
+    module->addMethod("fromCSV", FunctionType::withOptional(frame, {s, s}, 1)); // ',' when no delimiter is given
     module->addMethod("fromRows", Type::makeFunction(frame, {any, any}));
     module->addMethod("empty", Type::makeFunction(frame, {}));
     checker.currentScope->define(Symbol(SymbolKind::Module, "dataframe", std::move(module), location));
@@ -99,14 +100,15 @@ void declareCsvModule(TypeChecker& checker, const SourceLocation& location) {
     checker.currentScope->define(Symbol(SymbolKind::Class, "CSVWriter", writer, location));
 
     auto module = checker.makeClassType("csv");
-    module->addMethod("parse", Type::makeFunction(anys, {s}));
-    module->addMethod("stringify", Type::makeFunction(s, {any}));
-    module->addMethod("read", Type::makeFunction(anys, {s}));
-    module->addMethod("write", Type::makeFunction(b, {s, any}));
-    module->addMethod("parseObjects", Type::makeFunction(anys, {s}));
+    // The delimiter is ',' when left out.
+    module->addMethod("parse", FunctionType::withOptional(anys, {s, s}, 1));
+    module->addMethod("stringify", FunctionType::withOptional(s, {any, s}, 1));
+    module->addMethod("read", FunctionType::withOptional(anys, {s, s}, 1));
+    module->addMethod("write", FunctionType::withOptional(b, {s, any, s}, 2));
+    module->addMethod("parseObjects", FunctionType::withOptional(anys, {s, s}, 1));
     module->addMethod("stringifyObjects", Type::makeFunction(s, {any, any}));
-    module->addMethod("reader", Type::makeFunction(reader, {s}));
-    module->addMethod("writer", Type::makeFunction(writer, {s}));
+    module->addMethod("reader", FunctionType::withOptional(reader, {s, s}, 1));
+    module->addMethod("writer", FunctionType::withOptional(writer, {s, s}, 1));
     checker.currentScope->define(Symbol(SymbolKind::Module, "csv", std::move(module), location));
 }
 

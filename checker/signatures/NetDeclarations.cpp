@@ -1,5 +1,6 @@
 #include "checker/signatures/NetDeclarations.h"
 
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 
 #include <initializer_list>
@@ -118,7 +119,7 @@ void declareNetModule(TypeChecker& checker, const SourceLocation& location) {
     auto module = checker.makeClassType("net");
     module->addMethod("resolve", Type::makeFunction(s, {s}));
     module->addMethod("lookup", Type::makeFunction(Type::makeArray(s), {s}));
-    module->addMethod("socket", Type::makeFunction(socket, {s, s}));
+    module->addMethod("socket", FunctionType::withOptional(socket, {s, s}, 0)); // an IPv4 stream socket by default
     module->addMethod("tcpConnect", Type::makeFunction(connection, {s, i}));
     module->addMethod("tcpListen", Type::makeFunction(server, {s, i}));
     module->addMethod("udp", Type::makeFunction(udp, {}));
@@ -199,10 +200,11 @@ void declareHttpModule(TypeChecker& checker, const SourceLocation& location) {
 
     auto module = checker.makeClassType("http");
     module->addMethod("get", Type::makeFunction(response, {s}));
-    module->addMethod("post", Type::makeFunction(response, {s, s}));
-    module->addMethod("put", Type::makeFunction(response, {s, s}));
+    // A left-out body is empty, a left-out method GET.
+    module->addMethod("post", FunctionType::withOptional(response, {s, s}, 1));
+    module->addMethod("put", FunctionType::withOptional(response, {s, s}, 1));
     module->addMethod("delete", Type::makeFunction(response, {s}));
-    module->addMethod("request", Type::makeFunction(response, {s, s, s}));
+    module->addMethod("request", FunctionType::withOptional(response, {s, s, s}, 2));
     module->addMethod("client", Type::makeFunction(client, {}));
     module->addMethod("server", Type::makeFunction(server, {}));
     module->addMethod("headers", Type::makeFunction(headers, {}));
@@ -210,8 +212,8 @@ void declareHttpModule(TypeChecker& checker, const SourceLocation& location) {
     // The background requests give script futures; typed any, as their results were when these
     // members went undeclared, so `await` and `.then` keep working on them unchanged.
     module->addMethod("getAsync", Type::makeFunction(any, {s}));
-    module->addMethod("postAsync", Type::makeFunction(any, {s, s}));
-    module->addMethod("fetch", Type::makeFunction(any, {s, s, s}));
+    module->addMethod("postAsync", FunctionType::withOptional(any, {s, s}, 1));
+    module->addMethod("fetch", FunctionType::withOptional(any, {s, s, s}, 1));
     checker.currentScope->define(Symbol(SymbolKind::Module, "http", std::move(module), location));
 }
 

@@ -1,5 +1,6 @@
 #include "checker/signatures/NumericDeclarations.h"
 
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {
@@ -24,7 +25,8 @@ void defineModule(TypeChecker& checker, std::shared_ptr<ClassType> module, const
 
 void declareRandomModule(TypeChecker& checker, const SourceLocation& location) {
     auto module = checker.makeClassType("random");
-    module->addMethod("nextInt", Type::makeFunction(Type::Int(), {Type::Int(), Type::Int()}));
+    // nextInt(), nextInt(n) and nextInt(a, b) draw from three ranges.
+    module->addMethod("nextInt", FunctionType::withOptional(Type::Int(), {Type::Int(), Type::Int()}, 0));
     module->addMethod("nextFloat", Type::makeFunction(Type::Float(), {}));
     defineModule(checker, std::move(module), "random", location);
 }
@@ -33,9 +35,11 @@ void declareStatisticsModule(TypeChecker& checker, const SourceLocation& locatio
     const TypePtr& f = Type::Float();
     const TypePtr& any = Type::Any();
     auto module = checker.makeClassType("statistics");
-    for (const char* name : {"mean", "median", "mode", "variance", "stdev", "stddev", "variancePopulation",
-                             "stdevPopulation", "min", "max", "range"})
+    for (const char* name : {"mean", "median", "mode", "variancePopulation", "stdevPopulation", "min", "max", "range"})
         module->addMethod(name, Type::makeFunction(f, {any}));
+    // A sample's spread unless told otherwise.
+    for (const char* name : {"variance", "stdev", "stddev"})
+        module->addMethod(name, FunctionType::withOptional(f, {any, Type::Boolean()}, 1));
     module->addMethod("quantile", Type::makeFunction(f, {any, f}));
     module->addMethod("percentile", Type::makeFunction(f, {any, f}));
     for (const char* name : {"iqr", "skewness", "kurtosis"}) module->addMethod(name, Type::makeFunction(f, {any}));
@@ -43,8 +47,9 @@ void declareStatisticsModule(TypeChecker& checker, const SourceLocation& locatio
     for (const char* name : {"covariance", "correlation", "spearmanCorrelation"})
         module->addMethod(name, Type::makeFunction(f, {any, any}));
     module->addMethod("linearRegression", Type::makeFunction(any, {any, any}));
-    module->addMethod("normalPDF", Type::makeFunction(f, {f, f, f}));
-    module->addMethod("normalCDF", Type::makeFunction(f, {f, f, f}));
+    // The standard normal distribution unless its mean and deviation are given.
+    module->addMethod("normalPDF", FunctionType::withOptional(f, {f, f, f}, 1));
+    module->addMethod("normalCDF", FunctionType::withOptional(f, {f, f, f}, 1));
     defineModule(checker, std::move(module), "statistics", location);
 }
 
@@ -78,11 +83,12 @@ void declareTensorModule(TypeChecker& checker, const SourceLocation& location) {
 
     auto module = checker.makeClassType("tensor");
     module->addMethod("create", Type::makeFunction(tensor, {any, any}));
-    for (const char* name : {"zeros", "ones"}) module->addMethod(name, Type::makeFunction(tensor, {any}));
-    module->addMethod("full", Type::makeFunction(tensor, {any, f}));
-    for (const char* name : {"rand", "randn"}) module->addMethod(name, Type::makeFunction(tensor, {any}));
-    module->addMethod("arange", Type::makeFunction(tensor, {f, f}));
-    module->addMethod("eye", Type::makeFunction(tensor, {i}));
+    // A left-out shape is [1], fill 0.0, stop 0.0, step 1.0 and size 1.
+    for (const char* name : {"zeros", "ones"}) module->addMethod(name, FunctionType::withOptional(tensor, {any}, 0));
+    module->addMethod("full", FunctionType::withOptional(tensor, {any, f}, 0));
+    for (const char* name : {"rand", "randn"}) module->addMethod(name, FunctionType::withOptional(tensor, {any}, 0));
+    module->addMethod("arange", FunctionType::withOptional(tensor, {f, f, f}, 1));
+    module->addMethod("eye", FunctionType::withOptional(tensor, {i}, 0));
     module->addMethod("fromArray", Type::makeFunction(tensor, {any}));
     module->addMethod("dot", Type::makeFunction(tensor, {tensor, tensor}));
     defineModule(checker, std::move(module), "tensor", location);
@@ -133,9 +139,11 @@ void declareAlgebraModule(TypeChecker& checker, const SourceLocation& location) 
 
     auto algebra = checker.makeClassType("algebra");
     algebra->addMethod("vector", Type::makeFunction(vector, {any}));
-    algebra->addMethod("matrix", Type::makeFunction(matrix, {any}));
-    algebra->addMethod("identity", Type::makeFunction(matrix, {i}));
-    algebra->addMethod("zeros", Type::makeFunction(matrix, {i, i}));
+    // matrix(rows) or matrix(rowCount, colCount, fill = 0.0); identity() is 1 x 1 and zeros(n)
+    // is n x n.
+    algebra->addMethod("matrix", FunctionType::withOptional(matrix, {any, i, f}, 1));
+    algebra->addMethod("identity", FunctionType::withOptional(matrix, {i}, 0));
+    algebra->addMethod("zeros", FunctionType::withOptional(matrix, {i, i}, 1));
     algebra->addMethod("solve", Type::makeFunction(vector, {matrix, vector}));
     algebra->addMethod("determinant", Type::makeFunction(f, {matrix}));
     algebra->addMethod("transpose", Type::makeFunction(matrix, {matrix}));

@@ -1,5 +1,6 @@
 #include "checker/signatures/SystemDeclarations.h"
 
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {
@@ -37,13 +38,15 @@ void declareTimeModule(TypeChecker& checker, const SourceLocation& location) {
     auto module = checker.makeClassType("time");
     for (const char* name : {"now", "nowSeconds", "nowMicro", "nowNano", "ticks"})
         module->addMethod(name, Type::makeFunction(i, {}));
-    module->addMethod("elapsed", Type::makeFunction(i, {i}));
-    module->addMethod("format", Type::makeFunction(s, {i, s}));
+    // A left-out start counts from 0, a left-out moment is now, a left-out pattern the default
+    // one, and a date's left-out parts are those of 1970-01-01 00:00:00.
+    module->addMethod("elapsed", FunctionType::withOptional(i, {i}, 0));
+    module->addMethod("format", FunctionType::withOptional(s, {i, s}, 0));
     module->addMethod("iso", Type::makeFunction(s, {}));
     module->addMethod("localString", Type::makeFunction(s, {}));
     for (const char* name : {"year", "month", "day", "hour", "minute", "second", "dayOfWeek", "dayOfYear"})
-        module->addMethod(name, Type::makeFunction(i, {i}));
-    module->addMethod("date", Type::makeFunction(i, {i, i, i, i, i, i}));
+        module->addMethod(name, FunctionType::withOptional(i, {i}, 0));
+    module->addMethod("date", FunctionType::withOptional(i, {i, i, i, i, i, i}, 0));
     module->addMethod("isLeapYear", Type::makeFunction(Type::Boolean(), {i}));
     module->addMethod("daysInMonth", Type::makeFunction(i, {i, i}));
     module->addMethod("timeZoneOffset", Type::makeFunction(i, {}));
@@ -73,12 +76,12 @@ void declareDateTimeModule(TypeChecker& checker, const SourceLocation& location)
         date->addMethod(name, Type::makeFunction(i, {}));
     date->addMethod("toISOString", Type::makeFunction(s, {}));
     date->addMethod("toString", Type::makeFunction(s, {}));
-    date->addMethod("format", Type::makeFunction(s, {s}));
+    date->addMethod("format", FunctionType::withOptional(s, {s}, 0));
     for (const char* name : {"addDays", "addHours", "addMinutes", "addSeconds"})
         date->addMethod(name, Type::makeFunction(date, {f}));
     date->addMethod("addMonths", Type::makeFunction(date, {i}));
     date->addMethod("addYears", Type::makeFunction(date, {i}));
-    date->addMethod("diff", Type::makeFunction(f, {date}));
+    date->addMethod("diff", FunctionType::withOptional(f, {date, s}, 1));
     date->addMethod("diffSpan", Type::makeFunction(span, {date}));
     for (const char* name : {"isBefore", "isAfter", "isEqual"}) date->addMethod(name, Type::makeFunction(b, {date}));
     date->addMethod("startOfDay", Type::makeFunction(date, {}));
@@ -87,13 +90,15 @@ void declareDateTimeModule(TypeChecker& checker, const SourceLocation& location)
 
     auto module = checker.makeClassType("datetime");
     for (const char* name : {"now", "utcNow", "today"}) module->addMethod(name, Type::makeFunction(date, {}));
-    module->addMethod("of", Type::makeFunction(date, {i, i, i}));
+    // The time of day and a span's parts are 0 when left out; a text is parsed by its own shape
+    // when no format is given.
+    module->addMethod("of", FunctionType::withOptional(date, {i, i, i, i, i, i, i}, 3));
     module->addMethod("fromTimestamp", Type::makeFunction(date, {i}));
     module->addMethod("fromTimestampMs", Type::makeFunction(date, {i}));
-    module->addMethod("parse", Type::makeFunction(date, {s}));
+    module->addMethod("parse", FunctionType::withOptional(date, {s, s}, 1));
     module->addMethod("isLeapYear", Type::makeFunction(b, {i}));
     module->addMethod("daysInMonth", Type::makeFunction(i, {i, i}));
-    module->addMethod("duration", Type::makeFunction(span, {i, i, i, i}));
+    module->addMethod("duration", FunctionType::withOptional(span, {i, i, i, i}, 0));
     defineModule(checker, "datetime", std::move(module), location);
 }
 
@@ -113,7 +118,7 @@ void declareProcessModule(TypeChecker& checker, const SourceLocation& location) 
     auto module = checker.makeClassType("process");
     module->addMethod("execute", Type::makeFunction(i, {s}));
     module->addMethod("spawn", Type::makeFunction(i, {s}));
-    module->addMethod("exit", Type::makeFunction(Type::Void(), {i}));
+    module->addMethod("exit", FunctionType::withOptional(Type::Void(), {i}, 0)); // status 0 when left out
     module->addMethod("pid", Type::makeFunction(i, {}));
     module->addMethod("arguments", Type::makeFunction(Type::makeArray(s), {}));
     defineModule(checker, "process", std::move(module), location);

@@ -1,5 +1,6 @@
 #include "checker/signatures/TextDeclarations.h"
 
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {
@@ -22,8 +23,9 @@ void declareEncodingModule(TypeChecker& checker, const SourceLocation& location)
     module->addMethod("unpackInt32BE", Type::makeFunction(i, {s}));
     module->addMethod("crc32", Type::makeFunction(i, {s}));
     module->addMethod("rot13", Type::makeFunction(s, {s}));
-    module->addMethod("jsonEncode", Type::makeFunction(s, {Type::Any()}));
-    module->addMethod("jsonStringify", Type::makeFunction(s, {Type::Any()}));
+    // The indent is 0 when left out.
+    module->addMethod("jsonEncode", FunctionType::withOptional(s, {Type::Any(), i}, 1));
+    module->addMethod("jsonStringify", FunctionType::withOptional(s, {Type::Any(), i}, 1));
     module->addMethod("jsonDecode", Type::makeFunction(Type::Any(), {s}));
     module->addMethod("jsonParse", Type::makeFunction(Type::Any(), {s}));
     checker.currentScope->define(Symbol(SymbolKind::Module, "encoding", std::move(module), location));
@@ -37,16 +39,19 @@ void declareCryptoModule(TypeChecker& checker, const SourceLocation& location) {
     for (const char* name : {"hmacSha256", "hmacSha512", "hmacMd5"})
         module->addMethod(name, Type::makeFunction(s, {s, s}));
     module->addMethod("hmac", Type::makeFunction(s, {s, s, s}));
-    module->addMethod("aesEncrypt", Type::makeFunction(Type::Any(), {s, s}));
+    // Without an initialisation vector a random one is chosen.
+    module->addMethod("aesEncrypt", FunctionType::withOptional(Type::Any(), {s, s, s}, 2));
     module->addMethod("aesDecrypt", Type::makeFunction(s, {s, s, s}));
-    module->addMethod("randomBytes", Type::makeFunction(s, {i}));
-    module->addMethod("randomBytesArray", Type::makeFunction(Type::makeArray(i), {i}));
+    // 16 bytes when the count is left out.
+    module->addMethod("randomBytes", FunctionType::withOptional(s, {i}, 0));
+    module->addMethod("randomBytesArray", FunctionType::withOptional(Type::makeArray(i), {i}, 0));
     module->addMethod("randomUUID", Type::makeFunction(s, {}));
     module->addMethod("uuid", Type::makeFunction(s, {}));
-    module->addMethod("randomHex", Type::makeFunction(s, {i}));
+    module->addMethod("randomHex", FunctionType::withOptional(s, {i}, 0));
     module->addMethod("randomInt", Type::makeFunction(i, {i, i}));
     module->addMethod("randomFloat", Type::makeFunction(Type::Float(), {}));
-    module->addMethod("pbkdf2", Type::makeFunction(s, {s, s}));
+    // 10000 iterations and a 32-byte key when left out.
+    module->addMethod("pbkdf2", FunctionType::withOptional(s, {s, s, i, i}, 2));
     for (const char* name : {"base64Encode", "base64Decode", "hexEncode", "hexDecode"})
         module->addMethod(name, Type::makeFunction(s, {s}));
     module->addMethod("timingSafeEqual", Type::makeFunction(Type::Boolean(), {s, s}));
@@ -75,20 +80,21 @@ void declareRegexModule(TypeChecker& checker, const SourceLocation& location) {
     regex->addMethod("findAll", Type::makeFunction(texts, {s}));
     regex->addMethod("replace", Type::makeFunction(s, {s, s}));
     regex->addMethod("replaceAll", Type::makeFunction(s, {s, s}));
-    regex->addMethod("split", Type::makeFunction(texts, {s}));
+    regex->addMethod("split", FunctionType::withOptional(texts, {s, i}, 1));
     regex->addMethod("pattern", Type::makeFunction(s, {}));
     checker.namedTypes["Regex"] = regex;
     checker.currentScope->define(Symbol(SymbolKind::Class, "Regex", regex, location));
 
     auto module = checker.makeClassType("regex");
-    module->addMethod("compile", Type::makeFunction(regex, {s}));
-    module->addMethod("test", Type::makeFunction(b, {s, s}));
-    module->addMethod("match", Type::makeFunction(match, {s, s}));
-    module->addMethod("search", Type::makeFunction(match, {s, s}));
-    module->addMethod("findAll", Type::makeFunction(texts, {s, s}));
-    module->addMethod("replace", Type::makeFunction(s, {s, s, s}));
-    module->addMethod("replaceAll", Type::makeFunction(s, {s, s, s}));
-    module->addMethod("split", Type::makeFunction(texts, {s, s}));
+    // The option letters are empty and the split has no limit when left out.
+    module->addMethod("compile", FunctionType::withOptional(regex, {s, s}, 1));
+    module->addMethod("test", FunctionType::withOptional(b, {s, s, s}, 2));
+    module->addMethod("match", FunctionType::withOptional(match, {s, s, s}, 2));
+    module->addMethod("search", FunctionType::withOptional(match, {s, s, s}, 2));
+    module->addMethod("findAll", FunctionType::withOptional(texts, {s, s, s}, 2));
+    module->addMethod("replace", FunctionType::withOptional(s, {s, s, s, s}, 3));
+    module->addMethod("replaceAll", FunctionType::withOptional(s, {s, s, s, s}, 3));
+    module->addMethod("split", FunctionType::withOptional(texts, {s, s, i}, 2));
     module->addMethod("escape", Type::makeFunction(s, {s}));
     checker.currentScope->define(Symbol(SymbolKind::Module, "regex", std::move(module), location));
 }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 
 namespace vesk {
@@ -73,15 +74,16 @@ void declareVeUIModule(TypeChecker& checker, const SourceLocation& location) {
     auto messageBoxResult = declareClass(checker, "MessageBoxResult", {}, location);
 
     auto module = checker.makeClassType("veui");
-    module->addMethod("application", fn(application, {s}));
-    module->addMethod("window", fn(window, {s, i, i}));
-    module->addMethod("label", fn(label, {s}));
-    module->addMethod("button", fn(button, {s}));
-    module->addMethod("textBox", fn(textBox, {s}));
+    // Every part of a new window or widget has a default: a title, 800 x 600, a 2 x 2 grid.
+    module->addMethod("application", FunctionType::withOptional(application, {s}, 0));
+    module->addMethod("window", FunctionType::withOptional(window, {s, i, i}, 0));
+    module->addMethod("label", FunctionType::withOptional(label, {s}, 0));
+    module->addMethod("button", FunctionType::withOptional(button, {s}, 0));
+    module->addMethod("textBox", FunctionType::withOptional(textBox, {s}, 0));
     module->addMethod("vertical", fn(vertical, {}));
     module->addMethod("horizontal", fn(horizontal, {}));
-    module->addMethod("grid", fn(grid, {i, i}));
-    module->addMethod("messageBox", fn(messageBoxResult, {s, s}));
+    module->addMethod("grid", FunctionType::withOptional(grid, {i, i}, 0));
+    module->addMethod("messageBox", FunctionType::withOptional(messageBoxResult, {s, s}, 0));
     module->addMethod("runScript", fn(nothing, {s}));
     // The dialog's class is reachable only as the type of this field: it names no type.
     auto fileDialog = checker.makeClassType("FileDialog");

@@ -1,5 +1,6 @@
 #include "checker/signatures/WebDeclarations.h"
 
+#include "checker/FunctionType.h"
 #include "checker/TypeChecker.h"
 
 #include <utility>
@@ -66,10 +67,10 @@ void declareWebModule(TypeChecker& checker, const SourceLocation& location) {
 
     auto console = makeClass(checker, "console",
                              {{},
-                              {{"log", Type::makeFunction(v, {any})},
-                               {"warn", Type::makeFunction(v, {any})},
-                               {"error", Type::makeFunction(v, {any})},
-                               {"info", Type::makeFunction(v, {any})},
+                              {{"log", FunctionType::repeating(v, {any}, 0)},
+                               {"warn", FunctionType::repeating(v, {any}, 0)},
+                               {"error", FunctionType::repeating(v, {any}, 0)},
+                               {"info", FunctionType::repeating(v, {any}, 0)},
                                {"clear", none(v)}}});
     checker.namedTypes["console"] = console;
     define(checker, SymbolKind::Module, "console", console, location);

@@ -43,14 +43,14 @@ TEST(TypeChecker, FreshCheckerHasTheBuiltins) {
     Symbol* print = global->lookup("print");
     ASSERT_TRUE(print);
     EXPECT_EQ(print->kind, SymbolKind::Function);
-    EXPECT_EQ(print->type->toString(), "function(any): void");
+    EXPECT_EQ(print->type->toString(), "function(...any): void");
     EXPECT_EQ(print->location.line, 1u);
     EXPECT_TRUE(print->location.file.empty());
 
     EXPECT_EQ(global->lookup("Error")->kind, SymbolKind::Class);
     EXPECT_EQ(global->lookup("List")->type->toString(), "function(): any[]");
     EXPECT_EQ(global->lookup("math")->kind, SymbolKind::Module);
-    EXPECT_EQ(global->lookup("sleep")->type->toString(), "function(int): Future");
+    EXPECT_EQ(global->lookup("sleep")->type->toString(), "function(int?): Future");
     EXPECT_TRUE(checker.loadedModuleNames.count("math"));
     EXPECT_FALSE(checker.namedTypes.count("math"));
 

@@ -21,9 +21,9 @@ TEST(DataDeclarations, DatabaseStatementsTakeTheirPlaceholderValues) {
     std::map<std::string, std::string> statements;
     for (const char* name : {"execute", "query", "queryOne", "tables"})
         statements[name] = database->methods.at(name)->toString();
-    EXPECT_EQ(statements, (std::map<std::string, std::string>{{"execute", "function(string, any[]): int"},
-                                                              {"query", "function(string, any[]): any[]"},
-                                                              {"queryOne", "function(string, any[]): any"},
+    EXPECT_EQ(statements, (std::map<std::string, std::string>{{"execute", "function(string, any[]?): int"},
+                                                              {"query", "function(string, any[]?): any[]"},
+                                                              {"queryOne", "function(string, any[]?): any"},
                                                               {"tables", "function(): string[]"}}));
     EXPECT_EQ(checker.namedTypes["DatabaseConnection"], checker.namedTypes["Database"]);
 }

@@ -83,7 +83,7 @@ TEST_F(Declarations, FileSystemOsAndProcess) {
     EXPECT_EQ(process->kind, SymbolKind::Module);
     EXPECT_EQ(methodsOf(process->type), (Members{{"execute", "function(string): int"},
                                                  {"spawn", "function(string): int"},
-                                                 {"exit", "function(int): void"},
+                                                 {"exit", "function(int?): void"},
                                                  {"pid", "function(): int"},
                                                  {"arguments", "function(): string[]"}}));
     for (const char* name : {"filesystem", "os", "process"}) EXPECT_FALSE(checker.namedTypes.count(name));
@@ -94,15 +94,15 @@ TEST_F(Declarations, TimeModule) {
     ASSERT_TRUE(time);
     Members want{{"now", "function(): int"},         {"nowSeconds", "function(): int"},
                  {"nowMicro", "function(): int"},    {"nowNano", "function(): int"},
-                 {"ticks", "function(): int"},       {"elapsed", "function(int): int"},
-                 {"format", "function(int, string): string"}, {"iso", "function(): string"},
+                 {"ticks", "function(): int"},       {"elapsed", "function(int?): int"},
+                 {"format", "function(int?, string?): string"}, {"iso", "function(): string"},
                  {"localString", "function(): string"},
-                 {"date", "function(int, int, int, int, int, int): int"},
+                 {"date", "function(int?, int?, int?, int?, int?, int?): int"},
                  {"isLeapYear", "function(int): Boolean"}, {"daysInMonth", "function(int, int): int"},
                  {"timeZoneOffset", "function(): int"},    {"sleep", "function(int): void"},
                  {"sleepSeconds", "function(float): void"}, {"measure", "function(any): int"}};
     for (const char* field : {"year", "month", "day", "hour", "minute", "second", "dayOfWeek", "dayOfYear"})
-        want[field] = "function(int): int";
+        want[field] = "function(int?): int";
     EXPECT_EQ(methodsOf(time->type), want);
     EXPECT_EQ(want.size(), 24u);
 }
@@ -117,13 +117,13 @@ TEST_F(Declarations, DateTimeClassesShareTheirTypes) {
     Members moduleWant{{"now", "function(): DateTime"},
                        {"utcNow", "function(): DateTime"},
                        {"today", "function(): DateTime"},
-                       {"of", "function(int, int, int): DateTime"},
+                       {"of", "function(int, int, int, int?, int?, int?, int?): DateTime"},
                        {"fromTimestamp", "function(int): DateTime"},
                        {"fromTimestampMs", "function(int): DateTime"},
-                       {"parse", "function(string): DateTime"},
+                       {"parse", "function(string, string?): DateTime"},
                        {"isLeapYear", "function(int): Boolean"},
                        {"daysInMonth", "function(int, int): int"},
-                       {"duration", "function(int, int, int, int): TimeSpan"}};
+                       {"duration", "function(int?, int?, int?, int?): TimeSpan"}};
     EXPECT_EQ(methodsOf(module->type), moduleWant);
 
     Members spanWant{{"toString", "function(): string"}};
@@ -132,8 +132,8 @@ TEST_F(Declarations, DateTimeClassesShareTheirTypes) {
     EXPECT_EQ(methodsOf(span), spanWant);
 
     Members dateWant{{"toISOString", "function(): string"}, {"toString", "function(): string"},
-                     {"format", "function(string): string"}, {"addMonths", "function(int): DateTime"},
-                     {"addYears", "function(int): DateTime"}, {"diff", "function(DateTime): float"},
+                     {"format", "function(string?): string"}, {"addMonths", "function(int): DateTime"},
+                     {"addYears", "function(int): DateTime"}, {"diff", "function(DateTime, string?): float"},
                      {"diffSpan", "function(DateTime): TimeSpan"}, {"startOfDay", "function(): DateTime"},
                      {"endOfDay", "function(): DateTime"}};
     for (const char* name : {"year", "month", "day", "hour", "minute", "second", "millisecond", "dayOfWeek",
@@ -155,8 +155,8 @@ TEST_F(Declarations, VeUIModuleAndClasses) {
     EXPECT_EQ(veui->kind, SymbolKind::Module);
     auto module = std::static_pointer_cast<ClassType>(veui->type);
     EXPECT_EQ(module->methods.size(), 10u);
-    EXPECT_EQ(module->methods.at("window")->toString(), "function(string, int, int): Window");
-    EXPECT_EQ(module->methods.at("messageBox")->toString(), "function(string, string): MessageBoxResult");
+    EXPECT_EQ(module->methods.at("window")->toString(), "function(string?, int?, int?): Window");
+    EXPECT_EQ(module->methods.at("messageBox")->toString(), "function(string?, string?): MessageBoxResult");
     EXPECT_EQ(module->methods.at("runScript")->toString(), "function(string): void");
     EXPECT_EQ(methodsOf(module->fields.at("fileDialog")), (Members{{"open", "function(): string"}}));
     EXPECT_FALSE(checker.namedTypes.count("FileDialog"));

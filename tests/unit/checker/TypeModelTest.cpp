@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "checker/ClassType.h"
+#include "checker/FunctionType.h"
 #include "checker/Type.h"
 
 namespace vesk {
@@ -71,6 +72,33 @@ TEST(TypeModel, Printing) {
     EXPECT_EQ(Type::makeClass("Point")->toString(), "Point");
     EXPECT_EQ(Type::makeClass("")->toString(), "Type");
     EXPECT_EQ(Type::Boolean()->toString(), "Boolean");
+}
+
+// Optional parameters print with "?" after their type, a repeated one with "..." before it; the
+// counts a call may give follow from both.
+TEST(TypeModel, OptionalAndRepeatedParameters) {
+    const auto& i = Type::Int();
+    auto optional = std::static_pointer_cast<FunctionType>(FunctionType::withOptional(Type::Void(), {i, i, i}, 1));
+    auto repeated = std::static_pointer_cast<FunctionType>(FunctionType::repeating(Type::Void(), {i, Type::Any()}, 1));
+    auto once = std::static_pointer_cast<FunctionType>(FunctionType::repeating(Type::Void(), {i}, 1));
+    EXPECT_EQ(optional->toString(), "function(int, int?, int?): void");
+    EXPECT_EQ(repeated->toString(), "function(int, ...any): void");
+    EXPECT_EQ(once->toString(), "function(...int): void");
+    struct Count {
+        const FunctionType* type;
+        size_t count;
+        bool takes;
+    };
+    for (const Count& c : {Count{optional.get(), 0, false}, Count{optional.get(), 1, true}, Count{optional.get(), 3, true},
+                           Count{optional.get(), 4, false}, Count{repeated.get(), 0, false},
+                           Count{repeated.get(), 1, true}, Count{repeated.get(), 9, true}, Count{once.get(), 0, false},
+                           Count{once.get(), 1, true}, Count{once.get(), 2, true}})
+        EXPECT_EQ(c.type->takes(c.count), c.takes) << c.type->toString() << " with " << c.count;
+    EXPECT_EQ(repeated->parameterFor(5)->get(), Type::Any().get());
+    EXPECT_EQ(optional->parameterFor(3), nullptr);
+    // A function type is assignable only to one that takes the same counts.
+    EXPECT_FALSE(optional->isAssignableTo(fn(Type::Void(), {i, i, i})));
+    EXPECT_TRUE(optional->isAssignableTo(FunctionType::withOptional(Type::Void(), {i, i, i}, 1)));
 }
 
 TEST(TypeModel, PrimitivesAreSharedAndNumberedAsFixed) {
