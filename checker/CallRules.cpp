@@ -53,7 +53,15 @@ bool TypeChecker::namesModule(const Expression* object) {
 // the global built-in functions and the functions of built-in modules. Methods of built-in
 // classes and values of function type from elsewhere are left to the natives.
 void TypeChecker::checkCall(CallExpr& node, const FunctionType& callee) {
-    if (callee.declaredByScript) return checkArguments(node, callee, calleeName(node.callee.get(), false));
+    if (callee.declaredByScript) {
+        std::string name = calleeName(node.callee.get(), false);
+        if (callee.body) {
+            auto* identifier = nodeAs<const IdentifierExpr>(node.callee.get());
+            Symbol* symbol = identifier ? currentScope->lookup(identifier->name) : nullptr;
+            recordRun(callee.body, name, node.location, !symbol || declaredYet(identifier->name, symbol->location));
+        }
+        return checkArguments(node, callee, name);
+    }
     if (auto* identifier = nodeAs<const IdentifierExpr>(node.callee.get())) {
         Symbol* symbol = currentScope->lookup(identifier->name);
         if (symbol && symbol->kind == SymbolKind::Function && symbol->type.get() == &callee)

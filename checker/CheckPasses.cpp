@@ -13,6 +13,17 @@ void TypeChecker::check(Program& program) {
     notYetDeclared.clear();
     int outerDepth = deferredDepth;
     deferredDepth = 0;
+    TopLevelOrder outerOrder = std::move(order);
+    order = TopLevelOrder();
+    const void* outerOwner = usesOwner;
+    usesOwner = nullptr;
+    for (size_t i = 0; i < program.statements.size(); ++i) {
+        const Statement* statement = program.statements[i].get();
+        if (auto* declaration = nodeAs<const ClassDeclStmt>(statement))
+            order.declarations.try_emplace(declaration->name, declaration->location, i);
+        else if (auto* function = nodeAs<const FunctionDeclStmt>(statement))
+            order.declarations.try_emplace(function->name, function->location, i);
+    }
 
     for (const auto& statement : program.statements) {
         if (auto* use = nodeAs<UseStmt>(statement.get()))
@@ -32,15 +43,23 @@ void TypeChecker::check(Program& program) {
         }
     }
     program.accept(*this);
+    reportLaterUses();
     for (const auto& statement : program.statements)
         if (auto* variable = nodeAs<VarDeclStmt>(statement.get()))
             topLevelNames.try_emplace(variable->name, variable->location);
 
     notYetDeclared = std::move(outerNotYetDeclared);
     deferredDepth = outerDepth;
+    order = std::move(outerOrder);
+    usesOwner = outerOwner;
 }
 
-void TypeChecker::visit(Program& program) { visitStatements(program.statements); }
+void TypeChecker::visit(Program& program) {
+    for (size_t i = 0; i < program.statements.size(); ++i) {
+        order.statement = i;
+        visitStatement(program.statements[i]);
+    }
+}
 
 void TypeChecker::visit(UseStmt& statement) {
     for (const auto& name : statement.modules) loadModule(name, statement.location);

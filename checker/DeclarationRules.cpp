@@ -45,6 +45,8 @@ void TypeChecker::visit(FunctionDeclStmt& node) {
 
 void TypeChecker::checkFunction(FunctionDeclStmt& node) {
     DeferredBody later(*this);
+    // An async body runs from the event loop, after the top-level code.
+    UsesOwner owner(*this, node.isAsync ? nullptr : node.body.get(), "calls '" + node.name + "'");
     enterScope();
     std::shared_ptr<Type> returnType = resolveType(node.returnType, node.location);
     std::shared_ptr<Type> savedReturnType = std::move(currentReturnType);
@@ -88,8 +90,11 @@ void TypeChecker::visit(ClassDeclStmt& node) {
     }
     enterScope();
     currentScope->define(Symbol(SymbolKind::Variable, "this", node.classType, node.location));
-    for (const auto& field : node.fields)
-        if (field) field->accept(*this);
+    {
+        UsesOwner owner(*this, node.classType.get(), "creates '" + node.name + "'");
+        for (const auto& field : node.fields)
+            if (field) field->accept(*this);
+    }
     for (const auto& method : node.methods)
         if (method && method->functionType)
             currentScope->define(Symbol(SymbolKind::Function, method->name, method->functionType, method->location));
@@ -100,6 +105,7 @@ void TypeChecker::visit(ClassDeclStmt& node) {
 
 void TypeChecker::visit(LambdaExpr& node) {
     DeferredBody later(*this);
+    UsesOwner owner(*this, node.isAsync ? nullptr : node.body.get(), "calls a function value");
     enterScope();
     std::vector<std::shared_ptr<Type>> params;
     params.reserve(node.parameters.size());

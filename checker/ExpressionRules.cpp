@@ -104,6 +104,7 @@ void TypeChecker::visit(IdentifierExpr& node) {
     if (Symbol* symbol = currentScope->lookup(node.name)) {
         node.staticType = symbol->type;
         if (!notYetDeclared.empty() && !deferredDepth) checkDeclaredYet(node.name, symbol->location, node.location);
+        if (deferredDepth && usesOwner) recordRead(node.name, symbol->location);
         return;
     }
     diagnostics.error("E0017", "undefined variable or symbol '" + node.name + "'", node.location);
@@ -213,9 +214,13 @@ void TypeChecker::finishIndex(IndexExpr& node) {
 void TypeChecker::visit(NewExpr& node) {
     for (const auto& argument : node.arguments) visitExpression(argument);
     node.staticType = resolveType(node.className, node.location);
-    if (!notYetDeclared.empty() && !deferredDepth)
-        if (Symbol* symbol = currentScope->lookup(node.className); symbol && symbol->kind == SymbolKind::Class)
-            checkDeclaredYet(node.className, symbol->location, node.location);
+    Symbol* symbol = currentScope->lookup(node.className);
+    if (!symbol || symbol->kind != SymbolKind::Class) return;
+    if (!notYetDeclared.empty() && !deferredDepth) checkDeclaredYet(node.className, symbol->location, node.location);
+    // `new` runs the class's field initializers.
+    if (deferredDepth && usesOwner) recordRead(node.className, symbol->location);
+    if (auto* type = dynamic_cast<const ClassType*>(symbol->type.get()); type && type->declaredByProgram)
+        recordRun(type, "creating '" + node.className + "'", node.location, declaredYet(node.className, symbol->location));
 }
 
 void TypeChecker::visit(ArrayLiteralExpr& node) {

@@ -162,6 +162,41 @@ private:
     void checkDeclaredYet(const std::string& name, const SourceLocation& declaration, const SourceLocation& use);
     void reachDeclaration(const std::string& name, const SourceLocation& location);
 
+    // What running a body needs, for top-level calls of functions declared further up whose
+    // bodies use what is declared further down. A body is a function's, method's or lambda's
+    // block, or a class (its field initializers, run by `new`).
+    struct BodyUses {
+        std::string step;                                   // how a message says it runs: "calls 'f'"
+        std::vector<const void*> runs;                      // bodies it calls or creates by `new`
+        std::vector<std::pair<std::string, SourceLocation>> reads; // top-level functions and classes it reads
+    };
+    std::unordered_map<const void*, BodyUses> bodyUses;
+    const void* usesOwner = nullptr; // the body being visited, when its uses are recorded
+    struct UsesOwner {
+        TypeChecker& checker;
+        const void* outer;
+        UsesOwner(TypeChecker& checker, const void* body, std::string step);
+        ~UsesOwner() { checker.usesOwner = outer; }
+    };
+    // Per program: where each top-level function and class is declared (its statement's index),
+    // the statement being visited, and the top-level calls to judge once every body is known.
+    struct PendingRun {
+        const void* body;
+        size_t statement;
+        SourceLocation at;
+        std::string callee;
+    };
+    struct TopLevelOrder {
+        std::unordered_map<std::string, std::pair<SourceLocation, size_t>> declarations;
+        size_t statement = 0;
+        std::vector<PendingRun> pending;
+    };
+    TopLevelOrder order;
+    void recordRead(const std::string& name, const SourceLocation& declaration);
+    void recordRun(const void* body, const std::string& callee, const SourceLocation& at, bool calleeDeclaredYet);
+    void reportLaterUses();
+    bool declaredYet(const std::string& name, const SourceLocation& declaration) const;
+
     // The top-level names that the program's files define, with where they first did: every
     // file's top-level names share one global scope at run time.
     std::unordered_map<std::string, SourceLocation> topLevelNames;
