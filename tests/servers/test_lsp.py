@@ -442,6 +442,14 @@ class LspTest(unittest.TestCase):
             response(9, None),  # a local of a function body is no global name
             response(10, None), response(11, None), response(12, None), response(13, None), response(14, None)])
 
+    def test_hover_shows_optional_and_repeated_parameters(self):
+        uri = "untitled:o"
+        bodies = self.lsp(did_open(uri, "println\ninput\nuse datetime\n"), at(1, "textDocument/hover", uri, 0, 2),
+                          at(2, "textDocument/hover", uri, 1, 2))
+        md = lambda value: {"contents": {"kind": "markdown", "value": value}}
+        self.assertEqual(bodies[1:], [response(1, md("**(function)** `println`: `function(...any): void`")),
+                                      response(2, md("**(function)** `input`: `function(string?): string`"))])
+
     def print_type(self):
         bodies = self.lsp(did_open("untitled:p", "print\n"), at(1, "textDocument/hover", "untitled:p", 0, 0))
         value = json.loads(bodies[1])["result"]["contents"]["value"]
