@@ -157,7 +157,8 @@ void Interpreter::visit(AssignStmt& node) {
         // Later runs of a plain `x[i] = value` take the short path in runStatements.
         if (!isCompound && node.runtimeShortcut == NoShortcut && fastPaths &&
             (cache.index->object->runtimeShortcut == VariableShortcut ||
-             cache.index->object->runtimeShortcut == ElementShortcut) &&
+             (cache.index->object->runtimeShortcut == ElementShortcut &&
+              !static_cast<const ElementCache*>(cache.index->object->runtimeCache.get())->mayAllocate)) &&
             readsOnly(cache.index->index.get())) {
             IntTreeCompiler::compile(node, cache);
             node.runtimeShortcut = ElementAssignShortcut;

@@ -413,15 +413,17 @@ void Interpreter::visit(IndexExpr& node) {
     lastValue = elementAt(object, index, node);
     // `x[i]` of a name and an index that only reads: later reads take the element in place; so
     // do chains of such reads (`x[i][j]`), up to a few levels.
-    if (fastPaths && node.object && readsOnly(node.index.get()) && elementChainDepth(*node.object) < ELEMENT_CHAIN_DEPTH)
-        node.runtimeShortcut = ElementShortcut;
+    if (fastPaths && node.object && !node.runtimeCache && readsOnly(node.index.get()) &&
+        elementChainDepth(*node.object) < ELEMENT_CHAIN_DEPTH)
+        IntTreeCompiler::compile(node);
 }
 
 int Interpreter::elementChainDepth(const Expression& object) {
     int depth = 0;
     const Expression* inner = &object;
     for (; inner->runtimeShortcut == ElementShortcut; inner = static_cast<const IndexExpr*>(inner)->object.get()) ++depth;
-    return inner->runtimeShortcut == VariableShortcut ? depth : ELEMENT_CHAIN_DEPTH;
+    return inner->runtimeShortcut == VariableShortcut || inner->runtimeShortcut == FieldShortcut ? depth
+                                                                                                 : ELEMENT_CHAIN_DEPTH;
 }
 
 Value Interpreter::elementAt(Value object, Value index, IndexExpr& node) {

@@ -132,7 +132,7 @@ public:
         // Reading the right operand may allocate: a left value made here (by a tree, or a field
         // read from what is no instance) is kept reachable meanwhile; one read in place stays
         // reachable where it was read.
-        if constexpr ((L == Kind::Tree || L == Kind::Field) && (R == Kind::Tree || R == Kind::Field)) {
+        if constexpr ((L == Kind::Tree || L == Kind::Field) && R != Kind::Constant && R != Kind::Variable) {
             if (a.isHeap()) [[unlikely]] {
                 interpreter.tempRoots.push_back(a);
                 b = value<R>(interpreter, tree.right);
@@ -172,6 +172,33 @@ public:
     static AssignCache::Store chooseStore(Kind index, size_t stored) {
         static constexpr auto TABLE = storeTable(std::make_index_sequence<INDEX_KINDS * (KINDS + 1)>());
         return TABLE[size_t(index) * (KINDS + 1) + stored];
+    }
+
+    // `x[i]`: the array from its source, then the index, as visit(IndexExpr) takes them; an
+    // element in range is read here, anything else as elementAt reads it.
+    template <ElementCache::Source S, Kind I>
+    static Value readElement(Interpreter& interpreter, IndexExpr& node, const ElementCache& cache) {
+        Value held;
+        if constexpr (S == ElementCache::Named) {
+            if (const Value* found = interpreter.resolve(*cache.array)) held = *found;
+        } else if constexpr (S == ElementCache::Row) {
+            held = interpreter.elementOperand(*cache.row);
+        } else {
+            held = interpreter.fieldOperand(*cache.field);
+        }
+        Value index = value<I>(interpreter, cache.index);
+        if (auto* array = held.as<ArrayObject>(); array && index.tag == ValueType::Int &&
+                                                  uint64_t(index.integer) < array->elements.size()) [[likely]]
+            return array->elements[size_t(index.integer)];
+        return interpreter.elementAt(held, index, node);
+    }
+    template <size_t... N> static constexpr auto readTable(std::index_sequence<N...>) {
+        return std::array<ElementCache::Read, sizeof...(N)>{
+            &readElement<ElementCache::Source(N / INDEX_KINDS), Kind(N % INDEX_KINDS)>...};
+    }
+    static ElementCache::Read chooseRead(ElementCache::Source source, Kind index) {
+        static constexpr auto TABLE = readTable(std::make_index_sequence<ElementCache::SOURCES * INDEX_KINDS>());
+        return TABLE[size_t(source) * INDEX_KINDS + size_t(index)];
     }
 
     // Entry I of a table: operator FIRST + I / KINDS², then the kinds of both operands.
@@ -273,6 +300,8 @@ int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::
 // IntTreeCache::allocates).
 bool allocates(Kind kind, IntTreeCache::Operand operand, Takes takes) {
     if (kind == Kind::Tree) return operand.tree->allocates;
+    if (kind == Kind::Element)
+        return takes == Takes::Values && static_cast<const ElementCache*>(operand.element->runtimeCache.get())->mayAllocate;
     return kind == Kind::Field && takes == Takes::Values;
 }
 
@@ -333,6 +362,30 @@ void IntTreeCompiler::compile(AssignStmt& node, AssignCache& cache) {
     cache.store = Functions::chooseStore(index, readInPlace ? size_t(stored) : KINDS);
 }
 
+void IntTreeCompiler::compile(IndexExpr& node) {
+    auto made = std::make_unique<ElementCache>();
+    Expression& object = *node.object;
+    switch (object.runtimeShortcut) {
+    case VariableShortcut: made->array = static_cast<VariableCache*>(object.runtimeCache.get()); break;
+    case ElementShortcut:
+        made->source = ElementCache::Row;
+        made->row = static_cast<IndexExpr*>(&object);
+        made->mayAllocate = static_cast<const ElementCache*>(object.runtimeCache.get())->mayAllocate;
+        break;
+    case FieldShortcut:
+        made->source = ElementCache::Field;
+        made->field = static_cast<MemberExpr*>(&object);
+        made->mayAllocate = true;
+        break;
+    default: return;
+    }
+    Kind index = Kind::Constant;
+    if (operandOf(*node.index, Takes::Values, index, made->index) < 0 || index > Kind::Tree) return;
+    made->read = Functions::chooseRead(made->source, index);
+    node.runtimeCache = std::move(made);
+    node.runtimeShortcut = ElementShortcut;
+}
+
 bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {
     if (node.op != TokenType::EqualEqual && node.op != TokenType::NotEqual) return false;
     auto isNull = [](const Expression& operand) {
@@ -357,6 +410,7 @@ bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {
     case ElementShortcut:
         made->left.element = static_cast<IndexExpr*>(const_cast<Expression*>(tested));
         made->eval = equal ? &Functions::nullTest<Kind::Element, true> : &Functions::nullTest<Kind::Element, false>;
+        made->allocates = static_cast<const ElementCache*>(tested->runtimeCache.get())->mayAllocate;
         break;
     default: return false; // compiled as any other generic operation
     }

@@ -4,6 +4,7 @@ namespace vesk {
 
 class AssignStmt;
 class BinaryExpr;
+class IndexExpr;
 class UnaryExpr;
 struct AssignCache;
 
@@ -30,6 +31,9 @@ public:
     // anything (`cache` is its AssignCache): `i` is read as its operand kind reads it, and `v`
     // too when it is a name, constant, field, element or tree; any other `v` is evaluated.
     static void compile(AssignStmt& node, AssignCache& cache);
+    // Marks the element read `x[i]` with ElementShortcut and its ElementCache: `x` a name, an
+    // element read or a field read in place, `i` read without running anything (readsOnly).
+    static void compile(IndexExpr& node);
 
 private:
     class Functions;

@@ -510,7 +510,8 @@ private:
     // The element `object[index]` as an index expression reads it (an error when out of range).
     Value elementAt(Value object, Value index, IndexExpr& node);
     // Operands of compiled trees: `x.f` and `x[i]` with `x` a name (or, for `x[i]`, such an
-    // element read) and `i` read without running anything, read as their expressions read them.
+    // element or field read) and `i` read without running anything, read as their expressions
+    // read them.
     // A field is read where the site found it last: the position is right when the instance
     // holds the same name there (instances of one class lay their fields out alike).
     [[gnu::always_inline]] Value fieldOperand(MemberExpr& node) {
@@ -526,22 +527,11 @@ private:
         return readMember(receiver ? *receiver : Value(), node);
     }
     Value elementOperand(IndexExpr& node) {
-        Value held;
-        if (node.object->runtimeShortcut == VariableShortcut) [[likely]] {
-            const Value* object = resolve(*static_cast<VariableCache*>(node.object->runtimeCache.get()));
-            if (object) held = *object;
-        } else {
-            held = elementOperand(static_cast<IndexExpr&>(*node.object)); // `x[i][j]`: the row first
-        }
-        Value index = evaluate(node.index);
-        // An element in range is read here; anything else as elementAt reads it.
-        if (auto* array = held.as<ArrayObject>(); array && index.tag == ValueType::Int &&
-                                                  uint64_t(index.integer) < array->elements.size()) [[likely]]
-            return array->elements[size_t(index.integer)];
-        return elementAt(held, index, node);
+        auto& cache = *static_cast<const ElementCache*>(node.runtimeCache.get());
+        return cache.read(*this, node, cache);
     }
-    // How many element reads in place `object` chains before its name; ELEMENT_CHAIN_DEPTH
-    // when it is no such chain.
+    // How many element reads in place `object` chains before its name or field read in place;
+    // ELEMENT_CHAIN_DEPTH when it is no such chain.
     static int elementChainDepth(const Expression& object);
     static constexpr int ELEMENT_CHAIN_DEPTH = 4;
     Value splitToArray(std::string_view text, std::string_view separator);

@@ -48,8 +48,8 @@ enum Shortcut : uint8_t {
     // On a binary node: a float operation on operands that are no arithmetic tree.
     FloatPairShortcut = 13,
     // `x.f` and `x[i]` with `x` a name and `i` read without running anything (readsOnly):
-    // read in place by Interpreter::fieldOperand and elementOperand; `x` of an element read may
-    // be such an element read too (`x[i][j]`).
+    // read in place by Interpreter::fieldOperand and elementOperand (through its ElementCache);
+    // `x` of an element read may be such an element read (`x[i][j]`) or field read (`x.f[i]`).
     FieldShortcut = 14,
     ElementShortcut = 15,
     // On statements: a plain `x[i] = value` with `x` a name (or an element read in place) and
@@ -137,6 +137,26 @@ struct IntTreeCache : RuntimeNodeCache {
     bool allocates = false;
     const class BinaryExpr* node = nullptr; // where a zero divisor is reported; null when unary
     const class UnaryExpr* unary = nullptr;  // a unary operation: where a refused operand is reported
+};
+
+// An element read `x[i]` marked ElementShortcut: the function made for where its array comes
+// from (a name, an element read in place for `x[j][i]`, a field read in place for `x.f[i]`)
+// and the kind of its index (a constant, a name or a tree), with both taken out of their nodes.
+struct ElementCache : RuntimeNodeCache {
+    enum Source : uint8_t { Named, Row, Field };
+    static constexpr size_t SOURCES = 3;
+    using Read = Value (*)(Interpreter&, class IndexExpr&, const ElementCache&);
+    Read read = nullptr;
+    Source source = Named;
+    // A field read on the way may make a value (a bound method, when `x` holds no instance).
+    bool mayAllocate = false;
+    union {
+        VariableCache* array;
+        class IndexExpr* row;
+        class MemberExpr* field;
+    };
+    IntTreeCache::Operand index{};
+    ElementCache() : array(nullptr) {}
 };
 
 // Whether evaluating `node` only reads, allocating nothing: a name, a constant or such a tree.

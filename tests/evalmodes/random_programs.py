@@ -6,7 +6,8 @@ and match with lets in their cases, int arrays read, written, stepped, grown and
 length as a loop limit too), counted and while loops whose limits change while they run
 (names, fields, other threads' work aside), closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
-scopes, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
+scopes, elements of instances' array fields, functions ending in if/else chains called again
+and again, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
@@ -135,6 +136,10 @@ class Program:
             objects = self.visible_objects()
             if objects:
                 name, cls = r.choice(objects)
+                if cls[5] and r.random() < 0.6:
+                    # An element of an instance's array field (`o.v[i]`).
+                    array = f"{name}.{r.choice(cls[5])}"
+                    return f"{array}[{self.index_expr(array)}]"
                 if cls[1]:
                     return f"{name}.{r.choice(cls[1])}"
         if kind == "method":
@@ -786,15 +791,18 @@ class Program:
         name = self.fresh("K")
         int_fields = [self.fresh("a") for _ in range(r.randint(1, 3))]
         float_fields = [self.fresh("h") for _ in range(r.randint(0, 1))]
+        array_fields = [self.fresh("v") for _ in range(r.randint(0, 1))]
         self.emit(f"class {name} {{")
         self.indent += 1
         for field in int_fields:
             self.emit(f"let {field}: int = {r.randint(0, 4)}")
         for field in float_fields:
             self.emit(f"let {field}: float = 0.5")
+        for field in array_fields:
+            self.emit(f"let {field}: int[] = {[r.randint(-3, 9) for _ in range(r.randint(1, 3))]}")
         methods = []
         throwers = []
-        cls = (name, int_fields, float_fields, methods, throwers)
+        cls = (name, int_fields, float_fields, methods, throwers, array_fields)
         for _ in range(r.randint(1, 2)):
             method = self.fresh("m")
             params = [r.choice(["int", "float"]) for _ in range(r.randint(0, 2))]
@@ -806,6 +814,8 @@ class Program:
                 self.declare(field, "int")
             for field in float_fields:
                 self.declare(field, "float")
+            for field in array_fields:
+                self.declare(field, "int[]")
             for n, t in zip(names, params):
                 self.declare(n, t)
             self.in_method = cls
