@@ -9,7 +9,8 @@
 # locals sit a few blocks deep; the default run times both forms. The programs of SHAPES cover
 # common kinds of code (float fields, float loops, text methods, array permutations, calls of one
 # method name on several classes, lambdas, captured counters, linked instances, appends of
-# returned strings) and have one form each; OTHERS are further programs of those shapes (particles,
+# returned strings, recursion through the arms of an if/else) and have one form each; OTHERS
+# are further programs of those shapes (particles,
 # matrices, text fields, recursion over arrays, method calls on class hierarchies, binary trees of
 # instances, reports built from records), kept apart from the tuned-for set to show the speed is
 # general. SEARCHES are shortest paths over a heap class, a grid search with a queue, errors thrown
@@ -36,7 +37,7 @@ fi
 [ -x "$VESK" ] || { echo "no vesk at $VESK (make release)"; exit 1; }
 
 PROGRAMS="fib loop sieve binary_trees method_calls string_append closure_calls"
-SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals closure_counters linked_list append_calls"
+SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals fib_else closure_counters linked_list append_calls"
 OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
 SEARCHES="dijkstra grid_bfs exceptions edit_distance matmul"
 DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES hello"
