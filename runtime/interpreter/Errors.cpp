@@ -6,52 +6,91 @@
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
+#include <cassert>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace vesk {
+
+namespace {
+
+constexpr std::string_view traceHeader = "Stack trace (most recent call first):\n";
+constexpr std::string_view anonymous = "<anonymous>";
+
+size_t digitsOf(uint64_t number) {
+    size_t digits = 1;
+    for (; number >= 10; number /= 10) ++digits;
+    return digits;
+}
+
+// The trace text of the frames [first, last) is measured, then written in place: a trace is
+// made for every error object, so it is built with no intermediate string.
+size_t traceLength(const StackFrame* first, const StackFrame* last) {
+    if (first == last) return 0;
+    size_t size = traceHeader.size();
+    for (const StackFrame* frame = first; frame != last; ++frame) {
+        size += 5 + (frame->functionName.empty() ? anonymous.size() : frame->functionName.str().size()) + 1;
+        if (!frame->fileName.empty())
+            size += 2 + frame->fileName.str().size() + 1 + digitsOf(frame->line) + 1 + digitsOf(frame->column) + 1;
+        else if (frame->line != 0)
+            size += 7 + digitsOf(frame->line) + 6 + digitsOf(frame->column) + 1;
+    }
+    return size;
+}
+
+char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char* putNumber(char* out, uint64_t number) {
+    return std::to_chars(out, out + 20, number).ptr;
+}
+
+// Innermost call first: "  at NAME (FILE:LINE:COLUMN)", or "(line L, col C)" without a file.
+char* writeTrace(const StackFrame* first, const StackFrame* last, char* out) {
+    if (first == last) return out;
+    out = put(out, traceHeader);
+    for (const StackFrame* frame = last; frame-- != first;) {
+        out = put(out, "  at ");
+        out = put(out, frame->functionName.empty() ? anonymous : std::string_view(frame->functionName.str()));
+        if (!frame->fileName.empty()) {
+            out = put(out, " (");
+            out = put(out, frame->fileName.str());
+            *out++ = ':';
+            out = putNumber(out, frame->line);
+            *out++ = ':';
+            out = putNumber(out, frame->column);
+            *out++ = ')';
+        } else if (frame->line != 0) {
+            out = put(out, " (line ");
+            out = putNumber(out, frame->line);
+            out = put(out, ", col ");
+            out = putNumber(out, frame->column);
+            *out++ = ')';
+        }
+        *out++ = '\n';
+    }
+    return out;
+}
+
+} // namespace
 
 std::string Interpreter::formatStackTrace(const std::vector<StackFrame>& frames) {
     return formatStackTrace(frames.data(), frames.data() + frames.size());
 }
 
 std::string Interpreter::formatStackTrace(const StackFrame* first, const StackFrame* last) {
-    if (first == last) return std::string();
-    static constexpr std::string_view header = "Stack trace (most recent call first):\n";
-    auto appendNumber = [](std::string& text, uint64_t number) {
-        char digits[24];
-        auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        text.append(digits, size_t(end - digits));
-    };
-    // One buffer, sized once: a trace is made for every error object.
-    size_t size = header.size();
-    for (const StackFrame* frame = first; frame != last; ++frame)
-        size += 64 + frame->functionName.str().size() + frame->fileName.str().size();
-    std::string text;
-    text.reserve(size);
-    text += header;
-    for (const StackFrame* frame = last; frame-- != first;) {
-        text += "  at ";
-        if (frame->functionName.empty()) text += "<anonymous>";
-        else text += frame->functionName.str();
-        if (!frame->fileName.empty()) {
-            text += " (";
-            text += frame->fileName.str();
-            text += ':';
-            appendNumber(text, frame->line);
-            text += ':';
-            appendNumber(text, frame->column);
-            text += ')';
-        } else if (frame->line != 0) {
-            text += " (line ";
-            appendNumber(text, frame->line);
-            text += ", col ";
-            appendNumber(text, frame->column);
-            text += ')';
-        }
-        text += '\n';
-    }
+    std::string text(traceLength(first, last), '\0');
+    [[maybe_unused]] char* end = writeTrace(first, last, text.data());
+    assert(end == text.data() + text.size());
     return text;
+}
+
+Value Interpreter::currentTrace() {
+    const StackFrame *first = callStack.begin(), *last = callStack.end();
+    return Value(collector.allocateWritten(traceLength(first, last), [&](char* out) { writeTrace(first, last, out); }));
 }
 
 Value Interpreter::createError(const std::string& message, const std::string& name) {
@@ -62,9 +101,9 @@ Value Interpreter::createError(const std::string& message, const std::string& na
     ClassInstanceObject* error = collector.allocateInstance(errorName, 7);
     TempRoots roots(*this);
     Value self = roots.push(Value(error));
-    error->fields.append(n.message, makeString(message));
-    error->fields.append(n.name, makeString(errorName.str()));
-    error->fields.append(n.stack, makeString(formatStackTrace(callStack.begin(), callStack.end())));
+    error->fields.append(n.message, Value(collector.allocateCopy(message)));
+    error->fields.append(n.name, Value(collector.allocateCopy(errorName.str())));
+    error->fields.append(n.stack, currentTrace());
     error->fields.append(n.toString, makeNative(n.toString, [this, error](const std::vector<Value>&) {
         const CommonNames& n = CommonNames::get();
         return makeString(error->getField(n.name).toString() + ": " + error->getField(n.message).toString());
@@ -101,7 +140,7 @@ void Interpreter::visit(ThrowStmt& node) {
     if (auto* instance = value.as<ClassInstanceObject>()) {
         const Name stack = CommonNames::get().stack;
         const Value* existing = instance->findField(stack);
-        if (!existing || existing->toString().empty()) instance->setField(stack, makeString(formatStackTrace(callStack.begin(), callStack.end())));
+        if (!existing || existing->toString().empty()) instance->setField(stack, currentTrace());
     }
     // A halted run has nothing left to stop it on the way: the native form ends it as before.
     if (controlSignal == ControlSignal::Halt) throw VeskException(hold(value), callStack);

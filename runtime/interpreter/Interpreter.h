@@ -180,6 +180,8 @@ public:
     static std::string formatStackTrace(const std::vector<StackFrame>& frames);
     // The same for the frames [first, last), innermost last.
     static std::string formatStackTrace(const StackFrame* first, const StackFrame* last);
+    // A new String of the trace text of the calls in progress.
+    Value currentTrace();
     std::string interpolateString(const std::string& text);
 
     // ---- Scopes ----
