@@ -184,6 +184,7 @@ void Interpreter::storeCompoundName(AssignStmt& node, VariableCache& variable, V
 void Interpreter::compoundAssignName(AssignStmt& node) {
     VariableCache& variable = *static_cast<AssignCache*>(node.runtimeCache.get())->variable;
     Value value = evaluate(node.value);
+    if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
     if (node.op == TokenType::PlusAssign && value.tag == ValueType::String) {
         // What compound gives for two strings, without its tests: the text joined in the
         // left one's growing buffer where it can be.

@@ -105,6 +105,13 @@ void Interpreter::visit(AwaitExpr& node) {
             return result;
         }
         if (body) runBody(*body);
+    } catch (const VeskException& exception) {
+        // A script exception a call site in the body turned native goes on as the signal again,
+        // so it unwinds natively through this one call at most.
+        leaveCall(callerEnv, scope);
+        if (controlSignal == ControlSignal::Halt) throw;
+        raiseThrow(exception);
+        return Value();
     } catch (...) {
         if (controlSignal != ControlSignal::Halt) controlSignal = ControlSignal::None;
         leaveCall(callerEnv, scope);

@@ -2,6 +2,7 @@
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/VeskException.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
@@ -345,6 +346,13 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     };
     try {
         if (declaration.body) runBody(*declaration.body);
+    } catch (const VeskException& exception) {
+        // As in a function call: a script exception goes on as the signal again.
+        ControlSignal callerSignal = caller.signal;
+        unwind();
+        if (callerSignal != ControlSignal::None || controlSignal == ControlSignal::Halt) throw;
+        raiseThrow(exception);
+        return Value();
     } catch (...) {
         unwind();
         throw;

@@ -125,6 +125,13 @@ void Interpreter::throwError(const std::string& message, const std::string& name
     throw VeskException(hold(error), callStack);
 }
 
+void Interpreter::raiseThrow(const VeskException& exception) {
+    thrown = exception.value;
+    thrownTrace = exception.stackTrace;
+    thrownOver = ControlSignal::None;
+    controlSignal = ControlSignal::Throw;
+}
+
 void Interpreter::throwPendingException() {
     Held held = hold(thrown); // the value stays a root until the exception is gone
     thrown = Value();

@@ -410,6 +410,8 @@ private:
         thrownOver = ControlSignal::None;
         controlSignal = ControlSignal::Throw;
     }
+    // A VeskException caught on its way out of a call goes on as the Throw signal.
+    void raiseThrow(const VeskException& exception);
     // The pending script exception (the Throw signal already lowered by the caller) thrown as a
     // VeskException, for code that waits for a call's outcome in the native form.
     [[noreturn]] void throwPendingException();

@@ -55,7 +55,7 @@ public:
     void visit(ExprStmt& n) override { passesThen(n.expression, n); }
     void visit(VarDeclStmt& n) override { passesThen(n.initializer, n); }
     void visit(AssignStmt& n) override {
-        if (n.op == TokenType::Assign && n.target && n.target->nodeKind == NodeKind::IdentifierExpr) passes(n.value);
+        if (n.target && n.target->nodeKind == NodeKind::IdentifierExpr) passes(n.value);
         TreeWalk::visit(n);
     }
     void visit(ReturnStmt& n) override { passesThen(n.value, n); }
