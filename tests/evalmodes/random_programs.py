@@ -702,7 +702,18 @@ class Program:
             # Calls whose values feed an operator, a let, arguments and an await.
             call = r.choice(["relay", "guarded"])
             self.emit("try {")
-            choice = r.randint(0, 3)
+            choice = r.randint(0, 4)
+            if choice == 4:
+                acc = self.fresh("acc")
+                self.lines.pop()  # the try opens after the accumulator
+                self.emit(f"let {acc}: int = {self.int_expr(1)}")
+                self.emit("try {")
+                self.emit(f"    {acc} {r.choice(['+=', '-=', '*='])} {call}({self.int_expr(1)})")
+                self.emit("} catch (e) {")
+                self.emit("    println(\"caught\", e)")
+                self.emit("}")
+                self.emit(f"println(\"acc\", {acc})")
+                return
             if choice == 0:
                 self.emit(f"    let tv: int = 1 + {call}({self.int_expr(1)}) * 2")
                 self.emit("    println(\"sum\", tv)")
