@@ -71,7 +71,10 @@ void TypeChecker::declareClass(ClassDeclStmt& node) {
     type->membersKnown = true;
     auto earlier = namedTypes.find(node.name);
     auto* before = earlier != namedTypes.end() ? dynamic_cast<ClassType*>(earlier->second.get()) : nullptr;
-    if (before && before->declaredByProgram) before->membersKnown = type->membersKnown = false;
+    if (before && before->declaredByProgram) {
+        before->membersKnown = type->membersKnown = false;
+        before->declaredAgain = type->declaredAgain = true;
+    }
     namedTypes[node.name] = type;
     if (defineTopLevel(Symbol(SymbolKind::Class, node.name, type, node.location)))
         notYetDeclared.emplace(node.name, node.location);

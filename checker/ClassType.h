@@ -16,6 +16,9 @@ public:
     // declared twice is either one at run time, depending on which declaration ran last.
     bool membersKnown = false;
     bool declaredByProgram = false;
+    // Another declaration of the name exists: which one an instance was made by, and whose
+    // methods run on it, depends on the order the run meets them, so its members are any.
+    bool declaredAgain = false;
 
     explicit ClassType(const std::string& name) : Type(TypeKind::Class, name) {}
 

@@ -1,3 +1,4 @@
+#include "checker/ClassType.h"
 #include "checker/DefiniteReturn.h"
 #include "checker/FunctionType.h"
 #include "checker/TupleType.h"
@@ -84,6 +85,13 @@ void TypeChecker::visit(ClassDeclStmt& node) {
         auto type = makeClassType(node.name);
         type->declaredByProgram = true;
         type->membersKnown = true;
+        // The run keeps one class per name: this one replaces any other of its name when it runs.
+        if (auto global = getGlobalScope())
+            for (const auto& held : global->classTypes)
+                if (auto other = held.lock(); other && other != type && other->declaredByProgram && other->name == node.name) {
+                    other->membersKnown = type->membersKnown = false;
+                    other->declaredAgain = type->declaredAgain = true;
+                }
         currentScope->define(Symbol(SymbolKind::Class, node.name, type, node.location));
         node.classType = std::move(type);
         declareClassMembers(node);
@@ -92,8 +100,14 @@ void TypeChecker::visit(ClassDeclStmt& node) {
     currentScope->define(Symbol(SymbolKind::Variable, "this", node.classType, node.location));
     {
         UsesOwner owner(*this, node.classType.get(), "creates '" + node.name + "'");
-        for (const auto& field : node.fields)
-            if (field) field->accept(*this);
+        bool declaredAgain = static_cast<const ClassType&>(*node.classType).declaredAgain;
+        for (const auto& field : node.fields) {
+            if (!field) continue;
+            field->accept(*this);
+            // A method may run on an instance another declaration made: its fields are any there.
+            if (Symbol* variable = declaredAgain ? currentScope->lookup(field->name) : nullptr)
+                variable->type = Type::Any();
+        }
     }
     for (const auto& method : node.methods)
         if (method && method->functionType)

@@ -59,6 +59,7 @@ std::shared_ptr<Type> memberType(const std::shared_ptr<Type>& object, const std:
     case TypeKind::Tuple: return tupleElement(static_cast<const TupleType&>(*object), member);
     case TypeKind::Class: {
         const auto& type = static_cast<const ClassType&>(*object);
+        if (type.declaredAgain) return Type::Any();
         auto field = type.fields.find(member);
         if (field != type.fields.end() && field->second) return field->second;
         auto method = type.methods.find(member);

@@ -1,50 +1,90 @@
 #include "checker/ValueChecks.h"
 
 #include "checker/ArrayType.h"
+#include "checker/ClassType.h"
+#include "checker/TupleType.h"
+#include "frontend/ast/CheckedShape.h"
 
 namespace vesk {
 
 namespace {
 
-const Type* elementOf(const Type& type) {
-    return type.kind == TypeKind::Array ? static_cast<const ArrayType&>(type).element.get() : nullptr;
-}
+// Types nested deeper than this (an annotation of hundreds of "[]") are left unchecked
+// below that depth rather than walked without bound.
+constexpr int MAX_CHECKED_DEPTH = 64;
 
-} // namespace
-
-ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found) {
-    if (!declared) return ValueCheck::None;
-    if (const Type* element = elementOf(*declared)) {
-        // An array of primitives: its elements are read raw by the operations typed for them.
-        // Checked even where the found type matches: the array takes on its element kind the
-        // first time it is held by such a place, so that writes through an `any` alias are
-        // checked too (a second check of an array that has its kind costs one comparison).
-        if (found && found->kind != TypeKind::Any && found->kind != TypeKind::Array) return ValueCheck::None;
-        if (const Type* inner = elementOf(*element)) {
-            switch (inner->kind) {
-            case TypeKind::Int: return ValueCheck::IntArrayArray;
-            case TypeKind::Float: return ValueCheck::FloatArrayArray;
-            case TypeKind::String: return ValueCheck::StringArrayArray;
-            case TypeKind::Boolean: return ValueCheck::BooleanArrayArray;
-            default: return ValueCheck::None;
-            }
-        }
-        switch (element->kind) {
-        case TypeKind::Int: return ValueCheck::IntArray;
-        case TypeKind::Float: return ValueCheck::FloatArray;
-        case TypeKind::String: return ValueCheck::StringArray;
-        case TypeKind::Boolean: return ValueCheck::BooleanArray;
-        default: return ValueCheck::None;
-        }
-    }
-    if (found && found->kind == declared->kind) return ValueCheck::None;
-    switch (declared->kind) {
+ValueCheck primitiveCheck(TypeKind kind) {
+    switch (kind) {
     case TypeKind::Int: return ValueCheck::Int;
     case TypeKind::Float: return ValueCheck::Float;
     case TypeKind::String: return ValueCheck::String;
     case TypeKind::Boolean: return ValueCheck::Boolean;
     default: return ValueCheck::None;
     }
+}
+
+ValueCheck checkFor(const Type& declared, const Type* found, int depth);
+
+// An array's check: one of the primitive array codes where there is one, else a described
+// array; none when its elements need no check.
+ValueCheck arrayCheck(const ArrayType& declared, int depth) {
+    ValueCheck element = declared.element ? checkFor(*declared.element, nullptr, depth + 1) : ValueCheck::None;
+    switch (element) {
+    case ValueCheck::None: return ValueCheck::None;
+    case ValueCheck::Int: return ValueCheck::IntArray;
+    case ValueCheck::Float: return ValueCheck::FloatArray;
+    case ValueCheck::String: return ValueCheck::StringArray;
+    case ValueCheck::Boolean: return ValueCheck::BooleanArray;
+    case ValueCheck::IntArray: return ValueCheck::IntArrayArray;
+    case ValueCheck::FloatArray: return ValueCheck::FloatArrayArray;
+    case ValueCheck::StringArray: return ValueCheck::StringArrayArray;
+    case ValueCheck::BooleanArray: return ValueCheck::BooleanArrayArray;
+    default: return describedCheck({CheckedShape::Kind::Array, declared.toString(), {element}});
+    }
+}
+
+ValueCheck checkFor(const Type& declared, const Type* found, int depth) {
+    if (depth > MAX_CHECKED_DEPTH) return ValueCheck::None;
+    switch (declared.kind) {
+    case TypeKind::Array:
+        // The elements of an array are read raw by the operations typed for them. Checked even
+        // where the found type matches: the array takes on its element kind the first time it
+        // is held by such a place, so that writes through an `any` alias are checked too (a
+        // second check of an array that has its kind costs one comparison).
+        if (found && found->kind != TypeKind::Any && found->kind != TypeKind::Array) return ValueCheck::None;
+        return arrayCheck(static_cast<const ArrayType&>(declared), depth);
+    case TypeKind::Class: {
+        // A script class's instances are read by the field types it declares; built-in
+        // classes and modules are reached through their members, which check for themselves.
+        if (!static_cast<const ClassType&>(declared).declaredByProgram) return ValueCheck::None;
+        if (found && found->kind == TypeKind::Class && found->name == declared.name) return ValueCheck::None;
+        return describedCheck({CheckedShape::Kind::Class, declared.name, {}});
+    }
+    case TypeKind::Tuple: {
+        // A tuple the checker typed is checked only in the elements its type does not prove
+        // (an element typed any, an array); from anywhere else, as a whole.
+        const auto& elements = static_cast<const TupleType&>(declared).elements;
+        const auto* foundTuple = found && found->kind == TypeKind::Tuple ? static_cast<const TupleType*>(found) : nullptr;
+        if (foundTuple && foundTuple->elements.size() != elements.size()) foundTuple = nullptr;
+        CheckedShape shape{CheckedShape::Kind::Tuple, declared.toString(), {}};
+        bool checksAny = !foundTuple;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const Type* foundElement = foundTuple ? foundTuple->elements[i].get() : nullptr;
+            shape.elements.push_back(elements[i] ? checkFor(*elements[i], foundElement, depth + 1) : ValueCheck::None);
+            checksAny = checksAny || shape.elements.back() != ValueCheck::None;
+        }
+        return checksAny ? describedCheck(shape) : ValueCheck::None;
+    }
+    default:
+        if (found && found->kind == declared.kind) return ValueCheck::None;
+        return primitiveCheck(declared.kind);
+    }
+}
+
+} // namespace
+
+ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found) {
+    return declared ? checkFor(*declared, found.get(), 0) : ValueCheck::None;
 }
 
 } // namespace vesk

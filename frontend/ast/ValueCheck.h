@@ -11,7 +11,11 @@ namespace vesk {
 // array checks ask for an array (or null) whose every element passes the element's check; an
 // Int element of a float array is converted where it stands. The nested ones ask the same of
 // an array of such arrays.
-enum class ValueCheck : uint8_t {
+//
+// The low four bits name the check. Described checks (a class, a tuple, an array of those)
+// keep their shape in a table (CheckedShape.h) indexed by the upper bits, which only the slow
+// path reads: the hot test of a primitive check stays one table lookup by the low bits.
+enum class ValueCheck : uint16_t {
     None = 0,
     Int,
     Float,
@@ -25,6 +29,12 @@ enum class ValueCheck : uint8_t {
     FloatArrayArray,
     StringArrayArray,
     BooleanArrayArray,
+    Described = 15, // the kind bits of every described check
 };
+
+inline constexpr uint16_t VALUE_CHECK_KIND_BITS = 4;
+inline constexpr uint16_t VALUE_CHECK_KIND_MASK = (1u << VALUE_CHECK_KIND_BITS) - 1;
+
+inline bool isDescribed(ValueCheck check) { return (uint16_t(check) & VALUE_CHECK_KIND_MASK) == uint16_t(ValueCheck::Described); }
 
 } // namespace vesk

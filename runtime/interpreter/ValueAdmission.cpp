@@ -1,4 +1,5 @@
 // Values that reach typed places the checker could not prove: converted or refused.
+#include "frontend/ast/CheckedShape.h"
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/Interpreter.h"
@@ -6,30 +7,13 @@
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ScriptTypeName.h"
+#include "runtime/objects/TupleObject.h"
 
 namespace vesk {
 
 namespace {
 
-const char* checkedTypeName(ValueCheck check) {
-    switch (check) {
-    case ValueCheck::Int: return "int";
-    case ValueCheck::Float: return "float";
-    case ValueCheck::String: return "string";
-    case ValueCheck::Boolean: return "Boolean";
-    case ValueCheck::IntArray: return "int[]";
-    case ValueCheck::FloatArray: return "float[]";
-    case ValueCheck::StringArray: return "string[]";
-    case ValueCheck::BooleanArray: return "Boolean[]";
-    case ValueCheck::IntArrayArray: return "int[][]";
-    case ValueCheck::FloatArrayArray: return "float[][]";
-    case ValueCheck::StringArrayArray: return "string[][]";
-    case ValueCheck::BooleanArrayArray: return "Boolean[][]";
-    case ValueCheck::None: break;
-    }
-    return "any";
-}
-
+// The check each element of an array check asks for; None for any other check.
 ValueCheck elementCheck(ValueCheck check) {
     switch (check) {
     case ValueCheck::IntArray: return ValueCheck::Int;
@@ -40,52 +24,110 @@ ValueCheck elementCheck(ValueCheck check) {
     case ValueCheck::FloatArrayArray: return ValueCheck::FloatArray;
     case ValueCheck::StringArrayArray: return ValueCheck::StringArray;
     case ValueCheck::BooleanArrayArray: return ValueCheck::BooleanArray;
-    default: return ValueCheck::None;
+    default: break;
     }
+    if (!isDescribed(check)) return ValueCheck::None;
+    const CheckedShape& shape = shapeOf(check);
+    return shape.kind == CheckedShape::Kind::Array ? shape.elements.front() : ValueCheck::None;
 }
 
-bool isArrayCheck(ValueCheck check) { return elementCheck(check) != ValueCheck::None; }
-
-// Whether an inner array can be held as one of `check`'s kind: null, an array that already is,
-// or an untyped array whose every element passes (its kind is then set, its Int elements of a
-// float array converted). Nothing is changed when an element misfits.
-bool innerArrayFits(const Value& value, ValueCheck check);
-
-// The first element that is neither null nor of the checked kind, after an
-// Int element of a float array is converted where it stands; null when every one passes.
-const Value* firstMisfit(ArrayObject& array, ValueCheck element) {
-    for (Value& item : array.elements) {
-        if (isArrayCheck(element)) {
-            if (!innerArrayFits(item, element)) return &item;
-            continue;
-        }
-        if (fitsAsIs(item, element)) continue;
-        if (element == ValueCheck::Float && item.tag == ValueType::Int) {
-            item = Value::fromFloat(double(item.integer));
-            continue;
-        }
-        return &item;
+std::string checkedTypeName(ValueCheck check) {
+    switch (check) {
+    case ValueCheck::Int: return "int";
+    case ValueCheck::Float: return "float";
+    case ValueCheck::String: return "string";
+    case ValueCheck::Boolean: return "Boolean";
+    case ValueCheck::None: return "any";
+    default: break;
     }
-    return nullptr;
+    if (isDescribed(check)) return shapeOf(check).name;
+    return checkedTypeName(elementCheck(check)) + "[]";
 }
 
-bool innerArrayFits(const Value& value, ValueCheck check) {
-    if (value.tag == ValueType::Null) return true;
-    auto* array = value.as<ArrayObject>();
-    if (!array) return false;
-    ValueCheck element = elementCheck(check);
-    if (array->elementCheck == element) return true;
-    if (array->elementCheck != ValueCheck::None) return false;
-    // The elements are checked before anything converts, so a misfit leaves the array as it was.
-    for (const Value& item : array->elements) {
-        bool fits = isArrayCheck(element) ? innerArrayFits(item, element)
-                                          : fitsAsIs(item, element) ||
-                                                (element == ValueCheck::Float && item.tag == ValueType::Int);
-        if (!fits) return false;
-    }
-    firstMisfit(*array, element);
-    array->elementCheck = element;
+// The type of a value as a message names it; a tuple by the types of its elements.
+std::string foundTypeName(const Value& value) {
+    auto* tuple = value.as<TupleObject>();
+    if (!tuple) return scriptTypeName(value);
+    std::string text = "(";
+    for (size_t i = 0; i < tuple->elements.size(); ++i) text += (i ? ", " : "") + foundTypeName(tuple->elements[i]);
+    return text + ")";
+}
+
+bool fits(const Value& value, ValueCheck check, bool converts);
+
+// Whether an array can be held as one whose elements pass `element`: it already is, or it has
+// no element kind yet and every element passes (an Int where a float is due counts, converted
+// when the array is settled).
+bool arrayFits(const ArrayObject& array, ValueCheck element) {
+    if (array.elementCheck == element) return true;
+    if (array.elementCheck != ValueCheck::None) return false;
+    for (const Value& item : array.elements)
+        if (!fits(item, element, true)) return false;
     return true;
+}
+
+// Whether a value can be held where `check` is due; nothing is changed. `converts`: an Int
+// passes a float check (converted when settled), as it does at a variable or in an array; a
+// tuple's elements must be of their kind already, as its static type says.
+bool fits(const Value& value, ValueCheck check, bool converts) {
+    if (fitsAsIs(value, check)) return true;
+    if (check == ValueCheck::Float && value.tag == ValueType::Int) return converts;
+    if (ValueCheck element = elementCheck(check); element != ValueCheck::None) {
+        auto* array = value.as<ArrayObject>();
+        return array && arrayFits(*array, element);
+    }
+    if (!isDescribed(check)) return false;
+    const CheckedShape& shape = shapeOf(check);
+    if (shape.kind == CheckedShape::Kind::Class) {
+        auto* instance = value.as<ClassInstanceObject>();
+        return instance && instance->className.str() == shape.name;
+    }
+    auto* tuple = value.as<TupleObject>();
+    if (!tuple || tuple->elements.size() != shape.elements.size()) return false;
+    for (size_t i = 0; i < shape.elements.size(); ++i)
+        if (!fits(tuple->elements[i], shape.elements[i], false)) return false;
+    return true;
+}
+
+void settle(Value& value, ValueCheck check);
+
+// An array that fits is held as one of its element kind from now on, its Int elements of a
+// float array converted where they stand.
+void settleArray(ArrayObject& array, ValueCheck element) {
+    if (array.elementCheck == element) return;
+    for (Value& item : array.elements) settle(item, element);
+    array.elementCheck = element;
+}
+
+// Puts a value that fits `check` in the form the place reads: see settleArray; a tuple's
+// arrays are settled the same way.
+void settle(Value& value, ValueCheck check) {
+    if (check == ValueCheck::Float && value.tag == ValueType::Int) {
+        value = Value::fromFloat(double(value.integer));
+        return;
+    }
+    if (ValueCheck element = elementCheck(check); element != ValueCheck::None) {
+        if (auto* array = value.as<ArrayObject>()) settleArray(*array, element);
+        return;
+    }
+    if (!isDescribed(check) || shapeOf(check).kind != CheckedShape::Kind::Tuple) return;
+    if (auto* tuple = value.as<TupleObject>())
+        for (size_t i = 0; i < tuple->elements.size(); ++i) settle(tuple->elements[i], shapeOf(check).elements[i]);
+}
+
+// What a refused value is, for the message: an untyped array by its first element that does
+// not pass, an array held as another kind by that kind.
+std::string refusedValue(const Value& value, ValueCheck check) {
+    ValueCheck element = elementCheck(check);
+    auto* array = element != ValueCheck::None ? value.as<ArrayObject>() : nullptr;
+    if (!array) return "value of type '" + foundTypeName(value) + "'";
+    // Held elsewhere as another kind of array: converting its elements here would change
+    // what those holders read.
+    if (array->elementCheck != ValueCheck::None)
+        return "value of type '" + checkedTypeName(array->elementCheck) + "[]'";
+    for (const Value& item : array->elements)
+        if (!fits(item, element, true)) return "an array holding a value of type '" + foundTypeName(item) + "'";
+    return "value of type 'Array'";
 }
 
 } // namespace
@@ -94,29 +136,19 @@ Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& lo
                          const std::string& name) {
     if (fitsAsIs(value, check)) [[likely]] return value;
     if (check == ValueCheck::Float && value.tag == ValueType::Int) return Value::fromFloat(double(value.integer));
-    ValueCheck element = elementCheck(check);
-    auto* array = element != ValueCheck::None ? value.as<ArrayObject>() : nullptr;
     // An array already held as one of this element type: every call passing it comes here.
-    if (array && array->elementCheck == element) [[likely]] return value;
-    std::string found = "value of type '" + scriptTypeName(value) + "'";
-    if (array) {
-        if (array->elementCheck == ValueCheck::None) {
-            const Value* misfit = firstMisfit(*array, element);
-            if (!misfit) {
-                array->elementCheck = element; // held as such from now on
-                return value;
-            }
-            found = "an array holding a value of type '" + scriptTypeName(*misfit) + "'";
-        } else {
-            // Held elsewhere as another kind of array: converting its elements here would
-            // change what those holders read.
-            found = std::string("value of type '") + checkedTypeName(array->elementCheck) + "[]'";
-        }
+    if (auto* array = value.as<ArrayObject>(); array && array->elementCheck == elementCheck(check) &&
+                                               array->elementCheck != ValueCheck::None) [[likely]]
+        return value;
+    if (fits(value, check, true)) {
+        settle(value, check);
+        return value;
     }
     std::string place = what;
     if (!name.empty()) place += " '" + name + "'";
     runtimeError("E0012",
-                 "type mismatch: cannot assign " + found + " to " + place + " of type '" + checkedTypeName(check) + "'",
+                 "type mismatch: cannot assign " + refusedValue(value, check) + " to " + place + " of type '" +
+                     checkedTypeName(check) + "'",
                  location);
     return Value();
 }

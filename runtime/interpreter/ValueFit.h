@@ -7,19 +7,19 @@
 
 namespace vesk {
 
-// The tag a primitive check asks for; Null for the array checks, whose values are looked into
-// on the slow path.
-inline constexpr ValueType CHECKED_TAG[] = {ValueType::Null,   ValueType::Int,  ValueType::Float, ValueType::String,
-                                            ValueType::Bool,   ValueType::Null, ValueType::Null,  ValueType::Null,
-                                            ValueType::Null,   ValueType::Null, ValueType::Null,  ValueType::Null,
-                                            ValueType::Null};
-static_assert(sizeof(CHECKED_TAG) / sizeof(CHECKED_TAG[0]) == size_t(ValueCheck::BooleanArrayArray) + 1);
+// The tag a primitive check asks for, by the check's kind bits; Null for the array and
+// described checks, whose values are looked into on the slow path.
+inline constexpr ValueType CHECKED_TAG[VALUE_CHECK_KIND_MASK + 1] = {
+    ValueType::Null, ValueType::Int,  ValueType::Float, ValueType::String, ValueType::Bool, ValueType::Null,
+    ValueType::Null, ValueType::Null, ValueType::Null,  ValueType::Null,   ValueType::Null, ValueType::Null,
+    ValueType::Null, ValueType::Null, ValueType::Null,  ValueType::Null};
+static_assert(uint16_t(ValueCheck::BooleanArrayArray) < uint16_t(ValueCheck::Described));
 
 // Whether a value passes a check as it is: no check, null, or the checked primitive kind.
-// Conversions and arrays are for the slow path.
+// Conversions, arrays, classes and tuples are for the slow path.
 [[gnu::always_inline]] inline bool fitsAsIs(const Value& value, ValueCheck check) {
     if (check == ValueCheck::None) [[likely]] return true;
-    return value.tag == ValueType::Null || value.tag == CHECKED_TAG[uint8_t(check)];
+    return value.tag == ValueType::Null || value.tag == CHECKED_TAG[uint16_t(check) & VALUE_CHECK_KIND_MASK];
 }
 
 } // namespace vesk

@@ -266,7 +266,7 @@ class Program:
         if self.classes and depth < 2:
             kinds += ["object", "anyobject"]
         if depth < 2:
-            kinds += ["tuple"]
+            kinds += ["tuple", "misfit"]
         kinds += self.grid_and_throw_kinds(depth)
         getattr(self, "st_" + r.choice(kinds))(depth)
 
@@ -596,6 +596,26 @@ class Program:
         self.emit(f"{typed}.1 += {self.string_expr(1)}")
         self.emit(f"{typed}.2 {op} {self.float_expr(1)}")
         self.emit(f"println({typed}.0 + 1, {typed}.1, {typed}.2, {held})")
+
+    def st_misfit(self, depth):
+        # A value of another shape reaching a tuple or class type through `any`: refused (and
+        # reported) where it lands, the place then holding null; a field of another class
+        # read through a parameter typed with the first.
+        r = self.rng
+        held = self.fresh("mv")
+        typed = self.fresh("mt")
+        shapes = [(f"({self.string_expr(1)}, {self.float_expr(1)})", "(int, int)"),
+                  (f"({self.int_expr(1)}, {self.int_expr(1)}, {self.int_expr(1)})", "(int, int)"),
+                  (f"({self.int_expr(1)}, [{self.string_expr(1)}])", "(int, int[])"),
+                  (f"({self.int_expr(1)}, {self.int_expr(1)})", "(int, float)"),
+                  (f"(({self.int_expr(1)}, {self.float_expr(1)}), {self.string_expr(1)})", "((int, float), string)")]
+        if len(self.classes) > 1:
+            first, second = r.sample(self.classes, 2)
+            shapes.append((f"new {second[0]}()", first[0]))
+        value, type_ = r.choice(shapes)
+        self.emit(f"let {held}: any = {value}")
+        self.emit(f"let {typed}: {type_} = {held}")
+        self.emit(f"println({typed}, {held})")
 
     def st_anyobject(self, depth):
         # An instance held as `any`, read back through its class type; a method that throws
