@@ -82,6 +82,17 @@ public:
         return allocateString(text, {}, StringObject::reservedCapacity(text.size()));
     }
 
+    // The stack trace of the frames [first, last) (at least one), innermost last: its text is
+    // written on its first read (see StringObject::buildTrace).
+    template <typename Frame> StringObject* allocateTrace(const Frame* first, const Frame* last) {
+        if (!StringObject::inlineSupported()) return allocateString(traceText(first, last));
+        collectIfDue();
+        size_t bytes = StringObject::traceBytes(size_t(last - first));
+        StringObject* object = StringObject::buildTrace(pool.take(bytes), first, last);
+        adopt(object, bytes, object->getMemorySize());
+        return object;
+    }
+
     // `left`'s text followed by `extra`: written into `left`'s buffer when `left` is its newest
     // holder and room is left, else into a new buffer with room to grow when the text is long
     // enough to be worth it. `left` and whatever `extra` points into must be reachable.

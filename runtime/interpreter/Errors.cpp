@@ -5,98 +5,31 @@
 #include "runtime/interpreter/ValueFit.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/objects/ClassInstanceObject.h"
-
-#include <cassert>
-#include <charconv>
-#include <cstring>
-#include <string_view>
+#include "runtime/objects/StackTraceText.h"
+#include "runtime/objects/StringObject.h"
 
 namespace vesk {
 
-namespace {
-
-constexpr std::string_view traceHeader = "Stack trace (most recent call first):\n";
-constexpr std::string_view anonymous = "<anonymous>";
-
-size_t digitsOf(uint64_t number) {
-    size_t digits = 1;
-    for (; number >= 10; number /= 10) ++digits;
-    return digits;
-}
-
-// The trace text of the frames [first, last) is measured, then written in place: a trace is
-// made for every error object, so it is built with no intermediate string.
-size_t traceLength(const StackFrame* first, const StackFrame* last) {
-    if (first == last) return 0;
-    size_t size = traceHeader.size();
-    for (const StackFrame* frame = first; frame != last; ++frame) {
-        size += 5 + (frame->functionName.empty() ? anonymous.size() : frame->functionName.str().size()) + 1;
-        if (!frame->fileName.empty())
-            size += 2 + frame->fileName.str().size() + 1 + digitsOf(frame->line) + 1 + digitsOf(frame->column) + 1;
-        else if (frame->line != 0)
-            size += 7 + digitsOf(frame->line) + 6 + digitsOf(frame->column) + 1;
-    }
-    return size;
-}
-
-char* put(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
-char* putNumber(char* out, uint64_t number) {
-    return std::to_chars(out, out + 20, number).ptr;
-}
-
-// Innermost call first: "  at NAME (FILE:LINE:COLUMN)", or "(line L, col C)" without a file.
-char* writeTrace(const StackFrame* first, const StackFrame* last, char* out) {
-    if (first == last) return out;
-    out = put(out, traceHeader);
-    for (const StackFrame* frame = last; frame-- != first;) {
-        out = put(out, "  at ");
-        out = put(out, frame->functionName.empty() ? anonymous : std::string_view(frame->functionName.str()));
-        if (!frame->fileName.empty()) {
-            out = put(out, " (");
-            out = put(out, frame->fileName.str());
-            *out++ = ':';
-            out = putNumber(out, frame->line);
-            *out++ = ':';
-            out = putNumber(out, frame->column);
-            *out++ = ')';
-        } else if (frame->line != 0) {
-            out = put(out, " (line ");
-            out = putNumber(out, frame->line);
-            out = put(out, ", col ");
-            out = putNumber(out, frame->column);
-            *out++ = ')';
-        }
-        *out++ = '\n';
-    }
-    return out;
-}
-
-} // namespace
-
 std::string Interpreter::formatStackTrace(const std::vector<StackFrame>& frames) {
-    return formatStackTrace(frames.data(), frames.data() + frames.size());
+    return traceText(frames.data(), frames.data() + frames.size());
 }
 
 std::string Interpreter::formatStackTrace(const StackFrame* first, const StackFrame* last) {
-    std::string text(traceLength(first, last), '\0');
-    [[maybe_unused]] char* end = writeTrace(first, last, text.data());
-    assert(end == text.data() + text.size());
-    return text;
+    return traceText(first, last);
 }
 
+// The frames are kept and the text written only when something reads it: most error objects
+// are caught and dropped without their "stack" ever being read.
 Value Interpreter::currentTrace() {
-    const StackFrame *first = callStack.begin(), *last = callStack.end();
-    return Value(collector.allocateWritten(traceLength(first, last), [&](char* out) { writeTrace(first, last, out); }));
+    if (callStack.empty()) return Value(collector.allocateCopy({}));
+    return Value(collector.allocateTrace(callStack.begin(), callStack.end()));
 }
 
 Value Interpreter::createError(const std::string& message, const std::string& name) {
     const CommonNames& n = CommonNames::get();
     static const Name defaultName("Error");
-    Name errorName = name.empty() ? defaultName : Name(name);
+    // The usual name is taken as interned: a thrown string makes an error every time.
+    Name errorName = name.empty() || name == defaultName.str() ? defaultName : Name(name);
     // Room inside for all seven fields, which are new and distinct: appended with no search.
     ClassInstanceObject* error = collector.allocateInstance(errorName, 7);
     TempRoots roots(*this);
@@ -147,7 +80,11 @@ void Interpreter::visit(ThrowStmt& node) {
     if (auto* instance = value.as<ClassInstanceObject>()) {
         const Name stack = CommonNames::get().stack;
         const Value* existing = instance->findField(stack);
-        if (!existing || existing->toString().empty()) instance->setField(stack, currentTrace());
+        // A trace held there is asked whether it is empty without writing its text.
+        bool empty = !existing || (existing->tag == ValueType::String && existing->object
+                                       ? static_cast<const StringObject*>(existing->object)->empty()
+                                       : existing->toString().empty());
+        if (empty) instance->setField(stack, currentTrace());
     }
     // A halted run has nothing left to stop it on the way: the native form ends it as before.
     if (controlSignal == ControlSignal::Halt) throw VeskException(hold(value), callStack);

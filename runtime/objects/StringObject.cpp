@@ -92,7 +92,7 @@ StringObject* StringObject::buildOwner(void* cell, std::string_view first, std::
 }
 
 StringObject* StringObject::extensibleOwner(size_t extra) const {
-    if (sharing == Sharing::None || ownsStandardString) return nullptr;
+    if (sharing == Sharing::None || sharing == Sharing::Trace || ownsStandardString) return nullptr;
     Words own = words();
     StringObject* owner = sharing == Sharing::Owner ? const_cast<StringObject*>(this) : ownerOfBytes(own.data);
     const GrowHeader& header = owner->growHeader();
@@ -113,7 +113,34 @@ StringObject* StringObject::buildExtension(void* cell, StringObject& owner, std:
     return view;
 }
 
+namespace {
+
+// What the header of a trace not written yet holds: no text, and in place of a terminator a
+// byte that is not one, so text() takes the slow way, which writes the trace.
+const char UNWRITTEN_TRACE[1] = {'?'};
+
+} // namespace
+
+StringObject* StringObject::startTrace(void* cell, size_t frameCount) {
+    auto* object = new (cell) StringObject();
+    object->sharing = Sharing::Trace;
+    object->traceHeader().count = frameCount;
+    Words words{UNWRITTEN_TRACE, 0, 0, 0};
+    std::memcpy(object->storage, &words, sizeof words);
+    return object;
+}
+
+const std::string& StringObject::writtenTrace() const {
+    if (!ownsStandardString) {
+        const TraceFrame* frames = traceFrames();
+        new (storage) std::string(traceText(frames, frames + traceHeader().count));
+        ownsStandardString = true;
+    }
+    return *reinterpret_cast<const std::string*>(storage);
+}
+
 const std::string& StringObject::detach() const {
+    if (sharing == Sharing::Trace) return writtenTrace();
     Words own = words();
     new (storage) std::string(own.data, own.size);
     ownsStandardString = true;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "runtime/gc/GcObject.h"
+#include "runtime/objects/StackTraceText.h"
 #include "runtime/values/Value.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -69,6 +71,24 @@ public:
         return sharing == Sharing::View && !ownsStandardString ? ownerOfBytes(words().data) : nullptr;
     }
 
+    // A stack trace whose text is written on its first read: a throw keeps the frames (names
+    // and places, no text), and most traces are never read. Every reader goes through text() or
+    // view(), which write it then, so none sees anything but the finished text. The cell
+    // (traceBytes(count)) holds the frames after the object; their names are interned, so they
+    // keep nothing of the collector's alive.
+    static size_t traceBytes(size_t frameCount) {
+        return sizeof(StringObject) + sizeof(TraceHeader) + frameCount * sizeof(TraceFrame);
+    }
+    // Builds in `cell` a trace of the frames [first, last) (at least one), innermost last;
+    // `Frame` has the members of TraceFrame.
+    template <typename Frame> static StringObject* buildTrace(void* cell, const Frame* first, const Frame* last) {
+        StringObject* object = startTrace(cell, size_t(last - first));
+        auto* frames = const_cast<TraceFrame*>(object->traceFrames());
+        for (; first != last; ++first)
+            new (frames++) TraceFrame{first->functionName, first->fileName, first->line, first->column};
+        return object;
+    }
+
     void markChildren(GC& gc) override;
     // Fixed for the string's life, so the collector's accounting balances: an owner counts its
     // buffer, a view only itself.
@@ -76,6 +96,7 @@ public:
         switch (sharing) {
         case Sharing::Owner: return 56 + growHeader().room;
         case Sharing::View: return 56;
+        case Sharing::Trace: return 56 + traceHeader().count * TRACE_BYTES_PER_FRAME;
         default: return 56 + reinterpret_cast<const std::string*>(storage)->capacity();
         }
     }
@@ -84,12 +105,17 @@ public:
     // The text, read in place even when a newer holder wrote past its end (no copy is taken):
     // for readers that need no terminator.
     std::string_view view() const {
+        if (sharing == Sharing::Trace) [[unlikely]] return writtenTrace();
         const auto& standard = *reinterpret_cast<const std::string*>(storage);
         return {standard.data(), standard.size()};
     }
 
+    // Whether the text is empty; a trace answers without writing its text.
+    bool empty() const { return sharing == Sharing::Trace ? traceHeader().count == 0 : view().empty(); }
+
     // A holder that a newer one outgrew lost its terminator to the newer bytes: it takes a
-    // copy of its own text on the first read, so every reader sees a terminated string.
+    // copy of its own text on the first read, so every reader sees a terminated string. A trace
+    // not written yet reads as such a holder (see buildTrace), so it costs this test nothing.
     const std::string& text() const {
         const auto& standard = *reinterpret_cast<const std::string*>(storage);
         if (sharing != Sharing::None && !ownsStandardString && standard.data()[standard.size()] != '\0') [[unlikely]]
@@ -101,7 +127,7 @@ private:
     static const bool inlineLayout;
     StringObject() : GcObject(KIND) {}
 
-    enum class Sharing : uint8_t { None, Owner, View };
+    enum class Sharing : uint8_t { None, Owner, View, Trace };
     struct Words {
         const char* data;
         size_t size;
@@ -116,6 +142,22 @@ private:
         return *reinterpret_cast<GrowHeader*>(reinterpret_cast<char*>(const_cast<StringObject*>(this)) + sizeof(StringObject));
     }
     const std::string& detach() const;
+
+    static StringObject* startTrace(void* cell, size_t frameCount);
+    struct TraceHeader {
+        size_t count;
+    };
+    // Accounted per frame of a trace: the frame and about the text it becomes, so the figure
+    // stays the same once the text is written.
+    static constexpr size_t TRACE_BYTES_PER_FRAME = sizeof(TraceFrame) + 48;
+    TraceHeader& traceHeader() const {
+        return *reinterpret_cast<TraceHeader*>(reinterpret_cast<char*>(const_cast<StringObject*>(this)) + sizeof(StringObject));
+    }
+    const TraceFrame* traceFrames() const {
+        return reinterpret_cast<const TraceFrame*>(reinterpret_cast<const char*>(this) + sizeof(StringObject) + sizeof(TraceHeader));
+    }
+    // The text of a trace, written on the first call.
+    const std::string& writtenTrace() const;
 
     mutable bool ownsStandardString = false;
     Sharing sharing = Sharing::None;

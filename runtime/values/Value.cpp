@@ -27,7 +27,7 @@ bool Value::isTruthySlow() const {
     case ValueType::Bool: return boolean;
     case ValueType::Int: return integer != 0;
     case ValueType::Float: return number != 0.0;
-    case ValueType::String: return object && !static_cast<StringObject*>(object)->view().empty();
+    case ValueType::String: return object && !static_cast<StringObject*>(object)->empty();
     case ValueType::Object: return object != nullptr;
     }
     return false;

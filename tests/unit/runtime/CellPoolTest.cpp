@@ -2,6 +2,7 @@
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/StringObject.h"
+#include "tests/unit/runtime/RootedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,6 @@
 #include <vector>
 
 using namespace vesk;
-
-namespace {
-
-// A collector with a rooted array that keeps whatever a test puts in it.
-struct RootedHeap {
-    GC gc;
-    Value keep;
-    RootedHeap() {
-        gc.stressMode = false;
-        keep = Value(gc.allocate<ArrayObject>());
-        gc.roots.push_back(&keep);
-    }
-    std::vector<Value>& kept() { return keep.as<ArrayObject>()->elements; }
-};
-
-} // namespace
 
 TEST(CellPool, FreedCellsAreReusedAfterTheSweep) {
     RootedHeap heap;

@@ -1,6 +1,7 @@
 #include "runtime/gc/GC.h"
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/StringObject.h"
+#include "tests/unit/runtime/RootedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,7 @@ using namespace vesk;
 
 namespace {
 
-struct Heap {
-    GC gc;
-    Value keep;
-    Heap() {
-        gc.stressMode = false;
-        keep = Value(gc.allocate<ArrayObject>());
-        gc.roots.push_back(&keep);
-    }
-    std::vector<Value>& kept() { return keep.as<ArrayObject>()->elements; }
+struct Heap : RootedHeap {
     StringObject* join(const StringObject* left, const char* extra) {
         StringObject* made = gc.joinStrings(*left, extra);
         kept().push_back(Value(made));
