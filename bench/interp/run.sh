@@ -14,11 +14,12 @@
 # matrices, text fields, recursion over arrays, method calls on class hierarchies, binary trees of
 # instances, reports built from records), kept apart from the tuned-for set to show the speed is
 # general. SEARCHES are shortest paths over a heap class, a grid search with a queue, errors thrown
-# two calls below the loop that catches them, edit distance on a table of rows and float matrix
-# products. COMMON are further everyday shapes: words counted in a sorted table, memoised
-# recursion over int keys, records merge-sorted by a lambda, a stack machine, a character-by-character
-# tokenizer, a float stencil over a 2D grid, a heap of tuples driving events, an expression tree of
-# instances, and an int-keyed hash table with bit counting. Every program must print the same in all three languages: a run that differs says so.
+# two calls below the loop that catches them (strings, then error objects and instances of a
+# script class), edit distance on a table of rows and float matrix products. COMMON are further
+# everyday shapes: words counted in a sorted table, memoised recursion over int keys, records
+# merge-sorted by a lambda, a stack machine, a character-by-character tokenizer, a float stencil
+# over a 2D grid, a heap of tuples driving events, an expression tree of instances, and an
+# int-keyed hash table with bit counting. Every program must print the same in all three languages: a run that differs says so.
 set -e
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/release}
@@ -42,7 +43,7 @@ fi
 PROGRAMS="fib loop sieve binary_trees method_calls string_append closure_calls"
 SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals fib_else closure_counters linked_list append_calls"
 OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
-SEARCHES="dijkstra grid_bfs exceptions edit_distance matmul"
+SEARCHES="dijkstra grid_bfs exceptions exception_objects edit_distance matmul"
 COMMON="word_freq memo sort_records stack_vm tokenizer heat event_queue expr_tree int_hash"
 DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES $COMMON hello"
 BENCHES=${*:-$DEFAULT}
