@@ -14,14 +14,17 @@
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
+#include "runtime/interpreter/StringComparison.h"
 #include "runtime/interpreter/ValueFit.h"
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/NativeFunctionObject.h"
 #include "runtime/objects/StringObject.h"
+#include "runtime/objects/TupleObject.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -312,6 +315,8 @@ private:
     std::vector<std::shared_ptr<Program>> modulePrograms;
     std::unordered_map<Name, std::shared_ptr<ClassDef>, Name::Hash> classes;
     std::vector<Value> pinnedValues;
+    // The strings of one byte each, made when first asked for and pinned (see pieceOf).
+    std::array<StringObject*, 256> byteStrings{};
     // Script calls nested deeper than this end the run with a runtime error instead of
     // exhausting the native stack (which is also watched directly). VESK_MAX_CALL_DEPTH sets it.
     size_t maxCallDepth = 200000;
@@ -441,10 +446,17 @@ private:
     // the operation is null, whose integer an enclosing operation reads as 0.
     Value zeroDivisor(const BinaryExpr& node);
     // The generic path's result of `node`'s operator on two values: two ints under an operator
-    // that cannot fail combine at once, anything else goes to binaryGeneric (both rooted meanwhile).
+    // that cannot fail combine at once, and so do two strings under a comparison and any two
+    // values under `&&` and `||` (their truth); anything else goes to binaryGeneric (both rooted
+    // meanwhile).
     [[gnu::always_inline]] Value genericOperation(const BinaryExpr& node, Value left, Value right) {
         if (left.tag == ValueType::Int && right.tag == ValueType::Int && fastPaths) [[likely]]
             if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) return *result;
+        if ((node.op == TokenType::AndAnd || node.op == TokenType::OrOr) && fastPaths)
+            return Value::fromBool(node.op == TokenType::AndAnd ? left.isTruthy() && right.isTruthy()
+                                                                : left.isTruthy() || right.isTruthy());
+        if (left.tag == ValueType::String && right.tag == ValueType::String && left.object && right.object && fastPaths)
+            if (std::optional<Value> result = stringComparison(node.op, left, right)) return *result;
         return rootedGeneric(node, left, right);
     }
     Value rootedGeneric(const BinaryExpr& node, Value left, Value right);
@@ -520,13 +532,17 @@ private:
     // holds the same name there (instances of one class lay their fields out alike).
     [[gnu::always_inline]] Value fieldOperand(MemberExpr& node) {
         const Value* receiver = resolve(*static_cast<VariableCache*>(node.object->runtimeCache.get()));
-        if (receiver && receiver->tag == ValueType::Object && receiver->object &&
-            receiver->object->kind == GcKind::ClassInstance) [[likely]] {
+        if (receiver && receiver->tag == ValueType::Object && receiver->object) [[likely]] {
             auto& cache = *static_cast<const MemberCache*>(node.runtimeCache.get());
-            if (const Value* field =
-                    static_cast<ClassInstanceObject*>(receiver->object)->fields.atSlot(cache.fieldSlot, cache.member))
-                [[likely]]
-                return *field;
+            if (receiver->object->kind == GcKind::ClassInstance) [[likely]] {
+                if (const Value* field = static_cast<ClassInstanceObject*>(receiver->object)->fields.atSlot(
+                        cache.fieldSlot, cache.member)) [[likely]]
+                    return *field;
+            } else if (receiver->object->kind == GcKind::Tuple && cache.isIndex) {
+                // `t.0` of a tuple, read in place like readMember reads it.
+                const auto& elements = static_cast<TupleObject*>(receiver->object)->elements;
+                return cache.index < elements.size() ? elements[cache.index] : Value();
+            }
         }
         return readMember(receiver ? *receiver : Value(), node);
     }
@@ -539,6 +555,14 @@ private:
     static int elementChainDepth(const Expression& object);
     static constexpr int ELEMENT_CHAIN_DEPTH = 4;
     Value splitToArray(std::string_view text, std::string_view separator);
+    // A string method's result that is a piece of its receiver's text: a new string, except that
+    // a one-byte piece is the one string this interpreter keeps for that byte (strings never
+    // change, so scanning a text byte by byte makes none).
+    Value pieceOf(std::string_view piece) {
+        if (piece.size() == 1 && fastPaths) [[unlikely]] return byteString(uint8_t(piece[0]));
+        return Value(collector.allocateCopy(piece));
+    }
+    Value byteString(uint8_t byte);
     Value arrayPop(ArrayObject* array, const SourceLocation& location);
     void arrayPush(ArrayObject* array, Value value);
     // The string and array methods, defined once: the bound methods that member access makes and

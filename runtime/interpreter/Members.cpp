@@ -51,12 +51,22 @@ void Interpreter::visit(MemberExpr& node) {
 }
 
 Value Interpreter::readMember(Value receiver, MemberExpr& node) {
-    // A field of an instance is read in place: nothing is made, so nothing needs rooting.
-    if (receiver.tag == ValueType::Object && receiver.object && receiver.object->kind == GcKind::ClassInstance) {
-        RuntimeNodeCache* known = node.runtimeCache.get();
-        MemberCache& cache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(node);
-        if (const Value* field = fieldOf(static_cast<ClassInstanceObject*>(receiver.object), cache.member, cache.fieldSlot))
-            return *field;
+    // A field of an instance and an element of a tuple are read in place: nothing is made, so
+    // nothing needs rooting.
+    if (receiver.tag == ValueType::Object && receiver.object) {
+        GcKind kind = receiver.object->kind;
+        if (kind == GcKind::ClassInstance) {
+            RuntimeNodeCache* known = node.runtimeCache.get();
+            MemberCache& cache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(node);
+            if (const Value* field =
+                    fieldOf(static_cast<ClassInstanceObject*>(receiver.object), cache.member, cache.fieldSlot))
+                return *field;
+        } else if (kind == GcKind::Tuple) {
+            RuntimeNodeCache* known = node.runtimeCache.get();
+            const MemberCache& cache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(node);
+            const auto& elements = static_cast<TupleObject*>(receiver.object)->elements;
+            return cache.isIndex && cache.index < elements.size() ? elements[cache.index] : Value();
+        }
     }
     tempRoots.push_back(receiver);
     Value result = memberOf(receiver, node);
@@ -107,7 +117,7 @@ Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const 
     // Results are made once, from views of the text; a result equal to the whole text is the
     // string itself (strings never change).
     auto part = [&](std::string_view piece) {
-        return piece.size() == s.size() ? receiver : Value(collector.allocateCopy(piece));
+        return piece.size() == s.size() ? receiver : pieceOf(piece);
     };
     switch (method) {
     case StringMethod::Length: return Value::fromInt(int64_t(s.size()));
@@ -171,8 +181,16 @@ Value Interpreter::splitToArray(std::string_view text, std::string_view separato
     roots.push(made);
     std::vector<Value>& elements = static_cast<ArrayObject*>(made.object)->elements;
     StringMethods::split(text, separator,
-                         [&](std::string_view piece) { elements.push_back(Value(collector.allocateCopy(piece))); });
+                         [&](std::string_view piece) { elements.push_back(pieceOf(piece)); });
     return made;
+}
+
+Value Interpreter::byteString(uint8_t byte) {
+    if (!byteStrings[byte]) {
+        byteStrings[byte] = collector.allocateCopy(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        pin(Value(byteStrings[byte]));
+    }
+    return Value(byteStrings[byte]);
 }
 
 Value Interpreter::arrayPop(ArrayObject* array, const SourceLocation& location) {

@@ -89,6 +89,37 @@ bool fits(const Value& value, ValueCheck check, bool converts) {
     return true;
 }
 
+// Whether a value passes `check` with nothing to convert or settle: an array already held as
+// its element kind, an instance of the class, a tuple of the length whose elements all pass so.
+// Such a value is admitted as it is, as fits and settle would leave it.
+bool fitsUnchanged(const Value& value, ValueCheck check) {
+    if (fitsAsIs(value, check)) return true;
+    if (!isDescribed(check)) {
+        ValueCheck element = elementCheck(check);
+        auto* array = element != ValueCheck::None ? value.as<ArrayObject>() : nullptr;
+        return array && array->elementCheck == element;
+    }
+    const CheckedShape& shape = shapeOf(check);
+    switch (shape.kind) {
+    case CheckedShape::Kind::Class: {
+        auto* instance = value.as<ClassInstanceObject>();
+        return instance && instance->className.str() == shape.name;
+    }
+    case CheckedShape::Kind::Tuple: {
+        auto* tuple = value.as<TupleObject>();
+        if (!tuple || tuple->elements.size() != shape.elements.size()) return false;
+        for (size_t i = 0; i < shape.elements.size(); ++i)
+            if (!fitsUnchanged(tuple->elements[i], shape.elements[i])) return false;
+        return true;
+    }
+    case CheckedShape::Kind::Array: {
+        auto* array = value.as<ArrayObject>();
+        return array && array->elementCheck == shape.elements.front();
+    }
+    }
+    return false;
+}
+
 void settle(Value& value, ValueCheck check);
 
 // An array that fits is held as one of its element kind from now on, its Int elements of a
@@ -140,6 +171,8 @@ Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& lo
     if (auto* array = value.as<ArrayObject>(); array && array->elementCheck == elementCheck(check) &&
                                                array->elementCheck != ValueCheck::None) [[likely]]
         return value;
+    // An instance of the class, a tuple of the kinds: every call passing one comes here.
+    if (fastPaths && fitsUnchanged(value, check)) return value;
     if (fits(value, check, true)) {
         settle(value, check);
         return value;

@@ -200,7 +200,7 @@ class Program:
 
     def string_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num"] if depth < 2 else []))
+        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num", "piece"] if depth < 2 else []))
         if kind == "var":
             names = self.visible("string")
             if names:
@@ -217,13 +217,20 @@ class Program:
             return f"({self.string_expr(depth + 1)} + {tail})"
         if kind == "num":
             return f"({self.string_expr(depth + 1)} + {self.int_expr(depth + 1)})"
+        if kind == "piece":
+            # One byte of a text (or none past its end), as a scanner takes them.
+            return f"{self.string_expr(depth + 1)}.substring({self.int_expr(depth + 1)}, {r.choice(['1', '1', '2'])})"
         return f'"<{{{self.int_expr(depth + 1)}}}>"'
 
     def bool_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["cmp", "cmp", "fcmp", "and"] if depth < 2 else ["cmp"])
+        kind = r.choice(["cmp", "cmp", "fcmp", "scmp", "and", "or"] if depth < 2 else ["cmp", "scmp"])
         if kind == "cmp":
             return f"{self.int_expr(depth + 1)} {r.choice(['<', '<=', '>', '>=', '==', '!='])} {self.int_expr(depth + 1)}"
+        if kind == "scmp":
+            return f"{self.string_expr(depth + 1)} {r.choice(['<', '<=', '>', '>=', '==', '!='])} {self.string_expr(depth + 1)}"
+        if kind == "or":
+            return f"({self.bool_expr(depth + 1)}) || ({self.bool_expr(depth + 1)})"
         if kind == "fcmp":
             return f"{self.float_expr(depth + 1)} {r.choice(['<', '>'])} {self.float_expr(depth + 1)}"
         return f"({self.bool_expr(depth + 1)}) && ({self.bool_expr(depth + 1)})"
@@ -600,7 +607,8 @@ class Program:
     def st_misfit(self, depth):
         # A value of another shape reaching a tuple or class type through `any`: refused (and
         # reported) where it lands, the place then holding null; a field of another class
-        # read through a parameter typed with the first.
+        # read through a parameter typed with the first. Now and then a value that fits, taken
+        # as it is or with its arrays settled (ints where floats are due).
         r = self.rng
         held = self.fresh("mv")
         typed = self.fresh("mt")
@@ -608,10 +616,13 @@ class Program:
                   (f"({self.int_expr(1)}, {self.int_expr(1)}, {self.int_expr(1)})", "(int, int)"),
                   (f"({self.int_expr(1)}, [{self.string_expr(1)}])", "(int, int[])"),
                   (f"({self.int_expr(1)}, {self.int_expr(1)})", "(int, float)"),
-                  (f"(({self.int_expr(1)}, {self.float_expr(1)}), {self.string_expr(1)})", "((int, float), string)")]
+                  (f"(({self.int_expr(1)}, {self.float_expr(1)}), {self.string_expr(1)})", "((int, float), string)"),
+                  (f"({self.int_expr(1)}, ({self.string_expr(1)}, {self.float_expr(1)}))", "(int, (string, float))"),
+                  (f"({self.int_expr(1)}, [{self.int_expr(1)}, {self.int_expr(1)}])", "(int, float[])")]
         if len(self.classes) > 1:
             first, second = r.sample(self.classes, 2)
             shapes.append((f"new {second[0]}()", first[0]))
+            shapes.append((f"({self.int_expr(1)}, new {first[0]}())", f"(int, {first[0]})"))
         value, type_ = r.choice(shapes)
         self.emit(f"let {held}: any = {value}")
         self.emit(f"let {typed}: {type_} = {held}")
