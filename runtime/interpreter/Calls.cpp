@@ -179,16 +179,14 @@ void Interpreter::visit(AwaitExpr& node) {
 }
 
 // A call of a script function named by the callee: the arguments are evaluated straight into
-// the callee's new scope, which stays rooted while they run. The scope binds each parameter as
-// its argument arrives, so the collector sees exactly the arguments evaluated so far.
+// the callee's new scope, which the evaluation state's filling pair keeps reachable with the
+// function while they run (see callNestedDirect for a call among another's arguments). The scope
+// binds each parameter as its argument arrives, so the collector sees exactly the arguments
+// evaluated so far.
 [[gnu::always_inline]] inline Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
-    size_t mark = tempRoots.size();
-    tempRoots.push_back(Value(function));
+    fillingCallee = function;
     Environment* scope = acquireEnvironment(function->closure); // empty: a pooled scope was reset
-    Value scopeValue;
-    scopeValue.tag = ValueType::Object;
-    scopeValue.object = scope;
-    tempRoots.push_back(scopeValue);
+    fillingScope = scope;
     const Name* names = function->parameters->data();
     // The checker proved every argument of this site fit for the function it saw here.
     const ValueCheck* checks = node.argumentsProvenFor == function->body.get() ? nullptr : function->checks;
@@ -207,13 +205,13 @@ void Interpreter::visit(AwaitExpr& node) {
             ++i;
         }
     } catch (...) {
-        truncateRoots(mark);
+        fillingScope = nullptr;
+        fillingCallee = nullptr;
         throw;
     }
-    // The arguments left the roots as they found them: the function and the scope come off.
-    assert(tempRoots.size() == mark + 2);
-    tempRoots.pop_back();
-    tempRoots.pop_back();
+    // The arguments are in: the caller's frame and the current scope keep both from here on.
+    fillingScope = nullptr;
+    fillingCallee = nullptr;
     if (controlSignal == ControlSignal::Throw) [[unlikely]] { // an argument threw: no call
         releaseEnvironment(scope);
         return Value();
@@ -226,6 +224,37 @@ void Interpreter::visit(AwaitExpr& node) {
     scope->nameBits = function->parameterBits;
     if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
     return runCall(function, scope, node.location);
+}
+
+// A direct call met while another call's arguments are filling its scope (`f(g(x))`, or any call
+// run beneath such an argument): the outer pair waits on the temporary roots, so this call and
+// everything it runs find the filling pair free.
+[[gnu::noinline]] Value Interpreter::callNestedDirect(CallExpr& node, FunctionObject* function) {
+    Environment* outerScope = fillingScope;
+    GcObject* outerCallee = fillingCallee;
+    size_t mark = tempRoots.size();
+    Value scopeValue;
+    scopeValue.tag = ValueType::Object;
+    scopeValue.object = outerScope;
+    tempRoots.push_back(scopeValue);
+    tempRoots.push_back(Value(outerCallee));
+    fillingScope = nullptr;
+    fillingCallee = nullptr;
+    Value result;
+    try {
+        result = callDirect(node, function);
+    } catch (...) {
+        fillingScope = outerScope;
+        fillingCallee = outerCallee;
+        truncateRoots(mark);
+        throw;
+    }
+    // The outer pair is back where it was before anything allocates again; the result goes
+    // straight into the outer scope.
+    fillingScope = outerScope;
+    fillingCallee = outerCallee;
+    truncateRoots(mark);
+    return result;
 }
 
 // The callee of a plain call: most often a global function, whose storage is known once the
@@ -265,7 +294,7 @@ void Interpreter::visit(CallExpr& node) {
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
         auto* function = static_cast<FunctionObject*>(callee.object);
         if (function->direct) [[likely]] {
-            lastValue = callDirect(node, function);
+            lastValue = fillingScope ? callNestedDirect(node, function) : callDirect(node, function);
             endCallSite(node);
             return;
         }

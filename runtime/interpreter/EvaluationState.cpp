@@ -11,6 +11,8 @@ void EvaluationState::mark(GC& gc) const {
     gc.markValue(returnValue);
     gc.markValue(thrown);
     for (const Value& value : tempRoots) gc.markValue(value);
+    if (fillingScope) gc.markObject(fillingScope);
+    if (fillingCallee) gc.markObject(fillingCallee);
     for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
         for (const Value& value : nativeArgs[depth]) gc.markValue(value);
     for (const StackFrame& frame : callStack)

@@ -14,6 +14,7 @@ namespace vesk {
 
 class Environment;
 class GC;
+class GcObject;
 
 // Halt is the interpreter's own: a fatal error (runaway recursion) unwinds the whole run
 // without a native exception, since throwing from a very deep native stack is not safe
@@ -38,6 +39,11 @@ struct EvaluationState {
     ControlSignal thrownOver = ControlSignal::None;
     // Values native code and evaluation hold in locals, kept reachable until popped.
     std::vector<Value> tempRoots;
+    // A script call whose arguments are being evaluated into its new scope: the scope and the
+    // function are reachable from nothing else yet. One call at a time holds these; a call
+    // among another's arguments moves the outer pair to tempRoots while it runs.
+    Environment* fillingScope = nullptr;
+    GcObject* fillingCallee = nullptr;
     CallStack callStack;
     // Argument vectors for native calls, reused by nesting depth so a call allocates none.
     std::deque<std::vector<Value>> nativeArgs;

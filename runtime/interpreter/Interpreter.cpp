@@ -153,6 +153,10 @@ void Interpreter::runtimeError(const std::string& code, const std::string& messa
     diagnostics.error(code, message, location);
 }
 
+[[gnu::noinline]] Environment* Interpreter::newEnvironment(Environment* parent) {
+    return collector.allocate<Environment>(parent);
+}
+
 void Interpreter::markEnclosingCaptured(Environment* env) {
     for (; env && !env->captured; env = env->parent) env->captured = true;
 }

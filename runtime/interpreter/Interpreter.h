@@ -188,12 +188,14 @@ public:
     std::string interpolateString(const std::string& text);
 
     // ---- Scopes ----
-    Environment* acquireEnvironment(Environment* parent) {
-        if (envPool.empty()) return collector.allocate<Environment>(parent);
+    // Every call takes one: the pooled case is a load and a store, the allocation out of line.
+    [[gnu::always_inline]] Environment* acquireEnvironment(Environment* parent) {
+        if (envPool.empty()) [[unlikely]] return newEnvironment(parent);
         Environment* env = envPool.take(); // reset when it was released
         env->parent = parent;
         return env;
     }
+    Environment* newEnvironment(Environment* parent);
     [[gnu::always_inline]] void releaseEnvironment(Environment* env) {
         if (!env || env->captured || envPool.full()) return;
         env->reset();
@@ -351,6 +353,7 @@ private:
         releaseEnvironment(scope);
     }
     Value callDirect(CallExpr& node, FunctionObject* function);
+    Value callNestedDirect(CallExpr& node, FunctionObject* function);
     void refuseArgumentCount(const Name& name, size_t expected, size_t found, const SourceLocation& location);
     bool lengthInPlace(CallExpr& node);
     void callMember(CallExpr& node, MemberExpr& member);
