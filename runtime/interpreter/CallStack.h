@@ -31,7 +31,7 @@ public:
     // method's own): one room check for both.
     void pushPair(Name outerName, const SourceLocation& outerAt, Name innerName, const SourceLocation& innerAt,
                   FilePath fileName, Environment* callerScope) {
-        if (count + 2 > frames.size()) [[unlikely]] grow();
+        if (count + 2 > capacity) [[unlikely]] grow();
         StackFrame* frame = &frames[count];
         count += 2;
         frame[0].functionName = outerName;
