@@ -116,6 +116,7 @@ void Interpreter::visit(AssignStmt& node) {
             }
             if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
             tuple->elements[index] = value;
+            tuple->admittedAs = ValueCheck::None; // its elements are asked again at the next typed place
             break;
         }
         auto* instance = object.as<ClassInstanceObject>();

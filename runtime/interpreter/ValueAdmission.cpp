@@ -107,9 +107,18 @@ bool fitsUnchanged(const Value& value, ValueCheck check) {
     }
     case CheckedShape::Kind::Tuple: {
         auto* tuple = value.as<TupleObject>();
-        if (!tuple || tuple->elements.size() != shape.elements.size()) return false;
-        for (size_t i = 0; i < shape.elements.size(); ++i)
+        if (!tuple) return false;
+        if (tuple->admittedAs == check) return true;
+        if (tuple->elements.size() != shape.elements.size()) return false;
+        // Arrays keep the element kind they were settled to and instances their class; only
+        // an inner tuple can change without this one seeing it.
+        bool lasting = true;
+        for (size_t i = 0; i < shape.elements.size(); ++i) {
             if (!fitsUnchanged(tuple->elements[i], shape.elements[i])) return false;
+            if (isDescribed(shape.elements[i]) && shapeOf(shape.elements[i]).kind == CheckedShape::Kind::Tuple)
+                lasting = false;
+        }
+        if (lasting) tuple->admittedAs = check;
         return true;
     }
     case CheckedShape::Kind::Array: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/ast/ValueCheck.h"
 #include "runtime/gc/GcObject.h"
 #include "runtime/values/Value.h"
 
@@ -18,6 +19,9 @@ public:
     std::string toString() const override;
 
     std::vector<Value> elements;
+    // The last tuple-typed check the tuple passed with nothing to convert, when its elements
+    // cannot change kind behind its back (no tuple among them); a write to an element clears it.
+    ValueCheck admittedAs = ValueCheck::None;
 };
 
 } // namespace vesk

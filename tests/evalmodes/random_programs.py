@@ -627,6 +627,13 @@ class Program:
         self.emit(f"let {held}: any = {value}")
         self.emit(f"let {typed}: {type_} = {held}")
         self.emit(f"println({typed}, {held})")
+        if value.startswith("(") and r.random() < 0.5:
+            # The same tuple again, after its first element changed through the untyped name.
+            again = self.fresh("mt")
+            changed = r.choice(["7", "0.5", '"m"'])
+            self.emit(f"{held}.0 = {changed}")
+            self.emit(f"let {again}: {type_} = {held}")
+            self.emit(f"println({again})")
 
     def st_anyobject(self, depth):
         # An instance held as `any`, read back through its class type; a method that throws
