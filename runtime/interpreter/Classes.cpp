@@ -167,7 +167,7 @@ struct MethodCache : FunctionCache {
 // with the same kind and bits: 1 set to 1.0, or 0.0 negated, is a change to write back. A string
 // or object is unchanged while it equals the start value.
 [[gnu::always_inline]] inline bool sameValue(const Value& before, const Value& now) {
-    if (before.tag == now.tag && before.integer == now.integer) return true;
+    if (before.tag == now.tag && before.bits() == now.bits()) return true;
     return before.isHeap() && now.isHeap() && before == now;
 }
 

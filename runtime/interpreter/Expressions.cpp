@@ -432,7 +432,7 @@ Value Interpreter::elementAt(Value object, Value index, IndexExpr& node) {
     if (index.integer >= 0 && uint64_t(index.integer) < array->elements.size()) [[likely]]
         return array->elements[size_t(index.integer)];
     runtimeError("E0027",
-                 "index out of bounds: index " + std::to_string(index.integer) + " is out of range for list of size " +
+                 "index out of bounds: index " + std::to_string(int64_t(index.integer)) + " is out of range for list of size " +
                      std::to_string(array->elements.size()),
                  node.index->location);
     return Value();

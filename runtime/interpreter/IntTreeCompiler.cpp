@@ -54,7 +54,7 @@ public:
             return operand.constant;
         } else if constexpr (K == Kind::Variable) {
             const Value* found = interpreter.resolve(*operand.variable);
-            return found ? found->integer : 0;
+            return found ? int64_t(found->integer) : 0;
         } else if constexpr (K == Kind::Tree) {
             return operand.tree->eval(interpreter, *operand.tree).integer;
         } else {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,7 @@ std::string Value::toString() const {
     switch (tag) {
     case ValueType::Null: return "null";
     case ValueType::Bool: return boolean ? "true" : "false";
-    case ValueType::Int: return std::to_string(integer);
+    case ValueType::Int: return std::to_string(int64_t(integer));
     case ValueType::Float: return formatFloat(number);
     case ValueType::String: return asString();
     case ValueType::Object: return object ? object->toString() : "null";
@@ -109,3 +110,15 @@ std::string Value::toString() const {
 }
 
 } // namespace vesk
+
+#ifndef NDEBUG
+namespace vesk {
+
+void payloadKindFault(ValueType tag, unsigned allowedTags) {
+    std::fprintf(stderr, "internal error: a payload of a value tagged %u read as a kind of tags 0x%x\n", unsigned(tag),
+                 allowedTags);
+    std::abort();
+}
+
+} // namespace vesk
+#endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/gc/GcObject.h"
+#include "runtime/values/TaggedPayload.h"
 
 #include <cstdint>
 #include <string>
@@ -8,22 +9,27 @@
 
 namespace vesk {
 
-enum class ValueType : uint64_t { Null = 0, Bool = 1, Int = 2, Float = 3, String = 4, Object = 5 };
-
 // The one unit of script data: a tag and an eight-byte payload. Trivially copyable; String and
 // Object payloads point at collector-owned objects and never own them.
 struct Value {
     ValueType tag = ValueType::Null;
+    // Null reads as 0 and as no object, as the language treats it where numbers are due.
     union {
-        bool boolean;
-        int64_t integer;
-        double number;
-        GcObject* object;
+        TaggedPayload<bool, tagBit(ValueType::Bool)> boolean;
+        TaggedPayload<int64_t, tagBit(ValueType::Int) | tagBit(ValueType::Null)> integer;
+        TaggedPayload<double, tagBit(ValueType::Float)> number;
+        TaggedPayload<GcObject*, tagBit(ValueType::String) | tagBit(ValueType::Object) | tagBit(ValueType::Null)> object;
+#ifndef NDEBUG
+        // Read by bits() past the kind check. Debug builds only: in release builds a further
+        // member makes the compiler copy values through vector registers, stalling on the
+        // stores just made.
+        uint64_t rawBits;
+#endif
     };
 
-    Value() : integer(0) {}
+    Value() : integer{0} {}
     // Null for a null pointer, String for a StringObject, Object for any other kind.
-    Value(GcObject* object) : integer(0) {
+    Value(GcObject* object) : integer{0} {
         if (!object) return;
         tag = object->kind == GcKind::String ? ValueType::String : ValueType::Object;
         this->object = object;
@@ -33,6 +39,13 @@ struct Value {
     static Value fromBool(bool b) { Value v; v.tag = ValueType::Bool; v.integer = 0; v.boolean = b; return v; }
     static Value fromInt(int64_t i) { Value v; v.tag = ValueType::Int; v.integer = i; return v; }
     static Value fromFloat(double d) { Value v; v.tag = ValueType::Float; v.number = d; return v; }
+
+    // The payload's eight bytes whatever the kind: for comparing and hashing bits, never as a number.
+#ifdef NDEBUG
+    uint64_t bits() const { return uint64_t(integer); }
+#else
+    uint64_t bits() const { return rawBits; }
+#endif
 
     bool isNull() const { return tag == ValueType::Null; }
     bool isBool() const { return tag == ValueType::Bool; }

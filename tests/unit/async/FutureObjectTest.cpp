@@ -14,8 +14,8 @@ TEST(FutureObject, SettlesOnceAndRunsOneTaskInRegistrationOrder) {
     Interpreter interp(diagnostics);
     FutureObject* future = interp.newFuture();
     std::string order;
-    future->addOnResolved([&](Value v) { order += "a" + std::to_string(v.integer); }, &interp.eventLoop);
-    future->addOnResolved([&](Value v) { order += "b" + std::to_string(v.integer); }, &interp.eventLoop);
+    future->addOnResolved([&](Value v) { order += "a" + std::to_string(int64_t(v.integer)); }, &interp.eventLoop);
+    future->addOnResolved([&](Value v) { order += "b" + std::to_string(int64_t(v.integer)); }, &interp.eventLoop);
     future->addOnRejected([&](Value) { order += "never"; }, &interp.eventLoop);
     future->addOnFinally([&] { order += "f"; }, &interp.eventLoop);
     future->resolve(Value::fromInt(5), &interp.eventLoop);
@@ -61,7 +61,7 @@ TEST(FutureObject, LateCallbacksRunOnTheNextTurnNotInline) {
 TEST(FutureObject, ANullLoopRunsCallbacksAtOnce) {
     FutureObject future;
     int seen = 0;
-    future.addOnRejected([&](Value v) { seen = int(v.integer); }, nullptr);
+    future.addOnRejected([&](Value v) { seen = int(int64_t(v.integer)); }, nullptr);
     future.reject(Value::fromInt(3), nullptr, {});
     EXPECT_EQ(seen, 3);
 }
