@@ -9,10 +9,10 @@ namespace vesk {
 
 namespace {
 
-std::vector<Held> holdAll(Interpreter& interp, const Value* args, size_t count) {
+std::vector<Held> holdAll(Interpreter& interp, ValueSpan args) {
     std::vector<Held> held;
-    held.reserve(count);
-    for (size_t i = 0; i < count; ++i) held.push_back(interp.hold(args[i]));
+    held.reserve(args.size());
+    for (size_t i = 0; i < args.size(); ++i) held.push_back(interp.hold(args[i]));
     return held;
 }
 
@@ -52,9 +52,9 @@ void Interpreter::settleFromTask(FutureObject* future, const std::function<Value
     }
 }
 
-Value Interpreter::callAsync(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location) {
+Value Interpreter::callAsync(FunctionObject* function, ValueSpan args, const SourceLocation& location) {
     // `args` may point into the temporary roots: they are held before anything is pushed there.
-    std::vector<Held> heldArgs = holdAll(*this, args, count);
+    std::vector<Held> heldArgs = holdAll(*this, args);
     Held heldFunction = hold(Value(function));
     FutureObject* future = newFuture();
     TempRoots roots(*this);
@@ -71,7 +71,7 @@ Value Interpreter::callAsync(FunctionObject* function, const Value* args, size_t
                 FilePath value;
                 ~Restore() { target = value; }
             } restore{sourcePath, callerPath};
-            Value result = callScript(heldFunction->get().as<FunctionObject>(), values.data(), values.size(), location);
+            Value result = callScript(heldFunction->get().as<FunctionObject>(), values, location);
             raisePendingThrow();
             return result;
         });
@@ -85,7 +85,7 @@ namespace vesk {
 
 Value Interpreter::callAsyncMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                                    const std::vector<Value>& args) {
-    std::vector<Held> heldArgs = holdAll(*this, args.data(), args.size());
+    std::vector<Held> heldArgs = holdAll(*this, args);
     Held heldInstance = hold(Value(instance));
     FutureObject* future = newFuture();
     TempRoots roots(*this);

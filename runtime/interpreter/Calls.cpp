@@ -341,7 +341,7 @@ void Interpreter::visit(CallExpr& node) {
         return;
     }
     try {
-        result = callAny(callee, count ? &tempRoots[mark + 1] : nullptr, count, node.location);
+        result = callAny(callee, tempRoots.view(mark + 1), node.location);
     } catch (...) {
         truncateRoots(mark);
         throw;
@@ -350,13 +350,13 @@ void Interpreter::visit(CallExpr& node) {
     lastValue = result;
 }
 
-Value Interpreter::callFunction(const Value& callee, const Value* args, size_t count, const SourceLocation& location) {
-    Value result = callAny(callee, args, count, location);
+Value Interpreter::callFunction(const Value& callee, ValueSpan args, const SourceLocation& location) {
+    Value result = callAny(callee, args, location);
     raisePendingThrow(); // native callers see a script exception in the native form
     return result;
 }
 
-Value Interpreter::callAny(const Value& callee, const Value* args, size_t count, const SourceLocation& location) {
+Value Interpreter::callAny(const Value& callee, ValueSpan args, const SourceLocation& location) {
     if (callee.tag != ValueType::Object || !callee.object) {
         runtimeError("E0024", "cannot call non-callable value", location);
         return Value();
@@ -364,19 +364,18 @@ Value Interpreter::callAny(const Value& callee, const Value* args, size_t count,
     switch (callee.object->kind) {
     case GcKind::Function: {
         auto* function = static_cast<FunctionObject*>(callee.object);
-        if (function->isAsync) [[unlikely]] return callAsync(function, args, count, location);
-        return callScript(function, args, count, location);
+        if (function->isAsync) [[unlikely]] return callAsync(function, args, location);
+        return callScript(function, args, location);
     }
     case GcKind::NativeFunction:
-        return callNative(static_cast<NativeFunctionObject*>(callee.object), args, count, location);
+        return callNative(static_cast<NativeFunctionObject*>(callee.object), args, location);
     default: runtimeError("E0024", "object is not callable", location); return Value();
     }
 }
 
-Value Interpreter::callNative(NativeFunctionObject* native, const Value* args, size_t count,
-                              const SourceLocation& location) {
+Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, const SourceLocation& location) {
     std::vector<Value>& buffer = argumentBuffer();
-    buffer.assign(args, args + count);
+    args.copyTo(buffer);
     pushFrame(native->name, location);
     const SourceLocation* outerSite = nativeSite;
     nativeSite = &location;
@@ -411,24 +410,22 @@ Value Interpreter::callNative(NativeFunctionObject* native, const Value* args, s
     }
 }
 
-void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args,
-                                 size_t count) {
+void Interpreter::bindParameters(Environment* scope, const std::vector<Name>& parameters, ValueSpan args) {
     for (size_t i = 0; i < parameters.size(); ++i)
-        scope->define(parameters[i], i < count ? args[i] : Value()); // later names win
+        scope->define(parameters[i], i < args.size() ? args[i] : Value()); // later names win
 }
 
 
 
-Value Interpreter::callScript(FunctionObject* function, const Value* args, size_t count,
-                              const SourceLocation& location) {
+Value Interpreter::callScript(FunctionObject* function, ValueSpan args, const SourceLocation& location) {
     Environment* scope;
     if (function->inlineParameters) [[likely]] {
         scope = openCallScope(function);
-        size_t n = std::min(count, function->parameters->size());
+        size_t n = std::min(args.size(), function->parameters->size());
         for (size_t i = 0; i < n; ++i) scope->slots[i].value = args[i];
     } else {
         scope = acquireEnvironment(function->closure);
-        bindParameters(scope, *function->parameters, args, count);
+        bindParameters(scope, *function->parameters, args);
     }
     if (const std::vector<ValueCheck>* checks = function->parameterChecks.get())
         admitArguments(*checks, *function->parameters, *scope, location);

@@ -229,8 +229,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
 }
 
 [[gnu::always_inline]] inline Value Interpreter::runMethod(ClassInstanceObject* instance, const ClassDef* cls,
-                                                           FunctionDeclStmt& declaration, const Value* args,
-                                                           size_t count, const CallExpr* site, Name boundName) {
+                                                           FunctionDeclStmt& declaration, ValueSpan args,
+                                                           const CallExpr* site, Name boundName) {
+    size_t count = args.size();
     // Called at a call site, the call enters the bound method's frame there and the method's own
     // frame together, once the call is admitted with both.
     if (site) {
@@ -398,10 +399,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
 }
 
 Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                                const Value* args, size_t count, bool synchronously) {
-    if (method->isAsync && !synchronously) [[unlikely]]
-        return callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
-    Value result = runMethod(instance, knownClassOf(instance), *method, args, count, nullptr, Name());
+                                ValueSpan args, bool synchronously) {
+    if (method->isAsync && !synchronously) [[unlikely]] return callAsyncMethod(instance, method, args.toVector());
+    Value result = runMethod(instance, knownClassOf(instance), *method, args, nullptr, Name());
     raisePendingThrow(); // native callers see a script exception in the native form
     return result;
 }
@@ -457,17 +457,17 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
         lastValue = Value();
         return true;
     }
-    const Value* args = count ? &tempRoots[mark + 1] : nullptr;
+    ValueSpan args = tempRoots.view(mark + 1);
     // The bound method's own frame, at the call; the method adds the declaration's.
     Value result;
     try {
         if (method->isAsync) [[unlikely]] {
             pushFrame(member.member, node.location);
-            result = callAsyncMethod(instance, method, std::vector<Value>(args, args + count));
+            result = callAsyncMethod(instance, method, args.toVector());
             popFrame();
         } else { // the arguments may have declared a class again
             result = runMethod(instance, generation == classGeneration ? def : knownClassOf(instance), *method, args,
-                               count, &node, member.member);
+                               &node, member.member);
         }
     } catch (...) {
         callStack.truncate(frames);

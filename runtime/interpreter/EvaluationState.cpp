@@ -10,7 +10,7 @@ void EvaluationState::mark(GC& gc) const {
     gc.markValue(lastValue);
     gc.markValue(returnValue);
     gc.markValue(thrown);
-    for (const Value& value : tempRoots) gc.markValue(value);
+    tempRoots.forEach([&](const Value& value) { gc.markValue(value); });
     if (fillingScope) gc.markObject(fillingScope);
     if (fillingCallee) gc.markObject(fillingCallee);
     for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)

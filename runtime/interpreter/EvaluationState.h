@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/interpreter/CallStack.h"
+#include "runtime/interpreter/RootStack.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
@@ -38,7 +39,7 @@ struct EvaluationState {
     std::vector<StackFrame> thrownTrace;
     ControlSignal thrownOver = ControlSignal::None;
     // Values native code and evaluation hold in locals, kept reachable until popped.
-    std::vector<Value> tempRoots;
+    RootStack tempRoots;
     // A script call whose arguments are being evaluated into its new scope: the scope and the
     // function are reachable from nothing else yet. One call at a time holds these; a call
     // among another's arguments moves the outer pair to tempRoots while it runs.

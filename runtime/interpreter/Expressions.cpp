@@ -442,13 +442,10 @@ namespace {
 
 // Evaluates `elements` onto the temporary roots and returns them as one vector, still rooted.
 template <typename Evaluate>
-std::vector<Value> evaluateElements(std::vector<Value>& roots, const ExprList& elements, Evaluate evaluate) {
+std::vector<Value> evaluateElements(RootStack& roots, const ExprList& elements, Evaluate evaluate) {
     size_t mark = roots.size();
     for (const auto& element : elements) roots.push_back(evaluate(element));
-    std::vector<Value> values;
-    values.reserve(elements.size());
-    values.assign(roots.begin() + mark, roots.end());
-    return values;
+    return roots.view(mark).toVector();
 }
 
 } // namespace
@@ -473,10 +470,7 @@ void Interpreter::visit(RangeExpr& node) {
     size_t mark = tempRoots.size();
     tempRoots.push_back(evaluate(node.start));
     tempRoots.push_back(evaluate(node.end));
-    std::vector<Value> bounds;
-    bounds.reserve(2);
-    bounds.assign(tempRoots.begin() + mark, tempRoots.end());
-    Value tuple(collector.allocate<TupleObject>(std::move(bounds)));
+    Value tuple(collector.allocate<TupleObject>(tempRoots.view(mark).toVector()));
     truncateRoots(mark);
     lastValue = tuple;
 }

@@ -23,6 +23,7 @@
 #include "runtime/objects/TupleObject.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
+#include "runtime/values/ValueSpan.h"
 
 #include <array>
 #include <atomic>
@@ -115,7 +116,10 @@ public:
     // Binds a name in the global scope, replacing an earlier binding.
     void defineGlobal(Name name, Value value) { globalEnv->define(name, value); }
     // Calls any callable script value; missing arguments read as null, extra ones are ignored.
-    Value callFunction(const Value& callee, const Value* args, size_t count, const SourceLocation& location);
+    Value callFunction(const Value& callee, ValueSpan args, const SourceLocation& location);
+    Value callFunction(const Value& callee, const Value* args, size_t count, const SourceLocation& location) {
+        return callFunction(callee, ValueSpan(args, count), location);
+    }
     // An error object of class `name` ("Error" when empty) with message, name, stack and methods.
     Value createError(const std::string& message, const std::string& name);
     // Throws a script exception carrying createError(message, name) and the current call stack.
@@ -158,7 +162,7 @@ public:
     class TempRoots {
     public:
         explicit TempRoots(Interpreter& interpreter) : stack(interpreter.tempRoots), mark(stack.size()) {}
-        ~TempRoots() { stack.erase(stack.begin() + std::ptrdiff_t(mark), stack.end()); }
+        ~TempRoots() { stack.truncate(mark); }
         TempRoots(const TempRoots&) = delete;
         TempRoots& operator=(const TempRoots&) = delete;
         Value push(Value value) {
@@ -167,19 +171,15 @@ public:
         }
 
     private:
-        std::vector<Value>& stack;
+        RootStack& stack;
         size_t mark;
     };
 
     // ---- Calls, classes, errors ----
     // An async method returns a future and runs later unless `synchronously` (its own task).
-    Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                       const std::vector<Value>& args, bool synchronously = false) {
-        return invokeMethod(instance, method, args.data(), args.size(), synchronously);
-    }
-    // `args` may point into the temporary roots: they are bound before anything is pushed there.
-    Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
-                       const Value* args, size_t count, bool synchronously = false);
+    // `args` may be a view of the temporary roots: they are bound before anything is pushed there.
+    Value invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method, ValueSpan args,
+                       bool synchronously = false);
     static std::string formatStackTrace(const std::vector<StackFrame>& frames);
     // The same for the frames [first, last), innermost last.
     static std::string formatStackTrace(const StackFrame* first, const StackFrame* last);
@@ -335,13 +335,13 @@ private:
         return &marker >= stackLimit && callStack.size() < maxCallDepth;
     }
     bool refuseCall(const SourceLocation& location);
-    Value callAsync(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
+    Value callAsync(FunctionObject* function, ValueSpan args, const SourceLocation& location);
     Value callAsyncMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                           const std::vector<Value>& args);
     void settleFromTask(FutureObject* future, const std::function<Value()>& body);
-    Value callScript(FunctionObject* function, const Value* args, size_t count, const SourceLocation& location);
+    Value callScript(FunctionObject* function, ValueSpan args, const SourceLocation& location);
     // callFunction for the evaluator's own call sites: a script exception may stay pending.
-    Value callAny(const Value& callee, const Value* args, size_t count, const SourceLocation& location);
+    Value callAny(const Value& callee, ValueSpan args, const SourceLocation& location);
     // Runs a script function in `scope`, its parameters already bound there.
     Value runCall(FunctionObject* function, Environment* scope, const SourceLocation& location);
     Value runCallKeepingSignal(FunctionObject* function, Environment* scope, const SourceLocation& location);
@@ -373,7 +373,7 @@ private:
         return scope == globalEnv ? variable.global : nullptr;
     }
     Value evaluateCallee(const std::shared_ptr<Expression>& callee);
-    Value callNative(NativeFunctionObject* native, const Value* args, size_t count, const SourceLocation& location);
+    Value callNative(NativeFunctionObject* native, ValueSpan args, const SourceLocation& location);
     [[noreturn]] static void rethrowAt(const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The value a body with a ReturnPlan returns: the first guard that holds picks its return.
@@ -410,7 +410,7 @@ private:
         controlSignal = ControlSignal::None;
         return caller;
     }
-    void bindParameters(Environment* scope, const std::vector<Name>& parameters, const Value* args, size_t count);
+    void bindParameters(Environment* scope, const std::vector<Name>& parameters, ValueSpan args);
     // A script exception starts to travel: the value and the frames of the calls in progress.
     void raiseThrow(Value value) {
         thrown = value;
@@ -570,9 +570,8 @@ private:
     void arrayPush(ArrayObject* array, Value value);
     // The string and array methods, defined once: the bound methods that member access makes and
     // the inline calls both apply them to evaluated arguments.
-    Value applyStringMethod(StringMethod method, Value receiver, const Value* args, size_t count);
-    Value applyArrayMethod(ArrayMethod method, ArrayObject* array, const Value* args, size_t count,
-                           const SourceLocation& location);
+    Value applyStringMethod(StringMethod method, Value receiver, ValueSpan args);
+    Value applyArrayMethod(ArrayMethod method, ArrayObject* array, ValueSpan args, const SourceLocation& location);
     Value stringMethod(Value receiver, const MemberCache& member);
     Value arrayMethod(ArrayObject* array, const MemberCache& member);
     Value boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method);
@@ -639,7 +638,7 @@ private:
     Value* resolveAlongChain(VariableCache& variable);
     bool expandPart(const ExprPtr& expression, std::string& out);
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
-    void truncateRoots(size_t mark) { tempRoots.erase(tempRoots.begin() + std::ptrdiff_t(mark), tempRoots.end()); }
+    void truncateRoots(size_t mark) { tempRoots.truncate(mark); }
     void pushFrame(Name name, const SourceLocation& location, Environment* callerScope = nullptr) {
         callStack.push(name, sourcePath, uint32_t(location.line), uint32_t(location.column), callerScope);
     }
@@ -662,8 +661,8 @@ private:
     // written back (the method is not async, or runs as its own task).
     // `cls` is the instance's class. Called at the call site `site` (which keeps the instance
     // reachable), it also enters the frame of the method bound as `boundName` there.
-    Value runMethod(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration, const Value* args,
-                    size_t count, const CallExpr* site, Name boundName);
+    Value runMethod(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration, ValueSpan args,
+                    const CallExpr* site, Name boundName);
     // A call `x.m(...)` of a method of the script instance `receiver`; false (nothing evaluated)
     // when `m` is a field or no method of its class.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);

@@ -13,9 +13,9 @@ namespace vesk {
 
 namespace {
 
-int64_t integerArgument(const Value* args, size_t count, size_t i, int64_t fallback) {
-    if (i >= count) return fallback;
-    const Value& v = args[i];
+int64_t integerArgument(ValueSpan args, size_t i, int64_t fallback) {
+    if (i >= args.size()) return fallback;
+    Value v = args[i];
     switch (v.tag) {
     case ValueType::Int: return v.integer;
     case ValueType::Bool: return v.boolean ? 1 : 0;
@@ -24,8 +24,8 @@ int64_t integerArgument(const Value* args, size_t count, size_t i, int64_t fallb
     }
 }
 
-std::string_view textArgument(const Value* args, size_t count, size_t i) {
-    return i < count ? textOf(args[i]) : std::string_view();
+std::string_view textArgument(ValueSpan args, size_t i) {
+    return i < args.size() ? textOf(args[i]) : std::string_view();
 }
 
 } // namespace
@@ -110,7 +110,7 @@ Value Interpreter::boundMethod(ClassInstanceObject* instance, const std::shared_
         Value(instance));
 }
 
-Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const Value* args, size_t count) {
+Value Interpreter::applyStringMethod(StringMethod method, Value receiver, ValueSpan args) {
     // The text is read in place: the receiver and the arguments are rooted by the caller, and
     // the collector moves nothing, so the views stay good while results are made.
     std::string_view s = textOf(receiver);
@@ -122,19 +122,19 @@ Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const 
     switch (method) {
     case StringMethod::Length: return Value::fromInt(int64_t(s.size()));
     case StringMethod::Contains: {
-        std::string_view needle = textArgument(args, count, 0);
+        std::string_view needle = textArgument(args, 0);
         return Value::fromBool(needle.empty() || StringMethods::find(s, needle) != std::string_view::npos);
     }
-    case StringMethod::StartsWith: return Value::fromBool(StringMethods::startsWith(s, textArgument(args, count, 0)));
-    case StringMethod::EndsWith: return Value::fromBool(StringMethods::endsWith(s, textArgument(args, count, 0)));
+    case StringMethod::StartsWith: return Value::fromBool(StringMethods::startsWith(s, textArgument(args, 0)));
+    case StringMethod::EndsWith: return Value::fromBool(StringMethods::endsWith(s, textArgument(args, 0)));
     case StringMethod::Substring:
-        return part(StringMethods::substring(s, integerArgument(args, count, 0, 0),
-                                             integerArgument(args, count, 1, int64_t(s.size()))));
+        return part(StringMethods::substring(s, integerArgument(args, 0, 0),
+                                             integerArgument(args, 1, int64_t(s.size()))));
     case StringMethod::Replace: {
-        std::string_view from = textArgument(args, count, 0);
+        std::string_view from = textArgument(args, 0);
         size_t first = from.empty() ? std::string_view::npos : StringMethods::find(s, from);
         if (first == std::string_view::npos) return receiver;
-        std::string_view to = textArgument(args, count, 1);
+        std::string_view to = textArgument(args, 1);
         // One byte for another: the length stays, and one pass over a copy swaps them.
         if (from.size() == 1 && to.size() == 1)
             return Value(collector.allocateWritten(s.size(), [&](char* out) {
@@ -152,7 +152,7 @@ Value Interpreter::applyStringMethod(StringMethod method, Value receiver, const 
         return Value(collector.allocateWritten(
             length, [&](char* out) { StringMethods::replaceAtInto(out, s, from.size(), to, found, hits); }));
     }
-    case StringMethod::Split: return splitToArray(s, count == 0 ? std::string_view(" ") : textArgument(args, count, 0));
+    case StringMethod::Split: return splitToArray(s, args.empty() ? std::string_view(" ") : textArgument(args, 0));
     case StringMethod::Trim: return part(StringMethods::trim(s));
     case StringMethod::Upper:
         return Value(collector.allocateWritten(s.size(), [&](char* out) { StringMethods::upperInto(out, s); }));
@@ -167,7 +167,7 @@ Value Interpreter::stringMethod(Value receiver, const MemberCache& member) {
     StringMethod method = member.stringMethod;
     if (method == StringMethod::None) return Value();
     return makeNative(member.member, [this, receiver, method](const std::vector<Value>& args) {
-        return applyStringMethod(method, receiver, args.data(), args.size());
+        return applyStringMethod(method, receiver, args);
     }, receiver);
 }
 
@@ -209,11 +209,11 @@ void Interpreter::arrayPush(ArrayObject* array, Value value) {
     if (array->elements.capacity() != before) collector.noteGrowth(int64_t(16 * (array->elements.capacity() - before)));
 }
 
-Value Interpreter::applyArrayMethod(ArrayMethod method, ArrayObject* array, const Value* args, size_t count,
+Value Interpreter::applyArrayMethod(ArrayMethod method, ArrayObject* array, ValueSpan args,
                                     const SourceLocation& location) {
     switch (method) {
     case ArrayMethod::Push: {
-        if (count == 0) return Value();
+        if (args.empty()) return Value();
         Value value = args[0];
         if (!fitsAsIs(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, location);
         arrayPush(array, value);
@@ -235,7 +235,7 @@ Value Interpreter::arrayMethod(ArrayObject* array, const MemberCache& member) {
     Name name = member.member == n.push ? n.add : member.member == n.length ? n.size : member.member;
     return makeNative(name, [this, array, method](const std::vector<Value>& args) {
         // Errors stand where the bound method is called, as on the inline path.
-        return applyArrayMethod(method, array, args.data(), args.size(), innermostCallLocation());
+        return applyArrayMethod(method, array, args, innermostCallLocation());
     }, Value(array));
 }
 
@@ -249,7 +249,7 @@ bool Interpreter::callInlineStringMethod(CallExpr& node, StringMethod method, Va
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
-    Value result = applyStringMethod(method, receiver, tempRoots.data() + mark + 1, node.arguments.size());
+    Value result = applyStringMethod(method, receiver, tempRoots.view(mark + 1));
     truncateRoots(mark);
     lastValue = result;
     return true;
@@ -264,7 +264,7 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Valu
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
-    Value result = applyArrayMethod(method, array, tempRoots.data() + mark + 1, node.arguments.size(), node.location);
+    Value result = applyArrayMethod(method, array, tempRoots.view(mark + 1), node.location);
     truncateRoots(mark);
     lastValue = result;
     return true;

@@ -1,4 +1,5 @@
 #include "runtime/values/Value.h"
+#include "runtime/values/ValueSpan.h"
 
 #include "runtime/objects/StringObject.h"
 #include "runtime/objects/TupleObject.h"
@@ -117,6 +118,12 @@ namespace vesk {
 void payloadKindFault(ValueType tag, unsigned allowedTags) {
     std::fprintf(stderr, "internal error: a payload of a value tagged %u read as a kind of tags 0x%x\n", unsigned(tag),
                  allowedTags);
+    std::abort();
+}
+
+void staleSpanFault(const char* container) {
+    std::fprintf(stderr, "internal error: values of %s read in place after a push or cut that may have moved them\n",
+                 container);
     std::abort();
 }
 
