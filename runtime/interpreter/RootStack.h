@@ -32,11 +32,11 @@ public:
     Value back() const { return values.back(); }
     Value operator[](size_t i) const { return values[i]; }
 
-    [[gnu::always_inline]] void push_back(Value value) {
+    void push_back(Value value) {
         changed();
         values.push_back(value);
     }
-    [[gnu::always_inline]] void pop_back() {
+    void pop_back() {
         changed();
         values.pop_back();
     }
@@ -69,7 +69,7 @@ private:
     void swap(RootStack& other) { values.swap(other.values); }
 #else
     std::unique_ptr<uint64_t> generation = std::make_unique<uint64_t>(0);
-    [[gnu::always_inline]] void changed() { ++*generation; }
+    void changed() { ++*generation; }
     void swap(RootStack& other) {
         values.swap(other.values);
         generation.swap(other.generation);

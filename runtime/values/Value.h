@@ -13,11 +13,11 @@ namespace vesk {
 // Object payloads point at collector-owned objects and never own them.
 struct Value {
     ValueType tag = ValueType::Null;
-    // Null reads as 0 and as no object, as the language treats it where numbers are due.
+    // Null reads as 0, 0.0 and no object, as the language treats it where numbers are due.
     union {
         TaggedPayload<bool, tagBit(ValueType::Bool)> boolean;
         TaggedPayload<int64_t, tagBit(ValueType::Int) | tagBit(ValueType::Null)> integer;
-        TaggedPayload<double, tagBit(ValueType::Float)> number;
+        TaggedPayload<double, tagBit(ValueType::Float) | tagBit(ValueType::Null)> number;
         TaggedPayload<GcObject*, tagBit(ValueType::String) | tagBit(ValueType::Object) | tagBit(ValueType::Null)> object;
 #ifndef NDEBUG
         // Read by bits() past the kind check. Debug builds only: in release builds a further

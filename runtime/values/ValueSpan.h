@@ -26,7 +26,7 @@ public:
 
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
-    [[gnu::always_inline]] Value operator[](size_t i) const {
+    Value operator[](size_t i) const {
         checkLive();
         return values[i];
     }
@@ -50,7 +50,7 @@ private:
     const uint64_t* generation = nullptr; // the container's, or null where nothing can move the values
     uint64_t stamp = 0;
     const char* container = nullptr;
-    [[gnu::always_inline]] void checkLive() const {
+    void checkLive() const {
         if (generation && *generation != stamp) [[unlikely]] staleSpanFault(container);
     }
 #endif

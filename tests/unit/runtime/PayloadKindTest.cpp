@@ -20,6 +20,7 @@ TEST(PayloadKind, OwnKindAndNullRead) {
     EXPECT_EQ(double(Value::fromFloat(0.5).number), 0.5);
     EXPECT_TRUE(bool(Value::fromBool(true).boolean));
     EXPECT_EQ(int64_t(Value().integer), 0); // null counts as 0 where numbers are due
+    EXPECT_EQ(double(Value().number), 0.0);
     EXPECT_EQ((GcObject*)(Value().object), nullptr);
     EXPECT_EQ(Value::fromFloat(1.0).bits(), 0x3FF0000000000000u);
 }
