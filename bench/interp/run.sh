@@ -19,7 +19,14 @@
 # everyday shapes: words counted in a sorted table, memoised recursion over int keys, records
 # merge-sorted by a lambda, a stack machine, a character-by-character tokenizer, a float stencil
 # over a 2D grid, a heap of tuples driving events, an expression tree of instances, and an
-# int-keyed hash table with bit counting. Every program must print the same in all three languages: a run that differs says so.
+# int-keyed hash table with bit counting. EVERYDAY are more such shapes: map, filter, reduce and a
+# quicksort taking lambdas over ints and strings; a CSV text re-formatted into a padded report;
+# amounts formatted with separators and parsed back by a match over digits, floats written by
+# interpolation; a ring-buffer deque class driving a sliding-window maximum; a JSON-like tree of
+# nested arrays walked by kind; n queens and a sudoku by backtracking; a quoted-CSV state machine
+# of switch and match over characters; closures made in loops and composed; and integer number
+# theory (trial division, gcd, modular powers, digit sums). Every program must print the same in
+# all three languages: a run that differs says so.
 set -e
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/release}
@@ -45,7 +52,8 @@ SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals fib_else closu
 OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
 SEARCHES="dijkstra grid_bfs exceptions exception_objects edit_distance matmul"
 COMMON="word_freq memo sort_records stack_vm tokenizer heat event_queue expr_tree int_hash"
-DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES $COMMON hello"
+EVERYDAY="hof_arrays text_report number_format ring_buffer json_walk queens state_machine closures_later int_math"
+DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES $COMMON $EVERYDAY hello"
 BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace vesk {
 
@@ -54,9 +56,28 @@ bool readLine(Interpreter& interp, const Args& args, std::string& line) {
     });
 }
 
-std::string typeName(const Args& args) {
-    return args.empty() ? "void" : scriptTypeName(args[0]);
-}
+// `typeof` gives one string per type name for the whole run instead of a new one per call: a
+// string never changes, so sharing it is not seen. Names are kept up to a bound, since error
+// objects may carry class names made at run time.
+class TypeNameStrings {
+public:
+    Value of(Interpreter& interp, const Args& args) {
+        static const Name none("void");
+        Name name = args.empty() ? none : scriptTypeNameOf(args[0]);
+        auto found = strings.find(name);
+        if (found != strings.end()) return found->second;
+        Value text = interp.makeString(name.str());
+        if (strings.size() < LIMIT) {
+            interp.pin(text);
+            strings.emplace(name, text);
+        }
+        return text;
+    }
+
+private:
+    static constexpr size_t LIMIT = 256;
+    std::unordered_map<Name, Value, Name::Hash> strings;
+};
 
 Value extreme(const Args& args, bool wantMax) {
     if (args.size() < 2) return Value();
@@ -108,7 +129,7 @@ void Interpreter::initGlobals() {
         if (end == line.c_str() || errno == ERANGE) return Value::fromFloat(0.0);
         return Value::fromFloat(parsed);
     });
-    define("typeof", [this](const Args& args) { return makeString(typeName(args)); });
+    define("typeof", [this, names = std::make_shared<TypeNameStrings>()](const Args& args) { return names->of(*this, args); });
     define("sizeof", [](const Args& args) {
         if (args.empty()) return Value::fromInt(0);
         if (args[0].tag == ValueType::String) return Value::fromInt(int64_t(args[0].asString().size()));

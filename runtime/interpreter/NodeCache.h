@@ -4,6 +4,7 @@
 #include "frontend/ast/Parameter.h"
 #include "frontend/StringInterpolation.h"
 #include "runtime/interpreter/BuiltinMethods.h"
+#include "runtime/interpreter/CaseTable.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
@@ -232,9 +233,18 @@ struct BlockCache : RuntimeNodeCache {
     bool needsScope = true; // the block defines names of its own
 };
 
-// For each arm of a `match`, whether it runs in a scope of its own.
+// For each arm of a `match`, whether it runs in a scope of its own; and its patterns when all
+// are constants (`constant` false when some is not).
 struct ArmScopesCache : RuntimeNodeCache {
     std::vector<bool> opensScope;
+    CaseTable cases;
+    bool constant = false;
+};
+
+// The case values of a `switch` when all are constants (`constant` false when some is not).
+struct SwitchCache : RuntimeNodeCache {
+    CaseTable cases;
+    bool constant = false;
 };
 
 struct VarDeclCache : RuntimeNodeCache {

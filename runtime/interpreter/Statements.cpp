@@ -366,12 +366,38 @@ bool runCaseBody(Interpreter& interpreter, const StmtList& body, bool consumeBre
     return true;
 }
 
+// The switch from the case `first` selected (CaseTable::NONE: the last default case, if any):
+// the bodies of it and of the valued cases after it, until one stops.
+void runConstantSwitch(Interpreter& interpreter, SwitchStmt& node, size_t first) {
+    if (first == CaseTable::NONE) {
+        const SwitchCase* fallback = nullptr;
+        for (const SwitchCase& c : node.cases)
+            if (!c.value) fallback = &c;
+        if (fallback) runCaseBody(interpreter, fallback->body, true);
+        return;
+    }
+    for (size_t i = first; i < node.cases.size(); ++i)
+        if (node.cases[i].value && runCaseBody(interpreter, node.cases[i].body, true)) return;
+}
+
 } // namespace
 
 void Interpreter::visit(SwitchStmt& node) {
     Value subject = evaluate(node.discriminant);
     size_t mark = tempRoots.size();
     tempRoots.push_back(subject);
+    if (fastPaths && controlSignal == ControlSignal::None) [[likely]] {
+        auto& cache = nodeCache<SwitchCache>(node, [&] {
+            auto made = std::make_unique<SwitchCache>();
+            made->constant = made->cases.build(node);
+            return made;
+        });
+        if (cache.constant) {
+            runConstantSwitch(*this, node, cache.cases.select(subject));
+            truncateRoots(mark);
+            return;
+        }
+    }
     bool matched = false;
     const SwitchCase* fallback = nullptr;
     bool stopped = false;
@@ -409,6 +435,21 @@ void Interpreter::visit(MatchStmt& node) {
     Value subject = evaluate(node.subject);
     size_t mark = tempRoots.size();
     tempRoots.push_back(subject);
+    auto& scopes = nodeCache<ArmScopesCache>(node, [&] {
+        auto made = std::make_unique<ArmScopesCache>();
+        for (const MatchCase& arm : node.cases) made->opensScope.push_back(!fastPathsEnabled() || armOpensScope(arm));
+        made->constant = fastPathsEnabled() && made->cases.build(node);
+        return made;
+    });
+    if (scopes.constant && controlSignal == ControlSignal::None) [[likely]] {
+        size_t selected = scopes.cases.select(subject);
+        if (selected != CaseTable::NONE) {
+            if (scopes.opensScope[selected]) runInOwnScope(node.cases[selected].body);
+            else runStatements(node.cases[selected].body);
+        }
+        truncateRoots(mark);
+        return;
+    }
     for (const MatchCase& c : node.cases) {
         bool selected = c.isWildcard;
         for (size_t i = 0; !selected && i < c.patterns.size(); ++i) {
@@ -421,11 +462,6 @@ void Interpreter::visit(MatchStmt& node) {
             }
         }
         if (!selected) continue;
-        auto& scopes = nodeCache<ArmScopesCache>(node, [&] {
-            auto made = std::make_unique<ArmScopesCache>();
-            for (const MatchCase& arm : node.cases) made->opensScope.push_back(!fastPathsEnabled() || armOpensScope(arm));
-            return made;
-        });
         if (scopes.opensScope[size_t(&c - node.cases.data())]) runInOwnScope(c.body);
         else runStatements(c.body);
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
 #include <string>
@@ -8,5 +9,7 @@ namespace vesk {
 
 // The name of a value's type as scripts see it (`typeof`, type errors at run time).
 std::string scriptTypeName(const Value& value);
+// The same name, interned: a caller can keep one string per name.
+Name scriptTypeNameOf(const Value& value);
 
 } // namespace vesk

@@ -4,6 +4,7 @@
 #include "runtime/objects/StringObject.h"
 #include "runtime/objects/TupleObject.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,11 @@ bool Value::equalsSlow(const Value& other) const {
 std::string formatFloat(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    // The text of printf's %g (six significant digits), written by to_chars, which gives the
+    // same text without going through the C library's formatter.
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%g", value);
-    std::string text(buffer, n > 0 ? size_t(n) : 0);
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    std::string text(buffer, written.ptr);
     if (text.find_first_of(".eE") == std::string::npos) text += ".0";
     return text;
 }

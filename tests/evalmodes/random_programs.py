@@ -9,7 +9,8 @@ methods, string appends, int and float arithmetic, arrays of rows read and writt
 scopes, elements of instances' array fields, functions ending in if/else chains called again
 and again, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them), async calls with arguments, and tuples and class
-instances passed through `any` to typed places. Every program is run with
+instances passed through `any` to typed places, switches and matches over constants of every
+kind, and the names of types. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
 the exit status must be the same.
 
@@ -200,7 +201,7 @@ class Program:
 
     def string_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num", "piece"] if depth < 2 else []))
+        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num", "piece", "type"] if depth < 2 else []))
         if kind == "var":
             names = self.visible("string")
             if names:
@@ -217,6 +218,10 @@ class Program:
             return f"({self.string_expr(depth + 1)} + {tail})"
         if kind == "num":
             return f"({self.string_expr(depth + 1)} + {self.int_expr(depth + 1)})"
+        if kind == "type":
+            # The name of a value's type: one text kept per name, appended to like any other.
+            operand = r.choice([self.int_expr(depth + 1), self.float_expr(depth + 1), self.string_expr(depth + 1), "[1]"])
+            return f"typeof({operand})"
         if kind == "piece":
             # One byte of a text (or none past its end), as a scanner takes them.
             return f"{self.string_expr(depth + 1)}.substring({self.int_expr(depth + 1)}, {r.choice(['1', '1', '2'])})"
@@ -396,20 +401,32 @@ class Program:
 
     def st_switch(self, depth):
         r = self.rng
-        self.emit(f"switch ({self.int_expr(1)} % 4) {{")
+        # Cases of constants of every kind (equal across int and float, a text only to a text),
+        # now and then one that is not a constant, and defaults anywhere.
+        subject = r.random()
+        if subject < 0.6:
+            self.emit(f"switch ({self.int_expr(1)} % 4) {{")
+            values = ["0", "1", "2", "3", "-1", "2.0", "-1.0", '"1"', "null"]
+        elif subject < 0.8:
+            self.emit(f"switch ({self.string_expr(1)}) {{")
+            values = ['""', '"a"', '"xy"', '"-"', '"x"', '"a-"', "0"]
+        else:
+            self.emit(f"switch ({self.float_expr(1)}) {{")
+            values = ["0.5", "2.0", "2", "-3.5", "1000000", "0", '"0.5"']
         self.indent += 1
         self.switch_depth += 1
-        for value in r.sample([0, 1, 2, 3, -1], r.randint(1, 4)):
-            self.emit(f"case {value}:")
+        cases = r.sample(values, r.randint(1, 4))
+        if r.random() < 0.15:
+            cases.insert(r.randrange(len(cases) + 1), f"({self.int_expr(1)} % 4)")
+        defaults = r.choice([0, 0, 1, 1, 2])
+        for _ in range(defaults):
+            cases.insert(r.randrange(len(cases) + 1), None)
+        for value in cases:
+            self.emit("default:" if value is None else f"case {value}:")
             self.indent += 1
             self.case_body(depth, True)
             if r.random() < 0.6:
                 self.emit("break")
-            self.indent -= 1
-        if r.random() < 0.5:
-            self.emit("default:")
-            self.indent += 1
-            self.case_body(depth, True)
             self.indent -= 1
         self.switch_depth -= 1
         self.indent -= 1
@@ -417,11 +434,21 @@ class Program:
 
     def st_match(self, depth):
         r = self.rng
-        self.emit(f"match ({self.int_expr(1)}) {{")
+        text = r.random() < 0.25
+        self.emit(f"match ({self.string_expr(1) if text else self.int_expr(1)}) {{")
         self.indent += 1
         for _ in range(r.randint(1, 3)):
-            lo = r.randint(-5, 5)
-            pattern = r.choice([str(lo), f"{lo}..{lo + r.randint(0, 6)}"])
+            patterns = []
+            for _ in range(r.choice([1, 1, 1, 2, 3])):
+                lo = r.randint(-5, 5)
+                choices = [str(lo), f"{lo}..{lo + r.randint(0, 6)}", f"{lo}.5", f"{lo}..{lo + 1}.5", '"a"', '"xy"',
+                           '""', "null"]
+                if r.random() < 0.1:
+                    choices.append(f"({self.int_expr(1)} % 4)")
+                patterns.append(r.choice(choices))
+            if r.random() < 0.1:
+                patterns.insert(r.randrange(len(patterns) + 1), "_")
+            pattern = ", ".join(patterns)
             self.emit(f"case {pattern}:")
             self.indent += 1
             self.case_body(depth, False)

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <limits>
 
 using namespace vesk;
@@ -22,6 +26,33 @@ TEST(ValueText, FloatsAlwaysReadAsFloats) {
     EXPECT_EQ(Value::fromFloat(-std::nan("")).toString(), "nan");
     EXPECT_EQ(Value::fromFloat(INFINITY).toString(), "inf");
     EXPECT_EQ(Value::fromFloat(-INFINITY).toString(), "-inf");
+}
+
+// Float text is printf's %g (then ".0" when it reads as an integer): checked against the C
+// library over rounding edges (six digits rounding up to seven, halves, the switch to
+// exponents at 1e-5 and 1e6, subnormals) and a spread of values from every bit range.
+TEST(ValueText, FloatsReadAsPrintfWouldWriteThem) {
+    auto printed = [](double value) {
+        char buffer[64];
+        int n = std::snprintf(buffer, sizeof buffer, "%g", value);
+        std::string text(buffer, size_t(n));
+        if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+        return text;
+    };
+    std::vector<double> values = {0.0,       -0.0,     0.5,       999999.4, 999999.5, 9999995.0, 123456.5,
+                                  1234565.0, 0.0001,   0.00001,   9.99999e-5, 9.999995e-5, 1e300, 1.7976931348623157e308,
+                                  5e-324,    2.2250738585072014e-308, 0.000123456789, -2.5, 1e15, 1e16, 4.35};
+    uint64_t bits = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+        values.push_back(double(int64_t(bits % 2000000001) - 1000000000) / double(1 + (bits >> 44)));
+    }
+    for (double value : values) EXPECT_EQ(Value::fromFloat(value).toString(), printed(value)) << value;
 }
 
 TEST(ValueText, ScalarsAndNull) {

@@ -1,0 +1,128 @@
+#include "runtime/interpreter/CaseTable.h"
+
+#include "frontend/ast/Expressions.h"
+#include "frontend/ast/NodeCast.h"
+#include "runtime/interpreter/IntArithmetic.h"
+#include "runtime/objects/StringObject.h"
+
+#include <cstring>
+#include <optional>
+
+namespace vesk {
+
+namespace {
+
+// The value a scalar constant evaluates to, as the literal and unary-minus visits make it.
+std::optional<Value> scalarConstant(const Expression* expression) {
+    if (auto* literal = nodeAs<const LiteralExpr>(expression)) {
+        switch (literal->kind) {
+        case LiteralExpr::Int: return Value::fromInt(literal->intValue);
+        case LiteralExpr::Float: return Value::fromFloat(literal->floatValue);
+        case LiteralExpr::Boolean: return Value::fromBool(literal->text == "true");
+        case LiteralExpr::Null: return Value();
+        case LiteralExpr::String: return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    auto* unary = nodeAs<const UnaryExpr>(expression);
+    if (!unary || unary->op != TokenType::Minus) return std::nullopt;
+    auto* literal = nodeAs<const LiteralExpr>(unary->operand.get());
+    if (!literal) return std::nullopt;
+    if (literal->kind == LiteralExpr::Int) return Value::fromInt(wrapSub(0, literal->intValue));
+    if (literal->kind == LiteralExpr::Float) return Value::fromFloat(-literal->floatValue);
+    return std::nullopt;
+}
+
+// A string literal whose text needs no interpolation evaluates to that text unchanged.
+const std::string* plainText(const Expression* expression) {
+    auto* literal = nodeAs<const LiteralExpr>(expression);
+    if (!literal || literal->kind != LiteralExpr::String) return nullptr;
+    return literal->text.find_first_of("{\\") == std::string::npos ? &literal->text : nullptr;
+}
+
+bool inRange(const Value& s, const Value& lo, const Value& hi) {
+    if (!s.isNumber() || !lo.isNumber() || !hi.isNumber()) return false;
+    if (s.isInt() && lo.isInt() && hi.isInt()) return lo.integer <= s.integer && s.integer <= hi.integer;
+    double v = s.toDouble();
+    return lo.toDouble() <= v && v <= hi.toDouble();
+}
+
+} // namespace
+
+bool CaseTable::addConstant(const Expression* expression, uint32_t caseIndex) {
+    if (const std::string* text = plainText(expression)) {
+        entries.push_back({Kind::Text, caseIndex, Value(), Value(), *text});
+        return true;
+    }
+    if (std::optional<Value> scalar = scalarConstant(expression)) {
+        entries.push_back({Kind::Scalar, caseIndex, *scalar, Value(), {}});
+        return true;
+    }
+    return false;
+}
+
+bool CaseTable::build(const SwitchStmt& node) {
+    entries.clear();
+    for (size_t i = 0; i < node.cases.size(); ++i) {
+        const SwitchCase& c = node.cases[i];
+        if (c.value && !addConstant(c.value.get(), uint32_t(i))) return false;
+    }
+    return true;
+}
+
+bool CaseTable::build(const MatchStmt& node) {
+    entries.clear();
+    for (size_t i = 0; i < node.cases.size(); ++i) {
+        const MatchCase& c = node.cases[i];
+        // A wildcard arm is chosen before any of its patterns is evaluated.
+        if (c.isWildcard) {
+            entries.push_back({Kind::Wildcard, uint32_t(i), Value(), Value(), {}});
+            continue;
+        }
+        for (const ExprPtr& pattern : c.patterns) {
+            if (auto* range = nodeAs<const RangeExpr>(pattern.get())) {
+                std::optional<Value> low = scalarConstant(range->start.get());
+                std::optional<Value> high = scalarConstant(range->end.get());
+                if (!low || !high) return false;
+                entries.push_back({Kind::Range, uint32_t(i), *low, *high, {}});
+            } else if (!addConstant(pattern.get(), uint32_t(i))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+size_t CaseTable::select(const Value& subject) const {
+    if (subject.tag == ValueType::String) {
+        std::string_view text = textOf(subject);
+        for (const Entry& entry : entries) {
+            if (entry.kind == Kind::Text) {
+                // Lengths, then first bytes, tell most cases apart (a lexer's cases are one byte long).
+                if (entry.text.size() == text.size() &&
+                    (text.empty() || (entry.text[0] == text[0] &&
+                                      std::memcmp(entry.text.data() + 1, text.data() + 1, text.size() - 1) == 0)))
+                    return entry.caseIndex;
+            } else if (entry.kind == Kind::Wildcard) {
+                return entry.caseIndex;
+            }
+            // A string equals no scalar and lies in no range.
+        }
+        return NONE;
+    }
+    for (const Entry& entry : entries) {
+        switch (entry.kind) {
+        case Kind::Scalar:
+            if (entry.low == subject) return entry.caseIndex;
+            break;
+        case Kind::Range:
+            if (inRange(subject, entry.low, entry.high)) return entry.caseIndex;
+            break;
+        case Kind::Wildcard: return entry.caseIndex;
+        case Kind::Text: break; // equal to strings only
+        }
+    }
+    return NONE;
+}
+
+} // namespace vesk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "frontend/ast/Statements.h"
+#include "runtime/values/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The case values of a `switch` or the patterns of a `match`, when every one is written as a
+// constant (a number, possibly negated, a plain string, true, false or null; for `match` also
+// ranges of such numbers). They are read once; each run then compares the subject with them in
+// case order, by the rules of `==` and of ranges, without evaluating anything: evaluating a
+// constant has no effect, so skipping it changes nothing but the time.
+class CaseTable {
+public:
+    static constexpr size_t NONE = SIZE_MAX;
+
+    // False (and the table unusable) when some case value is not such a constant.
+    bool build(const SwitchStmt& node);
+    bool build(const MatchStmt& node);
+
+    // The first case (an index into the node's cases) that `subject` selects, or NONE: for a
+    // switch the first valued case equal to it, for a match the first case with an equal
+    // pattern, a range holding it, or a wildcard.
+    size_t select(const Value& subject) const;
+
+private:
+    enum class Kind : uint8_t { Scalar, Text, Range, Wildcard };
+    struct Entry {
+        Kind kind;
+        uint32_t caseIndex;
+        Value low;        // Scalar: the value; Range: the lower bound
+        Value high;       // Range: the upper bound
+        std::string text; // Text
+    };
+    bool addConstant(const Expression* expression, uint32_t caseIndex);
+    std::vector<Entry> entries;
+};
+
+} // namespace vesk
