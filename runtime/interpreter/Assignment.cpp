@@ -74,6 +74,9 @@ void Interpreter::visit(AssignStmt& node) {
             storeCompoundName(node, *cache.variable, value);
             break;
         }
+        // The value's own shortcut is in place now: later runs may take the statement whole.
+        if (node.runtimeShortcut == NameAssignShortcut && controlSignal == ControlSignal::None)
+            IntTreeCompiler::compileNameStore(node, cache);
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (Value* slot = resolve(*cache.variable)) *slot = value;
         break;

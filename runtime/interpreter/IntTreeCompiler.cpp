@@ -62,7 +62,8 @@ public:
         }
     }
 
-    template <ResolvedOp OP, Kind L, Kind R> static Value evaluate(Interpreter& interpreter, const IntTreeCache& tree) {
+    template <ResolvedOp OP, Kind L, Kind R>
+    [[gnu::always_inline]] static Value intResult(Interpreter& interpreter, const IntTreeCache& tree) {
         int64_t a = operand<L>(interpreter, tree.left);
         int64_t b = operand<R>(interpreter, tree.right);
         if constexpr (OP == ResolvedOp::IntDiv || OP == ResolvedOp::IntMod) {
@@ -72,11 +73,18 @@ public:
             return totalIntOperation(OP, a, b);
         }
     }
+    template <ResolvedOp OP, Kind L, Kind R> static Value evaluate(Interpreter& interpreter, const IntTreeCache& tree) {
+        return intResult<OP, L, R>(interpreter, tree);
+    }
 
-    template <ResolvedOp OP, Kind L, Kind R> static Value evaluateFloat(Interpreter& interpreter, const IntTreeCache& tree) {
+    template <ResolvedOp OP, Kind L, Kind R>
+    [[gnu::always_inline]] static Value floatResult(Interpreter& interpreter, const IntTreeCache& tree) {
         double a = number<L>(interpreter, tree.left);
         double b = number<R>(interpreter, tree.right);
         return floatOperation(OP, a, b);
+    }
+    template <ResolvedOp OP, Kind L, Kind R> static Value evaluateFloat(Interpreter& interpreter, const IntTreeCache& tree) {
+        return floatResult<OP, L, R>(interpreter, tree);
     }
 
     template <Kind K, bool EQUAL> static Value nullTest(Interpreter& interpreter, const IntTreeCache& tree) {
@@ -144,6 +152,76 @@ public:
             b = value<R>(interpreter, tree.right);
         }
         return interpreter.genericOperation(*tree.node, a, b);
+    }
+
+    // The value of a statement compiled whole: an operand of kind K read in place (a tree's
+    // through its own function), or, with OP an arithmetic operator, the tree in `operand`
+    // whose root is OP on kinds L and R, its root evaluated right here.
+    template <size_t OP, Kind L, Kind R, Kind K>
+    [[gnu::always_inline]] static Value statementValue(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        constexpr auto op = ResolvedOp(OP);
+        if constexpr (op == ResolvedOp::Generic) return value<K>(interpreter, operand);
+        else if constexpr (op >= ResolvedOp::FloatAdd) return floatResult<op, L, R>(interpreter, *operand.tree);
+        else return intResult<op, L, R>(interpreter, *operand.tree);
+    }
+
+    // `name = v`, as Interpreter::assignName runs it: the value, then the store.
+    template <size_t OP, Kind L, Kind R, Kind K>
+    static void storeName(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        Value stored = statementValue<OP, L, R, K>(interpreter, cache.storedValue);
+        if (interpreter.controlSignal == ControlSignal::Throw) [[unlikely]] return;
+        if (!fitsAsIs(stored, node.valueCheck)) [[unlikely]] stored = interpreter.admitAssigned(stored, node);
+        if (Value* slot = interpreter.resolve(*cache.variable)) *slot = stored;
+    }
+    // `let name = v`, as Interpreter::declare runs it.
+    template <size_t OP, Kind L, Kind R, Kind K>
+    static void bindLet(Interpreter& interpreter, VarDeclStmt& node, const VarDeclCache& cache) {
+        Value bound = statementValue<OP, L, R, K>(interpreter, cache.initial);
+        if (interpreter.controlSignal == ControlSignal::Throw) [[unlikely]] return;
+        if (!fitsAsIs(bound, node.valueCheck)) [[unlikely]]
+            bound = interpreter.admit(bound, node.valueCheck, node.initializer->location, "variable", node.name);
+        interpreter.currentEnv->defineAt(cache.slot, cache.name, bound);
+    }
+
+    // The statement functions: first one per operand kind, then one per arithmetic operator
+    // (the int ones, then the float ones) and pair of kinds of its operands.
+    static constexpr size_t INT_ARITHMETIC = size_t(ResolvedOp::IntMod) - size_t(ResolvedOp::IntAdd) + 1;
+    static constexpr size_t FLOAT_ARITHMETIC = size_t(ResolvedOp::FloatDiv) - size_t(ResolvedOp::FloatAdd) + 1;
+    static constexpr size_t STATEMENT_FORMS = KINDS + (INT_ARITHMETIC + FLOAT_ARITHMETIC) * PAIRS;
+    template <size_t N> static constexpr size_t statementOperator() {
+        if constexpr (N < KINDS) return size_t(ResolvedOp::Generic);
+        else if constexpr ((N - KINDS) / PAIRS < INT_ARITHMETIC) return size_t(ResolvedOp::IntAdd) + (N - KINDS) / PAIRS;
+        else return size_t(ResolvedOp::FloatAdd) + (N - KINDS) / PAIRS - INT_ARITHMETIC;
+    }
+    template <size_t... N> static constexpr auto storeNameTable(std::index_sequence<N...>) {
+        return std::array<AssignCache::Store, sizeof...(N)>{
+            &storeName<statementOperator<N>(), Kind(((N - KINDS) / KINDS) % KINDS), Kind((N - KINDS) % KINDS),
+                       Kind(N % KINDS)>...};
+    }
+    template <size_t... N> static constexpr auto bindLetTable(std::index_sequence<N...>) {
+        return std::array<VarDeclCache::Run, sizeof...(N)>{
+            &bindLet<statementOperator<N>(), Kind(((N - KINDS) / KINDS) % KINDS), Kind((N - KINDS) % KINDS),
+                     Kind(N % KINDS)>...};
+    }
+    // The entry for a value of kind `kind`, or for `tree` when its root is arithmetic on two
+    // operands.
+    static size_t statementForm(Kind kind, const IntTreeCache* tree) {
+        if (kind != Kind::Tree || tree->node == nullptr || tree->form != IntTreeCache::Arithmetic) return size_t(kind);
+        auto op = ResolvedOp(tree->node->resolvedOp);
+        size_t pair = size_t(tree->leftKind) * KINDS + size_t(tree->rightKind);
+        if (op >= ResolvedOp::IntAdd && op <= ResolvedOp::IntMod && !tree->floating)
+            return KINDS + (size_t(op) - size_t(ResolvedOp::IntAdd)) * PAIRS + pair;
+        if (op >= ResolvedOp::FloatAdd && op <= ResolvedOp::FloatDiv && tree->floating)
+            return KINDS + (INT_ARITHMETIC + size_t(op) - size_t(ResolvedOp::FloatAdd)) * PAIRS + pair;
+        return size_t(kind);
+    }
+    static AssignCache::Store chooseNameStore(size_t form) {
+        static constexpr auto TABLE = storeNameTable(std::make_index_sequence<STATEMENT_FORMS>());
+        return TABLE[form];
+    }
+    static VarDeclCache::Run chooseLet(size_t form) {
+        static constexpr auto TABLE = bindLetTable(std::make_index_sequence<STATEMENT_FORMS>());
+        return TABLE[form];
     }
 
     // `x[i] = v`: `v` first (read as kind V, or evaluated when V is KINDS), then `x` (a name or
@@ -337,6 +415,8 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
     if (leftHeight < 0 || rightHeight < 0) return install(node, nullptr, -1);
     made->node = &node;
     made->floating = floating;
+    made->leftKind = left;
+    made->rightKind = right;
     made->allocates = allocates(left, made->left, takes) || allocates(right, made->right, takes);
     if (logic) {
         made->form = IntTreeCache::Logic;
@@ -360,6 +440,23 @@ void IntTreeCompiler::compile(AssignStmt& node, AssignCache& cache) {
     operandOf(*cache.index->index, Takes::Values, index, cache.storedIndex);
     bool readInPlace = operandOf(*node.value, Takes::Values, stored, cache.storedValue) >= 0;
     cache.store = Functions::chooseStore(index, readInPlace ? size_t(stored) : KINDS);
+}
+
+bool IntTreeCompiler::compileNameStore(AssignStmt& node, AssignCache& cache) {
+    Kind stored = Kind::Constant;
+    if (!node.value || operandOf(*node.value, Takes::Values, stored, cache.storedValue) < 0) return false;
+    cache.store = Functions::chooseNameStore(
+        Functions::statementForm(stored, stored == Kind::Tree ? cache.storedValue.tree : nullptr));
+    node.runtimeShortcut = NameStoreShortcut;
+    return true;
+}
+
+bool IntTreeCompiler::compile(VarDeclStmt& node, VarDeclCache& cache) {
+    Kind initial = Kind::Constant;
+    if (!node.initializer || operandOf(*node.initializer, Takes::Values, initial, cache.initial) < 0) return false;
+    cache.run = Functions::chooseLet(Functions::statementForm(initial, initial == Kind::Tree ? cache.initial.tree : nullptr));
+    node.runtimeShortcut = LetStoreShortcut;
+    return true;
 }
 
 void IntTreeCompiler::compile(IndexExpr& node) {

@@ -4,9 +4,11 @@ namespace vesk {
 
 class AssignStmt;
 class BinaryExpr;
+class VarDeclStmt;
 class IndexExpr;
 class UnaryExpr;
 struct AssignCache;
+struct VarDeclCache;
 
 // Turns an integer operation whose operands are names, constants or such operations into an
 // IntTreeCache with an evaluation function made for its operator and operand kinds; the same
@@ -31,6 +33,12 @@ public:
     // anything (`cache` is its AssignCache): `i` is read as its operand kind reads it, and `v`
     // too when it is a name, constant, field, element or tree; any other `v` is evaluated.
     static void compile(AssignStmt& node, AssignCache& cache);
+    // Marks `name = v` (`cache` its AssignCache, the target a name) with NameStoreShortcut and
+    // its store function when `v` is read in place or is a compiled tree; false, the node left
+    // as it was, otherwise. `v` must have been evaluated once.
+    static bool compileNameStore(AssignStmt& node, AssignCache& cache);
+    // The same for `let name = v`: LetStoreShortcut and the cache's `run`.
+    static bool compile(VarDeclStmt& node, VarDeclCache& cache);
     // Marks the element read `x[i]` with ElementShortcut and its ElementCache: `x` a name, an
     // element read or a field read in place, `i` read without running anything (readsOnly).
     static void compile(IndexExpr& node);

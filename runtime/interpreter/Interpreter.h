@@ -271,6 +271,9 @@ public:
 
     // The statements in order, until a control signal is raised.
     void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
+    // The same, inlined into the loops that run a body's statements on every iteration: an
+    // iteration then makes no call of its own.
+    [[gnu::always_inline]] void runEach(const std::vector<std::shared_ptr<Statement>>& statements);
     // The same in a new scope, released after them (an exception leaves it to whoever catches).
     void runInOwnScope(const std::vector<std::shared_ptr<Statement>>& statements);
     // True while a return, break, continue, halt or script exception is pending.
@@ -476,12 +479,18 @@ private:
     // assignment does.
     void compoundAssignName(AssignStmt& node);
     void storeCompoundName(AssignStmt& node, VariableCache& variable, Value value);
-    // `x[i] = value` once its target is known (ElementAssignShortcut): the value, the array and
-    // the index in that order, as the full assignment takes them; reading the array and the
-    // index allocates nothing, so the value needs no rooting.
-    void assignElement(AssignStmt& node) {
+    // An assignment its store function runs whole: `x[i] = value` once its target is known
+    // (ElementAssignShortcut: the value, the array and the index in that order, as the full
+    // assignment takes them; reading the array and the index allocates nothing, so the value
+    // needs no rooting) or `name = value` (NameStoreShortcut).
+    void storeCompiled(AssignStmt& node) {
         auto& cache = *static_cast<const AssignCache*>(node.runtimeCache.get());
         cache.store(*this, node, cache);
+    }
+    // A `let` compiled whole (LetStoreShortcut).
+    void bindCompiled(VarDeclStmt& node) {
+        auto& cache = *static_cast<const VarDeclCache*>(node.runtimeCache.get());
+        cache.run(*this, node, cache);
     }
     // The store of `target[index] = value` once all three are read: out of range is reported,
     // a value of the wrong kind admitted as the variable and the array take it.
@@ -756,6 +765,10 @@ inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {
 }
 
 inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Statement>>& statements) {
+    runEach(statements);
+}
+
+[[gnu::always_inline]] inline void Interpreter::runEach(const std::vector<std::shared_ptr<Statement>>& statements) {
     for (const auto& pointer : statements) {
         if (controlSignal != ControlSignal::None) break;
         Statement* statement = pointer.get();
@@ -773,12 +786,14 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(*statement)); return;
         case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
         case NodeKind::VarDeclStmt:
-            if (statement->runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(*statement));
+            if (statement->runtimeShortcut == LetStoreShortcut) bindCompiled(static_cast<VarDeclStmt&>(*statement));
+            else if (statement->runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(*statement));
             else visit(static_cast<VarDeclStmt&>(*statement));
             break;
         case NodeKind::AssignStmt:
-            if (statement->runtimeShortcut == NameAssignShortcut) assignName(static_cast<AssignStmt&>(*statement));
-            else if (statement->runtimeShortcut == ElementAssignShortcut) assignElement(static_cast<AssignStmt&>(*statement));
+            if (statement->runtimeShortcut == NameStoreShortcut || statement->runtimeShortcut == ElementAssignShortcut)
+                storeCompiled(static_cast<AssignStmt&>(*statement));
+            else if (statement->runtimeShortcut == NameAssignShortcut) assignName(static_cast<AssignStmt&>(*statement));
             else if (statement->runtimeShortcut == CompoundNameShortcut) compoundAssignName(static_cast<AssignStmt&>(*statement));
             else visit(static_cast<AssignStmt&>(*statement));
             break;

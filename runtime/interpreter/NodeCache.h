@@ -71,7 +71,12 @@ enum Shortcut : uint8_t {
     CompoundNameShortcut = 20,
     // On a string literal with no braces and no backslashes, made once (its LiteralCache is in
     // place): its string, while the run that made it lasts, is read without a visit.
-    PlainStringShortcut = 21
+    PlainStringShortcut = 21,
+    // On statements, seen once: `name = value` (its AssignCache's `store` runs it) and `let name
+    // = value` (its VarDeclCache's `run`) whose value is read in place (a name, a constant, `x.f`,
+    // `x[i]`) or is a compiled tree, an arithmetic one evaluated by the statement's own function.
+    NameStoreShortcut = 22,
+    LetStoreShortcut = 23
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -133,6 +138,7 @@ struct IntTreeCache : RuntimeNodeCache {
     uint8_t height = 0; // 1 for an operation on names and constants
     Form form = Arithmetic;
     bool floating = false; // a float operation: no operand of an integer one
+    OperandKind leftKind = Constant, rightKind = Constant; // what `eval` was made for
     // Evaluating it may allocate: a generic operation may join strings, and a field read whole
     // from what is no instance may make a bound method.
     bool allocates = false;
@@ -254,6 +260,11 @@ struct VarDeclCache : RuntimeNodeCache {
     // The inline slot the scope resolver gave the name in the scope it is declared in, where it
     // is bound whatever order the scope's declarations run in (see Environment::defineAt).
     uint8_t slot = VariableCache::NO_SLOT;
+    // A `let` marked LetStoreShortcut: the function made for its initializer (see
+    // IntTreeCompiler::compile), which is taken out of its node.
+    using Run = void (*)(Interpreter&, class VarDeclStmt&, const VarDeclCache&);
+    Run run = nullptr;
+    IntTreeCache::Operand initial{};
 
     // A `let` of `variable` whose annotation reads `type`.
     VarDeclCache(const std::string& variable, const std::string& type) : name(variable) {
@@ -285,7 +296,9 @@ struct AssignCache : RuntimeNodeCache {
     uint32_t fieldSlot = 0; // where a field target was found last (see ClassInstanceObject::findField)
     // An `x[i] = v` marked ElementAssignShortcut: the function made for the kinds of `i` and `v`
     // (see IntTreeCompiler::compile), the name `x` (or, for `x[j][i] = v`, the element read
-    // `row` that gives the array) and both operands taken out of their nodes.
+    // `row` that gives the array) and both operands taken out of their nodes. A `name = v`
+    // marked NameStoreShortcut: the function made for `v`, taken out of its node into
+    // `storedValue`.
     using Store = void (*)(Interpreter&, class AssignStmt&, const AssignCache&);
     Store store = nullptr;
     VariableCache* array = nullptr;

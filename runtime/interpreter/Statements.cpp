@@ -39,9 +39,12 @@ void Interpreter::visit(VarDeclStmt& node) {
     auto& cache = nodeCache<VarDeclCache>(node, [&] { return std::make_unique<VarDeclCache>(node.name, node.typeName); });
     Value value;
     if (node.initializer) {
-        if (fastPathsEnabled()) node.runtimeShortcut = LetShortcut; // later runs: Interpreter::declare
         value = evaluate(node.initializer);
         if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
+        // Later runs: the statement's own function when its initializer allows, else Interpreter::declare.
+        if (node.runtimeShortcut == NoShortcut && fastPathsEnabled() &&
+            (controlSignal != ControlSignal::None || !IntTreeCompiler::compile(node, cache)))
+            node.runtimeShortcut = LetShortcut;
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
             value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
     } else {
@@ -139,7 +142,7 @@ void Interpreter::visit(WhileStmt& node) {
     // A body that defines no names runs its statements straight, with no block to visit.
     if (const StmtList* statements = statementsWithoutScope(node.body)) {
         while (test(node.condition)) {
-            runStatements(*statements);
+            runEach(*statements);
             if (loopEnds()) break;
         }
         return;
@@ -174,17 +177,21 @@ void Interpreter::runForInitializer(ForStmt& node) {
     Statement* initializer = node.initializer.get();
     if (initializer && initializer->runtimeShortcut == LetShortcut && controlSignal == ControlSignal::None)
         declare(static_cast<VarDeclStmt&>(*initializer)); // as runStatements runs a `let` it has run before
+    else if (initializer && initializer->runtimeShortcut == LetStoreShortcut && controlSignal == ControlSignal::None)
+        bindCompiled(static_cast<VarDeclStmt&>(*initializer));
     else
         execute(node.initializer);
 }
 
 void Interpreter::runForFromCondition(ForStmt& node) {
+    const StmtList* statements = fastPaths ? statementsWithoutScope(node.body) : nullptr;
     while (controlSignal == ControlSignal::None) {
         if (node.condition) {
             bool go = test(node.condition);
             if (!go || controlSignal != ControlSignal::None) break;
         }
-        execute(node.body);
+        if (statements) runEach(*statements);
+        else execute(node.body);
         if (loopEnds()) break;
         execute(node.increment);
     }
@@ -266,6 +273,10 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         if (holder->lazy) return false; // it may bind the name on first use: the ordinary loop reads it
     }
     if (!counter || counter->tag != ValueType::Int) return false;
+    // Where the counter sits among the scope's inline slots (SLOT_COUNT: in its map).
+    uint8_t counterSlot = Environment::SLOT_COUNT;
+    for (uint8_t i = 0; i < holder->count; ++i)
+        if (&holder->slots[i].value == counter) counterSlot = i;
     const ExprPtr& limitExpression = static_cast<BinaryExpr*>(node.condition.get())->right;
     // A length is read only where reading it runs nothing (an array's or a string's, once the
     // call has been seen): anything else is the ordinary loop's to evaluate, in its order.
@@ -308,12 +319,16 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     const StmtList* statements = statementsWithoutScope(node.body);
     while (true) {
         if (controlSignal != ControlSignal::None) break;
-        if (statements) runStatements(*statements);
+        if (statements) runEach(*statements);
         else execute(node.body);
         if (loopEnds()) break;
-        // The counter is looked up in its scope again after every iteration: the body may have
-        // moved that scope's bindings to its map (a ninth name, a method bound on first use).
-        counter = holder->findLocal(cache.counter);
+        // The counter is looked up in its scope again after every iteration (the body may have
+        // bound more names there, a method bound on first use), at its slot first: a binding
+        // never moves while its scope lives.
+        if (counterSlot < holder->count && holder->slots[counterSlot].name == cache.counter) [[likely]]
+            counter = &holder->slots[counterSlot].value;
+        else
+            counter = holder->findLocal(cache.counter);
         if (!counter || counter->tag != ValueType::Int) [[unlikely]] {
             execute(node.increment);
             runForFromCondition(node);

@@ -4,7 +4,8 @@
 Each program is generated from a seed: nested blocks with lets that shadow outer names, switch
 and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
 length as a loop limit too), counted and while loops whose limits change while they run
-(names, fields, other threads' work aside), closures over counters, classes with fields and
+(names, fields, other threads' work aside), `for` loops stepped by `+= 1` or `= i + 1`,
+closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
 and again, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
@@ -501,7 +502,10 @@ class Program:
         self.emit(f"let {trace}: int = 0")
         self.declare(trace, "int")
         test = r.choice(["<", "<", "<="])  # up to the limit, or up to and including it
-        self.emit(f"for (let {counter}: int = 0; {counter} {test} {limit}; {counter}++) {{")
+        # Mostly `i++`; now and then a step the counted loop does not take, so the ordinary
+        # loop runs the body.
+        step = r.choice([f"{counter}++", f"{counter}++", f"{counter}++", f"{counter} += 1", f"{counter} = {counter} + 1"])
+        self.emit(f"for (let {counter}: int = 0; {counter} {test} {limit}; {step}) {{")
         self.indent += 1
         self.push()
         self.declare(counter, "loopcounter")
