@@ -25,7 +25,9 @@
 # interpolation; a ring-buffer deque class driving a sliding-window maximum; a JSON-like tree of
 # nested arrays walked by kind; n queens and a sudoku by backtracking; a quoted-CSV state machine
 # of switch and match over characters; closures made in loops and composed; and integer number
-# theory (trial division, gcd, modular powers, digit sums). Every program must print the same in
+# theory (trial division, gcd, modular powers, digit sums); the game of life on a grid of row
+# strings read one character at a time; accounts whose methods throw on refused transfers, caught
+# and counted by reason. Every program must print the same in
 # all three languages: a run that differs says so.
 set -e
 cd "$(dirname "$0")/../.."
@@ -52,7 +54,7 @@ SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals fib_else closu
 OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
 SEARCHES="dijkstra grid_bfs exceptions exception_objects edit_distance matmul"
 COMMON="word_freq memo sort_records stack_vm tokenizer heat event_queue expr_tree int_hash"
-EVERYDAY="hof_arrays text_report number_format ring_buffer json_walk queens state_machine closures_later int_math"
+EVERYDAY="hof_arrays text_report number_format ring_buffer json_walk queens state_machine closures_later int_math char_grid accounts"
 DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES $COMMON $EVERYDAY hello"
 BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)

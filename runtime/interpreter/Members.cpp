@@ -13,9 +13,10 @@ namespace vesk {
 
 namespace {
 
-int64_t integerArgument(ValueSpan args, size_t i, int64_t fallback) {
+inline int64_t integerArgument(ValueSpan args, size_t i, int64_t fallback) {
     if (i >= args.size()) return fallback;
     Value v = args[i];
+    if (v.tag == ValueType::Int) [[likely]] return v.integer;
     switch (v.tag) {
     case ValueType::Int: return v.integer;
     case ValueType::Bool: return v.boolean ? 1 : 0;
@@ -117,7 +118,11 @@ Value Interpreter::applyStringMethod(StringMethod method, Value receiver, ValueS
     // Results are made once, from views of the text; a result equal to the whole text is the
     // string itself (strings never change).
     auto part = [&](std::string_view piece) {
-        return piece.size() == s.size() ? receiver : pieceOf(piece);
+        if (piece.size() == s.size()) return receiver;
+        // A byte met before is its kept string, found here without a call.
+        if (piece.size() == 1 && fastPaths)
+            if (StringObject* known = byteStrings[uint8_t(piece[0])]) return Value(known);
+        return pieceOf(piece);
     };
     switch (method) {
     case StringMethod::Length: return Value::fromInt(int64_t(s.size()));
@@ -245,6 +250,19 @@ bool Interpreter::callInlineStringMethod(CallExpr& node, StringMethod method, Va
     if (method == StringMethod::None) return false;
     size_t mark = tempRoots.size();
     tempRoots.push_back(receiver);
+    // Every method takes at most two arguments: they are kept here, and only one that is an
+    // object joins the receiver on the roots (a later argument or the result may allocate).
+    if (size_t count = node.arguments.size(); count <= 2) {
+        Value args[2];
+        for (size_t i = 0; i < count; ++i) {
+            args[i] = evaluate(node.arguments[i]);
+            if (args[i].isHeap()) tempRoots.push_back(args[i]);
+        }
+        Value result = applyStringMethod(method, receiver, ValueSpan(args, count));
+        truncateRoots(mark);
+        lastValue = result;
+        return true;
+    }
     for (const auto& argument : node.arguments) {
         Value value = evaluate(argument);
         tempRoots.push_back(value);

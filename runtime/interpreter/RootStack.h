@@ -40,10 +40,11 @@ public:
         changed();
         values.pop_back();
     }
-    // Pops everything from `mark` on.
+    // Pops everything from `mark` (at most the size) on: a cut of the end, inline, where a
+    // resize would call out to its growing path.
     void truncate(size_t mark) {
         changed();
-        values.resize(mark);
+        values.erase(values.begin() + ptrdiff_t(mark), values.end());
     }
     void clear() { truncate(0); }
 
