@@ -8,6 +8,7 @@
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ScriptTypeName.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,19 +65,32 @@ public:
     Value of(Interpreter& interp, const Args& args) {
         static const Name none("void");
         Name name = args.empty() ? none : scriptTypeNameOf(args[0]);
+        // The names met last sit in a small table by hash, read before the map.
+        Recent& recent = recents[name.hash() % RECENT];
+        if (recent.name == name.entry()) return recent.text;
         auto found = strings.find(name);
-        if (found != strings.end()) return found->second;
+        if (found != strings.end()) {
+            recent = {name.entry(), found->second};
+            return found->second;
+        }
         Value text = interp.makeString(name.str());
         if (strings.size() < LIMIT) {
             interp.pin(text);
             strings.emplace(name, text);
+            recent = {name.entry(), text};
         }
         return text;
     }
 
 private:
     static constexpr size_t LIMIT = 256;
+    static constexpr size_t RECENT = 16;
+    struct Recent {
+        const Name::Entry* name = nullptr;
+        Value text; // pinned: only kept strings enter
+    };
     std::unordered_map<Name, Value, Name::Hash> strings;
+    std::array<Recent, RECENT> recents{};
 };
 
 Value extreme(const Args& args, bool wantMax) {

@@ -313,7 +313,14 @@ void Interpreter::visit(CallExpr& node) {
         if (fastPathsEnabled() && callInlineStringMethod(node, memberCache.stringMethod, receiver)) return;
     } else if (receiver.as<ArrayObject>()) {
         if (fastPathsEnabled() && callInlineArrayMethod(node, memberCache.arrayMethod, receiver)) return;
-    } else if (receiver.as<ClassInstanceObject>()) {
+    } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
+        // A field wins over a method: a module's function is called from the one lookup.
+        if (instance->fields.mayHold(memberCache.member)) [[unlikely]] {
+            if (const Value* field = fieldOf(instance, memberCache.member, memberCache.fieldSlot)) {
+                callValue(node, *field);
+                return;
+            }
+        }
         if (callMethod(node, memberCache, receiver)) return;
     }
     tempRoots.push_back(receiver);
@@ -324,6 +331,10 @@ void Interpreter::visit(CallExpr& node) {
 
 // Any other callee: it and the arguments stay rooted while the call runs.
 [[gnu::noinline]] void Interpreter::callValue(CallExpr& node, Value callee) {
+    if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::NativeFunction) [[likely]] {
+        callNativeAt(node, static_cast<NativeFunctionObject*>(callee.object));
+        return;
+    }
     size_t mark = tempRoots.size();
     tempRoots.push_back(callee);
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
@@ -374,14 +385,42 @@ Value Interpreter::callAny(const Value& callee, ValueSpan args, const SourceLoca
 }
 
 Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, const SourceLocation& location) {
-    std::vector<Value>& buffer = argumentBuffer();
-    args.copyTo(buffer);
+    NativeCall& call = openNativeCall(native);
+    args.copyTo(call.args);
+    return runNative(native, call.args, location);
+}
+
+// A call site whose callee is a native: the arguments are evaluated straight into the native
+// call's record, which keeps them and the callee reachable, so nothing is copied or rooted.
+[[gnu::always_inline]] inline void Interpreter::callNativeAt(CallExpr& node, NativeFunctionObject* native) {
+    std::vector<Value>& args = openNativeCall(native).args;
+    try {
+        for (const auto& argument : node.arguments) {
+            Value value = evaluate(argument);
+            args.push_back(value);
+        }
+    } catch (...) {
+        --nativeDepth;
+        throw;
+    }
+    if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
+        --nativeDepth;
+        lastValue = Value();
+        return;
+    }
+    lastValue = runNative(native, args, node.location);
+}
+
+// Runs the native whose call record is the innermost open one, with `args` from that record;
+// the record is closed when the native returns or fails.
+Value Interpreter::runNative(NativeFunctionObject* native, const std::vector<Value>& args,
+                             const SourceLocation& location) {
     pushFrame(native->name, location);
     const SourceLocation* outerSite = nativeSite;
     nativeSite = &location;
     Value result;
     try {
-        result = native->body(buffer);
+        result = native->body(args);
     } catch (...) {
         nativeSite = outerSite;
         popFrame();

@@ -13,8 +13,11 @@ void EvaluationState::mark(GC& gc) const {
     tempRoots.forEach([&](const Value& value) { gc.markValue(value); });
     if (fillingScope) gc.markObject(fillingScope);
     if (fillingCallee) gc.markObject(fillingCallee);
-    for (size_t depth = 0; depth < nativeDepth && depth < nativeArgs.size(); ++depth)
-        for (const Value& value : nativeArgs[depth]) gc.markValue(value);
+    for (size_t depth = 0; depth < nativeDepth && depth < nativeCalls.size(); ++depth) {
+        const NativeCall& call = *nativeCalls[depth];
+        if (call.callee) gc.markObject(call.callee);
+        for (const Value& value : call.args) gc.markValue(value);
+    }
     for (const StackFrame& frame : callStack)
         if (frame.callerScope) gc.markObject(frame.callerScope);
 }

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,6 +23,14 @@ class GcObject;
 // travels out of statements and calls as Return does, and becomes a VeskException only
 // where native code waits for the call's outcome.
 enum class ControlSignal : uint8_t { None = 0, Return = 1, Break = 2, Continue = 3, Halt = 4, Throw = 5 };
+
+// One native call in progress: its arguments and the function itself. A script call site
+// evaluates the arguments straight into `args`, so they and the callee stay reachable from
+// here alone until the call ends.
+struct NativeCall {
+    std::vector<Value> args;
+    GcObject* callee = nullptr;
+};
 
 // What one script thread evaluates with. The interpreter runs on one of these at a time; the
 // states of the other script threads wait aside until their turn comes (see ThreadTurns).
@@ -46,8 +54,10 @@ struct EvaluationState {
     Environment* fillingScope = nullptr;
     GcObject* fillingCallee = nullptr;
     CallStack callStack;
-    // Argument vectors for native calls, reused by nesting depth so a call allocates none.
-    std::deque<std::vector<Value>> nativeArgs;
+    // The native calls in progress by nesting depth, their storage reused so a call allocates
+    // none; each record stays where it is while deeper ones are added. The collector marks the
+    // arguments and the callee of each (see NativeCall).
+    std::vector<std::unique_ptr<NativeCall>> nativeCalls;
     size_t nativeDepth = 0;
     // Where the script called the native function running now; null outside natives.
     const SourceLocation* nativeSite = nullptr;

@@ -377,6 +377,8 @@ private:
     }
     Value evaluateCallee(const std::shared_ptr<Expression>& callee);
     Value callNative(NativeFunctionObject* native, ValueSpan args, const SourceLocation& location);
+    void callNativeAt(CallExpr& node, NativeFunctionObject* native);
+    Value runNative(NativeFunctionObject* native, const std::vector<Value>& args, const SourceLocation& location);
     [[noreturn]] static void rethrowAt(const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The value a body with a ReturnPlan returns: the first guard that holds picks its return.
@@ -655,10 +657,14 @@ private:
         callStack.pop();
     }
 
-    // The next free argument vector; the caller lowers nativeDepth when the call ends.
-    std::vector<Value>& argumentBuffer() {
-        if (nativeDepth == nativeArgs.size()) nativeArgs.emplace_back();
-        return nativeArgs[nativeDepth++];
+    // The next native call's record, emptied and holding `callee`; the caller lowers
+    // nativeDepth when the call ends.
+    [[gnu::always_inline]] NativeCall& openNativeCall(NativeFunctionObject* callee) {
+        if (nativeDepth == nativeCalls.size()) [[unlikely]] nativeCalls.push_back(std::make_unique<NativeCall>());
+        NativeCall& call = *nativeCalls[nativeDepth++];
+        call.args.clear();
+        call.callee = callee;
+        return call;
     }
     // Replaced class definitions stay alive, so a definition pointer stays valid for the run.
     std::vector<std::shared_ptr<ClassDef>> retiredClasses;

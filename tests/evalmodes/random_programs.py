@@ -11,7 +11,8 @@ scopes, elements of instances' array fields, functions ending in if/else chains 
 and again, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
-kind, and the names of types. Every program is run with
+kind, the names of types, and global builtins and module functions called with arguments
+that call further natives. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
 the exit status must be the same.
 
@@ -107,8 +108,23 @@ class Program:
         if depth < 3:
             choices += ["bin", "bin", "bin", "neg"]
         if depth < 2:
-            choices += ["field", "cond", "elem", "grid"] + ([] if self.quiet else ["call", "method", "len", "alen", "anycall"])
+            choices += ["field", "cond", "elem", "grid", "native"] + ([] if self.quiet else ["call", "method", "len", "alen", "anycall"])
         kind = r.choice(choices)
+        if kind == "native":
+            # A global builtin or a module's function, its arguments evaluated in place, now
+            # and then among another native's arguments.
+            shape = r.randint(0, 5)
+            if shape == 0:
+                return f"abs({self.int_expr(depth + 1)})"
+            if shape == 1:
+                return f"{r.choice(['min', 'max'])}({self.int_expr(depth + 1)}, {self.int_expr(depth + 1)})"
+            if shape == 2:
+                return f"sizeof({self.string_expr(depth + 1)})"
+            if shape == 3:
+                return f"min({self.int_expr(depth + 1)}, max({self.int_expr(depth + 1)}, {self.int_expr(depth + 1)}))"
+            if shape == 4:
+                return f"sizeof(typeof({self.int_expr(depth + 1)}))"
+            return f"max(abs({self.int_expr(depth + 1)}), sizeof({self.string_expr(depth + 1)} + {self.string_expr(depth + 1)}))"
         if kind == "grid":
             read = self.grid_read()
             if read:
@@ -188,7 +204,17 @@ class Program:
 
     def float_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["lit", "var", "var"] + (["bin", "bin", "mixed"] if depth < 3 else []))
+        kind = r.choice(["lit", "var", "var"] + (["bin", "bin", "mixed"] if depth < 3 else []) + (["native"] if depth < 2 else []))
+        if kind == "native":
+            # A module's float function, or a builtin given a float.
+            shape = r.randint(0, 3)
+            if shape == 0:
+                return f"math.sqrt(math.abs({self.float_expr(depth + 1)}))"
+            if shape == 1:
+                return f"{r.choice(['math.floor', 'math.ceil', 'math.round'])}({self.float_expr(depth + 1)})"
+            if shape == 2:
+                return f"abs({self.float_expr(depth + 1)})"
+            return f"{r.choice(['min', 'max'])}({self.float_expr(depth + 1)}, {self.float_expr(depth + 1)})"
         if kind == "var":
             names = self.visible("float")
             if names:
