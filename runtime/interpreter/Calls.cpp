@@ -230,31 +230,10 @@ void Interpreter::visit(AwaitExpr& node) {
 // run beneath such an argument): the outer pair waits on the temporary roots, so this call and
 // everything it runs find the filling pair free.
 [[gnu::noinline]] Value Interpreter::callNestedDirect(CallExpr& node, FunctionObject* function) {
-    Environment* outerScope = fillingScope;
-    GcObject* outerCallee = fillingCallee;
-    size_t mark = tempRoots.size();
-    Value scopeValue;
-    scopeValue.tag = ValueType::Object;
-    scopeValue.object = outerScope;
-    tempRoots.push_back(scopeValue);
-    tempRoots.push_back(Value(outerCallee));
-    fillingScope = nullptr;
-    fillingCallee = nullptr;
-    Value result;
-    try {
-        result = callDirect(node, function);
-    } catch (...) {
-        fillingScope = outerScope;
-        fillingCallee = outerCallee;
-        truncateRoots(mark);
-        throw;
-    }
-    // The outer pair is back where it was before anything allocates again; the result goes
-    // straight into the outer scope.
-    fillingScope = outerScope;
-    fillingCallee = outerCallee;
-    truncateRoots(mark);
-    return result;
+    // The outer pair is back before anything allocates again; the result goes straight into
+    // the outer scope.
+    FillingPairAside aside(*this);
+    return callDirect(node, function);
 }
 
 // The callee of a plain call: most often a global function, whose storage is known once the

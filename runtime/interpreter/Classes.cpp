@@ -2,6 +2,7 @@
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/ReturnPlanner.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/objects/ClassInstanceObject.h"
@@ -145,8 +146,6 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
         Value(instance));
 }
 
-namespace {
-
 // What every call of one method reuses: its name and parameters, and the layout of its scope
 // as the last call found it. A scope holds the instance's fields in their order, `this`, then
 // the parameters; when those names were all distinct and no method name of the class was among
@@ -163,14 +162,6 @@ struct MethodCache : FunctionCache {
     bool hasLayout = false;
 };
 
-// Whether a field variable still holds what the call started with. A number is unchanged only
-// with the same kind and bits: 1 set to 1.0, or 0.0 negated, is a change to write back. A string
-// or object is unchanged while it equals the start value.
-[[gnu::always_inline]] inline bool sameValue(const Value& before, const Value& now) {
-    if (before.tag == now.tag && before.bits() == now.bits()) return true;
-    return before.isHeap() && now.isHeap() && before == now;
-}
-
 // Field values at the start of a call, compared at the write-back; inline for the usual few.
 class FieldSnapshots {
 public:
@@ -181,6 +172,7 @@ public:
         }
     }
     Value& operator[](size_t i) { return values[i]; }
+    Value* data() { return values; }
 
 private:
     static constexpr size_t INLINE = Environment::SLOT_COUNT;
@@ -191,6 +183,16 @@ private:
     Value* values;
     std::unique_ptr<Value[]> spilled;
 };
+
+namespace {
+
+// Whether a field variable still holds what the call started with. A number is unchanged only
+// with the same kind and bits: 1 set to 1.0, or 0.0 negated, is a change to write back. A string
+// or object is unchanged while it equals the start value.
+[[gnu::always_inline]] inline bool sameValue(const Value& before, const Value& now) {
+    if (before.tag == now.tag && before.bits() == now.bits()) return true;
+    return before.isHeap() && now.isHeap() && before == now;
+}
 
 // Remembers the scope a call laid out when its names were all distinct (`this` and the
 // parameters rebound nothing, nothing went to the map) and no method name hid one of them.
@@ -221,6 +223,31 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     }));
 }
 
+// The instance's fields copied into the first slots of `scope` when they are the ones
+// `cache`'s layout names, in order, with `this` after them and their values kept in `before`;
+// false when a name differs (the slots written on the way are the caller's to drop).
+// `heapFields` tells whether any value is a string or object.
+[[gnu::always_inline]] inline bool layFields(ClassInstanceObject& instance, const MethodCache& cache,
+                                             Environment& scope, Value* before, bool& heapFields) {
+    const Name* expected = cache.layoutFields.data();
+    Environment::Slot* slot = scope.slots;
+    bool heap = false;
+    for (const auto& field : instance.fields) {
+        if (field.first != *expected++) [[unlikely]]
+            return false;
+        slot->name = field.first;
+        slot->value = field.second;
+        *before++ = field.second;
+        heap |= field.second.isHeap();
+        ++slot;
+    }
+    slot->name = cache.self;
+    slot->value = Value(&instance);
+    scope.nameBits = cache.layoutBits;
+    heapFields = heap;
+    return true;
+}
+
 } // namespace
 
 [[gnu::always_inline]] inline const ClassDef* Interpreter::knownClassOf(ClassInstanceObject* instance) {
@@ -235,18 +262,11 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     // Called at a call site, the call enters the bound method's frame there and the method's own
     // frame together, once the call is admitted with both.
     if (site) {
-        char marker;
-        if (&marker < stackLimit || callStack.size() + 1 >= maxCallDepth || controlSignal == ControlSignal::Halt)
-            [[unlikely]] {
-            pushFrame(boundName, site->location); // the depth reported counts the call site's frame
-            refuseCall(declaration.location);
-            popFrame();
+        if (!methodCallAdmitted(declaration, boundName, *site)) [[unlikely]]
             return Value();
-        }
     } else if (!enterCall(declaration.location)) [[unlikely]] {
         return Value();
     }
-    bool rootInstance = !site; // a call site keeps the instance rooted for the whole call
     RuntimeNodeCache* known = declaration.runtimeCache.get();
     auto& cache = static_cast<MethodCache&>(known ? *known : methodCacheOf(declaration));
     const std::vector<Name>& parameters = *cache.parameters;
@@ -259,35 +279,26 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     size_t fieldCount = instance->fields.size();
     FieldSnapshots before(fieldCount);
     bool heapFields = false;
-    bool laidOut = cache.hasLayout && cache.layoutClass == cls && cache.layoutFieldCount == fieldCount;
-    if (laidOut) {
-        const Name* expected = cache.layoutFields.data();
-        Environment::Slot* slot = scope->slots;
-        for (const auto& field : instance->fields) {
-            if (field.first != *expected++) {
-                laidOut = false;
-                break;
-            }
-            slot->name = field.first;
-            slot->value = field.second;
-            ++slot;
-        }
-    }
+    bool laidOut = cache.hasLayout && cache.layoutClass == cls && cache.layoutFieldCount == fieldCount &&
+                   layFields(*instance, cache, *scope, before.data(), heapFields);
     if (laidOut) [[likely]] {
-        Environment::Slot* slot = scope->slots + fieldCount;
-        slot->name = cache.self;
-        slot->value = Value(instance);
-        for (size_t i = 0; i < cache.parameterCount; ++i) {
-            ++slot;
+        Environment::Slot* slot = scope->slots + fieldCount + 1;
+        for (size_t i = 0; i < cache.parameterCount; ++i, ++slot) {
             slot->name = cache.parameterNames[i];
             slot->value = i < count ? args[i] : Value();
         }
         scope->count = uint8_t(fieldCount + 1 + cache.parameterCount);
-        scope->nameBits = cache.layoutBits;
     } else {
+        scope->count = 0;
+        scope->nameBits = 0;
         for (const auto& field : instance->fields) scope->defineNew(field.first, field.second); // names are distinct
         scope->define(CommonNames::get().self, Value(instance));
         for (size_t i = 0; i < parameters.size(); ++i) scope->define(parameters[i], i < count ? args[i] : Value());
+        size_t index = 0;
+        for (const auto& field : instance->fields) {
+            before[index++] = field.second;
+            heapFields |= field.second.isHeap();
+        }
     }
     const std::vector<ValueCheck>* checks = cache.parameterChecks.get();
     if (site && site->argumentsProvenFor == declaration.body.get()) checks = nullptr; // the checker proved them
@@ -297,22 +308,43 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         if (!fit) [[unlikely]]
             admitArguments(*checks, parameters, *scope, site ? site->location : declaration.location);
     }
-    size_t index = 0;
-    for (const auto& field : instance->fields) {
-        before[index++] = field.second;
-        heapFields |= field.second.isHeap();
+    return runInMethodScope(instance, cls, declaration, cache, scope, laidOut, fieldCount, before.data(), heapFields,
+                            site, boundName);
+}
+
+// Whether a call of `declaration` at `site` may enter its two frames; refused (the run halted)
+// when the native stack or the call depth is used up, or the run halted already.
+[[gnu::always_inline]] inline bool Interpreter::methodCallAdmitted(const FunctionDeclStmt& declaration, Name boundName,
+                                                                   const CallExpr& site) {
+    char marker;
+    if (&marker < stackLimit || callStack.size() + 1 >= maxCallDepth || controlSignal == ControlSignal::Halt)
+        [[unlikely]] {
+        pushFrame(boundName, site.location); // the depth reported counts the call site's frame
+        refuseCall(declaration.location);
+        popFrame();
+        return false;
     }
+    return true;
+}
+
+// The body of a method run in its scope, laid out from the instance with `before` holding the
+// fields' values as the call began; then the changed field variables written back.
+[[gnu::always_inline]] inline Value Interpreter::runInMethodScope(ClassInstanceObject* instance, const ClassDef* cls,
+                                                                  FunctionDeclStmt& declaration, MethodCache& cache,
+                                                                  Environment* scope, bool laidOut, size_t fieldCount,
+                                                                  const Value* before, bool heapFields,
+                                                                  const CallExpr* site, Name boundName) {
     // Nothing allocates from the collector on the laid-out path before the scope becomes the
     // current one (which keeps it reachable); the general path binds hidden methods first.
     size_t mark = tempRoots.size();
-    if (rootInstance) tempRoots.push_back(Value(instance));
+    if (!site) tempRoots.push_back(Value(instance)); // a call site keeps the instance rooted for the whole call
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     if (!laidOut) [[unlikely]] tempRoots.push_back(scopeValue);
     if (heapFields) [[unlikely]]
-        for (const auto& field : instance->fields)
-            if (field.second.isHeap()) tempRoots.push_back(field.second); // compared by content later
+        for (size_t i = 0; i < fieldCount; ++i)
+            if (before[i].isHeap()) tempRoots.push_back(before[i]); // compared by content later
     if (site) callStack.pushPair(boundName, site->location, cache.name, declaration.location, sourcePath, currentEnv);
     else pushFrame(cache.name, declaration.location, currentEnv);
 
@@ -326,63 +358,71 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
                     lazy.define(cls->methodNames[i], i);
                     hidden = true;
                 }
-            rememberLayout(cache, cls, *instance, *scope, parameters.size(), hidden);
+            rememberLayout(cache, cls, *instance, *scope, cache.parameterCount, hidden);
         }
         scope->lazy = &lazy;
     } else if (!laidOut) {
-        rememberLayout(cache, cls, *instance, *scope, parameters.size(), false);
+        rememberLayout(cache, cls, *instance, *scope, cache.parameterCount, false);
     }
     size_t frames = callStack.size() - (site ? 2 : 1);
     CallerState caller = enterScope(scope);
-    // Left by an exception: no field is written back. A captured scope gets its remaining
-    // methods bound, which allocates: it is no longer the current one, so it stays rooted until
-    // then (the thrown value roots itself, or is a root of the evaluation state).
-    auto unwind = [&] {
-        callStack.truncate(frames);
-        leaveScope(caller);
-        tempRoots.push_back(scopeValue);
-        lazy.finish();
-        releaseEnvironment(scope);
-        truncateRoots(mark);
-    };
+    BlockStmt* body = declaration.body.get();
+    Value result;
+    bool planned = false; // the body has a ReturnPlan, or none will be looked for
     try {
-        if (declaration.body) runBody(*declaration.body);
+        if (body) {
+            if (body->runtimeShortcut == ReturnPlanShortcut) {
+                // Guards and a last return: the value is the result, no signal raised and cleared.
+                result = runReturnPlan(*static_cast<const ReturnPlan*>(body->runtimeCache.get()));
+                planned = true;
+            } else {
+                runBody(*body);
+                if (controlSignal == ControlSignal::Return) result = returnValue;
+                planned = body->runtimeShortcut == NoReturnPlanShortcut;
+            }
+        }
     } catch (const VeskException& exception) {
         // As in a function call: a script exception goes on as the signal again.
         ControlSignal callerSignal = caller.signal;
-        unwind();
+        unwindMethod(caller, lazy, scope, frames, mark);
         if (callerSignal != ControlSignal::None || controlSignal == ControlSignal::Halt) throw;
         raiseThrow(exception);
         return Value();
     } catch (...) {
-        unwind();
+        unwindMethod(caller, lazy, scope, frames, mark);
         throw;
     }
     if (controlSignal == ControlSignal::Throw) [[unlikely]] {
         ControlSignal callerSignal = caller.signal;
-        unwind();
+        unwindMethod(caller, lazy, scope, frames, mark);
         thrownOver = ControlSignal::None;
         if (callerSignal != ControlSignal::None) throwPendingException(); // the caller's signal stays
         controlSignal = ControlSignal::Throw;
         return Value();
     }
+    if (controlSignal == ControlSignal::Halt) [[unlikely]] result = Value();
     if (!site) popFrame();
-    Value result = controlSignal == ControlSignal::Return ? returnValue : Value();
     leaveScope(caller);
 
     // Write back the field variables this call changed. Only this call's own scope is looked
     // at: a field added during the call has no variable here, and must not pick up an outer
     // binding of the same name. Fields only ever grow at the end, so field i is still the one
-    // snapshot i was taken of.
-    index = 0;
-    bool inSlots = scope->count <= Environment::SLOT_COUNT;
-    for (auto& field : instance->fields) {
-        Value* variable = inSlots && index < scope->count && scope->slots[index].name == field.first
-                              ? &scope->slots[index].value
-                              : scope->findLocal(field.first);
-        if (variable && (index >= fieldCount || !sameValue(before[index], *variable))) field.second = *variable;
-        ++index;
+    // snapshot i was taken of; in a laid-out scope it is still slot i's variable.
+    auto* field = instance->fields.begin();
+    if (laidOut) [[likely]] {
+        for (size_t i = 0; i < fieldCount; ++i, ++field)
+            if (!sameValue(before[i], scope->slots[i].value)) field->second = scope->slots[i].value;
+    } else {
+        bool inSlots = scope->count <= Environment::SLOT_COUNT;
+        for (size_t i = 0; i < fieldCount; ++i, ++field) {
+            Value* variable = inSlots && i < scope->count && scope->slots[i].name == field->first
+                                  ? &scope->slots[i].value
+                                  : scope->findLocal(field->first);
+            if (variable && !sameValue(before[i], *variable)) field->second = *variable;
+        }
     }
+    for (; field != instance->fields.end(); ++field) // fields the call added
+        if (Value* variable = scope->findLocal(field->first)) field->second = *variable;
 
     if (scope->captured) [[unlikely]] {
         // Binding the remaining methods allocates, and the scope is no longer the current one.
@@ -394,8 +434,28 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
         releaseEnvironment(scope);
     }
     if (site) callStack.truncate(frames);
-    truncateRoots(mark);
+    if (tempRoots.size() != mark) truncateRoots(mark);
+    if (!planned && body) [[unlikely]] {
+        if (fastPaths) considerReturnPlan(*body);
+        else body->runtimeShortcut = NoReturnPlanShortcut;
+    }
     return result;
+}
+
+// Left by an exception: no field is written back. A captured scope gets its remaining methods
+// bound, which allocates: it is no longer the current one, so it stays rooted until then (the
+// thrown value roots itself, or is a root of the evaluation state).
+[[gnu::noinline]] void Interpreter::unwindMethod(const CallerState& caller, MethodInvocation& lazy,
+                                                 Environment* scope, size_t frames, size_t mark) {
+    callStack.truncate(frames);
+    leaveScope(caller);
+    Value scopeValue;
+    scopeValue.tag = ValueType::Object;
+    scopeValue.object = scope;
+    tempRoots.push_back(scopeValue);
+    lazy.finish();
+    releaseEnvironment(scope);
+    truncateRoots(mark);
 }
 
 Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
@@ -445,12 +505,25 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
     if (entry.index < 0) return false;
     const ClassDef* def = entry.cls;
     const std::shared_ptr<FunctionDeclStmt>& method = def->methods[size_t(entry.index)];
+    if (RuntimeNodeCache* known = method->runtimeCache.get()) {
+        auto& cache = static_cast<MethodCache&>(*known);
+        if (cache.hasLayout && cache.layoutClass == def && cache.layoutFieldCount == instance->fields.size() &&
+            !method->isAsync) [[likely]] {
+            lastValue = callLaidOutMethod(node, instance, def, *method, cache, member.member);
+            return true;
+        }
+    }
     uint64_t generation = classGeneration;
     size_t mark = tempRoots.size();
     size_t frames = callStack.size();
     tempRoots.push_back(receiver); // keeps the instance reachable for the whole call
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
     size_t count = tempRoots.size() - mark - 1;
+    if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
+        truncateRoots(mark);
+        lastValue = Value();
+        return true;
+    }
     if (count != method->parameters.size()) [[unlikely]] {
         truncateRoots(mark);
         refuseArgumentCount(Name(method->name), method->parameters.size(), count, node.location);
@@ -477,6 +550,108 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
     truncateRoots(mark);
     lastValue = result;
     return true;
+}
+
+// A call of a method whose scope layout is known for the instance's class: the arguments are
+// evaluated straight into a new scope, which the evaluation state's filling pair keeps
+// reachable with the instance meanwhile, as a direct function call does (an outer pair waits on
+// the temporary roots). They arrive in the first slots and move up to their parameters' slots
+// after the fields and `this`, which are copied in afterwards: an argument may change a field.
+[[gnu::noinline]] Value Interpreter::callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance,
+                                                       const ClassDef* def, FunctionDeclStmt& declaration,
+                                                       MethodCache& cache, Name boundName) {
+    size_t fieldCount = cache.layoutFieldCount;
+    size_t n = cache.parameterCount;
+    uint64_t generation = classGeneration;
+    size_t mark = tempRoots.size();
+    Environment* scope;
+    size_t i = 0;
+    {
+        FillingPairAside aside(*this);
+        fillingCallee = instance;
+        scope = acquireEnvironment(globalEnv); // empty: a pooled scope was reset
+        fillingScope = scope;
+        Environment::Slot* slots = scope->slots;
+        for (const auto& argument : node.arguments) {
+            Value value = evaluate(argument); // extra arguments are evaluated and dropped
+            if (i < n) {
+                slots[i].name = cache.parameterNames[i];
+                slots[i].value = value;
+                scope->count = uint8_t(i + 1);
+            }
+            ++i;
+        }
+    }
+    Environment::Slot* slots = scope->slots;
+    // From here the instance stays rooted for the whole call (a method may rebind `this`).
+    tempRoots.push_back(Value(instance));
+    auto giveUp = [&] {
+        releaseEnvironment(scope);
+        truncateRoots(mark);
+        return Value();
+    };
+    if (controlSignal != ControlSignal::None) [[unlikely]] // an argument stopped the run or threw: no call
+        return giveUp();
+    if (i != n) [[unlikely]] {
+        giveUp();
+        refuseArgumentCount(cache.name, n, i, node.location);
+        return Value();
+    }
+    if (generation != classGeneration || instance->fields.size() != fieldCount) [[unlikely]]
+        return callUnlaidMethod(node, instance, declaration, scope, mark, boundName);
+    if (!methodCallAdmitted(declaration, boundName, node)) [[unlikely]]
+        return giveUp();
+    // Up to their own slots, last first: nothing can collect until the scope is current.
+    for (size_t k = n; k-- > 0;) slots[fieldCount + 1 + k] = slots[k];
+    union Snapshot {
+        Snapshot() {} // every value used is written first
+        Value values[Environment::SLOT_COUNT];
+    } snapshot;
+    Value* before = snapshot.values;
+    bool heapFields;
+    if (!layFields(*instance, cache, *scope, before, heapFields)) [[unlikely]] {
+        for (size_t k = 0; k < n; ++k) slots[k] = slots[fieldCount + 1 + k];
+        return callUnlaidMethod(node, instance, declaration, scope, mark, boundName);
+    }
+    scope->count = uint8_t(fieldCount + 1 + n);
+    if (const std::vector<ValueCheck>* checks = cache.parameterChecks.get();
+        checks && node.argumentsProvenFor != declaration.body.get()) {
+        bool fit = true;
+        for (size_t k = 0; k < n; ++k) fit &= fitsAsIs(slots[fieldCount + 1 + k].value, (*checks)[k]);
+        if (!fit) [[unlikely]]
+            admitArguments(*checks, *cache.parameters, *scope, node.location);
+    }
+    Value result;
+    try {
+        result = runInMethodScope(instance, def, declaration, cache, scope, true, fieldCount, before, heapFields, &node,
+                                  boundName);
+    } catch (...) {
+        truncateRoots(mark);
+        throw;
+    }
+    tempRoots.pop_back(); // the instance: the call left the roots as it found them
+    return result;
+}
+
+// The laid-out call's arguments, once the instance or its class changed under them: taken out
+// of the scope they were evaluated into and passed to the general call.
+[[gnu::noinline]] Value Interpreter::callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance,
+                                                      FunctionDeclStmt& declaration, Environment* scope, size_t mark,
+                                                      Name boundName) {
+    size_t argumentsAt = tempRoots.size();
+    for (uint8_t slot = 0; slot < scope->count; ++slot) tempRoots.push_back(scope->slots[slot].value);
+    releaseEnvironment(scope);
+    size_t frames = callStack.size();
+    Value result;
+    try {
+        result = runMethod(instance, knownClassOf(instance), declaration, tempRoots.view(argumentsAt), &node, boundName);
+    } catch (...) {
+        callStack.truncate(frames);
+        truncateRoots(mark);
+        throw;
+    }
+    truncateRoots(mark);
+    return result;
 }
 
 } // namespace vesk

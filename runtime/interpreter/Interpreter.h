@@ -41,7 +41,9 @@ class FunctionObject;
 class VeskException;
 struct ClassDef;
 struct MemberCache;
+struct MethodCache;
 struct MethodCallState;
+class MethodInvocation;
 class ThreadTurns;
 
 // The tree-walking evaluator. One instance runs one program: it owns the collector, holds the
@@ -356,6 +358,37 @@ private:
         releaseEnvironment(scope);
     }
     Value callDirect(CallExpr& node, FunctionObject* function);
+    // Sets aside the filling pair of a call whose arguments are being evaluated, for a call
+    // among them: the pair waits on the temporary roots and is free for the inner call, and
+    // comes back (the roots cut back) when this ends, also by an exception.
+    class FillingPairAside {
+    public:
+        explicit FillingPairAside(Interpreter& interpreter)
+            : interpreter(interpreter), scope(interpreter.fillingScope), callee(interpreter.fillingCallee),
+              mark(interpreter.tempRoots.size()) {
+            if (!scope) return;
+            Value scopeValue;
+            scopeValue.tag = ValueType::Object;
+            scopeValue.object = scope;
+            interpreter.tempRoots.push_back(scopeValue);
+            interpreter.tempRoots.push_back(Value(callee));
+            interpreter.fillingScope = nullptr;
+            interpreter.fillingCallee = nullptr;
+        }
+        ~FillingPairAside() {
+            interpreter.fillingScope = scope;
+            interpreter.fillingCallee = callee;
+            if (scope) interpreter.truncateRoots(mark);
+        }
+        FillingPairAside(const FillingPairAside&) = delete;
+        FillingPairAside& operator=(const FillingPairAside&) = delete;
+
+    private:
+        Interpreter& interpreter;
+        Environment* scope;
+        GcObject* callee;
+        size_t mark;
+    };
     Value callNestedDirect(CallExpr& node, FunctionObject* function);
     void refuseArgumentCount(const Name& name, size_t expected, size_t found, const SourceLocation& location);
     bool lengthInPlace(CallExpr& node);
@@ -678,6 +711,18 @@ private:
     // reachable), it also enters the frame of the method bound as `boundName` there.
     Value runMethod(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration, ValueSpan args,
                     const CallExpr* site, Name boundName);
+    bool methodCallAdmitted(const FunctionDeclStmt& declaration, Name boundName, const CallExpr& site);
+    Value runInMethodScope(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration,
+                           MethodCache& cache, Environment* scope, bool laidOut, size_t fieldCount,
+                           const Value* before, bool heapFields, const CallExpr* site, Name boundName);
+    void unwindMethod(const CallerState& caller, MethodInvocation& lazy, Environment* scope, size_t frames,
+                      size_t mark);
+    // `x.m(...)` at `node` when the method's scope layout fits the instance: the arguments go
+    // straight into the new scope (see callDirect).
+    Value callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance, const ClassDef* def,
+                            FunctionDeclStmt& declaration, MethodCache& cache, Name boundName);
+    Value callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
+                           Environment* scope, size_t mark, Name boundName);
     // A call `x.m(...)` of a method of the script instance `receiver`; false (nothing evaluated)
     // when `m` is a field or no method of its class.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);

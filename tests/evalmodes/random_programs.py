@@ -637,12 +637,21 @@ class Program:
         self.emit(f"let {name}: {cls[0]} = new {cls[0]}()")
         self.declare(name, "obj:" + cls[0])
         for _ in range(r.randint(1, 3)):
-            what = r.choice(["field", "method", "print"])
+            what = r.choice(["field", "method", "nested", "print"])
             if what == "field" and cls[1]:
                 self.emit(f"{name}.{r.choice(cls[1])} = {self.int_expr(1)}")
             elif what == "method" and cls[3]:
                 method, params, _ = r.choice(cls[3])
                 self.emit(f"println({name}.{method}({', '.join(self.expr_of(p, 1) for p in params)}))")
+            elif what == "nested" and cls[3]:
+                # A method call among a method call's arguments, on the same instance: the
+                # inner call changes fields the outer one then starts from.
+                method, params, _ = r.choice(cls[3])
+                inner, inner_params, _ = r.choice(cls[3])
+                call = f"{name}.{inner}({', '.join(self.expr_of(p, 1) for p in inner_params)})"
+                first = params.index("int") if "int" in params else -1
+                args = [call if i == first else self.expr_of(p, 1) for i, p in enumerate(params)]
+                self.emit(f"println({name}.{method}({', '.join(args)}), {call})")
             else:
                 fields = cls[1] + cls[2]
                 if fields:
