@@ -28,6 +28,21 @@ std::unique_ptr<FunctionCache> functionCacheOf(const std::string& name, const st
     return made;
 }
 
+// An array argument already settled to the element kind its primitive array check asks for
+// passes as it is, as admit would pass it: a function taking an `int[]` is mostly called with
+// one, and the call then needs no trip out of line.
+[[gnu::always_inline]] inline bool settledArray(const Value& value, ValueCheck check) {
+    static_assert(uint16_t(ValueCheck::IntArray) - uint16_t(ValueCheck::Int) == 4 &&
+                      uint16_t(ValueCheck::BooleanArray) - uint16_t(ValueCheck::Boolean) == 4 &&
+                      uint16_t(ValueCheck::IntArrayArray) - uint16_t(ValueCheck::IntArray) == 4 &&
+                      uint16_t(ValueCheck::BooleanArrayArray) - uint16_t(ValueCheck::BooleanArray) == 4,
+                  "an array check is its element's check plus four");
+    uint16_t code = uint16_t(check);
+    if (code < uint16_t(ValueCheck::IntArray) || code > uint16_t(ValueCheck::BooleanArrayArray)) return false;
+    auto* array = value.as<ArrayObject>();
+    return array && uint16_t(array->elementCheck) == code - 4;
+}
+
 } // namespace
 
 void Interpreter::visit(FunctionDeclStmt& node) {
@@ -82,6 +97,11 @@ void Interpreter::visit(AwaitExpr& node) {
     // A call made while a signal is pending (from a finally block) keeps the caller's signal
     // and return value aside; every other call starts and ends with no signal.
     if (controlSignal != ControlSignal::None) [[unlikely]] return runCallKeepingSignal(function, scope, location);
+    return runCallWithoutSignal(function, scope, location);
+}
+
+[[gnu::always_inline]] inline Value Interpreter::runCallWithoutSignal(FunctionObject* function, Environment* scope,
+                                                                      const SourceLocation& location) {
     if (!withinCallLimits()) [[unlikely]] {
         refuseCall(location);
         releaseEnvironment(scope);
@@ -98,7 +118,7 @@ void Interpreter::visit(AwaitExpr& node) {
     BlockStmt* body = function->body.get();
     try {
         if (body && body->runtimeShortcut == ReturnPlanShortcut) {
-            // Guards and a last return: the value is the result, no signal raised and cleared.
+            // Guards, lets and a last return: the value is the result, no signal raised and cleared.
             result = runReturnPlan(*static_cast<const ReturnPlan*>(body->runtimeCache.get()));
             if (controlSignal != ControlSignal::None) [[unlikely]] result = Value(); // halted or threw
             leaveCall(callerEnv, scope);
@@ -182,21 +202,23 @@ void Interpreter::visit(AwaitExpr& node) {
 // the callee's new scope, which the evaluation state's filling pair keeps reachable with the
 // function while they run (see callNestedDirect for a call among another's arguments). The scope
 // binds each parameter as its argument arrives, so the collector sees exactly the arguments
-// evaluated so far.
-[[gnu::always_inline]] inline Value Interpreter::callDirect(CallExpr& node, FunctionObject* function) {
+// evaluated so far. `checks` are the ones the arguments need at this site (see siteChecks).
+// `Counted`: the site gives as many arguments as the function takes; otherwise the count is
+// compared once they are all evaluated (callMiscounted).
+template <bool Counted>
+[[gnu::always_inline]] inline Value Interpreter::callDirect(CallExpr& node, FunctionObject* function,
+                                                            const ValueCheck* checks) {
     fillingCallee = function;
     Environment* scope = acquireEnvironment(function->closure); // empty: a pooled scope was reset
     fillingScope = scope;
     const Name* names = function->parameters->data();
-    // The checker proved every argument of this site fit for the function it saw here.
-    const ValueCheck* checks = node.argumentsProvenFor == function->body.get() ? nullptr : function->checks;
     size_t n = function->parameterCount;
     size_t i = 0;
     try {
         for (const auto& argument : node.arguments) {
             Value value = evaluate(argument); // extra arguments are evaluated and dropped
-            if (i < n) {
-                if (checks && !fitsAsIs(value, checks[i])) [[unlikely]]
+            if (Counted || i < n) {
+                if (checks && !fitsAsIs(value, checks[i]) && !settledArray(value, checks[i])) [[unlikely]]
                     value = admit(value, checks[i], node.location, "parameter", names[i].str());
                 scope->slots[i].name = names[i];
                 scope->slots[i].value = value;
@@ -216,24 +238,25 @@ void Interpreter::visit(AwaitExpr& node) {
         releaseEnvironment(scope);
         return Value();
     }
-    if (i != n) [[unlikely]] {
+    if (!Counted && i != n) [[unlikely]] {
         releaseEnvironment(scope);
         refuseArgumentCount(function->name, n, i, node.location);
         return Value();
     }
-    scope->nameBits = function->parameterBits;
     if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
-    return runCall(function, scope, node.location);
+    scope->nameBits = function->parameterBits;
+    return runCallWithoutSignal(function, scope, node.location);
 }
 
 // A direct call met while another call's arguments are filling its scope (`f(g(x))`, or any call
 // run beneath such an argument): the outer pair waits on the temporary roots, so this call and
 // everything it runs find the filling pair free.
-[[gnu::noinline]] Value Interpreter::callNestedDirect(CallExpr& node, FunctionObject* function) {
+template <bool Counted>
+[[gnu::noinline]] Value Interpreter::callNestedDirect(CallExpr& node, FunctionObject* function, const ValueCheck* checks) {
     // The outer pair is back before anything allocates again; the result goes straight into
     // the outer scope.
     FillingPairAside aside(*this);
-    return callDirect(node, function);
+    return callDirect<Counted>(node, function, checks);
 }
 
 // The callee of a plain call: most often a global function, whose storage is known once the
@@ -272,14 +295,49 @@ void Interpreter::visit(CallExpr& node) {
     Value callee = evaluateCallee(node.callee);
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
         auto* function = static_cast<FunctionObject*>(callee.object);
-        if (function->direct) [[likely]] {
-            lastValue = fillingScope ? callNestedDirect(node, function) : callDirect(node, function);
-            endCallSite(node);
-            return;
+        auto& cache = *static_cast<CallCache*>(node.runtimeCache.get());
+        const ValueCheck* checks = cache.checks;
+        if (function->parameters.get() != cache.fittedParameters) [[unlikely]] {
+            if (!function->direct) {
+                callValue(node, callee);
+                endCallSite(node);
+                return;
+            }
+            if (node.arguments.size() != function->parameterCount) {
+                lastValue = callMiscounted(node, function);
+                endCallSite(node);
+                return;
+            }
+            checks = siteChecks(cache, node, *function);
         }
+        lastValue = fillingScope ? callNestedDirect<true>(node, function, checks) : callDirect<true>(node, function, checks);
+        endCallSite(node);
+        return;
     }
     callValue(node, callee);
     endCallSite(node);
+}
+
+// A direct call whose site gives another count of arguments than the function takes: they are
+// all evaluated, then the call is refused. Out of line, so that the call stays one inlined copy
+// in visit(CallExpr) and deep recursion takes no more native stack per call.
+[[gnu::noinline]] Value Interpreter::callMiscounted(CallExpr& node, FunctionObject* function) {
+    const ValueCheck* checks = node.argumentsProvenFor == function->body.get() ? nullptr : function->checks;
+    return fillingScope ? callNestedDirect<false>(node, function, checks) : callDirect<false>(node, function, checks);
+}
+
+// The checks a direct call of `function` needs at this site: none when the checker proved every
+// argument for it. A site that gives the function as many arguments as it takes remembers it by
+// its parameter list, which every function made from one declaration shares, and with it its
+// body, its checks and whether it is called directly: the next call finds the checks at once.
+[[gnu::noinline]] const ValueCheck* Interpreter::siteChecks(CallCache& cache, const CallExpr& node,
+                                                            const FunctionObject& function) {
+    const ValueCheck* checks = node.argumentsProvenFor == function.body.get() ? nullptr : function.checks;
+    if (node.arguments.size() == function.parameterCount && fastPaths) {
+        cache.fittedParameters = function.parameters.get();
+        cache.checks = checks;
+    }
+    return checks;
 }
 
 // Kept out of line: a plain call of a script function then saves few registers.

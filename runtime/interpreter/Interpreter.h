@@ -357,7 +357,6 @@ private:
         currentEnv = callerEnv;
         releaseEnvironment(scope);
     }
-    Value callDirect(CallExpr& node, FunctionObject* function);
     // Sets aside the filling pair of a call whose arguments are being evaluated, for a call
     // among them: the pair waits on the temporary roots and is free for the inner call, and
     // comes back (the roots cut back) when this ends, also by an exception.
@@ -389,7 +388,12 @@ private:
         GcObject* callee;
         size_t mark;
     };
-    Value callNestedDirect(CallExpr& node, FunctionObject* function);
+    // The call at once when nothing is pending; runCall otherwise.
+    Value runCallWithoutSignal(FunctionObject* function, Environment* scope, const SourceLocation& location);
+    template <bool Counted> Value callDirect(CallExpr& node, FunctionObject* function, const ValueCheck* checks);
+    template <bool Counted> Value callNestedDirect(CallExpr& node, FunctionObject* function, const ValueCheck* checks);
+    Value callMiscounted(CallExpr& node, FunctionObject* function);
+    const ValueCheck* siteChecks(CallCache& cache, const CallExpr& node, const FunctionObject& function);
     void refuseArgumentCount(const Name& name, size_t expected, size_t found, const SourceLocation& location);
     bool lengthInPlace(CallExpr& node);
     void callMember(CallExpr& node, MemberExpr& member);
@@ -414,10 +418,18 @@ private:
     Value runNative(NativeFunctionObject* native, const std::vector<Value>& args, const SourceLocation& location);
     [[noreturn]] static void rethrowAt(const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
-    // The value a body with a ReturnPlan returns: the first guard that holds picks its return.
+    // The value a body with a ReturnPlan returns: its steps in order, the first guard that
+    // holds picking its return; a `let` that threw or halted the run ends it with null.
     [[gnu::always_inline]] Value runReturnPlan(const ReturnPlan& plan) {
-        for (const ReturnPlan::Guard& guard : plan.guards)
-            if (guard.condition->eval(*this, *guard.condition).isTruthy()) return returnedBy(*guard.onTrue);
+        for (const ReturnPlan::Step& step : plan.steps) {
+            if (step.condition) {
+                if (step.condition->eval(*this, *step.condition).isTruthy())
+                    return returnedBy(static_cast<ReturnStmt&>(*step.statement));
+                continue;
+            }
+            declare(static_cast<VarDeclStmt&>(*step.statement));
+            if (controlSignal != ControlSignal::None) [[unlikely]] return Value();
+        }
         return returnedBy(*plan.last);
     }
     [[gnu::always_inline]] Value returnedBy(ReturnStmt& node) {
@@ -780,24 +792,34 @@ private:
 [[gnu::always_inline]] inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
     if (!expression || controlSignal != ControlSignal::None) [[unlikely]] return Value();
     Expression& node = *expression;
-    // Names and constant literals are read straight from their cache: no visit. Their values
-    // need no rooting through `lastValue`: a variable or the literal itself holds them.
+    // Names are the commonest and tested first. The other shortcuts go through one jump on
+    // the shortcut: a call or operator node then costs one indirect jump, not a chain of
+    // tests. Names and constants need no rooting through `lastValue`: a variable or the
+    // literal itself holds them.
     if (node.runtimeShortcut == VariableShortcut) {
         const Value* found = resolve(*static_cast<VariableCache*>(node.runtimeCache.get()));
         return found ? *found : Value();
     }
-    if (node.runtimeShortcut == ConstantShortcut) return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
-    if (node.runtimeShortcut == IntOperandsShortcut) {
+    switch (node.runtimeShortcut) {
+    case ConstantShortcut: return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
+    case IntOperandsShortcut: {
         auto& tree = *static_cast<const IntTreeCache*>(node.runtimeCache.get());
         return tree.eval(*this, tree);
     }
-    if (node.runtimeShortcut == FieldShortcut) return fieldOperand(static_cast<MemberExpr&>(node));
-    if (node.runtimeShortcut == ElementShortcut) return elementOperand(static_cast<IndexExpr&>(node));
-    if (node.runtimeShortcut == PlainStringShortcut) {
+    case FieldShortcut: return fieldOperand(static_cast<MemberExpr&>(node));
+    case ElementShortcut: return elementOperand(static_cast<IndexExpr&>(node));
+    case PlainStringShortcut: {
         auto& literal = *static_cast<const LiteralCache*>(node.runtimeCache.get());
         if (literal.run == runId) [[likely]] return literal.made;
+        break;
     }
-    // The commonest kinds are called directly; the rest go through the full switch.
+    case PlainCallShortcut: visit(static_cast<CallExpr&>(node)); return lastValue;
+    case IntPairShortcut:
+    case GenericPairShortcut:
+    case FloatPairShortcut: visit(static_cast<BinaryExpr&>(node)); return lastValue;
+    default: break;
+    }
+    // The rest by kind: the commonest are called directly.
     switch (node.nodeKind) {
     case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
     case NodeKind::CallExpr: visit(static_cast<CallExpr&>(node)); break;

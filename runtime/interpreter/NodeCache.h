@@ -42,7 +42,8 @@ enum Shortcut : uint8_t {
     // integer tree (calls, members): both are evaluated and combined, nothing else tested.
     IntPairShortcut = 9,
     // On a function body: ReturnPlanShortcut once its ReturnPlan is made; NoReturnPlanShortcut
-    // when it has none; PendingReturnPlanShortcut while its guards are not all compiled yet.
+    // when it has none; PendingReturnPlanShortcut while its guards are not all compiled (or its
+    // lets not all run) yet.
     ReturnPlanShortcut = 10,
     NoReturnPlanShortcut = 11,
     PendingReturnPlanShortcut = 12,
@@ -221,16 +222,17 @@ struct GuardCache : RuntimeNodeCache {
     ReturnStmt& onTrue;
 };
 
-// A function body made only of guards `if (a < b) { return e }` and a last `return e` (a last
-// if/else chain whose arms only return gives guards and a last return too): a call
-// decides which value to return from these directly, with no statement run and no return
-// signal raised and cleared. Made once every guard's condition is a compiled integer tree.
+// A function body made only of guards `if (a < b) { return e }`, `let`s with an initializer
+// and a last `return e` (a last if/else chain whose arms only return gives guards and a last
+// return too): a call runs these steps in order and returns the value directly, with no
+// statement dispatched and no return signal raised and cleared. Made once every guard's
+// condition is a compiled integer tree and every `let` has run once (LetShortcut).
 struct ReturnPlan : RuntimeNodeCache {
-    struct Guard {
-        const IntTreeCache* condition;
-        ReturnStmt* onTrue;
+    struct Step {
+        const IntTreeCache* condition; // a guard's; null for a `let`
+        Statement* statement;          // the guard's return, or the `let`
     };
-    std::vector<Guard> guards;
+    std::vector<Step> steps;
     ReturnStmt* last = nullptr;
     uint8_t attempts = 0; // calls that ended with some guard not compiled yet
 };
@@ -333,6 +335,12 @@ struct MemberCache : RuntimeNodeCache {
 struct CallCache : RuntimeNodeCache {
     class MemberExpr* member = nullptr; // the callee when it is a member access
     MemberCache* memberCache = nullptr;
+    // A plain call: the parameter list of the script function this site called last, when the
+    // site gives it as many arguments as it takes and it is called directly, and the checks
+    // its arguments need here (null when none, or when the checker proved them all). A list
+    // stands for one declaration (see Interpreter::fitSite); the site holds no function.
+    const std::vector<Name>* fittedParameters = nullptr;
+    const ValueCheck* checks = nullptr;
 };
 
 struct ForCache : RuntimeNodeCache {

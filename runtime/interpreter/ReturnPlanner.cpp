@@ -10,7 +10,7 @@ namespace vesk {
 
 namespace {
 
-// Calls after which a body whose guards never all compiled is given up on.
+// Calls after which a body whose guards and lets never all ran is given up on.
 constexpr uint8_t PLAN_ATTEMPTS = 8;
 
 // The return a guard's branch consists of: `return e` or `{ return e }` defining nothing.
@@ -36,7 +36,15 @@ Shape addGuard(IfStmt& guard, ReturnPlan& plan) {
         // Compiled on its first test, unless it is no integer comparison at all.
         return condition.runtimeCache ? Shape::Never : Shape::NotYet;
     }
-    plan.guards.push_back({static_cast<const IntTreeCache*>(condition.runtimeCache.get()), onTrue});
+    plan.steps.push_back({static_cast<const IntTreeCache*>(condition.runtimeCache.get()), onTrue});
+    return Shape::Plan;
+}
+
+// A `let` with an initializer, run by `declare` once it has run before (LetShortcut).
+Shape addLet(VarDeclStmt& let, ReturnPlan& plan) {
+    if (!let.initializer) return Shape::Never;
+    if (let.runtimeShortcut != LetShortcut) return Shape::NotYet; // no call reached it yet
+    plan.steps.push_back({nullptr, &let});
     return Shape::Plan;
 }
 
@@ -44,7 +52,12 @@ Shape shapeOf(BlockStmt& body, ReturnPlan& plan) {
     const StmtList& statements = body.statements;
     if (statements.empty()) return Shape::Never;
     for (size_t i = 0; i + 1 < statements.size(); ++i) {
-        auto* guard = nodeAs<IfStmt>(statements[i].get());
+        Statement* statement = statements[i].get();
+        if (auto* let = nodeAs<VarDeclStmt>(statement)) {
+            if (Shape shape = addLet(*let, plan); shape != Shape::Plan) return shape;
+            continue;
+        }
+        auto* guard = nodeAs<IfStmt>(statement);
         if (!guard || guard->elseBranch) return Shape::Never;
         if (Shape shape = addGuard(*guard, plan); shape != Shape::Plan) return shape;
     }
@@ -71,7 +84,7 @@ void considerReturnPlan(BlockStmt& body) {
     }
     if (!body.runtimeCache) body.runtimeCache = std::make_unique<ReturnPlan>();
     auto& plan = static_cast<ReturnPlan&>(*body.runtimeCache);
-    plan.guards.clear();
+    plan.steps.clear();
     switch (shapeOf(body, plan)) {
     case Shape::Plan: body.runtimeShortcut = ReturnPlanShortcut; return;
     case Shape::Never: body.runtimeShortcut = NoReturnPlanShortcut; return;

@@ -8,7 +8,8 @@ length as a loop limit too), counted and while loops whose limits change while t
 closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
-and again, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
+and again, functions of only guards and lets before their return, a call site whose callee
+global is given other functions while a loop calls it, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
 kind, the names of types, and global builtins and module functions called with arguments
@@ -878,7 +879,18 @@ class Program:
         for n, t in zip(names, params):
             self.declare(n, t)
         self.budget = 12
-        self.body(0, r.randint(2, 6))
+        if r.random() < 0.3:
+            # Only guards and lets before the last return: a body the evaluator runs as one plan.
+            for _ in range(r.randint(1, 4)):
+                if r.random() < 0.5:
+                    local = self.fresh("l")
+                    type_ = r.choice(["int", "int", "float", "string"])
+                    self.emit(f"let {local}: {type_} = {self.expr_of(type_, 1)}")
+                    self.declare(local, type_)
+                else:
+                    self.emit(f"if ({self.int_expr(1)} < {self.int_expr(1)}) {{ return {self.expr_of(returns, 1)} }}")
+        else:
+            self.body(0, r.randint(2, 6))
         if r.random() < 0.5:
             # A last if/else chain whose arms only return (the final else now and then left
             # out, so the chain falls through to the return after it).
@@ -971,6 +983,30 @@ class Program:
         self.emit("}")
         self.classes.append(cls)
 
+    def swapped_callee(self):
+        """One call site whose callee, a global of type any, is given other functions while a
+        loop calls it: of the same count, its parameters of other types or not."""
+        r = self.rng
+        by_count = {}
+        for name, params, _ in self.functions:
+            by_count.setdefault(len(params), []).append((name, params))
+        groups = [group for group in by_count.values() if len(group) > 1] or list(by_count.values())
+        if not groups:
+            return
+        group = r.choice(groups)
+        first, params = group[0]
+        holder = self.fresh("fv")
+        self.emit(f"let {holder}: any = {first}")
+        self.emit(f"for (let si: int = 0; si < {r.randint(6, 14)}; si++) {{")
+        for i, (name, _) in enumerate(group[1:], 1):
+            self.emit(f"    if (si == {r.randint(1, 5) * i}) {{ {holder} = {name} }}")
+        self.push()
+        self.declare("si", "int")
+        args = ["si" if p == "int" else self.expr_of(p, 1) for p in params]
+        self.emit(f"    println({holder}({', '.join(args)}))")
+        self.pop()
+        self.emit("}")
+
     def build(self):
         r = self.rng
         for name in ["x", "n"]:
@@ -1002,6 +1038,7 @@ class Program:
                 self.emit(f"    println({name}({', '.join(args)}))")
                 self.pop()
                 self.emit("}")
+        self.swapped_callee()
         for cls in self.classes:
             name = self.fresh("o")
             self.emit(f"let {name}: {cls[0]} = new {cls[0]}()")
