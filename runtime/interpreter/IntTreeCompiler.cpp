@@ -228,6 +228,36 @@ public:
     // an element read) and `i`, as the full assignment takes them. Reading `x` and `i` allocates
     // nothing, so `v` needs no rooting.
     template <Kind I, size_t V> static void storeElement(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        if constexpr (readInPlace(I) && V < KINDS && readInPlace(Kind(V))) {
+            // A named array, an index and a value found in place, the index in range and the
+            // value fitting as it is: stored with no call, so the store saves no registers;
+            // anything else is done again in full (reading names and constants changes nothing).
+            const Value* stored = inPlace<Kind(V)>(interpreter, cache.storedValue);
+            const Value* held = cache.array ? interpreter.resolveInPlace(*cache.array) : nullptr;
+            const Value* index = inPlace<I>(interpreter, cache.storedIndex);
+            if (stored && held && index && index->tag == ValueType::Int && fitsAsIs(*stored, node.valueCheck)) [[likely]]
+                if (auto* array = held->as<ArrayObject>();
+                    array && uint64_t(index->integer) < array->elements.size() && fitsAsIs(*stored, array->elementCheck)) [[likely]] {
+                    array->elements[size_t(index->integer)] = *stored;
+                    return;
+                }
+            return storeElementAgain<I, V>(interpreter, node, cache);
+        } else {
+            return storeElementFully<I, V>(interpreter, node, cache);
+        }
+    }
+    // Names and constants: read in place with no call (see Interpreter::resolveInPlace).
+    static constexpr bool readInPlace(Kind kind) { return kind == Kind::Constant || kind == Kind::Variable; }
+    template <Kind K> [[gnu::always_inline]] static const Value* inPlace(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        if constexpr (K == Kind::Constant) return operand.value;
+        else return interpreter.resolveInPlace(*operand.variable);
+    }
+    template <Kind I, size_t V>
+    [[gnu::noinline]] static void storeElementAgain(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        storeElementFully<I, V>(interpreter, node, cache);
+    }
+    template <Kind I, size_t V>
+    [[gnu::always_inline]] static void storeElementFully(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
         Value stored;
         if constexpr (V == KINDS) stored = interpreter.evaluate(node.value);
         else stored = value<Kind(V)>(interpreter, cache.storedValue);
@@ -256,6 +286,26 @@ public:
     // element in range is read here, anything else as elementAt reads it.
     template <ElementCache::Source S, Kind I>
     static Value readElement(Interpreter& interpreter, IndexExpr& node, const ElementCache& cache) {
+        if constexpr (S == ElementCache::Named && readInPlace(I)) {
+            // An array and an index found in place, the index in range: read with no call, so
+            // the read saves no registers; anything else is read again in full (reading names
+            // and constants changes nothing).
+            const Value* held = interpreter.resolveInPlace(*cache.array);
+            const Value* index = inPlace<I>(interpreter, cache.index);
+            if (held && index && index->tag == ValueType::Int) [[likely]]
+                if (auto* array = held->as<ArrayObject>(); array && uint64_t(index->integer) < array->elements.size()) [[likely]]
+                    return array->elements[size_t(index->integer)];
+            return readElementAgain<S, I>(interpreter, node, cache);
+        } else {
+            return readElementFully<S, I>(interpreter, node, cache);
+        }
+    }
+    template <ElementCache::Source S, Kind I>
+    [[gnu::noinline]] static Value readElementAgain(Interpreter& interpreter, IndexExpr& node, const ElementCache& cache) {
+        return readElementFully<S, I>(interpreter, node, cache);
+    }
+    template <ElementCache::Source S, Kind I>
+    [[gnu::always_inline]] static Value readElementFully(Interpreter& interpreter, IndexExpr& node, const ElementCache& cache) {
         Value held;
         if constexpr (S == ElementCache::Named) {
             if (const Value* found = interpreter.resolve(*cache.array)) held = *found;

@@ -691,6 +691,9 @@ private:
     void runForFromCondition(ForStmt& node);
     // The storage of a variable along the current scope chain, or null.
     Value* resolve(VariableCache& variable);
+    // The same where it is found without a search (at its address, or a global found before);
+    // null otherwise, when only resolve tells whether it is bound. Calls nothing.
+    Value* resolveInPlace(VariableCache& variable);
     Value* resolveAlongChain(VariableCache& variable);
     bool expandPart(const ExprPtr& expression, std::string& out);
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
@@ -748,6 +751,16 @@ private:
 };
 
 [[gnu::always_inline]] inline Value* Interpreter::resolve(VariableCache& variable) {
+    if (Value* found = resolveInPlace(variable)) [[likely]] return found;
+    return resolveAlongChain(variable);
+}
+
+// Inlined where it is used in optimised builds only: in unoptimised ones each inlined copy
+// takes stack slots of its own in every frame that resolves a name, deep recursion included.
+#ifdef __OPTIMIZE__
+[[gnu::always_inline]]
+#endif
+inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
     // The scope at the variable's address (the innermost one for most names): an address the
     // resolver gave an outer block or an enclosing function is read here too, with no search.
     // The slot is checked: its binding may not be made yet, or sit elsewhere.
@@ -759,7 +772,7 @@ private:
         while (holder && --out);
         if (holder && slot < holder->count && holder->slots[slot].name == variable.name) [[likely]]
             return &holder->slots[slot].value;
-        return resolveAlongChain(variable);
+        return nullptr;
     }
     if (slot < scope->count) {
         if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
@@ -771,7 +784,7 @@ private:
         while (--hops && scope) scope = scope->parent;
         if (scope == globalEnv && variable.run == runId) return variable.global;
     }
-    return resolveAlongChain(variable);
+    return nullptr;
 }
 
 // `x.length()` (LengthShortcut) when `x` holds an array or a string: its length, as the
