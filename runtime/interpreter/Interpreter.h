@@ -427,7 +427,11 @@ private:
                     return returnedBy(static_cast<ReturnStmt&>(*step.statement));
                 continue;
             }
-            declare(static_cast<VarDeclStmt&>(*step.statement));
+            // A `let`, run as runStatements runs it.
+            auto& let = static_cast<VarDeclStmt&>(*step.statement);
+            if (let.runtimeShortcut == LetStoreShortcut) bindCompiled(let);
+            else if (let.runtimeShortcut == LetShortcut) declare(let);
+            else visit(let);
             if (controlSignal != ControlSignal::None) [[unlikely]] return Value();
         }
         return returnedBy(*plan.last);

@@ -42,8 +42,7 @@ enum Shortcut : uint8_t {
     // integer tree (calls, members): both are evaluated and combined, nothing else tested.
     IntPairShortcut = 9,
     // On a function body: ReturnPlanShortcut once its ReturnPlan is made; NoReturnPlanShortcut
-    // when it has none; PendingReturnPlanShortcut while its guards are not all compiled (or its
-    // lets not all run) yet.
+    // when it has none; PendingReturnPlanShortcut while its guards are not all compiled yet.
     ReturnPlanShortcut = 10,
     NoReturnPlanShortcut = 11,
     PendingReturnPlanShortcut = 12,
@@ -226,7 +225,7 @@ struct GuardCache : RuntimeNodeCache {
 // and a last `return e` (a last if/else chain whose arms only return gives guards and a last
 // return too): a call runs these steps in order and returns the value directly, with no
 // statement dispatched and no return signal raised and cleared. Made once every guard's
-// condition is a compiled integer tree and every `let` has run once (LetShortcut).
+// condition is a compiled integer tree; a `let` runs as the statement loop runs it.
 struct ReturnPlan : RuntimeNodeCache {
     struct Step {
         const IntTreeCache* condition; // a guard's; null for a `let`

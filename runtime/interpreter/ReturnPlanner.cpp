@@ -10,7 +10,7 @@ namespace vesk {
 
 namespace {
 
-// Calls after which a body whose guards and lets never all ran is given up on.
+// Calls after which a body whose guards never all compiled is given up on.
 constexpr uint8_t PLAN_ATTEMPTS = 8;
 
 // The return a guard's branch consists of: `return e` or `{ return e }` defining nothing.
@@ -40,10 +40,9 @@ Shape addGuard(IfStmt& guard, ReturnPlan& plan) {
     return Shape::Plan;
 }
 
-// A `let` with an initializer, run by `declare` once it has run before (LetShortcut).
+// A `let` with an initializer: the plan runs it as the statement loop does, by its shortcut.
 Shape addLet(VarDeclStmt& let, ReturnPlan& plan) {
     if (!let.initializer) return Shape::Never;
-    if (let.runtimeShortcut != LetShortcut) return Shape::NotYet; // no call reached it yet
     plan.steps.push_back({nullptr, &let});
     return Shape::Plan;
 }

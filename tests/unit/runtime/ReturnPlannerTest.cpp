@@ -32,9 +32,9 @@ uint8_t planOf(const std::string& body, const std::string& calls) {
 } // namespace
 
 // A body of guards with compiled integer conditions, lets with an initializer and a last
-// return gets a plan once calls have compiled every guard's condition and run every let;
-// anything else in the body rules a plan out for good, and a
-// guard or let that no call reaches leaves the body without one after a few calls.
+// return gets a plan once calls have compiled every guard's condition; anything else in the
+// body rules a plan out for good, and a guard that no call reaches leaves the body without one
+// after a few calls.
 TEST(ReturnPlanner, PlansBodiesOfGuardsAndALastReturn) {
     struct Case {
         const char* body;
@@ -55,10 +55,9 @@ TEST(ReturnPlanner, PlansBodiesOfGuardsAndALastReturn) {
         {"let m: int = n\nreturn m", "f(1)", ReturnPlanShortcut},
         {"if (n < 2) { return n }\nlet a: int = f(n - 1)\nlet b: int = f(n - 2)\nreturn a + b", "f(10)", ReturnPlanShortcut},
         {"let m: int = n * 2\nif (m > 10) { return m }\nreturn n", "f(1)", ReturnPlanShortcut},
-        // The let after the guard is never reached while the guard returns.
-        {"if (n > 0) { return 0 }\nlet m: int = n\nreturn m", "f(1)", PendingReturnPlanShortcut},
-        {"if (n > 0) { return 0 }\nlet m: int = n\nreturn m", "for (let i: int = 0; i < 20; i++) { f(1) }",
-         NoReturnPlanShortcut},
+        // A let after a guard that returns on every call so far: the plan runs it as the
+        // statements would, whenever a call first reaches it.
+        {"if (n > 0) { return 0 }\nlet m: int = n\nreturn m", "f(1)", ReturnPlanShortcut},
         {"let m: int\nreturn n", "f(1)", NoReturnPlanShortcut},
         {"let m: int = n\nm = m + 1\nreturn m", "f(1)", NoReturnPlanShortcut},
         {"if (n < 0) { return 0 }\nprintln(n)\nreturn n", "f(1)", NoReturnPlanShortcut},
