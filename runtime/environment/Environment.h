@@ -115,6 +115,7 @@ public:
         count = 0;
         nameBits = 0;
         captured = false;
+        methodScope = false;
         lazy = nullptr;
     }
 
@@ -124,11 +125,13 @@ public:
     };
 
     // What every lookup and call reads comes first, then the slots, and the map of bindings
-    // beyond them last: the header fits in 40 bytes (the two small fields sit in the padding
+    // beyond them last: the header fits in 40 bytes (the small fields sit in the padding
     // at the end of GcObject), so a scope of one name touches one cache line and one of up to
     // four names two.
     uint8_t count = 0; // slots taken
     bool captured = false;
+    // The scope of a method call: its instance's fields are variables here, and nowhere else.
+    bool methodScope = false;
     Environment* parent;
     uint64_t nameBits = 0; // the bits of every name defined here
     LazyBindings* lazy = nullptr;

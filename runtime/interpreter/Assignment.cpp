@@ -1,5 +1,6 @@
 // Assignment to names, fields, tuple elements and array elements.
 #include "frontend/ast/NodeCast.h"
+#include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
@@ -24,21 +25,28 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
 }
 
 void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Value value) {
-    // Inside a method of this instance the field is also a variable: keep the two in step.
-    // `this` is bound in a method's own scopes only, never in the global one.
-    static const Name thisName("this");
-    const Value* self = nullptr;
-    for (Environment* scope = currentEnv; scope && scope != globalEnv && !self; scope = scope->parent)
-        if (scope->mayBind(thisName.bits())) self = scope->findLocal(thisName);
-    if (self && self->isObject() && self->object == instance) {
-        // Only the method's own scopes: a field new to the instance must not overwrite a
-        // global variable that happens to share its name.
-        for (Environment* scope = currentEnv; scope && scope != globalEnv; scope = scope->parent)
-            if (Value* variable = scope->findLocal(name)) {
-                *variable = value;
-                break;
-            }
+    // Inside a method of this instance the field is also a variable of the method's own scope:
+    // keep the two in step. Only that scope is looked at, so a block's or a closure's local, a
+    // parameter or a global that shares the field's name is never written instead.
+    Environment* scope = currentEnv;
+    Name self = CommonNames::get().self;
+    // Mostly the method's scope is the current one, laid out as the fields, `this`, then the rest.
+    size_t fieldCount = instance->fields.size();
+    if (scope->methodScope && fieldCount < scope->count) [[likely]] {
+        const Environment::Slot& selfSlot = scope->slots[fieldCount];
+        if (selfSlot.name == self && selfSlot.value.tag == ValueType::Object && selfSlot.value.object == instance) {
+            if (Value* variable = scope->findLocal(name)) *variable = value;
+            return;
+        }
     }
+    // A method's scope has the global scope as parent, so a chain holds at most one.
+    for (; scope && scope != globalEnv; scope = scope->parent)
+        if (scope->methodScope) {
+            const Value* bound = scope->findLocal(self);
+            if (bound && bound->tag == ValueType::Object && bound->object == instance)
+                if (Value* variable = scope->findLocal(name)) *variable = value;
+            return;
+        }
 }
 
 void Interpreter::visit(AssignStmt& node) {

@@ -133,8 +133,10 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
         Name(method->name),
         [this, instance, method, call](const std::vector<Value>& args) {
             if (!call->active) return invokeMethod(instance, method, args);
+            // The calling method's own field variables only: a field it added has none, and a
+            // global of that name must not be copied in.
             for (auto& field : instance->fields)
-                if (Value* variable = call->scope->findPtr(field.first)) field.second = *variable;
+                if (Value* variable = call->scope->findLocal(field.first)) field.second = *variable;
             Value result = invokeMethod(instance, method, args);
             if (call->active) {
                 TempRoots roots(*this);
@@ -337,6 +339,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     // Nothing allocates from the collector on the laid-out path before the scope becomes the
     // current one (which keeps it reachable); the general path binds hidden methods first.
     size_t mark = tempRoots.size();
+    scope->methodScope = true;
     if (!site) tempRoots.push_back(Value(instance)); // a call site keeps the instance rooted for the whole call
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
