@@ -202,6 +202,28 @@ Value Interpreter::rootedGeneric(const BinaryExpr& node, Value left, Value right
     return result;
 }
 
+Value Interpreter::textComparisonAgain(const BinaryExpr& node, Value operand, bool literalLeft) {
+    // The literal has no effects, so only its value depends on when it is read: a literal on the
+    // right is read after the operand, and reads as null while a signal is pending.
+    Value text;
+    if (literalLeft || controlSignal == ControlSignal::None) {
+        if (operand.isHeap()) tempRoots.push_back(operand);
+        visit(static_cast<LiteralExpr&>(literalLeft ? *node.left : *node.right));
+        text = lastValue;
+        if (operand.isHeap()) tempRoots.pop_back();
+    }
+    return literalLeft ? genericOperation(node, text, operand) : genericOperation(node, operand, text);
+}
+
+Value Interpreter::rootedJoin(Value left, Value right) {
+    if (left.isHeap()) tempRoots.push_back(left);
+    if (right.isHeap()) tempRoots.push_back(right);
+    Value result = concatenate(left, right);
+    if (right.isHeap()) tempRoots.pop_back();
+    if (left.isHeap()) tempRoots.pop_back();
+    return result;
+}
+
 Value Interpreter::zeroDivisor(const BinaryExpr& node) {
     if (controlSignal == ControlSignal::Throw) [[unlikely]] return Value(); // the divisor threw
     runtimeError("E0026", ResolvedOp(node.resolvedOp) == ResolvedOp::IntDiv ? "division by zero" : "modulo by zero",
@@ -222,6 +244,11 @@ bool isIntOperation(ResolvedOp op) { return op >= ResolvedOp::IntAdd && op <= Re
     Value right = evaluate(node.right);
     tempRoots.pop_back();
     return right;
+}
+
+Value Interpreter::concatPair(BinaryExpr& node) {
+    Value left = evaluate(node.left);
+    return rootedJoin(left, rightOperand(node, left));
 }
 
 void Interpreter::visit(BinaryExpr& node) {
@@ -294,20 +321,15 @@ void Interpreter::visit(BinaryExpr& node) {
                 return Value();
             }
             return Value::fromInt(wrapMod(left.integer, right.integer));
-        case ResolvedOp::StringConcat: {
-            if (left.isHeap()) tempRoots.push_back(left);
-            if (right.isHeap()) tempRoots.push_back(right);
-            Value result = concatenate(left, right);
-            if (right.isHeap()) tempRoots.pop_back();
-            if (left.isHeap()) tempRoots.pop_back();
-            return result;
-        }
+        case ResolvedOp::StringConcat: return rootedJoin(left, right);
         default: break;
         }
         return genericOperation(node, left, right);
     };
     if (!longChain) {
         lastValue = apply(node, evaluate(node.left));
+        if (op == ResolvedOp::StringConcat && fastPaths && controlSignal == ControlSignal::None)
+            node.runtimeShortcut = ConcatPairShortcut;
         // A generic operation on operands read in place or compiled is compiled for the next
         // evaluation.
         // Otherwise, its operands are evaluated as they come (GenericPairShortcut).

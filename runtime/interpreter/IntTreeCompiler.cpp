@@ -5,7 +5,9 @@
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/StringComparison.h"
 #include "runtime/objects/ArrayObject.h"
+#include "runtime/objects/StringObject.h"
 #include "frontend/ast/Statements.h"
 
 #include <algorithm>
@@ -152,6 +154,34 @@ public:
             b = value<R>(interpreter, tree.right);
         }
         return interpreter.genericOperation(*tree.node, a, b);
+    }
+
+    // A comparison of an operand with a plain string literal (on the left when LITERAL_LEFT): a
+    // string operand is compared by its text right here, anything else (or a pending signal) as
+    // the plain evaluator compares it. K is the operand's kind, or KINDS for an operand that is
+    // no tree, evaluated in full.
+    template <TokenType OP, size_t K, bool LITERAL_LEFT> static Value compareText(Interpreter& interpreter, const IntTreeCache& tree) {
+        Value operand;
+        if constexpr (K == KINDS) operand = interpreter.evaluate(LITERAL_LEFT ? tree.node->right : tree.node->left);
+        else operand = value<Kind(K)>(interpreter, tree.left);
+        if (operand.tag == ValueType::String && operand.object && interpreter.controlSignal == ControlSignal::None) [[likely]] {
+            std::string_view text = static_cast<const StringObject*>(operand.object)->view();
+            std::string_view literal = *tree.right.text;
+            return Value::fromBool(LITERAL_LEFT ? textsCompare<OP>(literal, text) : textsCompare<OP>(text, literal));
+        }
+        return interpreter.textComparisonAgain(*tree.node, operand, LITERAL_LEFT);
+    }
+    static constexpr std::array<TokenType, 6> TEXT_COMPARISONS{TokenType::EqualEqual, TokenType::NotEqual, TokenType::Less,
+                                                               TokenType::LessEqual,  TokenType::Greater,  TokenType::GreaterEqual};
+    template <size_t... I> static constexpr auto textTable(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{
+            &compareText<TEXT_COMPARISONS[I / (2 * (KINDS + 1))], (I / 2) % (KINDS + 1), I % 2 == 1>...};
+    }
+    // `kind` is an operand kind, or KINDS for an operand evaluated in full.
+    static IntTreeCache::Eval chooseText(TokenType op, size_t kind, bool literalLeft) {
+        static constexpr auto TABLE = textTable(std::make_index_sequence<TEXT_COMPARISONS.size() * (KINDS + 1) * 2>());
+        size_t index = size_t(std::find(TEXT_COMPARISONS.begin(), TEXT_COMPARISONS.end(), op) - TEXT_COMPARISONS.begin());
+        return TABLE[(index * (KINDS + 1) + kind) * 2 + (literalLeft ? 1 : 0)];
     }
 
     // The value of a statement compiled whole: an operand of kind K read in place (a tree's
@@ -456,6 +486,7 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
         node.runtimeCache)
         return false;
     if (generic && compileNullTest(node)) return true;
+    if (generic && isTextComparison(node.op) && compileTextComparison(node)) return true;
     const bool logic = generic && (node.op == TokenType::AndAnd || node.op == TokenType::OrOr);
     Takes takes = generic ? Takes::Values : floating ? Takes::Numbers : Takes::Integers;
     auto made = std::make_unique<IntTreeCache>();
@@ -531,6 +562,33 @@ void IntTreeCompiler::compile(IndexExpr& node) {
     made->read = Functions::chooseRead(made->source, index);
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = ElementShortcut;
+}
+
+bool IntTreeCompiler::compileTextComparison(BinaryExpr& node) {
+    auto plainText = [](const Expression& operand) -> const std::string* {
+        return operand.runtimeShortcut == PlainStringShortcut ? &static_cast<const LiteralExpr&>(operand).text : nullptr;
+    };
+    bool literalLeft = false;
+    const std::string* text = plainText(*node.right);
+    if (!text && (text = plainText(*node.left))) literalLeft = true;
+    if (!text) return false;
+    auto made = std::make_unique<IntTreeCache>();
+    Kind kind = Kind::Constant;
+    int height = operandOf(literalLeft ? *node.right : *node.left, Takes::Values, kind, made->left);
+    made->right.text = text;
+    made->node = &node;
+    made->form = IntTreeCache::Comparison;
+    made->allocates = true; // the plain evaluator's literal, when the operand is no string
+    if (height < 0 || kind == Kind::Constant) {
+        // Not a tree: evaluated in full, then compared.
+        made->eval = Functions::chooseText(node.op, KINDS, literalLeft);
+        node.runtimeCache = std::move(made);
+        node.runtimeShortcut = TextPairShortcut;
+        return true;
+    }
+    made->leftKind = kind;
+    made->eval = Functions::chooseText(node.op, size_t(kind), literalLeft);
+    return install(node, std::move(made), height + 1);
 }
 
 bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {

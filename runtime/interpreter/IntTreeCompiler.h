@@ -24,7 +24,9 @@ public:
     // gives exactly what the plain evaluator gives: two ints under an operator that cannot fail
     // take it at once, anything else the generic path; `x == null` and `x != null` of a name,
     // `x.f` or `x[i]` compare the kind of `x` with null, which is all equality with null
-    // decides. The operands must have been evaluated once, so their own shortcuts are in place.
+    // decides. A comparison of a string with a plain string literal compares the texts at once
+    // (see compileTextComparison). The operands must have been evaluated once, so their own
+    // shortcuts are in place.
     static bool compile(BinaryExpr& node);
     // The same for unary minus and `not` on a name, a field, an element or a tree.
     static bool compile(UnaryExpr& node);
@@ -48,6 +50,11 @@ private:
     // A generic `x == null` or `x != null` (the null literal on either side) when `x` is read in
     // place; false, the node left as it was, otherwise.
     static bool compileNullTest(BinaryExpr& node);
+    // A generic comparison of a plain string literal with another operand: a tree comparing the
+    // operand's text with the literal's when the operand is read in place or a tree, else
+    // TextPairShortcut (true) with a function that evaluates the operand first; false when no
+    // side is such a literal.
+    static bool compileTextComparison(BinaryExpr& node);
 };
 
 } // namespace vesk

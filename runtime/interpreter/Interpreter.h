@@ -517,6 +517,14 @@ private:
         return rootedGeneric(node, left, right);
     }
     Value rootedGeneric(const BinaryExpr& node, Value left, Value right);
+    // A string join the checker chose (ConcatPairShortcut): both operands, then their texts
+    // joined, each kept reachable while the next step may allocate.
+    Value concatPair(BinaryExpr& node);
+    Value rootedJoin(Value left, Value right);
+    // A comparison of `node`'s plain string literal with `operand`, the other side's value, that
+    // is no case for comparing texts (no string, or a signal pending): the literal's string is
+    // taken as the plain evaluator takes it, and the generic path decides.
+    Value textComparisonAgain(const BinaryExpr& node, Value operand, bool literalLeft);
     Value rightOperand(const BinaryExpr& node, Value left);
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
     [[gnu::always_inline]] void assignName(AssignStmt& node) {
@@ -819,7 +827,8 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
     }
     switch (node.runtimeShortcut) {
     case ConstantShortcut: return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
-    case IntOperandsShortcut: {
+    case IntOperandsShortcut:
+    case TextPairShortcut: {
         auto& tree = *static_cast<const IntTreeCache*>(node.runtimeCache.get());
         return tree.eval(*this, tree);
     }
@@ -831,6 +840,7 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
         break;
     }
     case PlainCallShortcut: visit(static_cast<CallExpr&>(node)); return lastValue;
+    case ConcatPairShortcut: return concatPair(static_cast<BinaryExpr&>(node));
     case IntPairShortcut:
     case GenericPairShortcut:
     case FloatPairShortcut: visit(static_cast<BinaryExpr&>(node)); return lastValue;

@@ -76,7 +76,14 @@ enum Shortcut : uint8_t {
     // = value` (its VarDeclCache's `run`) whose value is read in place (a name, a constant, `x.f`,
     // `x[i]`) or is a compiled tree, an arithmetic one evaluated by the statement's own function.
     NameStoreShortcut = 22,
-    LetStoreShortcut = 23
+    LetStoreShortcut = 23,
+    // On a binary node: a comparison of a plain string literal with an operand that is no tree
+    // (a call, mostly): the operand is evaluated and compared with the literal's text by the
+    // function in its IntTreeCache, which is no tree operand itself.
+    TextPairShortcut = 24,
+    // On a binary node the checker typed a string join, whose chain of links is short enough to
+    // evaluate by recursion: both operands evaluated and joined by Interpreter::concatPair.
+    ConcatPairShortcut = 25
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -126,6 +133,7 @@ struct IntTreeCache : RuntimeNodeCache {
         int64_t constant;
         double number; // a float tree's constant
         const Value* value; // the constant of an operation reading whole values, in its literal's cache
+        const std::string* text; // the plain string literal a text comparison compares with
         VariableCache* variable;
         const IntTreeCache* tree;
         class MemberExpr* field;

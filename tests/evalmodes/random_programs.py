@@ -257,7 +257,17 @@ class Program:
 
     def bool_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["cmp", "cmp", "fcmp", "scmp", "and", "or"] if depth < 2 else ["cmp", "scmp"])
+        kind = r.choice(["cmp", "cmp", "fcmp", "scmp", "lcmp", "and", "or"] if depth < 2 else ["cmp", "scmp", "lcmp"])
+        if kind == "lcmp":
+            # A plain string literal on either side of a comparison; the other side a string of
+            # any form, a value of any kind (ordering those is an error at each run), or a call.
+            literal = r.choice(['""', '"a"', '"b"', '"xy"', '"é"'])
+            operand = r.choice([self.string_expr(depth + 1), f"mixed[abs({self.int_expr(depth + 1)}) % 8]",
+                                f'[3, "a", null, "xy"][abs({self.int_expr(depth + 1)}) % 4]',
+                                f"typeof({self.int_expr(depth + 1)})"])
+            op = r.choice(['==', '!=', '==', '!=', '<', '<=', '>', '>='])
+            return f"{operand} {op} {literal}" if r.random() < 0.5 else f"{literal} {op} {operand}"
+
         if kind == "cmp":
             return f"{self.int_expr(depth + 1)} {r.choice(['<', '<=', '>', '>=', '==', '!='])} {self.int_expr(depth + 1)}"
         if kind == "scmp":
@@ -731,6 +741,8 @@ class Program:
             rows = [[r.randint(-2, 9) for _ in range(r.randint(1, 3))] for _ in range(r.randint(1, 3))]
             self.emit(f"let {name}: int[][] = {rows}")
             self.declare(name, "int[][]")
+        # Values of every kind, read by element and compared with string literals.
+        self.emit('let mixed: any[] = [3, "a", null, 2.5, "xy", [1], "", true]')
         self.throwers = r.random() < 0.5
         if not self.throwers:
             return
