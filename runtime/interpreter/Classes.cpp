@@ -5,6 +5,7 @@
 #include "runtime/interpreter/ReturnPlanner.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/interpreter/ClassDef.h"
+#include "runtime/interpreter/FieldVariableStores.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
 namespace vesk {
@@ -158,6 +159,9 @@ struct MethodCache : FunctionCache {
     std::vector<Name> layoutFields;
     uint64_t layoutBits = 0; // the scope's name bits with that layout
     size_t layoutFieldCount = 0;
+    // The body never changes a field variable but alongside its field (see
+    // mayStoreFieldVariables): with the layout, the call writes nothing back.
+    bool layoutKeepsFields = false;
     Name self = CommonNames::get().self;
     const Name* parameterNames = nullptr; // the parameters' storage, held by `parameters`
     size_t parameterCount = 0;
@@ -198,8 +202,9 @@ namespace {
 
 // Remembers the scope a call laid out when its names were all distinct (`this` and the
 // parameters rebound nothing, nothing went to the map) and no method name hid one of them.
-void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstanceObject& instance,
-                    const Environment& scope, size_t parameterCount, bool methodHidesName) {
+void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclStmt& declaration,
+                    const ClassInstanceObject& instance, const Environment& scope, size_t parameterCount,
+                    bool methodHidesName) {
     size_t fieldCount = instance.fields.size();
     cache.hasLayout = fastPathsEnabled() && !methodHidesName && scope.count == fieldCount + 1 + parameterCount &&
                       scope.count <= Environment::SLOT_COUNT;
@@ -209,6 +214,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     for (const auto& field : instance.fields) cache.layoutFields.push_back(field.first);
     cache.layoutFieldCount = fieldCount;
     cache.layoutBits = scope.nameBits;
+    static const std::vector<Name> noMethods;
+    cache.layoutKeepsFields =
+        !mayStoreFieldVariables(declaration, cache.layoutFields, cls ? cls->methodNames : noMethods);
 }
 
 [[gnu::noinline]] MethodCache& methodCacheOf(const FunctionDeclStmt& declaration) {
@@ -345,7 +353,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     if (!laidOut) [[unlikely]] tempRoots.push_back(scopeValue);
-    if (heapFields) [[unlikely]]
+    // A body that keeps its field variables as they are writes nothing back and compares nothing.
+    bool writesBack = !laidOut || !cache.layoutKeepsFields;
+    if (heapFields && writesBack) [[unlikely]]
         for (size_t i = 0; i < fieldCount; ++i)
             if (before[i].isHeap()) tempRoots.push_back(before[i]); // compared by content later
     if (site) callStack.pushPair(boundName, site->location, cache.name, declaration.location, sourcePath, currentEnv);
@@ -361,11 +371,11 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
                     lazy.define(cls->methodNames[i], i);
                     hidden = true;
                 }
-            rememberLayout(cache, cls, *instance, *scope, cache.parameterCount, hidden);
+            rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, hidden);
         }
         scope->lazy = &lazy;
     } else if (!laidOut) {
-        rememberLayout(cache, cls, *instance, *scope, cache.parameterCount, false);
+        rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, false);
     }
     size_t frames = callStack.size() - (site ? 2 : 1);
     CallerState caller = enterScope(scope);
@@ -412,7 +422,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const ClassInstance
     // binding of the same name. Fields only ever grow at the end, so field i is still the one
     // snapshot i was taken of; in a laid-out scope it is still slot i's variable.
     auto* field = instance->fields.begin();
-    if (laidOut) [[likely]] {
+    if (!writesBack) {
+        field += fieldCount;
+    } else if (laidOut) [[likely]] {
         for (size_t i = 0; i < fieldCount; ++i, ++field)
             if (!sameValue(before[i], scope->slots[i].value)) field->second = scope->slots[i].value;
     } else {
@@ -502,8 +514,6 @@ MemberCache::MethodEntry& Interpreter::addMethodEntry(MemberCache& member, Class
 
 bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
     auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
-    // A field wins over a method.
-    if (instance->fields.mayHold(member.member) && fieldOf(instance, member.member, member.fieldSlot)) return false;
     const MemberCache::MethodEntry& entry = methodEntryOf(member, instance);
     if (entry.index < 0) return false;
     const ClassDef* def = entry.cls;

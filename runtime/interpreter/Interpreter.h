@@ -750,8 +750,8 @@ private:
                             FunctionDeclStmt& declaration, MethodCache& cache, Name boundName);
     Value callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
                            Environment* scope, size_t mark, Name boundName);
-    // A call `x.m(...)` of a method of the script instance `receiver`; false (nothing evaluated)
-    // when `m` is a field or no method of its class.
+    // A call `x.m(...)` of a method of the script instance `receiver`, which has no field `m`
+    // (a field wins over a method); false (nothing evaluated) when `m` is no method of its class.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);
     const MemberCache::MethodEntry& methodEntryOf(MemberCache& member, ClassInstanceObject* instance);
     MemberCache::MethodEntry& addMethodEntry(MemberCache& member, ClassInstanceObject* instance);
