@@ -5,7 +5,7 @@
 #include "runtime/interpreter/ReturnPlanner.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/interpreter/ClassDef.h"
-#include "runtime/interpreter/FieldVariableStores.h"
+#include "runtime/interpreter/FieldVariableUse.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
 namespace vesk {
@@ -159,9 +159,10 @@ struct MethodCache : FunctionCache {
     std::vector<Name> layoutFields;
     uint64_t layoutBits = 0; // the scope's name bits with that layout
     size_t layoutFieldCount = 0;
-    // The body never changes a field variable but alongside its field (see
-    // mayStoreFieldVariables): with the layout, the call writes nothing back.
+    // With the layout: the body never changes a field variable but alongside its field, so the
+    // call writes nothing back; the body never names a sibling method, so none is bound.
     bool layoutKeepsFields = false;
+    bool layoutNamesMethods = true;
     Name self = CommonNames::get().self;
     const Name* parameterNames = nullptr; // the parameters' storage, held by `parameters`
     size_t parameterCount = 0;
@@ -215,8 +216,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     cache.layoutFieldCount = fieldCount;
     cache.layoutBits = scope.nameBits;
     static const std::vector<Name> noMethods;
-    cache.layoutKeepsFields =
-        !mayStoreFieldVariables(declaration, cache.layoutFields, cls ? cls->methodNames : noMethods);
+    FieldVariableUse use = fieldVariableUse(declaration, cache.layoutFields, cls ? cls->methodNames : noMethods);
+    cache.layoutKeepsFields = !use.storesFields;
+    cache.layoutNamesMethods = use.namesMethods;
 }
 
 [[gnu::noinline]] MethodCache& methodCacheOf(const FunctionDeclStmt& declaration) {
@@ -361,8 +363,10 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     if (site) callStack.pushPair(boundName, site->location, cache.name, declaration.location, sourcePath, currentEnv);
     else pushFrame(cache.name, declaration.location, currentEnv);
 
-    MethodInvocation lazy(*this, instance, cls, scope);
-    if (cls) {
+    // Sibling methods are bound on demand, unless the laid-out body never names one.
+    const ClassDef* siblings = laidOut && !cache.layoutNamesMethods ? nullptr : cls;
+    MethodInvocation lazy(*this, instance, siblings, scope);
+    if (siblings) {
         if (!laidOut) {
             // A method name hides a field or parameter of the same name.
             bool hidden = false;

@@ -1,4 +1,4 @@
-#include "runtime/interpreter/FieldVariableStores.h"
+#include "runtime/interpreter/FieldVariableUse.h"
 
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/TreeWalk.h"
@@ -10,14 +10,19 @@ namespace vesk {
 namespace {
 
 // Walks everything a method's body may run, closures and inner functions included; `stopped`
-// once a field variable may be stored into.
+// once both uses are found, or at what cannot be seen through.
 class FieldStoreWalk final : public TreeWalk {
 public:
     FieldStoreWalk(const std::vector<Name>& fields, const std::vector<Name>& methodNames)
         : fields(fields), methodNames(methodNames) {}
 
+    FieldVariableUse use;
+
     void visit(IdentifierExpr& n) override {
-        if (named(methodNames, n.name)) stopped = true;
+        if (named(methodNames, n.name)) {
+            use.namesMethods = use.storesFields = true;
+            stopped = true;
+        }
     }
     void visit(CallExpr& n) override { expr(n.callee), exprs(n.arguments); }
     void visit(LambdaExpr& n) override {
@@ -67,7 +72,10 @@ private:
         return std::find(names.begin(), names.end(), Name(text)) != names.end();
     }
     void declared(const std::string& name) {
-        if (named(fields, name)) stopped = true;
+        if (named(fields, name)) {
+            use.storesFields = true;
+            stopped = use.namesMethods;
+        }
     }
     void stored(Expression* target) {
         if (auto* identifier = nodeAs<IdentifierExpr>(target)) declared(identifier->name);
@@ -81,12 +89,12 @@ private:
 
 } // namespace
 
-bool mayStoreFieldVariables(const FunctionDeclStmt& method, const std::vector<Name>& fields,
-                            const std::vector<Name>& methodNames) {
-    if (!method.body) return false;
+FieldVariableUse fieldVariableUse(const FunctionDeclStmt& method, const std::vector<Name>& fields,
+                                  const std::vector<Name>& methodNames) {
     FieldStoreWalk walk(fields, methodNames);
-    method.body->accept(walk);
-    return walk.stopped;
+    if (method.body) method.body->accept(walk);
+    if (walk.stopped) walk.use.storesFields = walk.use.namesMethods = true;
+    return walk.use;
 }
 
 } // namespace vesk

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "runtime/values/Name.h"
+
+#include <vector>
+
+namespace vesk {
+
+class FunctionDeclStmt;
+
+// What a method's body, closures and inner functions included, may do to the names of its
+// call's scope, as far as its text tells.
+struct FieldVariableUse {
+    // Stores into or declares a name of a field, or stores into a member of a field's name: a
+    // field variable may end the call other than as it began. When false, the write-back has
+    // nothing to write.
+    bool storesFields = false;
+    // Names a method of the class: a sibling method may be bound in the scope (one called by
+    // name copies the fields into the caller's variables, which counts as a store too). When
+    // false, the scope never binds one.
+    bool namesMethods = false;
+};
+
+// Anything that cannot be seen through (`use`, `new`, `await`, interpolation, `match`, classes
+// declared inside) counts as both.
+FieldVariableUse fieldVariableUse(const FunctionDeclStmt& method, const std::vector<Name>& fields,
+                                  const std::vector<Name>& methodNames);
+
+} // namespace vesk
