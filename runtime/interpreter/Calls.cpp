@@ -288,6 +288,8 @@ void Interpreter::visit(CallExpr& node) {
                 member->object->runtimeShortcut == VariableShortcut && member->runtimeCache &&
                 static_cast<const MemberCache*>(member->runtimeCache.get())->stringMethod == StringMethod::Length)
                 node.runtimeShortcut = LengthShortcut;
+            if (node.runtimeShortcut == NoShortcut && fastPaths && controlSignal == ControlSignal::None)
+                considerTextMethod(node, *member);
             return;
         }
         node.runtimeShortcut = PlainCallShortcut;

@@ -396,6 +396,11 @@ private:
     const ValueCheck* siteChecks(CallCache& cache, const CallExpr& node, const FunctionObject& function);
     void refuseArgumentCount(const Name& name, size_t expected, size_t found, const SourceLocation& location);
     bool lengthInPlace(CallExpr& node);
+    // String method calls read in place (TextMethodShortcut): marks `node` when its receiver and
+    // arguments qualify; runs one, taking the full call when the receiver holds no string there.
+    void considerTextMethod(CallExpr& node, const MemberExpr& member);
+    Value textMethodInPlace(CallExpr& node);
+    bool textInPlace(const Expression& object, Value& text);
     void callMember(CallExpr& node, MemberExpr& member);
     void callValue(CallExpr& node, Value callee);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
@@ -841,6 +846,7 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
     }
     case PlainCallShortcut: visit(static_cast<CallExpr&>(node)); return lastValue;
     case ConcatPairShortcut: return concatPair(static_cast<BinaryExpr&>(node));
+    case TextMethodShortcut: return textMethodInPlace(static_cast<CallExpr&>(node));
     case IntPairShortcut:
     case GenericPairShortcut:
     case FloatPairShortcut: visit(static_cast<BinaryExpr&>(node)); return lastValue;

@@ -83,7 +83,12 @@ enum Shortcut : uint8_t {
     TextPairShortcut = 24,
     // On a binary node the checker typed a string join, whose chain of links is short enough to
     // evaluate by recursion: both operands evaluated and joined by Interpreter::concatPair.
-    ConcatPairShortcut = 25
+    ConcatPairShortcut = 25,
+    // On a call of a string method with at most two arguments, seen once: the receiver a name or
+    // `a[i]` of names and constants, each argument a name, a constant, a plain string literal or
+    // a tree that allocates nothing. A string found there takes the method at once
+    // (Interpreter::textMethodInPlace); anything else takes the full call.
+    TextMethodShortcut = 26
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.

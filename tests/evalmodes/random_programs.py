@@ -264,7 +264,10 @@ class Program:
             literal = r.choice(['""', '"a"', '"b"', '"xy"', '"é"'])
             operand = r.choice([self.string_expr(depth + 1), f"mixed[abs({self.int_expr(depth + 1)}) % 8]",
                                 f'[3, "a", null, "xy"][abs({self.int_expr(depth + 1)}) % 4]',
-                                f"typeof({self.int_expr(depth + 1)})"])
+                                f"typeof({self.int_expr(depth + 1)})",
+                                # A string method on an element read in place; some elements hold
+                                # no string and one index lies past the end.
+                                f"mixed[{r.choice(['1', '4', '6', '4', '0', '9'])}].substring({self.int_expr(depth + 1)}, 1)"])
             op = r.choice(['==', '!=', '==', '!=', '<', '<=', '>', '>='])
             return f"{operand} {op} {literal}" if r.random() < 0.5 else f"{literal} {op} {operand}"
 
