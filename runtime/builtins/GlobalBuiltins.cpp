@@ -2,6 +2,7 @@
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/builtins/NumberArguments.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/NameStrings.h"
 #include "runtime/native/BlockingCall.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/objects/ClassInstanceObject.h"
@@ -57,42 +58,6 @@ bool readLine(Interpreter& interp, const Args& args, std::string& line) {
     });
 }
 
-// `typeof` gives one string per type name for the whole run instead of a new one per call: a
-// string never changes, so sharing it is not seen. Names are kept up to a bound, since error
-// objects may carry class names made at run time.
-class TypeNameStrings {
-public:
-    Value of(Interpreter& interp, const Args& args) {
-        static const Name none("void");
-        Name name = args.empty() ? none : scriptTypeNameOf(args[0]);
-        // The names met last sit in a small table by hash, read before the map.
-        Recent& recent = recents[name.hash() % RECENT];
-        if (recent.name == name.entry()) return recent.text;
-        auto found = strings.find(name);
-        if (found != strings.end()) {
-            recent = {name.entry(), found->second};
-            return found->second;
-        }
-        Value text = interp.makeString(name.str());
-        if (strings.size() < LIMIT) {
-            interp.pin(text);
-            strings.emplace(name, text);
-            recent = {name.entry(), text};
-        }
-        return text;
-    }
-
-private:
-    static constexpr size_t LIMIT = 256;
-    static constexpr size_t RECENT = 16;
-    struct Recent {
-        const Name::Entry* name = nullptr;
-        Value text; // pinned: only kept strings enter
-    };
-    std::unordered_map<Name, Value, Name::Hash> strings;
-    std::array<Recent, RECENT> recents{};
-};
-
 Value extreme(const Args& args, bool wantMax) {
     if (args.size() < 2) return Value();
     const Value &a = args[0], &b = args[1];
@@ -143,7 +108,10 @@ void Interpreter::initGlobals() {
         if (end == line.c_str() || errno == ERANGE) return Value::fromFloat(0.0);
         return Value::fromFloat(parsed);
     });
-    define("typeof", [this, names = std::make_shared<TypeNameStrings>()](const Args& args) { return names->of(*this, args); });
+    define("typeof", [this, names = std::make_shared<NameStrings>()](const Args& args) {
+        static const Name none("void");
+        return names->of(*this, args.empty() ? none : scriptTypeNameOf(args[0]));
+    });
     define("sizeof", [](const Args& args) {
         if (args.empty()) return Value::fromInt(0);
         if (args[0].tag == ValueType::String) return Value::fromInt(int64_t(args[0].asString().size()));
@@ -178,9 +146,12 @@ void Interpreter::initGlobals() {
     });
     define("List", [this](const Args&) { return makeArray(); });
     define("Error", [this](const Args& args) {
-        std::string message = !args.empty() ? args[0].asString() : std::string();
-        std::string name = args.size() >= 2 ? args[1].asString() : std::string("Error");
-        return createError(message, name);
+        static const Name usual("Error");
+        const std::string& text = args.size() >= 2 ? args[1].asString() : usual.str();
+        Name name = text.empty() || text == usual.str() ? usual : Name(text);
+        // The message string itself is kept; anything else reads as the empty message.
+        if (!args.empty() && args[0].tag == ValueType::String && args[0].object) return createError(args[0], name);
+        return createError(std::string(), name.str());
     });
     for (const BuiltinModule& module : builtinModules())
         if (module.preloaded && module.build) module.build(*this);

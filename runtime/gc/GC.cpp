@@ -103,7 +103,7 @@ void GC::drain() {
             for (const Value& element : static_cast<TupleObject*>(object)->elements) markValue(element);
             break;
         case GcKind::ClassInstance:
-            for (const auto& field : static_cast<ClassInstanceObject*>(object)->fields) markValue(field.second);
+            for (const auto& field : static_cast<ClassInstanceObject*>(object)->fields.held()) markValue(field.second);
             break;
         case GcKind::Function: markObject(static_cast<FunctionObject*>(object)->closure); break;
         case GcKind::String:

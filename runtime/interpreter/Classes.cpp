@@ -271,6 +271,8 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
                                                            FunctionDeclStmt& declaration, ValueSpan args,
                                                            const CallExpr* site, Name boundName) {
     size_t count = args.size();
+    // An error lent a class's methods makes its own before its fields are copied below.
+    instance->fields.settle();
     // Called at a call site, the call enters the bound method's frame there and the method's own
     // frame together, once the call is admitted with both.
     if (site) {

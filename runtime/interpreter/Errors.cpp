@@ -21,36 +21,15 @@ std::string Interpreter::formatStackTrace(const StackFrame* first, const StackFr
 // The frames are kept and the text written only when something reads it: most error objects
 // are caught and dropped without their "stack" ever being read.
 Value Interpreter::currentTrace() {
-    if (callStack.empty()) return Value(collector.allocateCopy({}));
+    if (callStack.empty()) return errorObjects.emptyText();
     return Value(collector.allocateTrace(callStack.begin(), callStack.end()));
 }
 
 Value Interpreter::createError(const std::string& message, const std::string& name) {
-    const CommonNames& n = CommonNames::get();
     static const Name defaultName("Error");
-    // The usual name is taken as interned: a thrown string makes an error every time.
+    // The usual name is taken as interned: natives make errors by that name often.
     Name errorName = name.empty() || name == defaultName.str() ? defaultName : Name(name);
-    // Room inside for all seven fields, which are new and distinct: appended with no search.
-    ClassInstanceObject* error = collector.allocateInstance(errorName, 7);
-    TempRoots roots(*this);
-    Value self = roots.push(Value(error));
-    error->fields.append(n.message, Value(collector.allocateCopy(message)));
-    error->fields.append(n.name, Value(collector.allocateCopy(errorName.str())));
-    error->fields.append(n.stack, currentTrace());
-    error->fields.append(n.toString, makeNative(n.toString, [this, error](const std::vector<Value>&) {
-        const CommonNames& n = CommonNames::get();
-        return makeString(error->getField(n.name).toString() + ": " + error->getField(n.message).toString());
-    }, self));
-    error->fields.append(n.getMessage, makeNative(n.getMessage, [error](const std::vector<Value>&) {
-        return error->getField(CommonNames::get().message);
-    }, self));
-    error->fields.append(n.getName, makeNative(n.getName, [error](const std::vector<Value>&) {
-        return error->getField(CommonNames::get().name);
-    }, self));
-    error->fields.append(n.stackTrace, makeNative(n.stackTrace, [error](const std::vector<Value>&) {
-        return error->getField(CommonNames::get().stack);
-    }, self));
-    return self;
+    return errorObjects.make(Value(collector.allocateCopy(message)), errorName);
 }
 
 void Interpreter::throwError(const std::string& message, const std::string& name) {
@@ -76,7 +55,8 @@ void Interpreter::visit(ThrowStmt& node) {
     if (controlSignal == ControlSignal::Throw) return; // the value threw first
     TempRoots roots(*this);
     roots.push(value);
-    if (value.tag == ValueType::String) value = roots.push(createError(value.asString(), "Error"));
+    static const Name errorName("Error");
+    if (value.tag == ValueType::String) value = roots.push(createError(value, errorName));
     if (auto* instance = value.as<ClassInstanceObject>()) {
         const Name stack = CommonNames::get().stack;
         const Value* existing = instance->findField(stack);

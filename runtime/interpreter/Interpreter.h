@@ -8,6 +8,7 @@
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
 #include "frontend/ast/ResolvedOp.h"
+#include "runtime/interpreter/ErrorObjects.h"
 #include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/FastPaths.h"
 #include "runtime/interpreter/IntArithmetic.h"
@@ -124,6 +125,8 @@ public:
     }
     // An error object of class `name` ("Error" when empty) with message, name, stack and methods.
     Value createError(const std::string& message, const std::string& name);
+    // The same with the string `message` itself as the message.
+    Value createError(Value message, Name name) { return errorObjects.make(message, name); }
     // Throws a script exception carrying createError(message, name) and the current call stack.
     [[noreturn]] void throwError(const std::string& message, const std::string& name = "Error");
     // Records a runtime error diagnostic (the run goes on).
@@ -322,6 +325,7 @@ private:
     std::vector<std::shared_ptr<Program>> modulePrograms;
     std::unordered_map<Name, std::shared_ptr<ClassDef>, Name::Hash> classes;
     std::vector<Value> pinnedValues;
+    ErrorObjects errorObjects{*this};
     // The strings of one byte each, made when first asked for and pinned (see pieceOf).
     std::array<StringObject*, 256> byteStrings{};
     // Script calls nested deeper than this end the run with a runtime error instead of

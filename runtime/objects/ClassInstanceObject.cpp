@@ -4,7 +4,7 @@
 namespace vesk {
 
 void ClassInstanceObject::markChildren(GC& gc) {
-    for (auto& field : fields) gc.markValue(field.second);
+    for (auto& field : fields.held()) gc.markValue(field.second);
 }
 
 

@@ -5,6 +5,8 @@
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
+#include <cassert>
+
 
 namespace vesk {
 
@@ -20,34 +22,36 @@ public:
     ClassInstanceObject(Name className, size_t inlineFields)
         : GcObject(KIND), className(className), fields(reinterpret_cast<char*>(this) + sizeof(ClassInstanceObject), inlineFields) {}
     static size_t cellBytes(size_t inlineFields) { return sizeof(ClassInstanceObject) + inlineFields * sizeof(FieldMap::Entry); }
+    // The instance whose cell holds `fields` in its inline room: only for an instance the
+    // collector built whose fields have not outgrown that room (the room follows the instance).
+    static ClassInstanceObject& holding(FieldMap& fields) {
+        auto* owner = reinterpret_cast<ClassInstanceObject*>(reinterpret_cast<char*>(fields.held().data()) -
+                                                             sizeof(ClassInstanceObject));
+        assert(&owner->fields == &fields);
+        return *owner;
+    }
     // Fields an instance keeps inside when nothing tells how many it will have.
     static constexpr size_t DEFAULT_INLINE_FIELDS = 4;
 
     void markChildren(GC& gc) override;
-    uint64_t getMemorySize() const override { return 112 + 48 * fields.size(); }
+    uint64_t getMemorySize() const override { return 112 + 48 * fields.held().size(); }
     std::string toString() const override { return "<instance of " + className.str() + ">"; }
 
     // The stored value, or null when there is no such field; never adds one.
     Value getField(Name name) const {
-        auto found = fields.find(name);
-        return found == fields.end() ? Value() : found->second;
+        const Value* found = fields.lookup(name);
+        return found ? *found : Value();
     }
-    bool hasField(Name name) const { return fields.count(name) != 0; }
+    bool hasField(Name name) const { return fields.lookup(name) != nullptr; }
     // Inserts or overwrites.
     void setField(Name name, Value value) { fields[name] = value; }
-    Value* findField(Name name) {
-        auto found = fields.find(name);
-        return found == fields.end() ? nullptr : &found->second;
-    }
+    Value* findField(Name name) { return fields.lookup(name); }
     // The same, looking first at the field position `slot` where an earlier search found the
     // name (a read site remembers it: instances of one class lay out their fields alike), which
     // it updates when the name sits elsewhere.
     Value* findField(Name name, uint32_t& slot) {
         if (Value* remembered = fields.atSlot(slot, name)) [[likely]] return remembered;
-        auto found = fields.find(name);
-        if (found == fields.end()) return nullptr;
-        slot = uint32_t(found - fields.begin());
-        return &found->second;
+        return fields.lookup(name, slot);
     }
 
     const Name className;

@@ -749,6 +749,7 @@ class Program:
         self.throwers = r.random() < 0.5
         if not self.throwers:
             return
+        self.error_reader()
         self.emit("function fail(k: int): int {")
         self.emit(f"    if (k % {r.choice([2, 3, 5])} == 0) {{ throw \"bad \" + k }}")
         thrown = r.choice(["k", "null", 'Error("own", "Mine")'])
@@ -766,6 +767,8 @@ class Program:
         self.emit(f"        let got: int = {r.choice(['relay(k)', '1 + relay(k) * 2', 'relay(k) + relay(k + 1)'])}")
         self.emit("        return got + 1")
         self.emit("    } catch (e) {")
+        if r.random() < 0.5:  # read before it is thrown on
+            self.emit(f"        if (k % {r.choice([3, 5])} == 2) {{ println(\"read\", readError(e)) }}")
         self.emit(f"        if (k % {r.choice([2, 3])} == 0) {{ throw e }}")
         self.emit(f"        if (k % {r.choice([3, 4])} == 1) {{ throw \"again \" + k }}")
         self.emit("        return -1")
@@ -777,6 +780,48 @@ class Program:
         self.emit("async function later(k: int): Future<int> {")
         self.emit(f"    let v: int = {r.choice(['relay(k)', 'guarded(k)'])}")
         self.emit("    return v + 1")
+        self.emit("}")
+
+    # An error object makes its methods when something first looks past its message, name and
+    # stack: each reading below may be the first, in any order.
+    ERROR_READINGS = [
+        ["out = out + \" \" + e.toString()"],
+        ["out = out + \" \" + e.getMessage() + e.getName()"],
+        ["let apart: any = e.getMessage", "e.message = \"re\" + out.length()", "out = out + \" \" + apart()"],
+        ["e.seen = out.length()", "e.seen++", "out = out + \" \" + e.toString() + e.seen"],
+        ["e.message += \"!\"", "out = out + \" \" + e.toString()"],
+        ["out = out + \" \" + typeof(e.stackTrace) + e.stackTrace().length()"],
+        ["out = out + \" {e.nothing} \" + e.getName()"],
+        ["e.getName = \"named\"", "out = out + \" \" + e.getName + e.toString()"],
+        ["out = out + \" \" + (e.toString == e.toString) + (e.getName == e.getMessage)"],
+    ]
+
+    def error_reader(self):
+        """`readError(e)`: a caught value as text; an error object is read in a few of the ways
+        above, the JSON text and a method of a class named like the error among them."""
+        r = self.rng
+        readings = r.sample(self.ERROR_READINGS, r.randint(1, 3))
+        if r.random() < 0.3:
+            self.lines.insert(0, "use encoding")
+            readings.insert(r.randint(0, len(readings)), ["out = out + \" \" + encoding.jsonStringify(e)"])
+        lends = r.random() < 0.4
+        if lends:
+            # Errors named "Mine" get this class's method, which sees all their fields.
+            self.emit("class Mine {")
+            self.emit("    let message: string = \"\"")
+            self.emit("    function shout(): string {")
+            self.emit("        message = message + \"!\"")
+            self.emit("        return message")
+            self.emit("    }")
+            self.emit("}")
+            readings.insert(r.randint(0, len(readings)), ["if (typeof(e) == \"Mine\") { out = out + \" \" + e.shout() }"])
+        self.emit("function readError(e: any): string {")
+        self.emit("    if (typeof(e) != \"Error\" && typeof(e) != \"Mine\") { return \"value {e}\" }")
+        self.emit("    let out: string = typeof(e)")
+        for reading in readings:
+            for line in reading:
+                self.emit("    " + line)
+        self.emit("    return out")
         self.emit("}")
 
     def grid_and_throw_kinds(self, depth):
@@ -813,6 +858,9 @@ class Program:
         else:
             self.emit(f"{grid}[{row}][{self.index_expr(f'{grid}[{row}]')}] = {self.int_expr(1)}")
 
+    def caught_text(self):
+        return "readError(e)" if self.rng.random() < 0.5 else "e"
+
     def st_trycall(self, depth):
         """`relay` called inside a try statement, alone or in a loop whose catch clause may
         leave or go on with the loop; a finally block now and then."""
@@ -844,14 +892,14 @@ class Program:
             else:
                 self.emit(f"    println(\"guarded\", guarded({self.int_expr(1)}))")
             self.emit("} catch (e) {")
-            self.emit("    println(\"caught\", e)")
+            self.emit(f"    println(\"caught\", {self.caught_text()})")
             self.emit("}")
             return
         if shape < 0.6 or self.switch_depth:
             self.emit("try {")
             self.emit(f"    println(\"relayed\", relay({self.int_expr(1)}))")
             self.emit("} catch (e) {")
-            self.emit("    println(\"caught\", e)")
+            self.emit(f"    println(\"caught\", {self.caught_text()})")
             self.emit("}")
             return
         counter = self.fresh("tc")
@@ -862,7 +910,7 @@ class Program:
             self.emit(f"    if ({counter} % 4 == 3) {{ {r.choice(['break', 'continue'])} }}")
         self.emit(f"    println({counter}, {r.choice(['relay', 'guarded'])}({counter} + {self.int_expr(1)}))")
         self.emit("} catch (e) {")
-        self.emit(f"    println(\"caught\", {counter}, e)")
+        self.emit(f"    println(\"caught\", {counter}, {self.caught_text()})")
         self.emit(f"    if ({counter} % {r.choice([2, 3])} == 1) {{ {r.choice(['break', 'continue'])} }}")
         if r.random() < 0.4:
             self.emit("} finally {")
