@@ -27,6 +27,21 @@ public:
         frame.column = column;
         frame.callerScope = callerScope;
     }
+    // A script call's frame, unless `depthLimit` frames are live already (then false, nothing
+    // pushed): one comparison checks the depth and the room, since `room` is never above the
+    // limit last asked for.
+    bool pushWithin(size_t depthLimit, Name functionName, FilePath fileName, uint32_t line, uint32_t column,
+                    Environment* callerScope) {
+        if (count >= room) [[unlikely]]
+            if (!makeRoom(depthLimit)) return false;
+        StackFrame& frame = frames[count++];
+        frame.functionName = functionName;
+        frame.fileName = fileName;
+        frame.line = line;
+        frame.column = column;
+        frame.callerScope = callerScope;
+        return true;
+    }
     // A call that enters two frames at once (a bound method's frame at the call site, then the
     // method's own): one room check for both.
     void pushPair(Name outerName, const SourceLocation& outerAt, Name innerName, const SourceLocation& innerAt,
@@ -61,10 +76,18 @@ private:
         frames.resize(frames.empty() ? 64 : frames.size() * 2);
         capacity = frames.size();
     }
+    // Out of line: grows the storage when it is full, and false when the depth is at the limit.
+    [[gnu::noinline]] bool makeRoom(size_t depthLimit) {
+        if (count >= depthLimit) return false;
+        if (count >= capacity) grow();
+        room = capacity < depthLimit ? capacity : depthLimit;
+        return true;
+    }
 
     std::vector<StackFrame> frames; // [0, count) live; the rest spare
     size_t count = 0;
     size_t capacity = 0; // frames.size(), kept beside the count
+    size_t room = 0;     // frames pushWithin takes with no further check: at most capacity
 };
 
 } // namespace vesk

@@ -102,13 +102,15 @@ void Interpreter::visit(AwaitExpr& node) {
 
 [[gnu::always_inline]] inline Value Interpreter::runCallWithoutSignal(FunctionObject* function, Environment* scope,
                                                                       const SourceLocation& location) {
-    if (!withinCallLimits()) [[unlikely]] {
+    // The frame keeps the caller's scope reachable: it is not on the callee's chain. Pushing it
+    // checks the call depth too.
+    char marker;
+    if (&marker < stackLimit || !callStack.pushWithin(maxCallDepth, function->name, sourcePath, uint32_t(location.line),
+                                                       uint32_t(location.column), currentEnv)) [[unlikely]] {
         refuseCall(location);
         releaseEnvironment(scope);
         return Value();
     }
-    // The frame keeps the caller's scope reachable: it is not on the callee's chain.
-    pushFrame(function->name, location, currentEnv);
     Environment* callerEnv = currentEnv;
     currentEnv = scope;
 #ifndef NDEBUG
@@ -271,9 +273,55 @@ template <bool Counted>
     return evaluate(callee);
 }
 
+// The script function a plain call site was fitted to, when its callee is a name found where
+// it is (a global known for this run that no scope in between binds, or a name at its address)
+// that holds a function of the parameter list the site was fitted to; null otherwise. The name
+// is read on every call, so a reassigned, redefined or shadowed function is seen at once.
+[[gnu::always_inline]] inline FunctionObject* Interpreter::fittedCallee(const CallCache& cache) {
+    if (controlSignal != ControlSignal::None) [[unlikely]] return nullptr;
+    const Value* callee;
+    if (cache.run == runId) [[likely]] {
+        Environment* scope = currentEnv;
+        uint8_t hops = cache.topLevelDepth;
+        if (hops == 2) scope = scope->parent; // a call in the body of a top-level function
+        else while (--hops && scope) scope = scope->parent;
+        if (scope != globalEnv) [[unlikely]] return nullptr;
+        callee = cache.global;
+    } else {
+        if (!cache.calleeName) return nullptr;
+        callee = resolveInPlace(*cache.calleeName);
+        if (!callee) return nullptr;
+    }
+    if (callee->tag != ValueType::Object || !callee->object || callee->object->kind != GcKind::Function) [[unlikely]]
+        return nullptr;
+    auto* function = static_cast<FunctionObject*>(callee->object);
+    return function->parameters.get() == cache.fittedParameters ? function : nullptr;
+}
+
 void Interpreter::visit(CallExpr& node) {
-    if (node.runtimeShortcut != PlainCallShortcut) [[unlikely]] {
-        if (node.runtimeShortcut == LengthShortcut && lengthInPlace(node)) return;
+    // A site fitted to the global function it names goes straight to the call; every other
+    // call, and a fitted site whose name now holds something else, is sorted out of line.
+    DirectCall direct;
+    if (node.runtimeShortcut == PlainCallShortcut) [[likely]] {
+        auto& cache = *static_cast<CallCache*>(node.runtimeCache.get());
+        direct = {fittedCallee(cache), cache.checks};
+    }
+    if (!direct.function) [[unlikely]] {
+        direct = callOtherwise(node);
+        if (!direct.function) return; // called already
+    }
+    lastValue = fillingScope ? callNestedDirect<true>(node, direct.function, direct.checks)
+                             : callDirect<true>(node, direct.function, direct.checks);
+    endCallSite(node);
+}
+
+// Every call that visit(CallExpr) does not take at once: a member call, `x.length()`, a site
+// seen for the first time, a callee that is no global known for this run or no script function
+// called directly, a site fitted to another parameter list. It runs the call itself, or gives
+// back the script function to call directly with the checks its arguments need at this site.
+[[gnu::noinline]] Interpreter::DirectCall Interpreter::callOtherwise(CallExpr& node) {
+    if (node.runtimeShortcut != PlainCallShortcut) {
+        if (node.runtimeShortcut == LengthShortcut && lengthInPlace(node)) return {};
         auto& cache = nodeCache<CallCache>(node, [&] {
             auto made = std::make_unique<CallCache>();
             made->member = nodeAs<MemberExpr>(node.callee.get());
@@ -290,7 +338,7 @@ void Interpreter::visit(CallExpr& node) {
                 node.runtimeShortcut = LengthShortcut;
             if (node.runtimeShortcut == NoShortcut && fastPaths && controlSignal == ControlSignal::None)
                 considerTextMethod(node, *member);
-            return;
+            return {};
         }
         node.runtimeShortcut = PlainCallShortcut;
     }
@@ -299,25 +347,24 @@ void Interpreter::visit(CallExpr& node) {
         auto* function = static_cast<FunctionObject*>(callee.object);
         auto& cache = *static_cast<CallCache*>(node.runtimeCache.get());
         const ValueCheck* checks = cache.checks;
-        if (function->parameters.get() != cache.fittedParameters) [[unlikely]] {
+        if (function->parameters.get() != cache.fittedParameters) {
             if (!function->direct) {
                 callValue(node, callee);
                 endCallSite(node);
-                return;
+                return {};
             }
             if (node.arguments.size() != function->parameterCount) {
                 lastValue = callMiscounted(node, function);
                 endCallSite(node);
-                return;
+                return {};
             }
             checks = siteChecks(cache, node, *function);
         }
-        lastValue = fillingScope ? callNestedDirect<true>(node, function, checks) : callDirect<true>(node, function, checks);
-        endCallSite(node);
-        return;
+        return {function, checks};
     }
     callValue(node, callee);
     endCallSite(node);
+    return {};
 }
 
 // A direct call whose site gives another count of arguments than the function takes: they are
@@ -338,6 +385,15 @@ void Interpreter::visit(CallExpr& node) {
     if (node.arguments.size() == function.parameterCount && fastPaths) {
         cache.fittedParameters = function.parameters.get();
         cache.checks = checks;
+        Expression* callee = node.callee.get();
+        VariableCache* name = callee && callee->runtimeShortcut == VariableShortcut
+                                  ? static_cast<VariableCache*>(callee->runtimeCache.get())
+                                  : nullptr;
+        cache.calleeName = name;
+        bool global = name && name->run == runId && name->topLevelDepth != 0;
+        cache.run = global ? runId : 0;
+        cache.global = global ? name->global : nullptr;
+        cache.topLevelDepth = global ? name->topLevelDepth : 0;
     }
     return checks;
 }

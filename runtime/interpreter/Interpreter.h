@@ -11,6 +11,7 @@
 #include "runtime/interpreter/ErrorObjects.h"
 #include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/FastPaths.h"
+#include "runtime/interpreter/HotInline.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopePool.h"
@@ -395,6 +396,13 @@ private:
     // The call at once when nothing is pending; runCall otherwise.
     Value runCallWithoutSignal(FunctionObject* function, Environment* scope, const SourceLocation& location);
     template <bool Counted> Value callDirect(CallExpr& node, FunctionObject* function, const ValueCheck* checks);
+    // A script function to call directly, with the checks its arguments need at the site.
+    struct DirectCall {
+        FunctionObject* function = nullptr;
+        const ValueCheck* checks = nullptr;
+    };
+    FunctionObject* fittedCallee(const CallCache& cache);
+    DirectCall callOtherwise(CallExpr& node);
     template <bool Counted> Value callNestedDirect(CallExpr& node, FunctionObject* function, const ValueCheck* checks);
     Value callMiscounted(CallExpr& node, FunctionObject* function);
     const ValueCheck* siteChecks(CallCache& cache, const CallExpr& node, const FunctionObject& function);
@@ -429,7 +437,7 @@ private:
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The value a body with a ReturnPlan returns: its steps in order, the first guard that
     // holds picking its return; a `let` that threw or halted the run ends it with null.
-    [[gnu::always_inline]] Value runReturnPlan(const ReturnPlan& plan) {
+    VESK_HOT_INLINE Value runReturnPlan(const ReturnPlan& plan) {
         for (const ReturnPlan::Step& step : plan.steps) {
             if (step.condition) {
                 if (step.condition->eval(*this, *step.condition).isTruthy())
@@ -445,13 +453,13 @@ private:
         }
         return returnedBy(*plan.last);
     }
-    [[gnu::always_inline]] Value returnedBy(ReturnStmt& node) {
+    VESK_HOT_INLINE Value returnedBy(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
         return value;
     }
     // Evaluates the returned value and raises Return (nothing after a halt).
-    [[gnu::always_inline]] void returnFrom(ReturnStmt& node) {
+    VESK_HOT_INLINE void returnFrom(ReturnStmt& node) {
         Value value = node.value ? evaluate(node.value) : Value();
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
         if (controlSignal != ControlSignal::None) [[unlikely]] return; // halted, or the value threw
@@ -810,7 +818,7 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
 
 // `x.length()` (LengthShortcut) when `x` holds an array or a string: its length, as the
 // member call gives it, in `lastValue`; false, nothing evaluated, for any other receiver.
-[[gnu::always_inline]] inline bool Interpreter::lengthInPlace(CallExpr& node) {
+VESK_HOT_INLINE inline bool Interpreter::lengthInPlace(CallExpr& node) {
     auto& member = *static_cast<MemberExpr*>(node.callee.get());
     const Value* receiver = resolve(*static_cast<VariableCache*>(member.object->runtimeCache.get()));
     if (!receiver) return false;
@@ -823,7 +831,7 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
     return true;
 }
 
-[[gnu::always_inline]] inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
+VESK_HOT_INLINE inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
     if (!expression || controlSignal != ControlSignal::None) [[unlikely]] return Value();
     Expression& node = *expression;
     // Names are the commonest and tested first. The other shortcuts go through one jump on

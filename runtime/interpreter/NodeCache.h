@@ -353,6 +353,13 @@ struct CallCache : RuntimeNodeCache {
     // stands for one declaration (see Interpreter::fitSite); the site holds no function.
     const std::vector<Name>* fittedParameters = nullptr;
     const ValueCheck* checks = nullptr;
+    // The callee's name when it is one, read where it is found to fetch the fitted function;
+    // when that name is a global known for run `run`, its storage and the scopes out to it
+    // (VariableCache::topLevelDepth), so the call reads it with no search.
+    VariableCache* calleeName = nullptr;
+    uint64_t run = 0;
+    Value* global = nullptr;
+    uint8_t topLevelDepth = 0;
 };
 
 struct ForCache : RuntimeNodeCache {
