@@ -3,6 +3,7 @@
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/objects/TupleObject.h"
+#include "runtime/interpreter/CompoundArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"
@@ -50,6 +51,8 @@ void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Va
 }
 
 void Interpreter::visit(AssignStmt& node) {
+    // A statement compiled whole, reached other than from a statement list (a loop's step).
+    if (node.runtimeShortcut == NameStoreShortcut || node.runtimeShortcut == ElementAssignShortcut) return storeCompiled(node);
     auto& cache = nodeCache<AssignCache>(node, [&] {
         auto made = std::make_unique<AssignCache>();
         if (auto* identifier = nodeAs<IdentifierExpr>(node.target.get())) {
@@ -80,6 +83,9 @@ void Interpreter::visit(AssignStmt& node) {
     case AssignCache::NameTarget: {
         if (isCompound) {
             storeCompoundName(node, *cache.variable, value);
+            // The value's own shortcut is in place now: later runs may take the statement whole.
+            if (node.runtimeShortcut == CompoundNameShortcut && controlSignal == ControlSignal::None)
+                IntTreeCompiler::compileCompoundName(node, cache);
             break;
         }
         // The value's own shortcut is in place now: later runs may take the statement whole.
@@ -90,19 +96,23 @@ void Interpreter::visit(AssignStmt& node) {
         break;
     }
     case AssignCache::FieldTarget: {
-        // `x.f = value` with `x` a name: stored where the site found the field last when the
-        // value fits as it is; anything else takes the general path below (reading `x` again
-        // does nothing the first read did not).
-        if (!isCompound && fastPaths && !node.checksFieldAtRunTime && cache.member->object->runtimeShortcut == VariableShortcut &&
-            controlSignal == ControlSignal::None && fitsAsIs(value, node.valueCheck)) {
+        // `x.f = value` and `x.f op= value` with `x` a name: stored where the site found the
+        // field last when the value (for `op=`, two numbers combined) fits as it is; anything
+        // else takes the general path below (reading `x` again does nothing the first read did
+        // not).
+        if (fastPaths && !node.checksFieldAtRunTime && cache.member->object->runtimeShortcut == VariableShortcut &&
+            controlSignal == ControlSignal::None) {
             const Value* receiver = resolve(*static_cast<VariableCache*>(cache.member->object->runtimeCache.get()));
             if (receiver && receiver->tag == ValueType::Object && receiver->object &&
                 receiver->object->kind == GcKind::ClassInstance) {
                 auto* instance = static_cast<ClassInstanceObject*>(receiver->object);
                 if (Value* field = instance->fields.atSlot(cache.fieldSlot, cache.name)) {
-                    *field = value;
-                    keepFieldVariable(instance, cache.name, value);
-                    return;
+                    Value stored = value;
+                    if ((!isCompound || compoundNumbers(node.op, *field, value, stored)) && fitsAsIs(stored, node.valueCheck)) {
+                        *field = stored;
+                        keepFieldVariable(instance, cache.name, stored);
+                        return;
+                    }
                 }
             }
         }
@@ -154,20 +164,19 @@ void Interpreter::visit(AssignStmt& node) {
         tempRoots.push_back(object);
         Value index = evaluate(cache.index->index);
         auto* array = object.as<ArrayObject>();
-        if (!array || index.tag != ValueType::Int) break;
-        if (index.integer >= 0 && uint64_t(index.integer) < array->elements.size()) {
-            if (isCompound) {
-                value = compound(node.op, array->elements[size_t(index.integer)], value, node.location);
-                if (size_t(index.integer) >= array->elements.size()) break;
-            }
+        if (isCompound) {
+            storeCompoundElement(node, *cache.index, array, index, value);
+        } else if (!array || index.tag != ValueType::Int) {
+            break;
+        } else if (index.integer >= 0 && uint64_t(index.integer) < array->elements.size()) {
             if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
             if (!fitsAsIs(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, node.value ? node.value->location : node.location);
             array->elements[size_t(index.integer)] = value;
         } else {
             outOfBoundsStore(*cache.index, index.integer, array->elements.size());
         }
-        // Later runs of a plain `x[i] = value` take the short path in runStatements.
-        if (!isCompound && node.runtimeShortcut == NoShortcut && fastPaths &&
+        // Later runs of `x[i] = value` and `x[i] op= value` take the short path in runStatements.
+        if (node.runtimeShortcut == NoShortcut && fastPaths && controlSignal == ControlSignal::None &&
             (cache.index->object->runtimeShortcut == VariableShortcut ||
              (cache.index->object->runtimeShortcut == ElementShortcut &&
               !static_cast<const ElementCache*>(cache.index->object->runtimeCache.get())->mayAllocate)) &&
@@ -197,20 +206,47 @@ void Interpreter::compoundAssignName(AssignStmt& node) {
     VariableCache& variable = *static_cast<AssignCache*>(node.runtimeCache.get())->variable;
     Value value = evaluate(node.value);
     if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
-    if (node.op == TokenType::PlusAssign && value.tag == ValueType::String) {
-        // What compound gives for two strings, without its tests: the text joined in the
-        // left one's growing buffer where it can be.
-        Value* slot = resolve(variable);
-        if (slot && slot->tag == ValueType::String && slot->object) [[likely]] {
-            tempRoots.push_back(value);
-            Value joined(collector.joinStrings(static_cast<const StringObject&>(*slot->object), textOf(value)));
-            tempRoots.pop_back();
-            if (!fitsAsIs(joined, node.valueCheck)) [[unlikely]] joined = admitAssigned(joined, node);
-            *slot = joined;
-            return;
-        }
+    Value result;
+    Value* slot = resolve(variable);
+    if (slot && compoundNumbers(node.op, *slot, value, result) && fitsAsIs(result, node.valueCheck)) [[likely]] {
+        *slot = result;
+        return;
+    }
+    compoundStore(node, variable, value);
+}
+
+void Interpreter::compoundStore(AssignStmt& node, VariableCache& variable, Value value) {
+    Value* slot = resolve(variable);
+    if (node.op == TokenType::PlusAssign && slot && slot->tag == ValueType::String && slot->object) {
+        // What compound gives for a string and anything, without its tests: the text joined in
+        // the left one's growing buffer where it can be.
+        size_t mark = tempRoots.size();
+        if (value.isHeap()) tempRoots.push_back(value);
+        Value joined = concatenate(*slot, value);
+        truncateRoots(mark);
+        if (!fitsAsIs(joined, node.valueCheck)) [[unlikely]] joined = admitAssigned(joined, node);
+        if ((slot = resolve(variable))) *slot = joined;
+        return;
     }
     storeCompoundName(node, variable, value);
+}
+
+void Interpreter::storeCompoundElement(AssignStmt& node, IndexExpr& target, ArrayObject* array, Value index, Value value) {
+    if (!array || index.tag != ValueType::Int) return;
+    if (index.integer < 0 || uint64_t(index.integer) >= array->elements.size())
+        return outOfBoundsStore(target, index.integer, array->elements.size());
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(Value(array));
+    tempRoots.push_back(value);
+    value = compound(node.op, array->elements[size_t(index.integer)], value, node.location);
+    tempRoots.push_back(value);
+    if (uint64_t(index.integer) < array->elements.size()) {
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+        if (!fitsAsIs(value, array->elementCheck)) [[unlikely]]
+            value = admitElement(*array, value, node.value ? node.value->location : node.location);
+        array->elements[size_t(index.integer)] = value;
+    }
+    truncateRoots(mark);
 }
 
 void Interpreter::outOfBoundsStore(const IndexExpr& target, int64_t index, size_t size) {

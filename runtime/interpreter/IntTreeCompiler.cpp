@@ -1,6 +1,7 @@
 #include "runtime/interpreter/IntTreeCompiler.h"
 
 #include "frontend/ast/ResolvedOp.h"
+#include "runtime/interpreter/CompoundArithmetic.h"
 #include "runtime/interpreter/FloatArithmetic.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/Interpreter.h"
@@ -203,6 +204,29 @@ public:
         if (!fitsAsIs(stored, node.valueCheck)) [[unlikely]] stored = interpreter.admitAssigned(stored, node);
         if (Value* slot = interpreter.resolve(*cache.variable)) *slot = stored;
     }
+    // `name op= v`, as Interpreter::compoundAssignName runs it: the value, then the variable's
+    // value; two numbers combined here, anything else left to compoundStore.
+    template <TokenType OP, Kind K>
+    static void storeCompound(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        Value operand = value<K>(interpreter, cache.storedValue);
+        if (interpreter.controlSignal == ControlSignal::Throw) [[unlikely]] return;
+        Value result;
+        Value* slot = interpreter.resolve(*cache.variable);
+        if (slot && compoundNumbers<OP>(*slot, operand, result) && fitsAsIs(result, node.valueCheck)) [[likely]] {
+            *slot = result;
+            return;
+        }
+        interpreter.compoundStore(node, *cache.variable, operand);
+    }
+    static constexpr size_t COMPOUND_OPERATORS = size_t(TokenType::PercentAssign) - size_t(TokenType::PlusAssign) + 1;
+    template <size_t... N> static constexpr auto storeCompoundTable(std::index_sequence<N...>) {
+        return std::array<AssignCache::Store, sizeof...(N)>{
+            &storeCompound<TokenType(size_t(TokenType::PlusAssign) + N / KINDS), Kind(N % KINDS)>...};
+    }
+    static AssignCache::Store chooseCompound(TokenType op, Kind kind) {
+        static constexpr auto TABLE = storeCompoundTable(std::make_index_sequence<COMPOUND_OPERATORS * KINDS>());
+        return TABLE[(size_t(op) - size_t(TokenType::PlusAssign)) * KINDS + size_t(kind)];
+    }
     // `let name = v`, as Interpreter::declare runs it.
     template <size_t OP, Kind L, Kind R, Kind K>
     static void bindLet(Interpreter& interpreter, VarDeclStmt& node, const VarDeclCache& cache) {
@@ -288,18 +312,49 @@ public:
     }
     template <Kind I, size_t V>
     [[gnu::always_inline]] static void storeElementFully(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
-        Value stored;
-        if constexpr (V == KINDS) stored = interpreter.evaluate(node.value);
-        else stored = value<Kind(V)>(interpreter, cache.storedValue);
+        Value stored = storedValue<V>(interpreter, node, cache);
         if (interpreter.controlSignal != ControlSignal::None) [[unlikely]] return;
-        ArrayObject* array = nullptr;
+        ArrayObject* array = storedArray(interpreter, cache);
+        interpreter.storeElement(node, *cache.index, array, value<I>(interpreter, cache.storedIndex), stored);
+    }
+    // The value of `x[i] = v` (or `op= v`): read as kind V, or evaluated when V is KINDS.
+    template <size_t V>
+    [[gnu::always_inline]] static Value storedValue(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        if constexpr (V == KINDS) return interpreter.evaluate(node.value);
+        else return value<Kind(V)>(interpreter, cache.storedValue);
+    }
+    // The array of `x[i] = v`: what the name `x` holds, or the element read that gives it.
+    [[gnu::always_inline]] static ArrayObject* storedArray(Interpreter& interpreter, const AssignCache& cache) {
         if (cache.array) [[likely]] {
             const Value* object = interpreter.resolve(*cache.array);
-            array = object ? object->as<ArrayObject>() : nullptr;
-        } else {
-            array = interpreter.elementOperand(*cache.row).as<ArrayObject>();
+            return object ? object->as<ArrayObject>() : nullptr;
         }
-        interpreter.storeElement(node, *cache.index, array, value<I>(interpreter, cache.storedIndex), stored);
+        return interpreter.elementOperand(*cache.row).as<ArrayObject>();
+    }
+    // `x[i] op= v`: `v`, `x` and `i` as storeElement reads them; an element in range and `v`
+    // that are two numbers are combined here, anything else is left to storeCompoundElement.
+    template <TokenType OP, Kind I, size_t V>
+    static void storeElementCompound(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        Value stored = storedValue<V>(interpreter, node, cache);
+        if (interpreter.controlSignal != ControlSignal::None) [[unlikely]] return;
+        ArrayObject* array = storedArray(interpreter, cache);
+        Value index = value<I>(interpreter, cache.storedIndex);
+        if (array && index.tag == ValueType::Int && uint64_t(index.integer) < array->elements.size()) [[likely]] {
+            Value& element = array->elements[size_t(index.integer)];
+            Value result;
+            if (compoundNumbers<OP>(element, stored, result) && fitsAsIs(result, node.valueCheck) &&
+                fitsAsIs(result, array->elementCheck)) [[likely]] {
+                element = result;
+                return;
+            }
+        }
+        interpreter.storeCompoundElement(node, *cache.index, array, index, stored);
+    }
+    template <size_t... N> static constexpr auto storeCompoundElementTable(std::index_sequence<N...>) {
+        constexpr size_t FORMS = INDEX_KINDS * (KINDS + 1);
+        return std::array<AssignCache::Store, sizeof...(N)>{
+            &storeElementCompound<TokenType(size_t(TokenType::PlusAssign) + N / FORMS), Kind(N % FORMS / (KINDS + 1)),
+                                  N % (KINDS + 1)>...};
     }
     // An index is read without running anything: a constant, a name or a tree (the first
     // three kinds).
@@ -307,9 +362,13 @@ public:
     template <size_t... N> static constexpr auto storeTable(std::index_sequence<N...>) {
         return std::array<AssignCache::Store, sizeof...(N)>{&storeElement<Kind(N / (KINDS + 1)), N % (KINDS + 1)>...};
     }
-    static AssignCache::Store chooseStore(Kind index, size_t stored) {
-        static constexpr auto TABLE = storeTable(std::make_index_sequence<INDEX_KINDS * (KINDS + 1)>());
-        return TABLE[size_t(index) * (KINDS + 1) + stored];
+    static AssignCache::Store chooseStore(TokenType op, Kind index, size_t stored) {
+        constexpr size_t FORMS = INDEX_KINDS * (KINDS + 1);
+        static constexpr auto TABLE = storeTable(std::make_index_sequence<FORMS>());
+        static constexpr auto COMPOUND_TABLE = storeCompoundElementTable(std::make_index_sequence<COMPOUND_OPERATORS * FORMS>());
+        size_t form = size_t(index) * (KINDS + 1) + stored;
+        if (op == TokenType::Assign) return TABLE[form];
+        return COMPOUND_TABLE[(size_t(op) - size_t(TokenType::PlusAssign)) * FORMS + form];
     }
 
     // `x[i]`: the array from its source, then the index, as visit(IndexExpr) takes them; an
@@ -520,7 +579,7 @@ void IntTreeCompiler::compile(AssignStmt& node, AssignCache& cache) {
     Kind index = Kind::Constant, stored = Kind::Constant;
     operandOf(*cache.index->index, Takes::Values, index, cache.storedIndex);
     bool readInPlace = operandOf(*node.value, Takes::Values, stored, cache.storedValue) >= 0;
-    cache.store = Functions::chooseStore(index, readInPlace ? size_t(stored) : KINDS);
+    cache.store = Functions::chooseStore(node.op, index, readInPlace ? size_t(stored) : KINDS);
 }
 
 bool IntTreeCompiler::compileNameStore(AssignStmt& node, AssignCache& cache) {
@@ -528,6 +587,16 @@ bool IntTreeCompiler::compileNameStore(AssignStmt& node, AssignCache& cache) {
     if (!node.value || operandOf(*node.value, Takes::Values, stored, cache.storedValue) < 0) return false;
     cache.store = Functions::chooseNameStore(
         Functions::statementForm(stored, stored == Kind::Tree ? cache.storedValue.tree : nullptr));
+    node.runtimeShortcut = NameStoreShortcut;
+    return true;
+}
+
+bool IntTreeCompiler::compileCompoundName(AssignStmt& node, AssignCache& cache) {
+    Kind operand = Kind::Constant;
+    if (node.op < TokenType::PlusAssign || node.op > TokenType::PercentAssign || !node.value ||
+        operandOf(*node.value, Takes::Values, operand, cache.storedValue) < 0)
+        return false;
+    cache.store = Functions::chooseCompound(node.op, operand);
     node.runtimeShortcut = NameStoreShortcut;
     return true;
 }

@@ -30,7 +30,8 @@ public:
     static bool compile(BinaryExpr& node);
     // The same for unary minus and `not` on a name, a field, an element or a tree.
     static bool compile(UnaryExpr& node);
-    // Chooses the store function of `x[i] = v` with `x` a name or an element read in place
+    // Chooses the store function of `x[i] = v` or `x[i] op= v` (two numbers combined at once,
+    // anything else by Interpreter::storeCompoundElement) with `x` a name or an element read in place
     // (`x[j][i] = v`) and `i` read without running
     // anything (`cache` is its AssignCache): `i` is read as its operand kind reads it, and `v`
     // too when it is a name, constant, field, element or tree; any other `v` is evaluated.
@@ -39,6 +40,9 @@ public:
     // its store function when `v` is read in place or is a compiled tree; false, the node left
     // as it was, otherwise. `v` must have been evaluated once.
     static bool compileNameStore(AssignStmt& node, AssignCache& cache);
+    // The same for `name op= v`: the store function made for the operator and the kind of `v`
+    // combines two numbers itself and leaves anything else to Interpreter::compoundStore.
+    static bool compileCompoundName(AssignStmt& node, AssignCache& cache);
     // The same for `let name = v`: LetStoreShortcut and the cache's `run`.
     static bool compile(VarDeclStmt& node, VarDeclCache& cache);
     // Marks the element read `x[i]` with ElementShortcut and its ElementCache: `x` a name, an

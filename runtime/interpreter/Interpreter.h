@@ -550,10 +550,13 @@ private:
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
         if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
     }
-    // `name op= value` once its target is known (CompoundNameShortcut): a string appended to
-    // a string is joined at once; any other pair takes storeCompoundName, as the full
-    // assignment does.
+    // `name op= value` once its target is known (CompoundNameShortcut): two numbers are
+    // combined at once; anything else takes compoundStore.
     void compoundAssignName(AssignStmt& node);
+    // The store of `name op= value` once the value is read, for what is not two numbers: a
+    // string on the left is joined at once; any other pair takes storeCompoundName, as the full
+    // assignment does.
+    void compoundStore(AssignStmt& node, VariableCache& variable, Value value);
     void storeCompoundName(AssignStmt& node, VariableCache& variable, Value value);
     // An assignment its store function runs whole: `x[i] = value` once its target is known
     // (ElementAssignShortcut: the value, the array and the index in that order, as the full
@@ -562,6 +565,13 @@ private:
     void storeCompiled(AssignStmt& node) {
         auto& cache = *static_cast<const AssignCache*>(node.runtimeCache.get());
         cache.store(*this, node, cache);
+    }
+    // An assignment by the shortcut it has at this moment.
+    [[gnu::always_inline]] void runAssign(AssignStmt& node) {
+        if (node.runtimeShortcut == NameStoreShortcut || node.runtimeShortcut == ElementAssignShortcut) storeCompiled(node);
+        else if (node.runtimeShortcut == NameAssignShortcut) assignName(node);
+        else if (node.runtimeShortcut == CompoundNameShortcut) compoundAssignName(node);
+        else visit(node);
     }
     // A `let` compiled whole (LetStoreShortcut).
     void bindCompiled(VarDeclStmt& node) {
@@ -580,6 +590,9 @@ private:
             value = admitElement(*array, value, node.value ? node.value->location : node.location);
         array->elements[size_t(index.integer)] = value;
     }
+    // The store of `target[index] op= value` once all three are read: the element and the
+    // value combined as compound combines them, then stored as storeElement stores.
+    void storeCompoundElement(AssignStmt& node, IndexExpr& target, ArrayObject* array, Value index, Value value);
     // A `let` with an initializer once its name is known (LetShortcut), as visit(VarDeclStmt) runs it.
     [[gnu::always_inline]] void declare(VarDeclStmt& node) {
         Value value = evaluate(node.initializer);
@@ -908,13 +921,7 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
             else if (statement->runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(*statement));
             else visit(static_cast<VarDeclStmt&>(*statement));
             break;
-        case NodeKind::AssignStmt:
-            if (statement->runtimeShortcut == NameStoreShortcut || statement->runtimeShortcut == ElementAssignShortcut)
-                storeCompiled(static_cast<AssignStmt&>(*statement));
-            else if (statement->runtimeShortcut == NameAssignShortcut) assignName(static_cast<AssignStmt&>(*statement));
-            else if (statement->runtimeShortcut == CompoundNameShortcut) compoundAssignName(static_cast<AssignStmt&>(*statement));
-            else visit(static_cast<AssignStmt&>(*statement));
-            break;
+        case NodeKind::AssignStmt: runAssign(static_cast<AssignStmt&>(*statement)); break;
         default: executeNode(*statement); break;
         }
     }

@@ -5,6 +5,8 @@ Each program is generated from a seed: nested blocks with lets that shadow outer
 and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
 length as a loop limit too), counted and while loops whose limits change while they run
 (names, fields, other threads' work aside), `for` loops stepped by `+= 1` or `= i + 1`,
+every compound operator on int, float and string names, on variables of type any whose kinds
+change, on elements and on fields,
 closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
@@ -300,7 +302,7 @@ class Program:
         r = self.rng
         self.budget -= 1
         if self.quiet:
-            kinds = ["let", "assign", "assign", "assign", "element"]
+            kinds = ["let", "assign", "assign", "assign", "element", "anymix"]
             if depth < 4 and self.budget > 0:
                 kinds += ["block", "if", "switch", "match"] + (["for", "while"] if self.loop_depth < 2 else [])
             if self.visible("int[][]"):
@@ -309,7 +311,7 @@ class Program:
                 kinds += ["breakif"]
             getattr(self, "st_" + r.choice(kinds))(depth)
             return
-        kinds = ["let", "let", "assign", "assign", "print", "print", "append", "element", "push"]
+        kinds = ["let", "let", "assign", "assign", "print", "print", "append", "element", "push", "anymix"]
         if depth < 3 and self.budget > 0:
             kinds += ["block", "if", "switch", "match", "try", "closure"]
             if self.loop_depth < 2:
@@ -357,12 +359,30 @@ class Program:
             return self.st_print(depth) if not self.quiet else None
         name = r.choice(names)
         if type_ == "int":
-            op = r.choice(["=", "+=", "-=", "*="])
-            self.emit(f"{name} {op} {self.int_expr(1)}")
+            op = r.choice(["=", "+=", "-=", "*=", "+=", "/=", "%="])
+            # A divisor now and then zero, reported at every run alike.
+            operand = r.choice([self.int_expr(1), "2", "-3"]) if op in ("/=", "%=") else self.int_expr(1)
+            self.emit(f"{name} {op} {operand}")
         elif type_ == "float":
-            self.emit(f"{name} {r.choice(['=', '+=', '*='])} {self.float_expr(1)}")
+            self.emit(f"{name} {r.choice(['=', '+=', '-=', '*=', '/=', '%='])} {self.float_expr(1)}")
         else:
             self.emit(f"{name} = {self.string_expr(1)}")
+
+    def st_anymix(self, depth):
+        # A variable of type any changed by each compound operator with ints and floats (now
+        # and then a string for `+=`): the kinds a statement meets change from run to run.
+        r = self.rng
+        names = [name for name in self.visible("anynum") if name not in self.protected]
+        if not names or r.random() < 0.25:
+            name = self.fresh("am")
+            self.emit(f"let {name}: any = {r.choice([self.int_expr(1), self.float_expr(1)])}")
+            self.declare(name, "anynum")
+            return
+        op = r.choice(["+=", "-=", "*=", "/=", "%="])
+        operands = [self.int_expr(1), self.float_expr(1), r.choice(["0", "1", "-1", "0.0"])]
+        if op == "+=" and r.random() < 0.15:
+            operands.append(self.string_expr(1))
+        self.emit(f"{r.choice(names)} {op} {r.choice(operands)}")
 
     def st_element(self, depth):
         r = self.rng
@@ -371,7 +391,7 @@ class Program:
             return self.st_let(depth)
         array = r.choice(arrays)
         place = f"{array}[{self.index_expr(array)}]"
-        kind = r.choice(["=", "=", "+=", "-=", "*=", "++", "--"])
+        kind = r.choice(["=", "=", "+=", "-=", "*=", "/=", "%=", "++", "--"])
         if kind in ("++", "--"):
             self.emit(f"{place}{kind}")
         else:
@@ -397,7 +417,7 @@ class Program:
 
     def st_print(self, depth):
         r = self.rng
-        names = [n for t in ("int", "float", "string", "int[]") for n in self.visible(t)]
+        names = [n for t in ("int", "float", "string", "int[]", "anynum") for n in self.visible(t)]
         if names and r.random() < 0.7:
             chosen = r.sample(names, min(len(names), r.randint(1, 3)))
             self.emit(f"println({', '.join(chosen)})")
@@ -653,7 +673,11 @@ class Program:
         for _ in range(r.randint(1, 3)):
             what = r.choice(["field", "method", "nested", "print"])
             if what == "field" and cls[1]:
-                self.emit(f"{name}.{r.choice(cls[1])} = {self.int_expr(1)}")
+                op = r.choice(["=", "=", "+=", "-=", "*=", "/=", "%="])
+                self.emit(f"{name}.{r.choice(cls[1])} {op} {self.int_expr(1)}")
+                if cls[2]:
+                    op = r.choice(["+=", "-=", "*=", "/="])
+                    self.emit(f"{name}.{r.choice(cls[2])} {op} {self.float_expr(1)}")
             elif what == "method" and cls[3]:
                 method, params, _ = r.choice(cls[3])
                 self.emit(f"println({name}.{method}({', '.join(self.expr_of(p, 1) for p in params)}))")
@@ -1014,6 +1038,8 @@ class Program:
                 self.st_for(0, "field")
             self.body(0, r.randint(1, 4))
             self.emit(f"this.{r.choice(int_fields)} += 1")
+            if r.random() < 0.5:
+                self.emit(f"this.{r.choice(int_fields)} {r.choice(['-=', '*=', '/=', '%='])} {self.int_expr(1)}")
             self.emit(f"return {self.int_expr(1)}")
             self.in_method = None
             self.pop()
