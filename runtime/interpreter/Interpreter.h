@@ -716,7 +716,18 @@ private:
     // a runtime error at `location` and null, never the value's payload read as another kind.
     // `what` and `name` say what the place is ("variable", "x") for the error.
     Value admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
-                const std::string& name = std::string());
+                const std::string& name = std::string()) {
+        if (fitsAsIs(value, check)) [[likely]] return value;
+        // A tuple admitted here before, unchanged since: every call passing one comes here.
+        if (auto* tuple = value.as<TupleObject>(); tuple && tuple->admittedAs == check && fastPaths) return value;
+        return admitOtherwise(value, check, location, what, name);
+    }
+    // admit past its first test: a value admitted before comes back at once, the rest (settling,
+    // refusing) is admitSlowly's, so the common cases pay for no large frame.
+    Value admitOtherwise(Value value, ValueCheck check, const SourceLocation& location, const char* what,
+                         const std::string& name);
+    [[gnu::noinline, gnu::cold]] Value admitSlowly(Value value, ValueCheck check, const SourceLocation& location,
+                                                   const char* what, const std::string& name);
     Value admitReturned(Value value, const ReturnStmt& node);
     // The arguments bound in a call's `scope` to the parameters that `checks` names.
     void admitArguments(const std::vector<ValueCheck>& checks, const std::vector<Name>& parameters, Environment& scope,

@@ -212,19 +212,40 @@ bool isLengthOfName(const Expression* e) {
 
 } // namespace
 
-// Recognises `N < limit` / `N++` with a limit that is a constant, a name or `x.length()`, and
-// the sum form.
+// The name a loop's increment steps and by how much: `N++`, `N--`, `N += k`, `N -= k` with k
+// an int literal.
+const IdentifierExpr* steppedCounter(const Statement* increment, int64_t& step) {
+    if (auto* statement = nodeAs<const ExprStmt>(increment)) {
+        auto* unary = nodeAs<const UnaryExpr>(statement->expression.get());
+        if (!unary || (unary->op != TokenType::PlusPlus && unary->op != TokenType::MinusMinus)) return nullptr;
+        step = unary->op == TokenType::PlusPlus ? 1 : -1;
+        return asIdentifier(unary->operand);
+    }
+    auto* assign = nodeAs<const AssignStmt>(increment);
+    if (!assign || (assign->op != TokenType::PlusAssign && assign->op != TokenType::MinusAssign)) return nullptr;
+    auto* amount = nodeAs<const LiteralExpr>(assign->value.get());
+    if (!amount || amount->kind != LiteralExpr::Int || amount->intValue <= 0) return nullptr;
+    step = assign->op == TokenType::PlusAssign ? amount->intValue : -amount->intValue;
+    return asIdentifier(assign->target);
+}
+
+// Recognises `N < limit` / `N++` (or `N <= limit`, or counting down with `>` / `>=` and `N--`,
+// or stepping by a constant) with a limit that is a constant, a name or `x.length()`, and the
+// sum form.
 std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     auto cache = std::make_unique<ForCache>();
     auto* condition = nodeAs<BinaryExpr>(node.condition.get());
-    if (!condition || (condition->op != TokenType::Less && condition->op != TokenType::LessEqual)) return cache;
-    cache->inclusive = condition->op == TokenType::LessEqual;
+    if (!condition) return cache;
+    bool up = condition->op == TokenType::Less || condition->op == TokenType::LessEqual;
+    bool down = condition->op == TokenType::Greater || condition->op == TokenType::GreaterEqual;
+    if (!up && !down) return cache;
+    cache->inclusive = condition->op == TokenType::LessEqual || condition->op == TokenType::GreaterEqual;
     const IdentifierExpr* counter = asIdentifier(condition->left);
     if (!counter || !condition->right) return cache;
-    auto* increment = nodeAs<ExprStmt>(node.increment.get());
-    auto* step = increment ? nodeAs<UnaryExpr>(increment->expression.get()) : nullptr;
-    const IdentifierExpr* stepped = step && step->op == TokenType::PlusPlus ? asIdentifier(step->operand) : nullptr;
-    if (!stepped || stepped->name != counter->name || !node.body) return cache;
+    int64_t step = 0;
+    const IdentifierExpr* stepped = steppedCounter(node.increment.get(), step);
+    if (!stepped || stepped->name != counter->name || !node.body || (step > 0) != up) return cache;
+    cache->step = step;
     // A constant limit is read once. A named one is read again before every iteration, as the
     // loop's `while` spelling reads it: the body, a call it makes or another script thread may
     // change it (in a method the name may even be a field that `this.name = ...` sets).
@@ -235,7 +256,7 @@ std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     if (!cache->constantLimit && !limitName && !cache->lengthLimit) return cache;
     cache->counted = true;
     cache->counter = Name(counter->name);
-    if (cache->lengthLimit || cache->inclusive) return cache;
+    if (cache->lengthLimit || cache->inclusive || cache->step != 1) return cache;
     auto* block = nodeAs<BlockStmt>(node.body.get());
     if (!block || block->statements.size() != 1) return cache;
     auto* assign = nodeAs<AssignStmt>(block->statements[0].get());
@@ -313,7 +334,10 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     }
 
     // Whether the loop's test fails for the counter at `at`.
-    auto past = [&](int64_t at) __attribute__((always_inline)) { return cache.inclusive ? at > limit : at >= limit; };
+    auto past = [&](int64_t at) __attribute__((always_inline)) {
+        if (cache.step > 0) return cache.inclusive ? at > limit : at >= limit;
+        return cache.inclusive ? at < limit : at <= limit;
+    };
     if (past(start)) return true;
     // A body that defines no names runs its statements straight, with no block to visit.
     const StmtList* statements = statementsWithoutScope(node.body);
@@ -334,7 +358,7 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
             runForFromCondition(node);
             break;
         }
-        counter->integer = int64_t(uint64_t(counter->integer) + 1);
+        counter->integer = int64_t(uint64_t(counter->integer) + uint64_t(cache.step));
         if (!cache.constantLimit) {
             // A limit that cannot be read in place, or is no int, leaves the rest of the loop to
             // the ordinary path, which tests the condition afresh.

@@ -172,16 +172,21 @@ std::string refusedValue(const Value& value, ValueCheck check) {
 
 } // namespace
 
-Value Interpreter::admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
-                         const std::string& name) {
-    if (fitsAsIs(value, check)) [[likely]] return value;
+Value Interpreter::admitOtherwise(Value value, ValueCheck check, const SourceLocation& location, const char* what,
+                                  const std::string& name) {
     if (check == ValueCheck::Float && value.tag == ValueType::Int) return Value::fromFloat(double(value.integer));
+    if (!value.isHeap()) return admitSlowly(value, check, location, what, name);
     // An array already held as one of this element type: every call passing it comes here.
     if (auto* array = value.as<ArrayObject>(); array && array->elementCheck == elementCheck(check) &&
                                                array->elementCheck != ValueCheck::None) [[likely]]
         return value;
     // An instance of the class, a tuple of the kinds: every call passing one comes here.
     if (fastPaths && fitsUnchanged(value, check)) return value;
+    return admitSlowly(value, check, location, what, name);
+}
+
+Value Interpreter::admitSlowly(Value value, ValueCheck check, const SourceLocation& location, const char* what,
+                               const std::string& name) {
     if (fits(value, check, true)) {
         settle(value, check);
         return value;

@@ -4,7 +4,8 @@
 Each program is generated from a seed: nested blocks with lets that shadow outer names, switch
 and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
 length as a loop limit too), counted and while loops whose limits change while they run
-(names, fields, other threads' work aside), `for` loops stepped by `+= 1` or `= i + 1`,
+(names, fields, other threads' work aside), `for` loops counting down and stepped by `+= k`,
+`-= k` or `= i + 1`,
 every compound operator on int, float and string names, on variables of type any whose kinds
 change, on elements and on fields,
 closures over counters, classes with fields and
@@ -561,11 +562,19 @@ class Program:
         trace = self.fresh("trace")
         self.emit(f"let {trace}: int = 0")
         self.declare(trace, "int")
-        test = r.choice(["<", "<", "<="])  # up to the limit, or up to and including it
-        # Mostly `i++`; now and then a step the counted loop does not take, so the ordinary
-        # loop runs the body.
-        step = r.choice([f"{counter}++", f"{counter}++", f"{counter}++", f"{counter} += 1", f"{counter} = {counter} + 1"])
-        self.emit(f"for (let {counter}: int = 0; {counter} {test} {limit}; {step}) {{")
+        start = 0
+        if r.random() < 0.3:
+            # Counting down to the limit, by one or by a constant.
+            start = r.randint(0, 9)
+            test = r.choice([">", ">="])
+            step = r.choice([f"{counter}--", f"{counter}--", f"{counter} -= {r.randint(1, 3)}", f"{counter} = {counter} - 1"])
+        else:
+            test = r.choice(["<", "<", "<="])  # up to the limit, or up to and including it
+            # Mostly `i++`; now and then a step by a constant, or one the counted loop does not
+            # take, so the ordinary loop runs the body.
+            step = r.choice([f"{counter}++", f"{counter}++", f"{counter}++", f"{counter} += 1",
+                             f"{counter} += {r.randint(2, 3)}", f"{counter} = {counter} + 1"])
+        self.emit(f"for (let {counter}: int = {start}; {counter} {test} {limit}; {step}) {{")
         self.indent += 1
         self.push()
         self.declare(counter, "loopcounter")
