@@ -8,6 +8,9 @@
 #include "runtime/interpreter/FieldVariableUse.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
+#include <optional>
+#include <span>
+
 namespace vesk {
 
 // Shared by one method call and the sibling-method natives it made; `active` until the call ends.
@@ -244,7 +247,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     const Name* expected = cache.layoutFields.data();
     Environment::Slot* slot = scope.slots;
     bool heap = false;
-    for (const auto& field : instance.fields) {
+    for (const auto& field : instance.fields.held()) { // settled before the call
         if (field.first != *expected++) [[unlikely]]
             return false;
         slot->name = field.first;
@@ -367,19 +370,20 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
 
     // Sibling methods are bound on demand, unless the laid-out body never names one.
     const ClassDef* siblings = laidOut && !cache.layoutNamesMethods ? nullptr : cls;
-    MethodInvocation lazy(*this, instance, siblings, scope);
+    std::optional<MethodInvocation> lazy;
     if (siblings) {
+        lazy.emplace(*this, instance, siblings, scope);
         if (!laidOut) {
             // A method name hides a field or parameter of the same name.
             bool hidden = false;
             for (size_t i = 0; i < cls->methodNames.size(); ++i)
                 if (scope->findLocal(cls->methodNames[i]) && cls->findMethod(cls->methodNames[i]) == int(i)) {
-                    lazy.define(cls->methodNames[i], i);
+                    lazy->define(cls->methodNames[i], i);
                     hidden = true;
                 }
             rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, hidden);
         }
-        scope->lazy = &lazy;
+        scope->lazy = &*lazy;
     } else if (!laidOut) {
         rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, false);
     }
@@ -403,17 +407,17 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     } catch (const VeskException& exception) {
         // As in a function call: a script exception goes on as the signal again.
         ControlSignal callerSignal = caller.signal;
-        unwindMethod(caller, lazy, scope, frames, mark);
+        unwindMethod(caller, lazy ? &*lazy : nullptr, scope, frames, mark);
         if (callerSignal != ControlSignal::None || controlSignal == ControlSignal::Halt) throw;
         raiseThrow(exception);
         return Value();
     } catch (...) {
-        unwindMethod(caller, lazy, scope, frames, mark);
+        unwindMethod(caller, lazy ? &*lazy : nullptr, scope, frames, mark);
         throw;
     }
     if (controlSignal == ControlSignal::Throw) [[unlikely]] {
         ControlSignal callerSignal = caller.signal;
-        unwindMethod(caller, lazy, scope, frames, mark);
+        unwindMethod(caller, lazy ? &*lazy : nullptr, scope, frames, mark);
         thrownOver = ControlSignal::None;
         if (callerSignal != ControlSignal::None) throwPendingException(); // the caller's signal stays
         controlSignal = ControlSignal::Throw;
@@ -427,7 +431,8 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     // at: a field added during the call has no variable here, and must not pick up an outer
     // binding of the same name. Fields only ever grow at the end, so field i is still the one
     // snapshot i was taken of; in a laid-out scope it is still slot i's variable.
-    auto* field = instance->fields.begin();
+    std::span<FieldMap::Entry> held = instance->fields.held(); // settled when the call began
+    auto* field = held.data();
     if (!writesBack) {
         field += fieldCount;
     } else if (laidOut) [[likely]] {
@@ -442,16 +447,16 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
             if (variable && !sameValue(before[i], *variable)) field->second = *variable;
         }
     }
-    for (; field != instance->fields.end(); ++field) // fields the call added
+    for (; field != held.data() + held.size(); ++field) // fields the call added
         if (Value* variable = scope->findLocal(field->first)) field->second = *variable;
 
     if (scope->captured) [[unlikely]] {
         // Binding the remaining methods allocates, and the scope is no longer the current one.
         tempRoots.push_back(scopeValue);
         tempRoots.push_back(result);
-        lazy.finish();
+        if (lazy) lazy->finish();
     } else {
-        lazy.finish();
+        if (lazy) lazy->finish();
         releaseEnvironment(scope);
     }
     if (site) callStack.truncate(frames);
@@ -466,7 +471,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
 // Left by an exception: no field is written back. A captured scope gets its remaining methods
 // bound, which allocates: it is no longer the current one, so it stays rooted until then (the
 // thrown value roots itself, or is a root of the evaluation state).
-[[gnu::noinline]] void Interpreter::unwindMethod(const CallerState& caller, MethodInvocation& lazy,
+[[gnu::noinline]] void Interpreter::unwindMethod(const CallerState& caller, MethodInvocation* lazy,
                                                  Environment* scope, size_t frames, size_t mark) {
     callStack.truncate(frames);
     leaveScope(caller);
@@ -474,7 +479,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     tempRoots.push_back(scopeValue);
-    lazy.finish();
+    if (lazy) lazy->finish();
     releaseEnvironment(scope);
     truncateRoots(mark);
 }
@@ -523,19 +528,24 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
     const MemberCache::MethodEntry& entry = methodEntryOf(member, instance);
     if (entry.index < 0) return false;
     const ClassDef* def = entry.cls;
-    const std::shared_ptr<FunctionDeclStmt>& method = def->methods[size_t(entry.index)];
-    if (RuntimeNodeCache* known = method->runtimeCache.get()) {
+    FunctionDeclStmt& method = *def->methods[size_t(entry.index)];
+    if (RuntimeNodeCache* known = method.runtimeCache.get()) {
         auto& cache = static_cast<MethodCache&>(*known);
         if (cache.hasLayout && cache.layoutClass == def && cache.layoutFieldCount == instance->fields.size() &&
-            !method->isAsync) [[likely]] {
-            lastValue = callLaidOutMethod(node, instance, def, *method, cache, member.member);
-            return true;
-        }
+            !method.isAsync) [[likely]]
+            return callLaidOutMethod(node, instance, method, cache);
     }
+    return callMethodGenerally(node, member, instance, def, def->methods[size_t(entry.index)]);
+}
+
+// A method call whose scope is laid out name by name, or an async method's.
+[[gnu::noinline]] bool Interpreter::callMethodGenerally(CallExpr& node, MemberCache& member,
+                                                        ClassInstanceObject* instance, const ClassDef* def,
+                                                        const std::shared_ptr<FunctionDeclStmt>& method) {
     uint64_t generation = classGeneration;
     size_t mark = tempRoots.size();
     size_t frames = callStack.size();
-    tempRoots.push_back(receiver); // keeps the instance reachable for the whole call
+    tempRoots.push_back(Value(instance)); // keeps the instance reachable for the whole call
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
     size_t count = tempRoots.size() - mark - 1;
     if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
@@ -572,13 +582,13 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
 }
 
 // A call of a method whose scope layout is known for the instance's class: the arguments are
-// evaluated straight into a new scope, which the evaluation state's filling pair keeps
-// reachable with the instance meanwhile, as a direct function call does (an outer pair waits on
-// the temporary roots). They arrive in the first slots and move up to their parameters' slots
-// after the fields and `this`, which are copied in afterwards: an argument may change a field.
-[[gnu::noinline]] Value Interpreter::callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance,
-                                                       const ClassDef* def, FunctionDeclStmt& declaration,
-                                                       MethodCache& cache, Name boundName) {
+// evaluated straight into their parameters' slots of a new scope, which the evaluation state's
+// filling pair keeps reachable with the instance meanwhile, as a direct function call does (an
+// outer pair waits on the temporary roots). The slots of the fields and `this` before them hold
+// null until the fields are copied in afterwards: an argument may change a field. The bound
+// method is the one named at the call, so its frame takes the method's name.
+[[gnu::noinline]] bool Interpreter::callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance,
+                                                      FunctionDeclStmt& declaration, MethodCache& cache) {
     size_t fieldCount = cache.layoutFieldCount;
     size_t n = cache.parameterCount;
     uint64_t generation = classGeneration;
@@ -591,48 +601,52 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
         scope = acquireEnvironment(globalEnv); // empty: a pooled scope was reset
         fillingScope = scope;
         Environment::Slot* slots = scope->slots;
+        for (size_t k = 0; k <= fieldCount; ++k) slots[k].value.tag = ValueType::Null; // nothing to mark
+        scope->count = uint8_t(fieldCount + 1);
+        Environment::Slot* parameter = slots + fieldCount + 1;
         for (const auto& argument : node.arguments) {
             Value value = evaluate(argument); // extra arguments are evaluated and dropped
             if (i < n) {
-                slots[i].name = cache.parameterNames[i];
-                slots[i].value = value;
-                scope->count = uint8_t(i + 1);
+                parameter->name = cache.parameterNames[i];
+                parameter->value = value;
+                ++parameter;
+                scope->count = uint8_t(fieldCount + 2 + i);
             }
             ++i;
         }
     }
     Environment::Slot* slots = scope->slots;
     // From here the instance stays rooted for the whole call (a method may rebind `this`).
-    tempRoots.push_back(Value(instance));
+    Value instanceValue;
+    instanceValue.tag = ValueType::Object;
+    instanceValue.object = instance;
+    tempRoots.push_back(instanceValue);
     auto giveUp = [&] {
         releaseEnvironment(scope);
         truncateRoots(mark);
-        return Value();
+        lastValue = Value();
+        return true;
     };
     if (controlSignal != ControlSignal::None) [[unlikely]] // an argument stopped the run or threw: no call
         return giveUp();
     if (i != n) [[unlikely]] {
         giveUp();
         refuseArgumentCount(cache.name, n, i, node.location);
-        return Value();
+        return true;
     }
-    if (generation != classGeneration || instance->fields.size() != fieldCount) [[unlikely]]
-        return callUnlaidMethod(node, instance, declaration, scope, mark, boundName);
-    if (!methodCallAdmitted(declaration, boundName, node)) [[unlikely]]
+    // Nothing below allocates until the scope is current (or rooted on the general path).
+    if (generation != classGeneration || instance->fields.held().size() != fieldCount) [[unlikely]]
+        return callUnlaidMethod(node, instance, declaration, scope, mark, fieldCount);
+    if (!methodCallAdmitted(declaration, cache.name, node)) [[unlikely]]
         return giveUp();
-    // Up to their own slots, last first: nothing can collect until the scope is current.
-    for (size_t k = n; k-- > 0;) slots[fieldCount + 1 + k] = slots[k];
     union Snapshot {
         Snapshot() {} // every value used is written first
         Value values[Environment::SLOT_COUNT];
     } snapshot;
     Value* before = snapshot.values;
     bool heapFields;
-    if (!layFields(*instance, cache, *scope, before, heapFields)) [[unlikely]] {
-        for (size_t k = 0; k < n; ++k) slots[k] = slots[fieldCount + 1 + k];
-        return callUnlaidMethod(node, instance, declaration, scope, mark, boundName);
-    }
-    scope->count = uint8_t(fieldCount + 1 + n);
+    if (!layFields(*instance, cache, *scope, before, heapFields)) [[unlikely]]
+        return callUnlaidMethod(node, instance, declaration, scope, mark, fieldCount);
     if (const std::vector<ValueCheck>* checks = cache.parameterChecks.get();
         checks && node.argumentsProvenFor != declaration.body.get()) {
         bool fit = true;
@@ -642,35 +656,39 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
     }
     Value result;
     try {
-        result = runInMethodScope(instance, def, declaration, cache, scope, true, fieldCount, before, heapFields, &node,
-                                  boundName);
+        result = runInMethodScope(instance, cache.layoutClass, declaration, cache, scope, true, fieldCount, before,
+                                  heapFields, &node, cache.name);
     } catch (...) {
         truncateRoots(mark);
         throw;
     }
     tempRoots.pop_back(); // the instance: the call left the roots as it found them
-    return result;
+    lastValue = result;
+    return true;
 }
 
 // The laid-out call's arguments, once the instance or its class changed under them: taken out
-// of the scope they were evaluated into and passed to the general call.
-[[gnu::noinline]] Value Interpreter::callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance,
-                                                      FunctionDeclStmt& declaration, Environment* scope, size_t mark,
-                                                      Name boundName) {
+// of the scope they were evaluated into (after `fieldCount` field slots and `this`) and passed
+// to the general call.
+[[gnu::noinline]] bool Interpreter::callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance,
+                                                     FunctionDeclStmt& declaration, Environment* scope, size_t mark,
+                                                     size_t fieldCount) {
     size_t argumentsAt = tempRoots.size();
-    for (uint8_t slot = 0; slot < scope->count; ++slot) tempRoots.push_back(scope->slots[slot].value);
+    for (size_t slot = fieldCount + 1; slot < scope->count; ++slot) tempRoots.push_back(scope->slots[slot].value);
     releaseEnvironment(scope);
     size_t frames = callStack.size();
     Value result;
     try {
-        result = runMethod(instance, knownClassOf(instance), declaration, tempRoots.view(argumentsAt), &node, boundName);
+        result = runMethod(instance, knownClassOf(instance), declaration, tempRoots.view(argumentsAt), &node,
+                           Name(declaration.name));
     } catch (...) {
         callStack.truncate(frames);
         truncateRoots(mark);
         throw;
     }
     truncateRoots(mark);
-    return result;
+    lastValue = result;
+    return true;
 }
 
 } // namespace vesk

@@ -783,17 +783,20 @@ private:
     Value runInMethodScope(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration,
                            MethodCache& cache, Environment* scope, bool laidOut, size_t fieldCount,
                            const Value* before, bool heapFields, const CallExpr* site, Name boundName);
-    void unwindMethod(const CallerState& caller, MethodInvocation& lazy, Environment* scope, size_t frames,
+    void unwindMethod(const CallerState& caller, MethodInvocation* lazy, Environment* scope, size_t frames,
                       size_t mark);
     // `x.m(...)` at `node` when the method's scope layout fits the instance: the arguments go
     // straight into the new scope (see callDirect).
-    Value callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance, const ClassDef* def,
-                            FunctionDeclStmt& declaration, MethodCache& cache, Name boundName);
-    Value callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
-                           Environment* scope, size_t mark, Name boundName);
+    bool callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
+                           MethodCache& cache);
+    bool callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
+                          Environment* scope, size_t mark, size_t fieldCount);
     // A call `x.m(...)` of a method of the script instance `receiver`, which has no field `m`
     // (a field wins over a method); false (nothing evaluated) when `m` is no method of its class.
+    // Otherwise the result is in lastValue.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);
+    bool callMethodGenerally(CallExpr& node, MemberCache& member, ClassInstanceObject* instance,
+                             const ClassDef* def, const std::shared_ptr<FunctionDeclStmt>& method);
     const MemberCache::MethodEntry& methodEntryOf(MemberCache& member, ClassInstanceObject* instance);
     MemberCache::MethodEntry& addMethodEntry(MemberCache& member, ClassInstanceObject* instance);
     Name lastClassName;
