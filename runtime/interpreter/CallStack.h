@@ -20,12 +20,7 @@ public:
 
     void push(Name functionName, FilePath fileName, uint32_t line, uint32_t column, Environment* callerScope) {
         if (count == capacity) [[unlikely]] grow();
-        StackFrame& frame = frames[count++];
-        frame.functionName = functionName;
-        frame.fileName = fileName;
-        frame.line = line;
-        frame.column = column;
-        frame.callerScope = callerScope;
+        place(functionName, fileName, line, column, callerScope);
     }
     // A script call's frame, unless `depthLimit` frames are live already (then false, nothing
     // pushed): one comparison checks the depth and the room, since `room` is never above the
@@ -34,12 +29,7 @@ public:
                     Environment* callerScope) {
         if (count >= room) [[unlikely]]
             if (!makeRoom(depthLimit)) return false;
-        StackFrame& frame = frames[count++];
-        frame.functionName = functionName;
-        frame.fileName = fileName;
-        frame.line = line;
-        frame.column = column;
-        frame.callerScope = callerScope;
+        place(functionName, fileName, line, column, callerScope);
         return true;
     }
     // A call that enters two frames at once (a bound method's frame at the call site, then the
@@ -47,18 +37,8 @@ public:
     void pushPair(Name outerName, const SourceLocation& outerAt, Name innerName, const SourceLocation& innerAt,
                   FilePath fileName, Environment* callerScope) {
         if (count + 2 > capacity) [[unlikely]] grow();
-        StackFrame* frame = &frames[count];
-        count += 2;
-        frame[0].functionName = outerName;
-        frame[0].fileName = fileName;
-        frame[0].line = uint32_t(outerAt.line);
-        frame[0].column = uint32_t(outerAt.column);
-        frame[0].callerScope = nullptr;
-        frame[1].functionName = innerName;
-        frame[1].fileName = fileName;
-        frame[1].line = uint32_t(innerAt.line);
-        frame[1].column = uint32_t(innerAt.column);
-        frame[1].callerScope = callerScope;
+        place(outerName, fileName, uint32_t(outerAt.line), uint32_t(outerAt.column), nullptr);
+        place(innerName, fileName, uint32_t(innerAt.line), uint32_t(innerAt.column), callerScope);
     }
     void pop() {
         if (count != 0) --count;
@@ -72,6 +52,16 @@ public:
     operator std::vector<StackFrame>() const { return std::vector<StackFrame>(begin(), end()); }
 
 private:
+    // The next frame, filled in; the room for it is checked by the caller.
+    [[gnu::always_inline]] void place(Name functionName, FilePath fileName, uint32_t line, uint32_t column,
+                                      Environment* callerScope) {
+        StackFrame& frame = frames[count++];
+        frame.functionName = functionName;
+        frame.fileName = fileName;
+        frame.line = line;
+        frame.column = column;
+        frame.callerScope = callerScope;
+    }
     void grow() {
         frames.resize(frames.empty() ? 64 : frames.size() * 2);
         capacity = frames.size();

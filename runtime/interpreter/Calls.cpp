@@ -328,16 +328,21 @@ void Interpreter::visit(CallExpr& node) {
             return made;
         });
         if (MemberExpr* member = cache.member) {
-            callMember(node, *member);
-            endCallSite(node);
-            if (!fitsAsIs(lastValue, node.resultCheck)) [[unlikely]]
-                lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");
-            if (node.runtimeShortcut == NoShortcut && fastPaths && node.arguments.empty() &&
-                member->object->runtimeShortcut == VariableShortcut && member->runtimeCache &&
-                static_cast<const MemberCache*>(member->runtimeCache.get())->stringMethod == StringMethod::Length)
+            memberCall(node);
+            if (node.runtimeShortcut != NoShortcut || !fastPaths) return {};
+            // Later calls: the length or a string method read in place, or the member call
+            // straight from evaluate. A name that is no string method takes the member call at
+            // once; one that is waits for a second call, by when the receiver and the arguments
+            // have their own shortcuts.
+            StringMethod method = member->runtimeCache ? static_cast<const MemberCache*>(member->runtimeCache.get())->stringMethod
+                                                       : StringMethod::None;
+            if (node.arguments.empty() && member->object->runtimeShortcut == VariableShortcut &&
+                method == StringMethod::Length)
                 node.runtimeShortcut = LengthShortcut;
-            if (node.runtimeShortcut == NoShortcut && fastPaths && controlSignal == ControlSignal::None)
+            else if (controlSignal == ControlSignal::None && method != StringMethod::None)
                 considerTextMethod(node, *member);
+            if (node.runtimeShortcut == NoShortcut && (method == StringMethod::None || ++cache.memberCalls >= 2))
+                node.runtimeShortcut = MemberCallShortcut;
             return {};
         }
         node.runtimeShortcut = PlainCallShortcut;
@@ -398,16 +403,17 @@ void Interpreter::visit(CallExpr& node) {
     return checks;
 }
 
-// Kept out of line: a plain call of a script function then saves few registers.
-[[gnu::noinline]] void Interpreter::callMember(CallExpr& node, MemberExpr& member) {
+// Inlined only into memberCall, which is out of line: a plain call of a script function then
+// saves few registers.
+[[gnu::always_inline]] inline void Interpreter::callMember(CallExpr& node, MemberExpr& member) {
     RuntimeNodeCache* known = member.runtimeCache.get();
     MemberCache& memberCache = known ? static_cast<MemberCache&>(*known) : memberCacheOf(member);
     // The receiver is evaluated once, whatever it turns out to be.
     Value receiver = evaluate(member.object);
     if (receiver.tag == ValueType::String) {
-        if (fastPathsEnabled() && callInlineStringMethod(node, memberCache.stringMethod, receiver)) return;
+        if (fastPaths && callInlineStringMethod(node, memberCache.stringMethod, receiver)) return;
     } else if (receiver.as<ArrayObject>()) {
-        if (fastPathsEnabled() && callInlineArrayMethod(node, memberCache.arrayMethod, receiver)) return;
+        if (fastPaths && callInlineArrayMethod(node, memberCache.arrayMethod, receiver)) return;
     } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
         // A field wins over a method: a module's function is called from the one lookup.
         if (instance->fields.mayHold(memberCache.member)) [[unlikely]] {
@@ -422,6 +428,14 @@ void Interpreter::visit(CallExpr& node) {
     Value callee = memberOf(receiver, member);
     tempRoots.pop_back();
     callValue(node, callee);
+}
+
+[[gnu::noinline]] Value Interpreter::memberCall(CallExpr& node) {
+    callMember(node, static_cast<MemberExpr&>(*node.callee));
+    endCallSite(node);
+    if (!fitsAsIs(lastValue, node.resultCheck)) [[unlikely]]
+        lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");
+    return lastValue;
 }
 
 // Any other callee: it and the arguments stay rooted while the call runs.

@@ -414,6 +414,9 @@ private:
     Value textMethodInPlace(CallExpr& node);
     bool textInPlace(const Expression& object, Value& text);
     void callMember(CallExpr& node, MemberExpr& member);
+    // `x.m(...)` at its site (MemberCallShortcut): the member call, then the site's checks of
+    // its result and of a script exception it left pending; the value is in `lastValue` too.
+    Value memberCall(CallExpr& node);
     void callValue(CallExpr& node, Value callee);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
     Environment* openCallScope(FunctionObject* function);
@@ -886,6 +889,7 @@ VESK_HOT_INLINE inline Value Interpreter::evaluate(const std::shared_ptr<Express
     case PlainCallShortcut: visit(static_cast<CallExpr&>(node)); return lastValue;
     case ConcatPairShortcut: return concatPair(static_cast<BinaryExpr&>(node));
     case TextMethodShortcut: return textMethodInPlace(static_cast<CallExpr&>(node));
+    case MemberCallShortcut: return memberCall(static_cast<CallExpr&>(node));
     case IntPairShortcut:
     case GenericPairShortcut:
     case FloatPairShortcut: visit(static_cast<BinaryExpr&>(node)); return lastValue;

@@ -88,7 +88,10 @@ enum Shortcut : uint8_t {
     // `a[i]` of names and constants, each argument a name, a constant, a plain string literal or
     // a tree that allocates nothing. A string found there takes the method at once
     // (Interpreter::textMethodInPlace); anything else takes the full call.
-    TextMethodShortcut = 26
+    TextMethodShortcut = 26,
+    // On a call whose callee is a member access `x.m`, seen once (its CallCache is in place) and
+    // no case for the two above: Interpreter::memberCall runs it straight from evaluate.
+    MemberCallShortcut = 27
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -347,6 +350,7 @@ struct MemberCache : RuntimeNodeCache {
 struct CallCache : RuntimeNodeCache {
     class MemberExpr* member = nullptr; // the callee when it is a member access
     MemberCache* memberCache = nullptr;
+    uint8_t memberCalls = 0; // member calls made here before MemberCallShortcut
     // A plain call: the parameter list of the script function this site called last, when the
     // site gives it as many arguments as it takes and it is called directly, and the checks
     // its arguments need here (null when none, or when the checker proved them all). A list
