@@ -280,6 +280,15 @@ public:
     // The same, inlined into the loops that run a body's statements on every iteration: an
     // iteration then makes no call of its own.
     [[gnu::always_inline]] void runEach(const std::vector<std::shared_ptr<Statement>>& statements);
+    // One statement of a list by its kind and shortcuts; true when the list ends with it (a
+    // return, or a guard that returned).
+    [[gnu::always_inline]] bool runOne(Statement& statement);
+    // The branch of an `if` chain whose condition holds first (the final else when none does).
+    [[gnu::always_inline]] const StatementRange& chosenBranch(const BranchPlan& plan) {
+        for (const BranchPlan::Arm& arm : plan.arms)
+            if (test(*arm.condition)) return arm.branch;
+        return plan.otherwise;
+    }
     // The same in a new scope, released after them (an exception leaves it to whoever catches).
     void runInOwnScope(const std::vector<std::shared_ptr<Statement>>& statements);
     // True while a return, break, continue, halt or script exception is pending.
@@ -921,27 +930,30 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
     for (const auto& pointer : statements) {
         if (controlSignal != ControlSignal::None) break;
         Statement* statement = pointer.get();
-        if (!statement) continue;
-        switch (statement->nodeKind) {
-        case NodeKind::IfStmt:
-            if (statement->runtimeShortcut == GuardShortcut) {
-                auto& guard = *static_cast<const GuardCache*>(statement->runtimeCache.get());
-                if (!guard.condition.eval(*this, guard.condition).isTruthy()) break;
-                if (controlSignal == ControlSignal::None) returnFrom(guard.onTrue);
-                return;
-            }
-            visit(static_cast<IfStmt&>(*statement));
-            break;
-        case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(*statement)); return;
-        case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(*statement)); break;
-        case NodeKind::VarDeclStmt:
-            if (statement->runtimeShortcut == LetStoreShortcut) bindCompiled(static_cast<VarDeclStmt&>(*statement));
-            else if (statement->runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(*statement));
-            else visit(static_cast<VarDeclStmt&>(*statement));
-            break;
-        case NodeKind::AssignStmt: runAssign(static_cast<AssignStmt&>(*statement)); break;
-        default: executeNode(*statement); break;
+        if (statement && runOne(*statement)) return;
+    }
+}
+
+[[gnu::always_inline]] inline bool Interpreter::runOne(Statement& statement) {
+    switch (statement.nodeKind) {
+    case NodeKind::IfStmt:
+        if (statement.runtimeShortcut == GuardShortcut) {
+            auto& guard = *static_cast<const GuardCache*>(statement.runtimeCache.get());
+            if (!guard.condition.eval(*this, guard.condition).isTruthy()) return false;
+            if (controlSignal == ControlSignal::None) returnFrom(guard.onTrue);
+            return true;
         }
+        visit(static_cast<IfStmt&>(statement));
+        return false;
+    case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(statement)); return true;
+    case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(statement)); return false;
+    case NodeKind::VarDeclStmt:
+        if (statement.runtimeShortcut == LetStoreShortcut) bindCompiled(static_cast<VarDeclStmt&>(statement));
+        else if (statement.runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(statement));
+        else visit(static_cast<VarDeclStmt&>(statement));
+        return false;
+    case NodeKind::AssignStmt: runAssign(static_cast<AssignStmt&>(statement)); return false;
+    default: executeNode(statement); return false;
     }
 }
 

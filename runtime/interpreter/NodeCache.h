@@ -91,7 +91,10 @@ enum Shortcut : uint8_t {
     TextMethodShortcut = 26,
     // On a call whose callee is a member access `x.m`, seen once (its CallCache is in place) and
     // no case for the two above: Interpreter::memberCall runs it straight from evaluate.
-    MemberCallShortcut = 27
+    MemberCallShortcut = 27,
+    // On an `if` (no guard): its BranchPlan is in place; the `if` runs the branch it picks
+    // statement by statement, with no visit of a block that defines nothing.
+    BranchPlanShortcut = 28
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -254,6 +257,25 @@ struct ReturnPlan : RuntimeNodeCache {
 
 struct BlockCache : RuntimeNodeCache {
     bool needsScope = true; // the block defines names of its own
+};
+
+// Statements run in the scope they stand in: a block's statements when the block defines
+// nothing, else the one statement itself (which opens its own scope if it needs one). Empty for
+// a missing branch.
+struct StatementRange {
+    const std::shared_ptr<Statement>* begin = nullptr;
+    const std::shared_ptr<Statement>* end = nullptr;
+};
+
+// An `if` / `else if` / `else` chain, seen once: each arm's condition and branch in order, and
+// the final else (empty when there is none).
+struct BranchPlan : RuntimeNodeCache {
+    struct Arm {
+        const std::shared_ptr<Expression>* condition;
+        StatementRange branch;
+    };
+    std::vector<Arm> arms;
+    StatementRange otherwise;
 };
 
 // For each arm of a `match`, whether it runs in a scope of its own; and its patterns when all

@@ -19,6 +19,41 @@ std::unique_ptr<BlockCache> blockCacheOf(const BlockStmt& block) {
     return made;
 }
 
+// What the statement loop runs for `branch`: a block's statements when the block defines
+// nothing, else the branch itself; nothing for a missing branch.
+StatementRange rangeOf(const StmtPtr& branch) {
+    if (!branch) return {};
+    if (auto* block = nodeAs<BlockStmt>(branch.get())) {
+        auto& cache = nodeCache<BlockCache>(*block, [&] { return blockCacheOf(*block); });
+        if (!cache.needsScope) return {block->statements.data(), block->statements.data() + block->statements.size()};
+    }
+    return {&branch, &branch + 1};
+}
+
+// An `if (c) { return e }` with no else whose `c` is a compiled tree or not run yet: it is to
+// become a guard.
+bool mayBecomeGuard(const IfStmt& node) {
+    const Expression* condition = node.condition.get();
+    if (node.elseBranch || !condition) return false;
+    if (condition->runtimeCache && condition->runtimeShortcut != IntOperandsShortcut) return false;
+    auto* block = nodeAs<BlockStmt>(node.thenBranch.get());
+    return block && block->statements.size() == 1 && !blockOpensScope(*block) && block->statements[0] &&
+           block->statements[0]->nodeKind == NodeKind::ReturnStmt;
+}
+
+std::unique_ptr<BranchPlan> branchPlanOf(IfStmt& node) {
+    auto plan = std::make_unique<BranchPlan>();
+    IfStmt* branch = &node;
+    while (true) {
+        plan->arms.push_back({&branch->condition, rangeOf(branch->thenBranch)});
+        Statement* otherwise = branch->elseBranch.get();
+        if (!otherwise || otherwise->nodeKind != NodeKind::IfStmt) break;
+        branch = static_cast<IfStmt*>(otherwise);
+    }
+    plan->otherwise = rangeOf(branch->elseBranch);
+    return plan;
+}
+
 } // namespace
 
 void Interpreter::visit(BlockStmt& node) {
@@ -100,6 +135,21 @@ bool Interpreter::testOtherwise(const std::shared_ptr<Expression>& condition) {
 }
 
 void Interpreter::visit(IfStmt& node) {
+    if (node.runtimeShortcut == BranchPlanShortcut) [[likely]] {
+        const StatementRange& branch = chosenBranch(*static_cast<const BranchPlan*>(node.runtimeCache.get()));
+        for (const StmtPtr* at = branch.begin; at != branch.end; ++at) {
+            if (controlSignal != ControlSignal::None) break;
+            Statement* statement = at->get();
+            if (statement && runOne(*statement)) return;
+        }
+        return;
+    }
+    // Seen once, the chain gets a plan it runs by from then on; an `if` that is to be a guard
+    // (below) keeps that shorter way.
+    if (!node.runtimeCache && fastPaths && !mayBecomeGuard(node)) {
+        node.runtimeCache = branchPlanOf(node);
+        node.runtimeShortcut = BranchPlanShortcut;
+    }
     // An "else if" chain is walked in a loop: no native stack per branch.
     IfStmt* branch = &node;
     while (!test(branch->condition)) {

@@ -3,7 +3,7 @@
 
 Each program is generated from a seed: nested blocks with lets that shadow outer names, switch
 and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
-length as a loop limit too), counted and while loops whose limits change while they run
+length as a loop limit too), counted, while and do-while loops whose limits change while they run
 (names, fields, other threads' work aside), `for` loops counting down and stepped by `+= k`,
 `-= k` or `= i + 1`,
 every compound operator on int, float and string names, on variables of type any whose kinds
@@ -11,7 +11,7 @@ change, on elements and on fields,
 closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
-and again, functions of only guards and lets before their return, a call site whose callee
+and again, if / else if / else chains nested in loops and branches with returns inside them, functions of only guards and lets before their return, a call site whose callee
 global is given other functions while a loop calls it, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
@@ -61,6 +61,7 @@ class Program:
         self.quiet = 0              # inside a loop body that makes no call: nothing it cannot see
         self.protected = set()      # names no assignment may target here (a limit changed otherwise)
         self.relay_methods = []     # (class, method, int fields): methods that call relay
+        self.returns = None         # the return type of the function being written
 
     # ---- output ----
     def emit(self, text):
@@ -305,7 +306,7 @@ class Program:
         if self.quiet:
             kinds = ["let", "assign", "assign", "assign", "element", "anymix"]
             if depth < 4 and self.budget > 0:
-                kinds += ["block", "if", "switch", "match"] + (["for", "while"] if self.loop_depth < 2 else [])
+                kinds += ["block", "if", "if", "switch", "match"] + (["for", "while", "dowhile"] if self.loop_depth < 2 else [])
             if self.visible("int[][]"):
                 kinds += ["grid"]
             if self.loop_depth:
@@ -316,7 +317,7 @@ class Program:
         if depth < 3 and self.budget > 0:
             kinds += ["block", "if", "switch", "match", "try", "closure"]
             if self.loop_depth < 2:
-                kinds += ["for", "while"]
+                kinds += ["for", "while", "dowhile"]
         if self.loop_depth:
             kinds += ["breakif"]
         if self.classes and depth < 2:
@@ -435,20 +436,29 @@ class Program:
         self.emit("}")
 
     def st_if(self, depth):
+        """An if, now and then with else-if arms, and half the time a final else."""
+        r = self.rng
         self.emit(f"if ({self.bool_expr()}) {{")
+        self.branch(depth)
+        for _ in range(r.choice([0, 0, 1, 2])):
+            self.emit(f"}} else if ({self.bool_expr()}) {{")
+            self.branch(depth)
+        if r.random() < 0.5:
+            self.emit("} else {")
+            self.branch(depth)
+        self.emit("}")
+
+    def branch(self, depth):
+        """A branch's statements in a scope of their own; inside a function now and then a
+        return among them, so it leaves every loop and branch around it."""
+        r = self.rng
         self.indent += 1
         self.push()
-        self.body(depth, self.rng.randint(1, 3))
+        self.body(depth, r.randint(1, 3))
+        if self.returns and r.random() < 0.15:
+            self.emit(f"if ({self.bool_expr(1)}) {{ return {self.expr_of(self.returns, 1)} }}")
         self.pop()
         self.indent -= 1
-        if self.rng.random() < 0.5:
-            self.emit("} else {")
-            self.indent += 1
-            self.push()
-            self.body(depth, self.rng.randint(1, 3))
-            self.pop()
-            self.indent -= 1
-        self.emit("}")
 
     def case_body(self, depth, switch):
         # A switch case's lets are the names of the scope around the switch, defined only when
@@ -607,12 +617,22 @@ class Program:
             self.emit(f"println(\"{trace}\", {trace})")
 
     def st_while(self, depth):
+        self.counted_loop(depth, "w", lambda counter, limit: (f"while ({counter} < {limit}) {{", "}"))
+
+    def st_dowhile(self, depth):
+        """A do-while loop: its body runs before the first test, and `continue` goes to the test."""
+        self.counted_loop(depth, "d", lambda counter, limit: ("do {", f"}} while ({counter} < {limit})"))
+
+    def counted_loop(self, depth, prefix, spelling):
+        """A loop whose body steps a counter first and breaks past 12; `spelling` gives the
+        loop's opening and closing lines for the counter and limit."""
         r = self.rng
         limit, changeable = self.loop_limit()
-        counter = self.fresh("w")
+        counter = self.fresh(prefix)
         self.emit(f"let {counter}: int = 0")
         self.declare(counter, "loopcounter")
-        self.emit(f"while ({counter} < {limit}) {{")
+        opening, closing = spelling(counter, limit)
+        self.emit(opening)
         self.indent += 1
         self.push()
         self.emit(f"{counter}++")
@@ -624,7 +644,7 @@ class Program:
         self.loop_depth -= 1
         self.pop()
         self.indent -= 1
-        self.emit("}")
+        self.emit(closing)
 
     def st_breakif(self, depth):
         word = self.rng.choice(["break", "continue"]) if not self.switch_depth else "break"
@@ -975,6 +995,7 @@ class Program:
         for n, t in zip(names, params):
             self.declare(n, t)
         self.budget = 12
+        self.returns = returns
         if r.random() < 0.3:
             # Only guards and lets before the last return: a body the evaluator runs as one plan.
             for _ in range(r.randint(1, 4)):
@@ -987,6 +1008,7 @@ class Program:
                     self.emit(f"if ({self.int_expr(1)} < {self.int_expr(1)}) {{ return {self.expr_of(returns, 1)} }}")
         else:
             self.body(0, r.randint(2, 6))
+        self.returns = None
         if r.random() < 0.5:
             # A last if/else chain whose arms only return (the final else now and then left
             # out, so the chain falls through to the return after it).
@@ -1043,9 +1065,11 @@ class Program:
                 self.declare(n, t)
             self.in_method = cls
             self.budget = 8
+            self.returns = "int"
             if r.random() < 0.5:
                 self.st_for(0, "field")
             self.body(0, r.randint(1, 4))
+            self.returns = None
             self.emit(f"this.{r.choice(int_fields)} += 1")
             if r.random() < 0.5:
                 self.emit(f"this.{r.choice(int_fields)} {r.choice(['-=', '*=', '/=', '%='])} {self.int_expr(1)}")
