@@ -25,6 +25,9 @@ struct ClassDef {
     // new field.
     std::vector<std::pair<Name, const VarDeclStmt*>> fieldInits;
     bool distinctFields = true;
+    // Set once an instance was thrown and took a "stack" field it had no room for: later
+    // instances keep room for that one more field inside.
+    mutable bool thrown = false;
 
     // The first method of that name, or -1.
     int findMethod(Name method) const {

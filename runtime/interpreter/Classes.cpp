@@ -106,8 +106,9 @@ void Interpreter::visit(NewExpr& node) {
         lastValue = Value(makeInstance(cache.name));
         return;
     }
-    // Room inside the instance for exactly the declared fields.
-    ClassInstanceObject* instance = collector.allocateInstance(cache.name, std::max<size_t>(def->fields.size(), 1));
+    // Room inside the instance for exactly the declared fields, and for a stack once one was thrown.
+    ClassInstanceObject* instance =
+        collector.allocateInstance(cache.name, std::max<size_t>(def->fields.size() + def->thrown, 1));
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
     instance->fields.reserve(def->fields.size());

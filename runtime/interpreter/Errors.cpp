@@ -1,4 +1,5 @@
 // Error objects, stack traces, `throw` and `try`.
+#include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
@@ -64,7 +65,11 @@ void Interpreter::visit(ThrowStmt& node) {
         bool empty = !existing || (existing->tag == ValueType::String && existing->object
                                        ? static_cast<const StringObject*>(existing->object)->empty()
                                        : existing->toString().empty());
-        if (empty) instance->setField(stack, currentTrace());
+        if (empty) {
+            if (!existing && instance->fields.held().size() == instance->fields.room())
+                if (const ClassDef* cls = classOf(instance)) cls->thrown = true;
+            instance->setField(stack, currentTrace());
+        }
     }
     // A halted run has nothing left to stop it on the way: the native form ends it as before.
     if (controlSignal == ControlSignal::Halt) throw VeskException(hold(value), callStack);

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -697,6 +698,11 @@ private:
                 return makeString(std::move(text));
             }
             if (right.tag == ValueType::String) return Value(collector.joinStrings(first, textOf(right)));
+            if (right.tag == ValueType::Int) { // written in place, as toString writes it
+                char digits[24];
+                char* end = std::to_chars(digits, digits + sizeof digits, int64_t(right.integer)).ptr;
+                return Value(collector.joinStrings(first, std::string_view(digits, size_t(end - digits))));
+            }
             std::string second = right.toString();
             return Value(collector.joinStrings(first, second));
         }

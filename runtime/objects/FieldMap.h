@@ -102,8 +102,16 @@ public:
     // Called by DeferredFields::complete once the fields are made, before appending them.
     void stopDeferring() { deferred = nullptr; }
 
-    // Adds a field the map does not hold yet (the caller knows): no search.
+    // Adds a field the map does not hold yet (the caller knows): no search. Inline while there
+    // is room, nothing deferred and no index to keep.
     void append(Name name, Value value) {
+        if (deferred || used == capacity || used >= INDEX_FROM) [[unlikely]]
+            return appendGrowing(name, value);
+        new (data + used) Entry(name, value);
+        ++used;
+        nameBits |= name.bits();
+    }
+    [[gnu::noinline]] void appendGrowing(Name name, Value value) {
         settle();
         if (used == capacity) grow(capacity < 2 ? 4 : size_t(capacity) * 2);
         new (data + used) Entry(name, value);

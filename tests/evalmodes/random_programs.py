@@ -13,7 +13,7 @@ methods, string appends, int and float arithmetic, arrays of rows read and writt
 scopes, elements of instances' array fields, functions ending in if/else chains called again
 and again, if / else if / else chains nested in loops and branches with returns inside them, functions of only guards and lets before their return, a call site whose callee
 global is given other functions while a loop calls it, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
-calls down into loops that catch them), async calls with arguments, and tuples and class
+calls down into loops that catch them, instances of a script class among them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
 kind, the names of types, and global builtins and module functions called with arguments
 that call further natives. Every program is run with
@@ -802,10 +802,26 @@ class Program:
         self.throwers = r.random() < 0.5
         if not self.throwers:
             return
+        # Instances of a script class thrown too: the first one thrown takes its stack as a new
+        # field, later ones may find room kept for it; or the class declares its own.
+        self.oops = r.random() < 0.4
+        if self.oops:
+            self.emit("class Oops {")
+            self.emit("    let code: int = 0")
+            if r.random() < 0.3:
+                self.emit('    let stack: string = ""')
+            self.emit('    let message: string = ""')
+            self.emit("}")
+            self.emit("function oops(k: int): any {")
+            self.emit("    let o: Oops = new Oops()")
+            self.emit("    o.code = k")
+            self.emit('    o.message = "oops " + k')
+            self.emit("    return o")
+            self.emit("}")
         self.error_reader()
         self.emit("function fail(k: int): int {")
         self.emit(f"    if (k % {r.choice([2, 3, 5])} == 0) {{ throw \"bad \" + k }}")
-        thrown = r.choice(["k", "null", 'Error("own", "Mine")'])
+        thrown = r.choice(["k", "null", 'Error("own", "Mine")'] + (["oops(k)", "oops(-k)"] if self.oops else []))
         self.emit(f"    if (k % 7 == 1) {{ throw {thrown} }}")
         self.emit("    return k * 3")
         self.emit("}")
@@ -869,6 +885,8 @@ class Program:
             self.emit("}")
             readings.insert(r.randint(0, len(readings)), ["if (typeof(e) == \"Mine\") { out = out + \" \" + e.shout() }"])
         self.emit("function readError(e: any): string {")
+        if getattr(self, "oops", False):
+            self.emit('    if (typeof(e) == "Oops") { return "{e.code} {e.message} " + e.stack.length() }')
         self.emit("    if (typeof(e) != \"Error\" && typeof(e) != \"Mine\") { return \"value {e}\" }")
         self.emit("    let out: string = typeof(e)")
         for reading in readings:
