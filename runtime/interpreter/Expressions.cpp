@@ -433,9 +433,12 @@ void Interpreter::visit(IndexExpr& node) {
     Value index = evaluate(node.index);
     tempRoots.pop_back();
     lastValue = elementAt(object, index, node);
-    // `x[i]` of a name and an index that only reads: later reads take the element in place; so
-    // do chains of such reads (`x[i][j]`), up to a few levels.
-    if (fastPaths && node.object && !node.runtimeCache && readsOnly(node.index.get()) &&
+    // `x[i]` of a name and an index that only reads (a field or an element read in place too):
+    // later reads take the element in place; so do chains of such reads (`x[i][j]`), up to a
+    // few levels.
+    if (fastPaths && node.object && !node.runtimeCache &&
+        (readsOnly(node.index.get()) || node.index->runtimeShortcut == ElementShortcut ||
+         node.index->runtimeShortcut == FieldShortcut) &&
         elementChainDepth(*node.object) < ELEMENT_CHAIN_DEPTH)
         IntTreeCompiler::compile(node);
 }

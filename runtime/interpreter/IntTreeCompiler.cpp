@@ -409,13 +409,15 @@ public:
             return array->elements[size_t(index.integer)];
         return interpreter.elementAt(held, index, node);
     }
+    // A read's index may also be a field or element read in place (`a[p.at]`, `a[order[k]]`).
+    static constexpr size_t READ_INDEX_KINDS = KINDS;
     template <size_t... N> static constexpr auto readTable(std::index_sequence<N...>) {
         return std::array<ElementCache::Read, sizeof...(N)>{
-            &readElement<ElementCache::Source(N / INDEX_KINDS), Kind(N % INDEX_KINDS)>...};
+            &readElement<ElementCache::Source(N / READ_INDEX_KINDS), Kind(N % READ_INDEX_KINDS)>...};
     }
     static ElementCache::Read chooseRead(ElementCache::Source source, Kind index) {
-        static constexpr auto TABLE = readTable(std::make_index_sequence<ElementCache::SOURCES * INDEX_KINDS>());
-        return TABLE[size_t(source) * INDEX_KINDS + size_t(index)];
+        static constexpr auto TABLE = readTable(std::make_index_sequence<ElementCache::SOURCES * READ_INDEX_KINDS>());
+        return TABLE[size_t(source) * READ_INDEX_KINDS + size_t(index)];
     }
 
     // Entry I of a table: operator FIRST + I / KINDS², then the kinds of both operands.
@@ -627,7 +629,10 @@ void IntTreeCompiler::compile(IndexExpr& node) {
     default: return;
     }
     Kind index = Kind::Constant;
-    if (operandOf(*node.index, Takes::Values, index, made->index) < 0 || index > Kind::Tree) return;
+    if (operandOf(*node.index, Takes::Values, index, made->index) < 0) return;
+    // The array is read before the index, as visit(IndexExpr) reads them; an index that only
+    // reads changes no binding, so the array stays reachable where it was found meanwhile.
+    made->mayAllocate = made->mayAllocate || allocates(index, made->index, Takes::Values);
     made->read = Functions::chooseRead(made->source, index);
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = ElementShortcut;

@@ -8,6 +8,7 @@
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
 #include "frontend/ast/ResolvedOp.h"
+#include "runtime/interpreter/CheckedClassNames.h"
 #include "runtime/interpreter/ErrorObjects.h"
 #include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/FastPaths.h"
@@ -736,8 +737,13 @@ private:
     Value admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
                 const std::string& name = std::string()) {
         if (fitsAsIs(value, check)) [[likely]] return value;
-        // A tuple admitted here before, unchanged since: every call passing one comes here.
-        if (auto* tuple = value.as<TupleObject>(); tuple && tuple->admittedAs == check && fastPaths) return value;
+        // An instance where its class is due, a tuple admitted here before and unchanged since:
+        // every call passing one comes here.
+        if (value.tag == ValueType::Object && value.object && fastPaths) {
+            if (auto* instance = value.object->as<ClassInstanceObject>())
+                if (isDescribed(check) && CheckedClassNames::of(check) == instance->className.entry()) return value;
+            if (auto* tuple = value.object->as<TupleObject>(); tuple && tuple->admittedAs == check) return value;
+        }
         return admitOtherwise(value, check, location, what, name);
     }
     // admit past its first test: a value admitted before comes back at once, the rest (settling,

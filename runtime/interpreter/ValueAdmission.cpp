@@ -1,6 +1,7 @@
 // Values that reach typed places the checker could not prove: converted or refused.
 #include "frontend/ast/CheckedShape.h"
 #include "frontend/ast/NodeCast.h"
+#include "runtime/interpreter/CheckedClassNames.h"
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/ValueFit.h"
@@ -103,7 +104,7 @@ bool fitsUnchanged(const Value& value, ValueCheck check) {
     switch (shape.kind) {
     case CheckedShape::Kind::Class: {
         auto* instance = value.as<ClassInstanceObject>();
-        return instance && instance->className.str() == shape.name;
+        return instance && instance->className.entry() == CheckedClassNames::of(check);
     }
     case CheckedShape::Kind::Tuple: {
         auto* tuple = value.as<TupleObject>();

@@ -2,8 +2,9 @@
 """Runs small random programs both ways and compares what they print.
 
 Each program is generated from a seed: nested blocks with lets that shadow outer names, switch
-and match with lets in their cases, int arrays read, written, stepped, grown and aliased (their
-length as a loop limit too), counted, while and do-while loops whose limits change while they run
+and match with lets in their cases, int arrays read (also at indexes read from other arrays and
+fields), written, stepped, grown and aliased (their length as a loop limit too), counted, while
+and do-while loops whose limits change while they run
 (names, fields, other threads' work aside), `for` loops counting down and stepped by `+= k`,
 `-= k` or `= i + 1`,
 every compound operator on int, float and string names, on variables of type any whose kinds
@@ -195,7 +196,18 @@ class Program:
         """An index of `array`: mostly one in range (0, the last, a loop counter), now and then
         one that may not be (an int name), which both ways must report alike."""
         r = self.rng
-        kind = r.choice(["zero", "zero", "last", "counter", "name"])
+        kind = r.choice(["zero", "zero", "last", "counter", "name", "read"])
+        if kind == "read" and r.random() < 0.5:
+            # What another array or an instance's field holds (`a[b[0]]`, `a[o.f]`): often out
+            # of range or of another kind, reported alike both ways.
+            arrays = [a for a in self.visible("int[]") if a != array]
+            objects = [(n, c) for n, c in self.visible_objects() if c[1]]
+            if arrays and (not objects or r.random() < 0.6):
+                other = r.choice(arrays)
+                return f"{other}[{r.choice(['0', '1', f'{other}.length() - 1'])}]"
+            if objects:
+                name, cls = r.choice(objects)
+                return f"{name}.{r.choice(cls[1])}"
         counters = self.visible("loopcounter")
         if kind == "counter" and counters:
             return f"{r.choice(counters)} % {array}.length()" if not self.quiet else "0"
