@@ -58,9 +58,7 @@ bool readLine(Interpreter& interp, const Args& args, std::string& line) {
     });
 }
 
-Value extreme(const Args& args, bool wantMax) {
-    if (args.size() < 2) return Value();
-    const Value &a = args[0], &b = args[1];
+Value extremeOf(const Value& a, const Value& b, bool wantMax) {
     if (a.tag != ValueType::Float && b.tag != ValueType::Float) {
         bool takeA = wantMax ? a.integer >= b.integer : a.integer <= b.integer;
         return Value::fromInt(takeA ? a.integer : b.integer);
@@ -70,10 +68,90 @@ Value extreme(const Args& args, bool wantMax) {
     return Value::fromFloat(takeB ? y : x);
 }
 
+Value extreme(const Args& args, bool wantMax) {
+    if (args.size() < 2) return Value();
+    return extremeOf(args[0], args[1], wantMax);
+}
+
+bool isNumber(const Value& v) { return v.tag == ValueType::Int || v.tag == ValueType::Float; }
+
+Value absoluteOf(const Value& v) {
+    if (v.tag == ValueType::Float) return Value::fromFloat(std::abs(v.number));
+    int64_t n = v.integer;
+    return Value::fromInt(n < 0 ? int64_t(0 - uint64_t(n)) : n);
+}
+
+Value sizeOf(const Value* args, size_t count) {
+    if (count == 0) return Value::fromInt(0);
+    if (args[0].tag == ValueType::String) return Value::fromInt(int64_t(args[0].asString().size()));
+    if (auto* array = args[0].as<ArrayObject>()) return Value::fromInt(int64_t(array->elements.size()));
+    return Value::fromInt(8);
+}
+
+const Name& voidName() {
+    static const Name none("void");
+    return none;
+}
+
+// The strings `typeof` gives: one per name; those of the value kinds other than instances are
+// also kept by tag (and by kind for objects), read with no lookup once made.
+struct TypeNameStrings {
+    NameStrings byName;
+    std::array<Value, 8> byTag{};
+    std::array<Value, 32> byObjectKind{};
+
+    Value of(Interpreter& interp, const Value* args, size_t count) {
+        if (count == 0) return byName.of(interp, voidName());
+        const Value& v = args[0];
+        Value* kept = nullptr;
+        if (v.tag != ValueType::Object || !v.object) {
+            if (size_t(v.tag) < byTag.size()) kept = &byTag[size_t(v.tag)];
+        } else if (v.object->kind != GcKind::ClassInstance && size_t(v.object->kind) < byObjectKind.size()) {
+            kept = &byObjectKind[size_t(v.object->kind)];
+        }
+        if (!kept) return byName.of(interp, scriptTypeNameOf(v));
+        if (kept->tag != ValueType::String) {
+            // A handful of kinds, each made and pinned once.
+            *kept = interp.makeString(scriptTypeNameOf(v).str());
+            interp.pin(*kept);
+        }
+        return *kept;
+    }
+};
+
+// The quick forms: the type name and the size of anything, and the numeric builtins on numbers
+// (anything else there is refused by the body, with its error).
+bool typeofQuick(Interpreter& interp, void* state, const Value* args, size_t count, Value& result) {
+    result = static_cast<TypeNameStrings*>(state)->of(interp, args, count);
+    return true;
+}
+
+bool sizeofQuick(Interpreter&, void*, const Value* args, size_t count, Value& result) {
+    result = sizeOf(args, count);
+    return true;
+}
+
+bool absQuick(Interpreter&, void*, const Value* args, size_t count, Value& result) {
+    if (count == 0 || !isNumber(args[0])) return false;
+    result = absoluteOf(args[0]);
+    return true;
+}
+
+template <bool WantMax> bool extremeQuick(Interpreter&, void*, const Value* args, size_t count, Value& result) {
+    if (count < 2 || !isNumber(args[0]) || !isNumber(args[1])) return false;
+    result = extremeOf(args[0], args[1], WantMax);
+    return true;
+}
+
 } // namespace
 
 void Interpreter::initGlobals() {
-    auto define = [this](Name name, NativeBody body) { defineGlobal(name, makeNative(name, std::move(body))); };
+    auto define = [this](Name name, NativeBody body, NativeQuick quick = nullptr, void* quickState = nullptr) {
+        Value native = makeNative(name, std::move(body));
+        native.as<NativeFunctionObject>()->quick = quick;
+        native.as<NativeFunctionObject>()->quickState = quickState;
+        defineGlobal(name, native);
+    };
     define("print", [](const Args& args) {
         writeValues(args);
         std::fflush(stdout);
@@ -108,31 +186,24 @@ void Interpreter::initGlobals() {
         if (end == line.c_str() || errno == ERANGE) return Value::fromFloat(0.0);
         return Value::fromFloat(parsed);
     });
-    define("typeof", [this, names = std::make_shared<NameStrings>()](const Args& args) {
-        static const Name none("void");
-        return names->of(*this, args.empty() ? none : scriptTypeNameOf(args[0]));
-    });
-    define("sizeof", [](const Args& args) {
-        if (args.empty()) return Value::fromInt(0);
-        if (args[0].tag == ValueType::String) return Value::fromInt(int64_t(args[0].asString().size()));
-        if (auto* array = args[0].as<ArrayObject>()) return Value::fromInt(int64_t(array->elements.size()));
-        return Value::fromInt(8);
-    });
+    auto typeNames = std::make_shared<TypeNameStrings>();
+    define("typeof", [this, typeNames](const Args& args) {
+        return typeNames->of(*this, args.data(), args.size());
+    }, typeofQuick, typeNames.get());
+    define("sizeof", [](const Args& args) { return sizeOf(args.data(), args.size()); }, sizeofQuick);
     define("min", [this](const Args& args) {
         if (!numbersGiven(*this, "min", args, 2)) [[unlikely]] return Value();
         return extreme(args, false);
-    });
+    }, extremeQuick<false>);
     define("max", [this](const Args& args) {
         if (!numbersGiven(*this, "max", args, 2)) [[unlikely]] return Value();
         return extreme(args, true);
-    });
+    }, extremeQuick<true>);
     define("abs", [this](const Args& args) {
         if (args.empty()) return Value();
         if (!numbersGiven(*this, "abs", args, 1)) [[unlikely]] return Value();
-        if (args[0].tag == ValueType::Float) return Value::fromFloat(std::abs(args[0].number));
-        int64_t v = args[0].integer;
-        return Value::fromInt(v < 0 ? int64_t(0 - uint64_t(v)) : v);
-    });
+        return absoluteOf(args[0]);
+    }, absQuick);
     define("assert", [this](const Args& args) {
         if (!args.empty() && args[0].isTruthy()) return Value();
         std::string message = "Assertion failure: " + (args.size() >= 2 ? args[1].toString() : std::string("Assertion failed"));

@@ -320,7 +320,7 @@ void Interpreter::visit(CallExpr& node) {
 // called directly, a site fitted to another parameter list. It runs the call itself, or gives
 // back the script function to call directly with the checks its arguments need at this site.
 [[gnu::noinline]] Interpreter::DirectCall Interpreter::callOtherwise(CallExpr& node) {
-    if (node.runtimeShortcut != PlainCallShortcut) {
+    if (node.runtimeShortcut != PlainCallShortcut && node.runtimeShortcut != NativeCallShortcut) {
         if (node.runtimeShortcut == LengthShortcut && lengthInPlace(node)) return {};
         auto& cache = nodeCache<CallCache>(node, [&] {
             auto made = std::make_unique<CallCache>();
@@ -349,6 +349,7 @@ void Interpreter::visit(CallExpr& node) {
     }
     Value callee = evaluateCallee(node.callee);
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
+        node.runtimeShortcut = PlainCallShortcut;
         auto* function = static_cast<FunctionObject*>(callee.object);
         auto& cache = *static_cast<CallCache*>(node.runtimeCache.get());
         const ValueCheck* checks = cache.checks;
@@ -367,9 +368,26 @@ void Interpreter::visit(CallExpr& node) {
         }
         return {function, checks};
     }
+    // A name read twice reads the same: the site may read it again before the full call.
+    if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::NativeFunction &&
+        node.callee->runtimeShortcut == VariableShortcut && fastPaths)
+        node.runtimeShortcut = NativeCallShortcut;
     callValue(node, callee);
     endCallSite(node);
     return {};
+}
+
+// A call site marked NativeCallShortcut: the native its name holds is called with no trip
+// through the sorting of calls; anything else there takes the full call.
+Value Interpreter::callNativeSite(CallExpr& node) {
+    Value callee = evaluateCallee(node.callee);
+    if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::NativeFunction) [[likely]] {
+        callNativeAt(node, static_cast<NativeFunctionObject*>(callee.object));
+        endCallSite(node);
+        return lastValue;
+    }
+    visit(node);
+    return lastValue;
 }
 
 // A direct call whose site gives another count of arguments than the function takes: they are
@@ -516,6 +534,15 @@ Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, cons
         --nativeDepth;
         lastValue = Value();
         return;
+    }
+    // The record keeps the arguments reachable while a quick answer allocates.
+    if (native->quick && fastPaths) {
+        Value result;
+        if (native->quick(*this, native->quickState, args.data(), args.size(), result)) {
+            --nativeDepth;
+            lastValue = result;
+            return;
+        }
     }
     lastValue = runNative(native, args, node.location);
 }

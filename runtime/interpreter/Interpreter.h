@@ -429,6 +429,7 @@ private:
     // its result and of a script exception it left pending; the value is in `lastValue` too.
     Value memberCall(CallExpr& node);
     void callValue(CallExpr& node, Value callee);
+    Value callNativeSite(CallExpr& node);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
     Environment* openCallScope(FunctionObject* function);
     // The storage of a global found before, when no scope in between can bind its name; else null.
@@ -911,6 +912,7 @@ VESK_HOT_INLINE inline Value Interpreter::evaluate(const std::shared_ptr<Express
     case ConcatPairShortcut: return concatPair(static_cast<BinaryExpr&>(node));
     case TextMethodShortcut: return textMethodInPlace(static_cast<CallExpr&>(node));
     case MemberCallShortcut: return memberCall(static_cast<CallExpr&>(node));
+    case NativeCallShortcut: return callNativeSite(static_cast<CallExpr&>(node));
     case IntPairShortcut:
     case GenericPairShortcut:
     case FloatPairShortcut: visit(static_cast<BinaryExpr&>(node)); return lastValue;

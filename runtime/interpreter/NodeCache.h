@@ -94,7 +94,11 @@ enum Shortcut : uint8_t {
     MemberCallShortcut = 27,
     // On an `if` (no guard): its BranchPlan is in place; the `if` runs the branch it picks
     // statement by statement, with no visit of a block that defines nothing.
-    BranchPlanShortcut = 28
+    BranchPlanShortcut = 28,
+    // On a call whose callee is a name that held a native when the site last ran: the name is
+    // read and a native found there is called at once (Interpreter::callNativeSite); anything
+    // else takes the full call, which marks the site again.
+    NativeCallShortcut = 29
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.

@@ -9,7 +9,14 @@
 
 namespace vesk {
 
+class Interpreter;
+
 using NativeBody = std::function<Value(const std::vector<Value>& args)>;
+// The common cases of a native, answered with no frame and no call through its body: true with
+// `result` set when it gives exactly what the body gives, false to leave the call to the body.
+// It must not call script code, throw, record a diagnostic or keep the arguments; it may
+// allocate (the call record keeps the arguments reachable). `state` is the native's own.
+using NativeQuick = bool (*)(Interpreter& interp, void* state, const Value* args, size_t count, Value& result);
 
 // Native code callable from scripts: every library function and method and every global builtin.
 // What the body captures is invisible to the collector; `receiver` is the one value it marks, so
@@ -27,6 +34,9 @@ public:
     const Name name;
     const NativeBody body;
     const Value receiver;
+    // Set once, right after the native is made; `quickState` lives as long as `body`.
+    NativeQuick quick = nullptr;
+    void* quickState = nullptr;
 };
 
 } // namespace vesk
