@@ -264,7 +264,15 @@ class Program:
             return f"({self.string_expr(depth + 1)} + {self.int_expr(depth + 1)})"
         if kind == "type":
             # The name of a value's type: one text kept per name, appended to like any other.
-            operand = r.choice([self.int_expr(depth + 1), self.float_expr(depth + 1), self.string_expr(depth + 1), "[1]"])
+            operand = r.choice([self.int_expr(depth + 1), self.float_expr(depth + 1), self.string_expr(depth + 1), "[1]",
+                                f"mixed[abs({self.int_expr(depth + 1)}) % 8]"])
+            if r.random() < 0.3:
+                # The numeric builtins on a value of any kind: numbers answered, the rest refused
+                # at the call, each time the site runs.
+                pick = f"mixed[abs({self.int_expr(depth + 1)}) % 8]"
+                call = r.choice([f"min({pick}, {self.float_expr(depth + 1)})", f"max({self.int_expr(depth + 1)}, {pick})",
+                                 f"abs({pick})", f"sizeof({pick})"])
+                return f'"<{{{call}}}>"'
             return f"typeof({operand})"
         if kind == "piece":
             # One byte of a text (or none past its end), as a scanner takes them.
@@ -772,6 +780,13 @@ class Program:
         self.emit(f"let {held}: any = {value}")
         self.emit(f"let {typed}: {type_} = {held}")
         self.emit(f"println({typed}, {held})")
+        # Stored again and again into an array of the type: pushed, and moved within it.
+        stored = self.fresh("ma")
+        self.emit(f"let {stored}: {type_}[] = []")
+        store = [f"{stored}.push({held})", f"{stored}.push({held})", f"{stored}[0] = {stored}[1]",
+                 f"{stored}[1] = {held}"]
+        for line in store:
+            self.emit(line)
         if value.startswith("(") and r.random() < 0.5:
             # The same tuple again, after its first element changed through the untyped name.
             again = self.fresh("mt")
@@ -779,6 +794,9 @@ class Program:
             self.emit(f"{held}.0 = {changed}")
             self.emit(f"let {again}: {type_} = {held}")
             self.emit(f"println({again})")
+            for line in store:
+                self.emit(line)
+        self.emit(f"println({stored})")
 
     def st_anyobject(self, depth):
         # An instance held as `any`, read back through its class type; a method that throws
