@@ -30,7 +30,12 @@
 # and counted by reason; the game of life on a 2D int grid with wrapping edges; a warehouse of item
 # and order instances in arrays; a recursive descent evaluator over generated arithmetic text;
 # key=value log lines parsed into records and summed per key; table markup built from interpolated
-# cells, joins and padding; calendar dates as tuples counted from an epoch, moved and formatted.
+# cells, joins and padding; calendar dates as tuples counted from an epoch, moved and formatted;
+# untidy text lines cleaned by trim, case, replace and split pipelines; a sieve over a bitset
+# packed into ints with while loops; a text adventure of rooms, exits and items driven by parsed
+# commands; a longest common subsequence memoised in a hash map class keyed by interpolated
+# strings; a priority scheduler sorting tuples with a comparator lambda; a sparse matrix of row
+# arrays with entries found by interpolated keys in a sorted table.
 # Every program must print the same in
 # all three languages: a run that differs says so.
 set -e
@@ -58,7 +63,7 @@ SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals fib_else closu
 OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
 SEARCHES="dijkstra grid_bfs exceptions exception_objects edit_distance matmul"
 COMMON="word_freq memo sort_records stack_vm tokenizer heat event_queue expr_tree int_hash"
-EVERYDAY="hof_arrays text_report number_format ring_buffer json_walk queens state_machine closures_later int_math char_grid accounts life_grid inventory calc_parser log_parse string_build dates"
+EVERYDAY="hof_arrays text_report number_format ring_buffer json_walk queens state_machine closures_later int_math char_grid accounts life_grid inventory calc_parser log_parse string_build dates text_pipeline bit_sieve adventure string_memo task_sort sparse_matrix"
 DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES $COMMON $EVERYDAY hello"
 BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)
