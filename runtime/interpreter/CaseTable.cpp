@@ -67,6 +67,7 @@ bool CaseTable::build(const SwitchStmt& node) {
         const SwitchCase& c = node.cases[i];
         if (c.value && !addConstant(c.value.get(), uint32_t(i))) return false;
     }
+    indexBytes();
     return true;
 }
 
@@ -90,25 +91,31 @@ bool CaseTable::build(const MatchStmt& node) {
             }
         }
     }
+    indexBytes();
     return true;
+}
+
+void CaseTable::indexBytes() {
+    byByte.clear();
+    bool oneByteCase = false;
+    for (const Entry& entry : entries) oneByteCase = oneByteCase || (entry.kind == Kind::Text && entry.text.size() == 1);
+    if (!oneByteCase) return;
+    byByte.resize(256);
+    for (size_t b = 0; b < 256; ++b) {
+        char c = char(b);
+        size_t found = selectText(std::string_view(&c, 1));
+        byByte[b] = found == NONE ? NO_CASE : uint32_t(found);
+    }
 }
 
 size_t CaseTable::select(const Value& subject) const {
     if (subject.tag == ValueType::String) {
         std::string_view text = textOf(subject);
-        for (const Entry& entry : entries) {
-            if (entry.kind == Kind::Text) {
-                // Lengths, then first bytes, tell most cases apart (a lexer's cases are one byte long).
-                if (entry.text.size() == text.size() &&
-                    (text.empty() || (entry.text[0] == text[0] &&
-                                      std::memcmp(entry.text.data() + 1, text.data() + 1, text.size() - 1) == 0)))
-                    return entry.caseIndex;
-            } else if (entry.kind == Kind::Wildcard) {
-                return entry.caseIndex;
-            }
-            // A string equals no scalar and lies in no range.
+        if (text.size() == 1 && !byByte.empty()) {
+            uint32_t found = byByte[uint8_t(text[0])];
+            return found == NO_CASE ? NONE : found;
         }
-        return NONE;
+        return selectText(text);
     }
     for (const Entry& entry : entries) {
         switch (entry.kind) {
@@ -121,6 +128,22 @@ size_t CaseTable::select(const Value& subject) const {
         case Kind::Wildcard: return entry.caseIndex;
         case Kind::Text: break; // equal to strings only
         }
+    }
+    return NONE;
+}
+
+size_t CaseTable::selectText(std::string_view text) const {
+    for (const Entry& entry : entries) {
+        if (entry.kind == Kind::Text) {
+            // Lengths, then first bytes, tell most cases apart (a lexer's cases are one byte long).
+            if (entry.text.size() == text.size() &&
+                (text.empty() || (entry.text[0] == text[0] &&
+                                  std::memcmp(entry.text.data() + 1, text.data() + 1, text.size() - 1) == 0)))
+                return entry.caseIndex;
+        } else if (entry.kind == Kind::Wildcard) {
+            return entry.caseIndex;
+        }
+        // A string equals no scalar and lies in no range.
     }
     return NONE;
 }

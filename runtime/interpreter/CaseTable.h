@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
@@ -37,7 +38,13 @@ private:
         std::string text; // Text
     };
     bool addConstant(const Expression* expression, uint32_t caseIndex);
+    size_t selectText(std::string_view text) const;
+    void indexBytes();
     std::vector<Entry> entries;
+    // The case each one-byte subject selects, by its byte (NO_CASE for none): made when some
+    // case is a one-byte text, as a scanner's cases are; empty otherwise.
+    static constexpr uint32_t NO_CASE = UINT32_MAX;
+    std::vector<uint32_t> byByte;
 };
 
 } // namespace vesk

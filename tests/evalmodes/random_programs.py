@@ -534,7 +534,7 @@ class Program:
             for _ in range(r.choice([1, 1, 1, 2, 3])):
                 lo = r.randint(-5, 5)
                 choices = [str(lo), f"{lo}..{lo + r.randint(0, 6)}", f"{lo}.5", f"{lo}..{lo + 1}.5", '"a"', '"xy"',
-                           '""', "null"]
+                           '""', "null", '"-"', '"x"']
                 if r.random() < 0.1:
                     choices.append(f"({self.int_expr(1)} % 4)")
                 patterns.append(r.choice(choices))
