@@ -72,8 +72,16 @@ Value Interpreter::textMethodInPlace(CallExpr& node) {
     Value args[2];
     size_t count = node.arguments.size();
     for (size_t i = 0; i < count; ++i) args[i] = evaluate(node.arguments[i]);
-    Value result = applyStringMethod(static_cast<const MemberCache&>(*member.runtimeCache).stringMethod, text,
-                                     ValueSpan(args, count));
+    StringMethod method = static_cast<const MemberCache&>(*member.runtimeCache).stringMethod;
+    Value result;
+    // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.
+    if (method == StringMethod::Substring && count == 2 && args[0].tag == ValueType::Int &&
+        args[1].tag == ValueType::Int && args[1].integer == 1) {
+        std::string_view s = textOf(text);
+        if (uint64_t(args[0].integer) < s.size() && s.size() > 1)
+            if (StringObject* known = byteStrings[uint8_t(s[size_t(args[0].integer)])]) result = Value(known);
+    }
+    if (result.tag == ValueType::Null) result = applyStringMethod(method, text, ValueSpan(args, count));
     if (!fitsAsIs(result, node.resultCheck)) [[unlikely]]
         result = admit(result, node.resultCheck, node.location, "channel element");
     return result;
