@@ -115,6 +115,11 @@ public:
         }
     }
 
+    // A call leaf: the call, as evaluate makes it.
+    static Value call(Interpreter& interpreter, const IntTreeCache& leaf) {
+        return interpreter.evaluateCall(*leaf.left.call);
+    }
+
     // `&&` and `||`: both operands are evaluated, left first, then their truth combined.
     template <bool AND, Kind L, Kind R> static Value evaluateLogic(Interpreter& interpreter, const IntTreeCache& tree) {
         bool a = value<L>(interpreter, tree.left).isTruthy();
@@ -469,8 +474,15 @@ namespace {
 enum class Takes { Integers, Numbers, Values };
 
 // Reads `operand` of an operation that takes `takes` into `kind` and `out`; the height of the
-// operand (0 for a leaf), or -1 when it is no part of a tree.
-int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::Operand& out) {
+// operand (0 for a leaf), or -1 when it is no part of a tree. A call is one only where `calls`
+// allows: under an operator, as the tree of its leaf.
+int operandOf(const Expression& operand, Takes takes, Kind& kind, IntTreeCache::Operand& out, bool calls = false) {
+    if (calls)
+        if (const IntTreeCache* leaf = IntTreeCompiler::callLeaf(operand)) {
+            kind = Kind::Tree;
+            out.tree = leaf;
+            return leaf->height;
+        }
     switch (operand.runtimeShortcut) {
     case ConstantShortcut: {
         const Value& constant = static_cast<ConstantCache*>(operand.runtimeCache.get())->value;
@@ -524,6 +536,8 @@ bool allocates(Kind kind, IntTreeCache::Operand operand, Takes takes) {
     return kind == Kind::Field && takes == Takes::Values;
 }
 
+bool callsOut(Kind kind, IntTreeCache::Operand operand) { return kind == Kind::Tree && operand.tree->callsOut; }
+
 // Gives `node` its compiled form, or an empty cache when it is none (so it is not asked again).
 bool install(const Expression& node, std::unique_ptr<IntTreeCache> made, int height) {
     // Deeper trees would recurse too far on the native stack.
@@ -552,14 +566,18 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
     Takes takes = generic ? Takes::Values : floating ? Takes::Numbers : Takes::Integers;
     auto made = std::make_unique<IntTreeCache>();
     Kind left = Kind::Constant, right = Kind::Constant;
-    int leftHeight = operandOf(*node.left, takes, left, made->left);
-    int rightHeight = operandOf(*node.right, takes, right, made->right);
+    int leftHeight = operandOf(*node.left, takes, left, made->left, true);
+    int rightHeight = operandOf(*node.right, takes, right, made->right, true);
     if (leftHeight < 0 || rightHeight < 0) return install(node, nullptr, -1);
+    made->callsOut = callsOut(left, made->left) || callsOut(right, made->right);
+    // A generic operation keeps its left value while the right runs: one read in place may be
+    // stored over by a call there (the full path keeps it rooted).
+    if (generic && !logic && callsOut(right, made->right) && left != Kind::Constant) return install(node, nullptr, -1);
     made->node = &node;
     made->floating = floating;
     made->leftKind = left;
     made->rightKind = right;
-    made->allocates = allocates(left, made->left, takes) || allocates(right, made->right, takes);
+    made->allocates = made->callsOut || allocates(left, made->left, takes) || allocates(right, made->right, takes);
     if (logic) {
         made->form = IntTreeCache::Logic;
         made->eval = Functions::chooseLogic(node.op == TokenType::AndAnd, left, right);
@@ -638,6 +656,22 @@ void IntTreeCompiler::compile(IndexExpr& node) {
     node.runtimeShortcut = ElementShortcut;
 }
 
+const IntTreeCache* IntTreeCompiler::callLeaf(const Expression& call) {
+    if (call.nodeKind != NodeKind::CallExpr || !call.runtimeCache) return nullptr;
+    auto& cache = static_cast<CallCache&>(*call.runtimeCache);
+    if (!cache.leaf) {
+        auto made = std::make_unique<IntTreeCache>();
+        made->left.call = static_cast<CallExpr*>(const_cast<Expression*>(&call));
+        made->eval = &Functions::call;
+        made->form = IntTreeCache::Generic; // any value, read as the operation reads its operands
+        made->height = 1;
+        made->allocates = true;
+        made->callsOut = true;
+        cache.leaf = std::move(made);
+    }
+    return cache.leaf.get();
+}
+
 bool IntTreeCompiler::compileTextComparison(BinaryExpr& node) {
     auto plainText = [](const Expression& operand) -> const std::string* {
         return operand.runtimeShortcut == PlainStringShortcut ? &static_cast<const LiteralExpr&>(operand).text : nullptr;
@@ -648,10 +682,11 @@ bool IntTreeCompiler::compileTextComparison(BinaryExpr& node) {
     if (!text) return false;
     auto made = std::make_unique<IntTreeCache>();
     Kind kind = Kind::Constant;
-    int height = operandOf(literalLeft ? *node.right : *node.left, Takes::Values, kind, made->left);
+    int height = operandOf(literalLeft ? *node.right : *node.left, Takes::Values, kind, made->left, true);
     made->right.text = text;
     made->node = &node;
     made->form = IntTreeCache::Comparison;
+    made->callsOut = height >= 0 && callsOut(kind, made->left);
     made->allocates = true; // the plain evaluator's literal, when the operand is no string
     if (height < 0 || kind == Kind::Constant) {
         // Not a tree: evaluated in full, then compared.
@@ -704,12 +739,13 @@ bool IntTreeCompiler::compile(UnaryExpr& node) {
     auto made = std::make_unique<IntTreeCache>();
     Kind operand = Kind::Constant;
     Takes takes = minus ? Takes::Numbers : Takes::Values;
-    int height = operandOf(*node.operand, takes, operand, made->left);
+    int height = operandOf(*node.operand, takes, operand, made->left, true);
     // A constant operand makes the whole a constant (see visit(UnaryExpr)).
     if (height < 0 || operand == Kind::Constant) return install(node, nullptr, -1);
     made->form = minus ? IntTreeCache::Arithmetic : IntTreeCache::Logic;
     made->unary = &node;
-    made->allocates = allocates(operand, made->left, takes);
+    made->callsOut = callsOut(operand, made->left);
+    made->allocates = made->callsOut || allocates(operand, made->left, takes);
     made->eval = Functions::chooseUnary(minus, operand);
     return install(node, std::move(made), height + 1);
 }

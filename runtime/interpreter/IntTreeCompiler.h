@@ -4,6 +4,8 @@ namespace vesk {
 
 class AssignStmt;
 class BinaryExpr;
+class Expression;
+struct IntTreeCache;
 class VarDeclStmt;
 class IndexExpr;
 class UnaryExpr;
@@ -48,6 +50,10 @@ public:
     // Marks the element read `x[i]` with ElementShortcut and its ElementCache: `x` a name, an
     // element read or a field read in place, `i` read without running anything (readsOnly).
     static void compile(IndexExpr& node);
+    // A call evaluated once (its CallCache in place) as a leaf of trees and a guard's condition:
+    // evaluating the leaf makes the call as evaluate makes it, and gives nothing while a signal
+    // is pending. Null for any other node. Trees take it under operators only (see callsOut).
+    static const IntTreeCache* callLeaf(const Expression& call);
 
 private:
     class Functions;

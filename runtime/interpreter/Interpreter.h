@@ -428,6 +428,15 @@ private:
     // `x.m(...)` at its site (MemberCallShortcut): the member call, then the site's checks of
     // its result and of a script exception it left pending; the value is in `lastValue` too.
     Value memberCall(CallExpr& node);
+    // A call node's value as evaluate gives it (a call leaf of a compiled tree).
+    Value evaluateCall(CallExpr& node) {
+        if (controlSignal != ControlSignal::None) [[unlikely]] return Value();
+        switch (node.runtimeShortcut) {
+        case TextMethodShortcut: return textMethodInPlace(node);
+        case MemberCallShortcut: return memberCall(node);
+        default: visit(node); return lastValue;
+        }
+    }
     void callValue(CallExpr& node, Value callee);
     Value callNativeSite(CallExpr& node);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.

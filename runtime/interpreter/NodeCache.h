@@ -153,6 +153,7 @@ struct IntTreeCache : RuntimeNodeCache {
         const IntTreeCache* tree;
         class MemberExpr* field;
         class IndexExpr* element;
+        class CallExpr* call; // a call leaf's (see IntTreeCompiler::callLeaf)
     };
     using Eval = Value (*)(Interpreter&, const IntTreeCache&);
 
@@ -165,6 +166,9 @@ struct IntTreeCache : RuntimeNodeCache {
     // Evaluating it may allocate: a generic operation may join strings, and a field read whole
     // from what is no instance may make a bound method.
     bool allocates = false;
+    // Evaluating it runs a call, which may store into any variable: a value read in place
+    // before it may be gone from where it was read.
+    bool callsOut = false;
     const class BinaryExpr* node = nullptr; // where a zero divisor is reported; null when unary
     const class UnaryExpr* unary = nullptr;  // a unary operation: where a refused operand is reported
 };
@@ -248,7 +252,7 @@ struct GuardCache : RuntimeNodeCache {
 // and a last `return e` (a last if/else chain whose arms only return gives guards and a last
 // return too): a call runs these steps in order and returns the value directly, with no
 // statement dispatched and no return signal raised and cleared. Made once every guard's
-// condition is a compiled integer tree; a `let` runs as the statement loop runs it.
+// condition is a compiled tree or a call (its leaf); a `let` runs as the statement loop runs it.
 struct ReturnPlan : RuntimeNodeCache {
     struct Step {
         const IntTreeCache* condition; // a guard's; null for a `let`
@@ -377,6 +381,8 @@ struct CallCache : RuntimeNodeCache {
     class MemberExpr* member = nullptr; // the callee when it is a member access
     MemberCache* memberCache = nullptr;
     uint8_t memberCalls = 0; // member calls made here before MemberCallShortcut
+    // The call as an operand of compiled trees, made when one first takes it.
+    std::unique_ptr<IntTreeCache> leaf;
     // A plain call: the parameter list of the script function this site called last, when the
     // site gives it as many arguments as it takes and it is called directly, and the checks
     // its arguments need here (null when none, or when the checker proved them all). A list

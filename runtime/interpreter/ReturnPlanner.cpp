@@ -2,6 +2,8 @@
 
 #include "frontend/ast/AST.h"
 #include "runtime/interpreter/BlockScope.h"
+#include "runtime/interpreter/IntTreeCompiler.h"
+#include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 
 #include <memory>
@@ -32,6 +34,10 @@ Shape addGuard(IfStmt& guard, ReturnPlan& plan) {
     ReturnStmt* onTrue = onlyReturnOf(guard.thenBranch.get());
     if (!onTrue) return Shape::Never;
     Expression& condition = *guard.condition;
+    if (const IntTreeCache* call = IntTreeCompiler::callLeaf(condition)) {
+        plan.steps.push_back({call, onTrue});
+        return Shape::Plan;
+    }
     if (condition.runtimeShortcut != IntOperandsShortcut) {
         // Compiled on its first test, unless it is no integer comparison at all.
         return condition.runtimeCache ? Shape::Never : Shape::NotYet;
@@ -74,6 +80,26 @@ Shape shapeOf(BlockStmt& body, ReturnPlan& plan) {
     return Shape::Plan;
 }
 
+// A guard whose condition makes a call may leave an exception pending: the step after it stops
+// the plan then, as the statement loop stops on the signal. It holds while a signal is pending,
+// and its return (the guard's own) gives nothing then.
+void checkSignalAfterCalls(ReturnPlan& plan) {
+    static const IntTreeCache SIGNAL_PENDING = [] {
+        IntTreeCache made;
+        made.eval = [](Interpreter& interpreter, const IntTreeCache&) { return Value::fromBool(interpreter.signalPending()); };
+        made.form = IntTreeCache::Comparison;
+        return made;
+    }();
+    std::vector<ReturnPlan::Step> steps;
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        const ReturnPlan::Step& step = plan.steps[i];
+        steps.push_back(step);
+        if (step.condition && step.condition->callsOut && i + 1 < plan.steps.size())
+            steps.push_back({&SIGNAL_PENDING, step.statement});
+    }
+    plan.steps = std::move(steps);
+}
+
 } // namespace
 
 void considerReturnPlan(BlockStmt& body) {
@@ -85,7 +111,10 @@ void considerReturnPlan(BlockStmt& body) {
     auto& plan = static_cast<ReturnPlan&>(*body.runtimeCache);
     plan.steps.clear();
     switch (shapeOf(body, plan)) {
-    case Shape::Plan: body.runtimeShortcut = ReturnPlanShortcut; return;
+    case Shape::Plan:
+        checkSignalAfterCalls(plan);
+        body.runtimeShortcut = ReturnPlanShortcut;
+        return;
     case Shape::Never: body.runtimeShortcut = NoReturnPlanShortcut; return;
     case Shape::NotYet:
         body.runtimeShortcut = ++plan.attempts < PLAN_ATTEMPTS ? PendingReturnPlanShortcut : NoReturnPlanShortcut;
