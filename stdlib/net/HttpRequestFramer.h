@@ -13,7 +13,9 @@ namespace vesk::stdlib {
 struct HttpServerLimits {
     size_t maxHeadBytes = 16 * 1024;             // beyond: 431
     uint64_t maxBodyBytes = 16 * 1024 * 1024;    // beyond: 413
-    int idleTimeoutMs = 1000;                    // no byte for this long ends the reading
+    // No byte for this long ends the reading. Generous: a sender on a busy machine may get no
+    // time slice for a second or more while its body is half sent.
+    int idleTimeoutMs = 10000;
     int headDeadlineMs = 5000;                   // the head must arrive within it: 408
     // The peer must take some bytes of its answer within it. A reader that keeps reading may
     // still take none for a second or more: its kernel opens the window again only once a
