@@ -140,11 +140,10 @@ public:
             return Value::fromBool(!operand.isTruthy());
     }
 
-    // A generic operation: two ints under an operator that cannot fail take it at once, anything
-    // else the generic path, as the plain evaluator does.
-    template <Kind L, Kind R> static Value evaluateGeneric(Interpreter& interpreter, const IntTreeCache& tree) {
-        Value a = value<L>(interpreter, tree.left);
-        Value b;
+    // Both operands of a generic operation, left first, as the plain evaluator reads them.
+    template <Kind L, Kind R>
+    [[gnu::always_inline]] static void genericOperands(Interpreter& interpreter, const IntTreeCache& tree, Value& a, Value& b) {
+        a = value<L>(interpreter, tree.left);
         // Reading the right operand may allocate: a left value made here (by a tree, or a field
         // read from what is no instance) is kept reachable meanwhile; one read in place stays
         // reachable where it was read.
@@ -158,6 +157,29 @@ public:
             }
         } else {
             b = value<R>(interpreter, tree.right);
+        }
+    }
+
+    // A generic operation: two ints under an operator that cannot fail take it at once, anything
+    // else the generic path, as the plain evaluator does.
+    template <Kind L, Kind R> static Value evaluateGeneric(Interpreter& interpreter, const IntTreeCache& tree) {
+        Value a, b;
+        genericOperands<L, R>(interpreter, tree, a, b);
+        return interpreter.genericOperation(*tree.node, a, b);
+    }
+
+    // A generic comparison with its operator fixed: two ints, or two strings by their text,
+    // are compared right here; anything else takes the generic path.
+    template <TokenType OP, Kind L, Kind R> static Value compareGeneric(Interpreter& interpreter, const IntTreeCache& tree) {
+        Value a, b;
+        genericOperands<L, R>(interpreter, tree, a, b);
+        if (a.tag == ValueType::Int && b.tag == ValueType::Int) [[likely]]
+            return *totalIntGeneric(OP, a.integer, b.integer);
+        if (a.tag == ValueType::String && b.tag == ValueType::String && a.object && b.object) {
+            if constexpr (OP == TokenType::EqualEqual || OP == TokenType::NotEqual)
+                if (a.object == b.object) return Value::fromBool(OP == TokenType::EqualEqual);
+            return Value::fromBool(textsCompare<OP>(static_cast<const StringObject*>(a.object)->view(),
+                                                    static_cast<const StringObject*>(b.object)->view()));
         }
         return interpreter.genericOperation(*tree.node, a, b);
     }
@@ -449,6 +471,16 @@ public:
         static constexpr auto TABLE = genericTable(std::make_index_sequence<PAIRS>());
         return TABLE[size_t(left) * KINDS + size_t(right)];
     }
+    template <size_t... I> static constexpr auto comparisonTable(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{
+            &compareGeneric<TEXT_COMPARISONS[I / PAIRS], Kind((I / KINDS) % KINDS), Kind(I % KINDS)>...};
+    }
+    // `op` is one of TEXT_COMPARISONS.
+    static IntTreeCache::Eval chooseComparison(TokenType op, Kind left, Kind right) {
+        static constexpr auto TABLE = comparisonTable(std::make_index_sequence<TEXT_COMPARISONS.size() * PAIRS>());
+        size_t index = size_t(std::find(TEXT_COMPARISONS.begin(), TEXT_COMPARISONS.end(), op) - TEXT_COMPARISONS.begin());
+        return TABLE[index * PAIRS + size_t(left) * KINDS + size_t(right)];
+    }
     static IntTreeCache::Eval chooseLogic(bool conjunction, Kind left, Kind right) {
         static constexpr auto TABLE = logicTable(std::make_index_sequence<2 * PAIRS>());
         return TABLE[(conjunction ? 0 : PAIRS) + size_t(left) * KINDS + size_t(right)];
@@ -584,7 +616,8 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
     } else if (generic) {
         made->form = IntTreeCache::Generic;
         made->allocates = true;
-        made->eval = Functions::chooseGeneric(left, right);
+        made->eval = isTextComparison(node.op) ? Functions::chooseComparison(node.op, left, right)
+                                               : Functions::chooseGeneric(left, right);
     } else {
         made->form = isArithmeticOperation(op) ? IntTreeCache::Arithmetic : IntTreeCache::Comparison;
         made->eval = Functions::choose(op, left, right);

@@ -16,7 +16,7 @@ and again, if / else if / else chains nested in loops and branches with returns 
 global is given other functions while a loop calls it, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them, instances of a script class among them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
-kind, the names of types, and global builtins and module functions called with arguments
+kind, comparisons of values of any kind with each other, the names of types, and global builtins and module functions called with arguments
 that call further natives. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
 the exit status must be the same.
@@ -281,7 +281,16 @@ class Program:
 
     def bool_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["cmp", "cmp", "fcmp", "scmp", "lcmp", "and", "or"] if depth < 2 else ["cmp", "scmp", "lcmp"])
+        kind = r.choice(["cmp", "cmp", "fcmp", "scmp", "lcmp", "acmp", "and", "or"] if depth < 2 else ["cmp", "scmp", "lcmp", "acmp"])
+        if kind == "acmp":
+            # Two values the checker cannot type: ints, strings (one string with itself too) and
+            # other kinds compared with each other (ordering mismatched kinds is an error at each run).
+            def untyped():
+                return r.choice([f"mixed[abs({self.int_expr(depth + 1)}) % 8]",
+                                 f'[1, "a", -2, "b", null, "a", 1.0][abs({self.int_expr(depth + 1)}) % 7]']
+                                + self.visible("anynum"))
+            op = r.choice(['==', '!=', '<', '<=', '>', '>='])
+            return f"{untyped()} {op} {untyped()}"
         if kind == "lcmp":
             # A plain string literal on either side of a comparison; the other side a string of
             # any form, a value of any kind (ordering those is an error at each run), or a call.
