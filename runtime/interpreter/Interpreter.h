@@ -434,6 +434,7 @@ private:
         switch (node.runtimeShortcut) {
         case TextMethodShortcut: return textMethodInPlace(node);
         case MemberCallShortcut: return memberCall(node);
+        case NativeCallShortcut: return callNativeSite(node);
         default: visit(node); return lastValue;
         }
     }
