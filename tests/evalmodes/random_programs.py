@@ -5,7 +5,8 @@ Each program is generated from a seed: nested blocks with lets that shadow outer
 and match with lets in their cases, int arrays read (also at indexes read from other arrays and
 fields), written, stepped, grown and aliased (their length as a loop limit too), counted, while
 and do-while loops whose limits change while they run
-(names, fields, other threads' work aside), `for` loops counting down and stepped by `+= k`,
+(names, fields, other threads' work aside) or are worked out from them (`n * 2 - 1`), `for` loops
+counting down and stepped by `+= k`,
 `-= k` or `= i + 1`,
 every compound operator on int, float and string names, on variables of type any whose kinds
 change, on elements and on fields,
@@ -613,7 +614,12 @@ class Program:
             # take, so the ordinary loop runs the body.
             step = r.choice([f"{counter}++", f"{counter}++", f"{counter}++", f"{counter} += 1",
                              f"{counter} += {r.randint(2, 3)}", f"{counter} = {counter} + 1"])
-        self.emit(f"for (let {counter}: int = {start}; {counter} {test} {limit}; {step}) {{")
+        bound = limit
+        if r.random() < 0.3:
+            # A limit worked out from the name, length or constant, again before every test.
+            bound = r.choice([f"{limit} - {r.randint(0, 2)}", f"{limit} + {r.randint(1, 2)}",
+                              f"{limit} * 2 - {r.randint(0, 3)}", f"2 * {limit}", f"{limit} - {guard}"])
+        self.emit(f"for (let {counter}: int = {start}; {counter} {test} {bound}; {step}) {{")
         self.indent += 1
         self.push()
         self.declare(counter, "loopcounter")
