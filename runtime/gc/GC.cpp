@@ -87,6 +87,14 @@ ClassInstanceObject* GC::allocateInstance(Name className, size_t inlineFields) {
     return object;
 }
 
+TupleObject* GC::allocateTuple(ValueSpan values) {
+    collectIfDue();
+    size_t bytes = TupleObject::cellBytes(values.size());
+    auto* object = new (pool.take(bytes)) TupleObject(values);
+    adopt(object, bytes, object->getMemorySize());
+    return object;
+}
+
 void GC::drain() {
     // Marks each object once, when taken; the commonest kinds have their children queued here
     // without a virtual call, the rest queue their own.

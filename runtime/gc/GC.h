@@ -5,6 +5,7 @@
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/StringObject.h"
 #include "runtime/values/Value.h"
+#include "runtime/values/ValueSpan.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,8 @@ namespace vesk {
 // Non-moving mark-and-sweep collector that owns every GcObject. Objects live in the cells of a
 // size-class pool; the sweep walks its pages. Marking walks an explicit work list, so
 // arbitrarily long chains of references cost no native stack.
+class TupleObject;
+
 class GC {
 public:
     static constexpr uint64_t MIN_THRESHOLD = 1048576;
@@ -102,6 +105,8 @@ public:
 
     // An instance with room inside for `inlineFields` fields (more go to the heap).
     ClassInstanceObject* allocateInstance(Name className, size_t inlineFields);
+    // A tuple of `values` (kept reachable by the caller), its elements inside its own cell.
+    TupleObject* allocateTuple(ValueSpan values);
 
     // Growth of an object after its allocation (an array that gained room). Not part of
     // bytesAllocated, but it counts toward the next collection.

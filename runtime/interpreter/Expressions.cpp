@@ -484,9 +484,10 @@ void Interpreter::visit(ArrayLiteralExpr& node) {
 }
 
 void Interpreter::visit(TupleExpr& node) {
+    // The elements wait on the roots until the tuple takes a copy of them into its own cell.
     size_t mark = tempRoots.size();
-    std::vector<Value> values = evaluateElements(tempRoots, node.elements, [&](const ExprPtr& e) { return evaluate(e); });
-    Value tuple(collector.allocate<TupleObject>(std::move(values)));
+    for (const auto& element : node.elements) tempRoots.push_back(evaluate(element));
+    Value tuple(collector.allocateTuple(tempRoots.view(mark)));
     truncateRoots(mark);
     lastValue = tuple;
 }
@@ -495,7 +496,7 @@ void Interpreter::visit(RangeExpr& node) {
     size_t mark = tempRoots.size();
     tempRoots.push_back(evaluate(node.start));
     tempRoots.push_back(evaluate(node.end));
-    Value tuple(collector.allocate<TupleObject>(tempRoots.view(mark).toVector()));
+    Value tuple(collector.allocateTuple(tempRoots.view(mark)));
     truncateRoots(mark);
     lastValue = tuple;
 }

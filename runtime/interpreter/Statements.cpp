@@ -101,11 +101,12 @@ void Interpreter::visit(DestructuringVarDeclStmt& node) {
         return made;
     });
     Value value = evaluate(node.initializer);
-    const std::vector<Value>* elements = nullptr;
-    if (auto* tuple = value.as<TupleObject>()) elements = &tuple->elements;
-    if (auto* array = value.as<ArrayObject>()) elements = &array->elements;
+    auto* tuple = value.as<TupleObject>();
+    auto* array = value.as<ArrayObject>();
     for (size_t i = 0; i < cache.names.size(); ++i) {
-        Value element = elements && i < elements->size() ? (*elements)[i] : Value();
+        Value element;
+        if (tuple && i < tuple->elements.size()) element = tuple->elements[i];
+        else if (array && i < array->elements.size()) element = array->elements[i];
         const DestructuringBinding& binding = node.bindings[i];
         if (!fitsAsIs(element, binding.valueCheck)) [[unlikely]]
             element = admit(element, binding.valueCheck, binding.location, "variable", binding.name);

@@ -10,10 +10,13 @@ namespace vesk {
 
 namespace {
 
-const std::vector<Value>* elementsOf(const GcObject* object) {
-    if (auto* array = object->as<ArrayObject>()) return &array->elements;
-    if (auto* tuple = object->as<TupleObject>()) return &tuple->elements;
-    return nullptr;
+// The elements of an array or a tuple; nothing is allocated while the text is written, so
+// the view stays good.
+bool elementsOf(const GcObject* object, ValueSpan& elements) {
+    if (auto* array = object->as<ArrayObject>()) elements = ValueSpan(array->elements);
+    else if (auto* tuple = object->as<TupleObject>()) elements = tuple->elements;
+    else return false;
+    return true;
 }
 
 struct Frame {
@@ -35,7 +38,8 @@ std::string compositeText(const GcObject* root) {
     enter(root);
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        const std::vector<Value>& elements = *elementsOf(frame.object);
+        ValueSpan elements;
+        elementsOf(frame.object, elements);
         if (frame.index >= elements.size()) {
             out += frame.object->kind == GcKind::Tuple ? ')' : ']';
             open.erase(frame.object);
@@ -48,7 +52,7 @@ std::string compositeText(const GcObject* root) {
             out += '"';
             out += element.asString();
             out += '"';
-        } else if (element.isHeap() && elementsOf(element.object)) {
+        } else if (ValueSpan inner; element.isHeap() && elementsOf(element.object, inner)) {
             if (open.count(element.object))
                 out += element.object->kind == GcKind::Tuple ? "(...)" : "[...]";
             else

@@ -119,7 +119,7 @@ TEST(CompositeText, NestingQuotingAndCycles) {
     ArrayObject outer({Value::fromInt(1), Value(&a), Value::fromFloat(2.0), Value(), Value::fromBool(true), Value(&inner),
                        Value(&pair), Value(&quote)});
     EXPECT_EQ(outer.toString(), "[1, \"a\", 2.0, null, true, [1, 2], (1, \"a\"), \"say \"hi\"\"]");
-    TupleObject one({Value::fromInt(1)}), none({});
+    TupleObject one({Value::fromInt(1)}), none(std::vector<Value>{});
     EXPECT_EQ(one.toString(), "(1)");
     EXPECT_EQ(none.toString(), "()");
     ArrayObject self;
