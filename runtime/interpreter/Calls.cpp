@@ -273,29 +273,46 @@ template <bool Counted>
     return evaluate(callee);
 }
 
-// The script function a plain call site was fitted to, when its callee is a name found where
+[[gnu::always_inline]] inline const ValueCheck* Interpreter::checksAt(const CallExpr& node,
+                                                                       const FunctionObject& function) {
+    return node.argumentsProvenFor == function.body.get() ? nullptr : function.checks;
+}
+
+// The script function a plain call site calls directly, when its callee is a name found where
 // it is (a global known for this run that no scope in between binds, or a name at its address)
-// that holds a function of the parameter list the site was fitted to; null otherwise. The name
-// is read on every call, so a reassigned, redefined or shadowed function is seen at once.
-[[gnu::always_inline]] inline FunctionObject* Interpreter::fittedCallee(const CallCache& cache) {
-    if (controlSignal != ControlSignal::None) [[unlikely]] return nullptr;
+// that holds a script function called directly with as many arguments as the site gives; none
+// otherwise. The name is read on every call, so a reassigned, redefined or shadowed function is
+// seen at once. A site that calls functions of several declarations in turn (a callback, a
+// pipeline of lambdas) takes each at once too: only the checks of the one it was fitted to are
+// kept, the others' are read from the function.
+[[gnu::always_inline]] inline Interpreter::DirectCall Interpreter::fittedCallee(const CallExpr& node,
+                                                                                const CallCache& cache) {
+    if (controlSignal != ControlSignal::None) [[unlikely]] return {};
     const Value* callee;
     if (cache.run == runId) [[likely]] {
         Environment* scope = currentEnv;
         uint8_t hops = cache.topLevelDepth;
         if (hops == 2) scope = scope->parent; // a call in the body of a top-level function
         else while (--hops && scope) scope = scope->parent;
-        if (scope != globalEnv) [[unlikely]] return nullptr;
+        if (scope != globalEnv) [[unlikely]] return {};
         callee = cache.global;
     } else {
-        if (!cache.calleeName) return nullptr;
+        if (!cache.calleeName) return {};
         callee = resolveInPlace(*cache.calleeName);
-        if (!callee) return nullptr;
+        if (!callee) return {};
     }
     if (callee->tag != ValueType::Object || !callee->object || callee->object->kind != GcKind::Function) [[unlikely]]
-        return nullptr;
+        return {};
     auto* function = static_cast<FunctionObject*>(callee->object);
-    return function->parameters.get() == cache.fittedParameters ? function : nullptr;
+    if (function->parameters.get() == cache.fittedParameters) [[likely]] return {function, cache.checks};
+    return unfittedCallee(node, function);
+}
+
+// A script function of another declaration than the site was fitted to; out of line, so the
+// fitted call stays short.
+[[gnu::noinline]] Interpreter::DirectCall Interpreter::unfittedCallee(const CallExpr& node, FunctionObject* function) {
+    if (!function->direct || function->parameterCount != node.arguments.size()) return {};
+    return {function, checksAt(node, *function)};
 }
 
 void Interpreter::visit(CallExpr& node) {
@@ -304,7 +321,7 @@ void Interpreter::visit(CallExpr& node) {
     DirectCall direct;
     if (node.runtimeShortcut == PlainCallShortcut) [[likely]] {
         auto& cache = *static_cast<CallCache*>(node.runtimeCache.get());
-        direct = {fittedCallee(cache), cache.checks};
+        direct = fittedCallee(node, cache);
     }
     if (!direct.function) [[unlikely]] {
         direct = callOtherwise(node);
@@ -364,7 +381,9 @@ void Interpreter::visit(CallExpr& node) {
                 endCallSite(node);
                 return {};
             }
-            checks = siteChecks(cache, node, *function);
+            // A site fitted already keeps its fit: one that calls several functions in turn
+            // would otherwise refit on every call.
+            checks = cache.fittedParameters ? checksAt(node, *function) : siteChecks(cache, node, *function);
         }
         return {function, checks};
     }
@@ -375,6 +394,11 @@ void Interpreter::visit(CallExpr& node) {
     callValue(node, callee);
     endCallSite(node);
     return {};
+}
+
+[[gnu::noinline]] Value Interpreter::lengthCall(CallExpr& node) {
+    if (!lengthInPlace(node)) visit(node);
+    return lastValue;
 }
 
 // A call site marked NativeCallShortcut: the native its name holds is called with no trip
@@ -394,7 +418,7 @@ Value Interpreter::callNativeSite(CallExpr& node) {
 // all evaluated, then the call is refused. Out of line, so that the call stays one inlined copy
 // in visit(CallExpr) and deep recursion takes no more native stack per call.
 [[gnu::noinline]] Value Interpreter::callMiscounted(CallExpr& node, FunctionObject* function) {
-    const ValueCheck* checks = node.argumentsProvenFor == function->body.get() ? nullptr : function->checks;
+    const ValueCheck* checks = checksAt(node, *function);
     return fillingScope ? callNestedDirect<false>(node, function, checks) : callDirect<false>(node, function, checks);
 }
 
@@ -404,7 +428,7 @@ Value Interpreter::callNativeSite(CallExpr& node) {
 // body, its checks and whether it is called directly: the next call finds the checks at once.
 [[gnu::noinline]] const ValueCheck* Interpreter::siteChecks(CallCache& cache, const CallExpr& node,
                                                             const FunctionObject& function) {
-    const ValueCheck* checks = node.argumentsProvenFor == function.body.get() ? nullptr : function.checks;
+    const ValueCheck* checks = checksAt(node, function);
     if (node.arguments.size() == function.parameterCount && fastPaths) {
         cache.fittedParameters = function.parameters.get();
         cache.checks = checks;

@@ -412,13 +412,19 @@ private:
         FunctionObject* function = nullptr;
         const ValueCheck* checks = nullptr;
     };
-    FunctionObject* fittedCallee(const CallCache& cache);
+    DirectCall fittedCallee(const CallExpr& node, const CallCache& cache);
+    DirectCall unfittedCallee(const CallExpr& node, FunctionObject* function);
+    // The checks a direct call of `function` from `node` makes of its arguments: none when the
+    // checker proved every argument for its body.
+    static const ValueCheck* checksAt(const CallExpr& node, const FunctionObject& function);
     DirectCall callOtherwise(CallExpr& node);
     template <bool Counted> Value callNestedDirect(CallExpr& node, FunctionObject* function, const ValueCheck* checks);
     Value callMiscounted(CallExpr& node, FunctionObject* function);
     const ValueCheck* siteChecks(CallCache& cache, const CallExpr& node, const FunctionObject& function);
     void refuseArgumentCount(const Name& name, size_t expected, size_t found, const SourceLocation& location);
     bool lengthInPlace(CallExpr& node);
+    // `x.length()` at a site marked LengthShortcut, as evaluate gives it.
+    Value lengthCall(CallExpr& node);
     // String method calls read in place (TextMethodShortcut): marks `node` when its receiver and
     // arguments qualify; runs one, taking the full call when the receiver holds no string there.
     void considerTextMethod(CallExpr& node, const MemberExpr& member);
@@ -435,6 +441,7 @@ private:
         case TextMethodShortcut: return textMethodInPlace(node);
         case MemberCallShortcut: return memberCall(node);
         case NativeCallShortcut: return callNativeSite(node);
+        case LengthShortcut: return lengthCall(node);
         default: visit(node); return lastValue;
         }
     }
@@ -927,6 +934,7 @@ VESK_HOT_INLINE inline Value Interpreter::evaluate(const std::shared_ptr<Express
     case TextMethodShortcut: return textMethodInPlace(static_cast<CallExpr&>(node));
     case MemberCallShortcut: return memberCall(static_cast<CallExpr&>(node));
     case NativeCallShortcut: return callNativeSite(static_cast<CallExpr&>(node));
+    case LengthShortcut: return lengthCall(static_cast<CallExpr&>(node));
     case IntPairShortcut:
     case GenericPairShortcut:
     case FloatPairShortcut: visit(static_cast<BinaryExpr&>(node)); return lastValue;

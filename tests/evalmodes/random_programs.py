@@ -14,7 +14,7 @@ closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
 and again, if / else if / else chains nested in loops and branches with returns inside them, functions of only guards and lets before their return, a call site whose callee
-global is given other functions while a loop calls it, exceptions (also thrown out of methods whose scope a closure captured, and thrown two
+global is given other functions while a loop calls it, lambdas of several declarations kept in an array and called through parameters and names (as operands of comparisons joined by `&&`, beside plain calls, with arguments that are calls), exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them, instances of a script class among them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
 kind, comparisons of values of any kind with each other, the names of types, and global builtins and module functions called with arguments
@@ -189,6 +189,10 @@ class Program:
             closures = self.visible("closure")
             if closures:
                 return f"({r.choice(closures)}({r.randint(0, 2)}) {r.choice(['+', '-', '*', '%'])} {self.int_expr(depth + 1)})"
+            # A function value held in a name, called with an argument that is itself a call.
+            values = self.visible("fnval")
+            if values:
+                return f"{r.choice(values)}({self.int_expr(depth + 1)})"
         if kind == "cond":
             return f"({self.int_expr(depth + 1)} + {self.int_expr(depth + 1)})"
         return str(r.randint(-3, 9))
@@ -282,7 +286,7 @@ class Program:
 
     def bool_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["cmp", "cmp", "fcmp", "scmp", "lcmp", "acmp", "and", "or"] if depth < 2 else ["cmp", "scmp", "lcmp", "acmp"])
+        kind = r.choice(["cmp", "cmp", "fcmp", "scmp", "lcmp", "acmp", "and", "or", "ccmp"] if depth < 2 else ["cmp", "scmp", "lcmp", "acmp"])
         if kind == "acmp":
             # Two values the checker cannot type: ints, strings (one string with itself too) and
             # other kinds compared with each other (ordering mismatched kinds is an error at each run).
@@ -292,6 +296,20 @@ class Program:
                                 + self.visible("anynum"))
             op = r.choice(['==', '!=', '<', '<=', '>', '>='])
             return f"{untyped()} {op} {untyped()}"
+        if kind == "ccmp" and not self.quiet:
+            # A call of a function value (a closure that counts, a lambda picked from an array)
+            # as an operand of a comparison, beside a plain call when there is one.
+            callees = self.visible("closure") + self.visible("fnval")
+            plain = [f for f in self.functions if f[2] == "int"]
+            if callees:
+                call = f"{r.choice(callees)}({self.int_expr(depth + 1)})"
+                if plain and r.random() < 0.5:
+                    name, params, _ = r.choice(plain)
+                    other = f"{name}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
+                    call = f"({call} {r.choice(['+', '-', '*'])} {other})"
+                return f"{call} {r.choice(['<', '>', '==', '!=', '>='])} {self.int_expr(depth + 1)}"
+        if kind == "ccmp":
+            kind = "cmp"
         if kind == "lcmp":
             # A plain string literal on either side of a comparison; the other side a string of
             # any form, a value of any kind (ordering those is an error at each run), or a call.
@@ -1168,6 +1186,66 @@ class Program:
         self.emit("}")
         self.classes.append(cls)
 
+    def function_values(self):
+        """Lambdas of several declarations kept in an array and in names, called through a
+        parameter of a function that takes them as values (in a loop, under operators and as
+        conditions) and through a local name picked from the array in turn."""
+        r = self.rng
+        lambdas = []
+        for i in range(r.randint(2, 4)):
+            shape = r.randint(0, 4)
+            if shape == 0:
+                lambdas.append(f"fn(v: int): int {{ return v * {r.randint(-3, 5)} + {r.randint(0, 9)} }}")
+            elif shape == 1:
+                # Takes a float: the int argument is converted where the call binds it.
+                lambdas.append("fn(v: float): int { if (v > 2.5) { return 1 } return 0 }")
+            elif shape == 2:
+                # Throws on some arguments: the trace and the catch are the callee's.
+                lambdas.append(f"fn(v: int): int {{ if (v % {r.randint(3, 7)} == 4) {{ throw \"lambda {{v}}\" }} return v - 1 }}")
+            elif shape == 3:
+                # Calls back into a plain function when there is one.
+                plain = [f for f in self.functions if f[2] == "int" and f[1] and f[1][0] == "int"]
+                if plain:
+                    name, params, _ = r.choice(plain)
+                    rest = [self.expr_of(p, 2) for p in params[1:]]
+                    lambdas.append(f"fn(v: int): int {{ return {name}({', '.join(['v'] + rest)}) % 1000 }}")
+                else:
+                    lambdas.append("fn(v: int): int { return v % 3 }")
+            else:
+                # Captures a counter the other calls see move.
+                lambdas.append(f"fn(v: int): int {{ fcount += v % 5 \n return fcount }}".replace(" \n ", "\n" + "    " * (self.indent + 1)))
+        self.emit("let fcount: int = 0")
+        self.declare("fcount", "int")
+        table = self.fresh("fa")
+        self.emit(f"let {table}: any[] = [{', '.join(lambdas)}]")
+        runner = self.fresh("fr")
+        self.emit(f"function {runner}(g: any, w: any, lim: int): int {{")
+        self.emit("    let acc: int = 0")
+        self.emit("    for (let i: int = 0; i < lim; i++) {")
+        self.emit(f"        if (g(i) {r.choice(['>', '<', '!=', '>='])} {r.randint(-2, 6)} && w(i + 1) != g(i)) {{")
+        self.emit(f"            acc = acc + g(i) * {r.randint(1, 3)} - w(g(i))")
+        self.emit("        } else {")
+        self.emit("            acc = acc + w(i)")
+        self.emit("        }")
+        self.emit("    }")
+        self.emit("    return acc")
+        self.emit("}")
+        pick = self.fresh("fp")
+        self.emit(f"for (let {pick}: int = 0; {pick} < {r.randint(4, 12)}; {pick}++) {{")
+        self.emit(f"    let h: any = {table}[{pick} % {len(lambdas)}]")
+        self.emit(f"    let h2: any = {table}[({pick} * {r.randint(1, 3)} + 1) % {len(lambdas)}]")
+        self.emit("    try {")
+        self.emit(f"        println({runner}(h, h2, {r.randint(2, 9)}), h({pick}) + h2({pick}))")
+        self.emit("    } catch (e) {")
+        self.emit("        println(\"caught\", e.message, e.stack.length() > 0)")
+        self.emit("    }")
+        self.emit("}")
+        # One more call through the runner with a value of another parameter count or none.
+        self.emit(f"println({runner}({r.choice(['fn(a: int, b: int): int { return a }', 'null', '7'])}, {table}[0], 2))")
+        held = self.fresh("fv")
+        self.emit(f"let {held}: any = {table}[{r.randint(0, len(lambdas) - 1)}]")
+        self.declare(held, "fnval")
+
     def swapped_callee(self):
         """One call site whose callee, a global of type any, is given other functions while a
         loop calls it: of the same count, its parameters of other types or not."""
@@ -1207,6 +1285,8 @@ class Program:
         for _ in range(r.randint(0, 3)):
             self.function()
         asyncs = [self.async_function() for _ in range(r.randint(0, 2))]
+        if r.random() < 0.6:
+            self.function_values()
         self.budget = 40
         for _ in range(r.randint(4, 12)):
             self.statement(0)
