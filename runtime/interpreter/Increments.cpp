@@ -16,7 +16,37 @@ Value Interpreter::stepped(TokenType op, Value value, const SourceLocation& loca
 // The object (and index) are evaluated once; the place is read as an expression reads it, so an
 // index out of range or a missing field is reported as a read would be, and nothing is stored.
 // A value that a step refuses (a string or object) is left in place.
+ArrayObject* Interpreter::namedArray(const IndexExpr& element) {
+    const Expression* object = element.object.get();
+    const Expression* index = element.index.get();
+    if (!object || !index || object->runtimeShortcut != VariableShortcut ||
+        (index->runtimeShortcut != VariableShortcut && index->runtimeShortcut != ConstantShortcut))
+        return nullptr;
+    const Value* held = resolve(*static_cast<VariableCache*>(object->runtimeCache.get()));
+    return held ? held->as<ArrayObject>() : nullptr;
+}
+
 Value Interpreter::stepPlace(UnaryExpr& node) {
+    // `a[i]++` of a named array at a name or a constant, seen before, holding an int in range:
+    // stepped where it lies, as below, with nothing evaluated or rooted.
+    if (auto* element = nodeAs<IndexExpr>(node.operand.get()); element && fastPaths && controlSignal == ControlSignal::None)
+        if (ArrayObject* array = namedArray(*element)) {
+            const Expression& at = *element->index;
+            const Value* index = at.runtimeShortcut == ConstantShortcut
+                                     ? &static_cast<const ConstantCache&>(*at.runtimeCache).value
+                                     : resolve(*static_cast<VariableCache*>(at.runtimeCache.get()));
+            if (index && index->tag == ValueType::Int && uint64_t(index->integer) < array->elements.size()) {
+                Value& place = array->elements[size_t(index->integer)];
+                if (place.tag == ValueType::Int) [[likely]] {
+                    int64_t old = place.integer;
+                    Value updated = Value::fromInt(node.op == TokenType::PlusPlus ? wrapAdd(old, 1) : wrapSub(old, 1));
+                    if (fitsAsIs(updated, array->elementCheck)) [[likely]] {
+                        place = updated;
+                        return node.isPrefix ? updated : Value::fromInt(old);
+                    }
+                }
+            }
+        }
     size_t mark = tempRoots.size();
     Value old, updated;
     if (auto* element = nodeAs<IndexExpr>(node.operand.get())) {

@@ -1,5 +1,6 @@
 #include "runtime/interpreter/IntTreeCompiler.h"
 
+#include "frontend/ast/NodeCast.h"
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/interpreter/CompoundArithmetic.h"
 #include "runtime/interpreter/FloatArithmetic.h"
@@ -118,6 +119,58 @@ public:
     // A call leaf: the call, as evaluate makes it.
     static Value call(Interpreter& interpreter, const IntTreeCache& leaf) {
         return interpreter.evaluateCall(*leaf.left.call);
+    }
+
+    // `x.length()` (TEXT: strings take it too) or an array's `x.size()`, with `x` found in place
+    // as kind K: an array's or a string's length at once, as the member call gives it; any other
+    // receiver, one not found where it lies, and a length its site's check refuses take the call.
+    template <Kind K, bool TEXT> static Value length(Interpreter& interpreter, const IntTreeCache& leaf) {
+        if (interpreter.controlSignal != ControlSignal::None) [[unlikely]] return Value();
+        const CallExpr& call = *leaf.left.call;
+        Value length;
+        if (const Value* receiver = quietly<K>(interpreter, leaf.right)) [[likely]] {
+            if (auto* array = receiver->as<ArrayObject>()) [[likely]]
+                length = Value::fromInt(int64_t(array->elements.size()));
+            else if (TEXT && receiver->tag == ValueType::String && receiver->object)
+                length = Value::fromInt(int64_t(static_cast<const StringObject*>(receiver->object)->view().size()));
+        }
+        if (length.tag == ValueType::Int && fitsAsIs(length, call.resultCheck)) [[likely]] return length;
+        // Nothing was reported or run here: the call reads the receiver as if for the first time.
+        return interpreter.evaluateCall(*leaf.left.call);
+    }
+    // Where an operand of kind K lies, found with nothing reported or run: a name, a field of
+    // an instance in a name (found at its site's slot), or `a[i]` of a named array and a name
+    // or constant in range. Null for anything else, which is left to the full evaluation.
+    template <Kind K> [[gnu::always_inline]] static const Value* quietly(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        if constexpr (K == Kind::Variable) {
+            return interpreter.resolve(*operand.variable);
+        } else if constexpr (K == Kind::Field) {
+            MemberExpr& field = *operand.field;
+            const Value* holder = interpreter.resolve(*static_cast<VariableCache*>(field.object->runtimeCache.get()));
+            auto* instance = holder ? holder->as<ClassInstanceObject>() : nullptr;
+            if (!instance) return nullptr;
+            auto& cache = *static_cast<const MemberCache*>(field.runtimeCache.get());
+            return instance->fields.atSlot(cache.fieldSlot, cache.member);
+        } else {
+            static_assert(K == Kind::Element);
+            IndexExpr& element = *operand.element;
+            const Value* held = interpreter.resolve(*static_cast<VariableCache*>(element.object->runtimeCache.get()));
+            const Value* index = element.index->runtimeShortcut == ConstantShortcut
+                                     ? &static_cast<const ConstantCache*>(element.index->runtimeCache.get())->value
+                                     : interpreter.resolve(*static_cast<VariableCache*>(element.index->runtimeCache.get()));
+            auto* array = held ? held->as<ArrayObject>() : nullptr;
+            if (!array || !index || index->tag != ValueType::Int || uint64_t(index->integer) >= array->elements.size())
+                return nullptr;
+            return &array->elements[size_t(index->integer)];
+        }
+    }
+    static IntTreeCache::Eval chooseLength(Kind receiver, bool text) {
+        switch (receiver) {
+        case Kind::Variable: return text ? &length<Kind::Variable, true> : &length<Kind::Variable, false>;
+        case Kind::Field: return text ? &length<Kind::Field, true> : &length<Kind::Field, false>;
+        case Kind::Element: return text ? &length<Kind::Element, true> : &length<Kind::Element, false>;
+        default: return nullptr;
+        }
     }
 
     // `&&` and `||`: both operands are evaluated, left first, then their truth combined.
@@ -314,7 +367,8 @@ public:
             // value fitting as it is: stored with no call, so the store saves no registers;
             // anything else is done again in full (reading names and constants changes nothing).
             const Value* stored = inPlace<Kind(V)>(interpreter, cache.storedValue);
-            const Value* held = cache.array ? interpreter.resolveInPlace(*cache.array) : nullptr;
+            if (!cache.array) return storeInRow<I, V>(interpreter, node, cache, stored);
+            const Value* held = interpreter.resolveInPlace(*cache.array);
             const Value* index = inPlace<I>(interpreter, cache.storedIndex);
             if (stored && held && index && index->tag == ValueType::Int && fitsAsIs(*stored, node.valueCheck)) [[likely]]
                 if (auto* array = held->as<ArrayObject>();
@@ -326,6 +380,22 @@ public:
         } else {
             return storeElementFully<I, V>(interpreter, node, cache);
         }
+    }
+    // `x[j][i] = v` with `i` and `v` names or constants: the row is read once (a read reports
+    // what it finds wrong), then a row that is an array, an index in range and a value that
+    // fits as it is take the store here; anything else is stored as the full path stores.
+    template <Kind I, size_t V>
+    [[gnu::noinline]] static void storeInRow(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache,
+                                             const Value* stored) {
+        Value put = stored ? *stored : storedValue<V>(interpreter, node, cache);
+        ArrayObject* array = interpreter.elementOperand(*cache.row).as<ArrayObject>();
+        const Value* index = inPlace<I>(interpreter, cache.storedIndex);
+        if (array && index && index->tag == ValueType::Int && uint64_t(index->integer) < array->elements.size() &&
+            fitsAsIs(put, node.valueCheck) && fitsAsIs(put, array->elementCheck)) [[likely]] {
+            array->elements[size_t(index->integer)] = put;
+            return;
+        }
+        interpreter.storeElement(node, *cache.index, array, index ? *index : value<I>(interpreter, cache.storedIndex), put);
     }
     // Names and constants: read in place with no call (see Interpreter::resolveInPlace).
     static constexpr bool readInPlace(Kind kind) { return kind == Kind::Constant || kind == Kind::Variable; }
@@ -700,9 +770,31 @@ const IntTreeCache* IntTreeCompiler::callLeaf(const Expression& call) {
         made->height = 1;
         made->allocates = true;
         made->callsOut = true;
+        lengthInPlace(static_cast<const CallExpr&>(call), *made);
         cache.leaf = std::move(made);
     }
     return cache.leaf.get();
+}
+
+void IntTreeCompiler::lengthInPlace(const CallExpr& call, IntTreeCache& leaf) {
+    auto* member = call.arguments.empty() ? nodeAs<MemberExpr>(call.callee.get()) : nullptr;
+    if (!member || !member->object || !member->runtimeCache) return;
+    const auto& names = static_cast<const MemberCache&>(*member->runtimeCache);
+    if (names.arrayMethod != ArrayMethod::Size) return;
+    Kind receiver = Kind::Constant;
+    IntTreeCache::Operand read{};
+    if (operandOf(*member->object, Takes::Values, receiver, read) != 0) return;
+    // An element is found quietly only in a named array at a name or a constant.
+    auto named = [](const Expression* e) { return e && e->runtimeShortcut == VariableShortcut; };
+    if (receiver == Kind::Element &&
+        (!named(read.element->object.get()) || !read.element->index ||
+         !(named(read.element->index.get()) || read.element->index->runtimeShortcut == ConstantShortcut)))
+        return;
+    if (IntTreeCache::Eval eval = Functions::chooseLength(receiver, names.stringMethod == StringMethod::Length)) {
+        leaf.eval = eval;
+        leaf.right = read;
+        leaf.rightKind = receiver;
+    }
 }
 
 bool IntTreeCompiler::compileTextComparison(BinaryExpr& node) {

@@ -57,6 +57,9 @@ public:
 
 private:
     class Functions;
+    // Gives the call leaf of `x.length()` (or an array's `x.size()`) with `x` read in place a
+    // function that takes an array's or a string's length at once; other calls keep the call.
+    static void lengthInPlace(const class CallExpr& call, IntTreeCache& leaf);
     // A generic `x == null` or `x != null` (the null literal on either side) when `x` is read in
     // place; false, the node left as it was, otherwise.
     static bool compileNullTest(BinaryExpr& node);

@@ -291,6 +291,8 @@ public:
             if (test(*arm.condition)) return arm.branch;
         return plan.otherwise;
     }
+    // The statements of the branch an `if` chain chose, in the scope around it.
+    void runBranch(const StatementRange& branch);
     // The same in a new scope, released after them (an exception leaves it to whoever catches).
     void runInOwnScope(const std::vector<std::shared_ptr<Statement>>& statements);
     // True while a return, break, continue, halt or script exception is pending.
@@ -605,6 +607,19 @@ private:
         else if (node.runtimeShortcut == CompoundNameShortcut) compoundAssignName(node);
         else visit(node);
     }
+    // `name++` or `name--` as a statement (StepNameShortcut): an int stepped where it lies, as
+    // visit(UnaryExpr) steps it; anything else by the full step.
+    [[gnu::always_inline]] void stepName(ExprStmt& node) {
+        auto& step = static_cast<UnaryExpr&>(*node.expression);
+        Value* slot = resolve(*static_cast<const TargetCache*>(step.runtimeCache.get())->variable);
+        if (slot && slot->tag == ValueType::Int) [[likely]] {
+            int64_t old = slot->integer;
+            slot->integer = step.op == TokenType::PlusPlus ? wrapAdd(old, 1) : wrapSub(old, 1);
+            lastValue = Value::fromInt(step.isPrefix ? slot->integer : old);
+            return;
+        }
+        visit(step);
+    }
     // A `let` compiled whole (LetStoreShortcut).
     void bindCompiled(VarDeclStmt& node) {
         auto& cache = *static_cast<const VarDeclCache*>(node.runtimeCache.get());
@@ -747,6 +762,9 @@ private:
     Value stepped(TokenType op, Value value, const SourceLocation& location);
     // `a[i]++`, `o.f++` and their `--`: the place read and written once.
     Value stepPlace(UnaryExpr& node);
+    // The array of `a[i]` when `a` and `i` are a name and a name or constant read before and `a`
+    // holds an array; null otherwise.
+    ArrayObject* namedArray(const IndexExpr& element);
     bool tryCountedLoop(ForStmt& node);
     // A loop limit of names, int literals and `x.length()` joined by +, - and * (ForCache's
     // computedLimit), worked out as the condition would; false, with nothing run or recorded,
@@ -979,10 +997,26 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
             if (controlSignal == ControlSignal::None) returnFrom(guard.onTrue);
             return true;
         }
+        if (statement.runtimeShortcut == BranchPlanShortcut) {
+            // The conditions are tested here: an `if` whose test fails costs no visit.
+            const StatementRange& branch = chosenBranch(*static_cast<const BranchPlan*>(statement.runtimeCache.get()));
+            if (branch.begin == branch.end) return false;
+            // A branch of one compiled store (`best = x`, `a[i] = v`) runs it with no more calls.
+            Statement* first = branch.begin->get();
+            if (branch.begin + 1 == branch.end && first && first->nodeKind == NodeKind::AssignStmt &&
+                (first->runtimeShortcut == NameStoreShortcut || first->runtimeShortcut == ElementAssignShortcut))
+                storeCompiled(static_cast<AssignStmt&>(*first));
+            else
+                runBranch(branch);
+            return false;
+        }
         visit(static_cast<IfStmt&>(statement));
         return false;
     case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(statement)); return true;
-    case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(statement)); return false;
+    case NodeKind::ExprStmt:
+        if (statement.runtimeShortcut == StepNameShortcut) stepName(static_cast<ExprStmt&>(statement));
+        else visit(static_cast<ExprStmt&>(statement));
+        return false;
     case NodeKind::VarDeclStmt:
         if (statement.runtimeShortcut == LetStoreShortcut) bindCompiled(static_cast<VarDeclStmt&>(statement));
         else if (statement.runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(statement));

@@ -98,7 +98,11 @@ enum Shortcut : uint8_t {
     // On a call whose callee is a name that held a native when the site last ran: the name is
     // read and a native found there is called at once (Interpreter::callNativeSite); anything
     // else takes the full call, which marks the site again.
-    NativeCallShortcut = 29
+    NativeCallShortcut = 29,
+    // On an expression statement `name++` or `name--` seen once (the step's TargetCache names
+    // its variable): an int in the variable is stepped where it lies, straight from the
+    // statement loop; anything else takes the full step.
+    StepNameShortcut = 30
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.

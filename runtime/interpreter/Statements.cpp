@@ -116,6 +116,15 @@ void Interpreter::visit(DestructuringVarDeclStmt& node) {
 
 void Interpreter::visit(ExprStmt& node) {
     evaluate(node.expression);
+    // A name stepped by the statement is stepped from the statement loop next time.
+    Expression* expression = node.expression.get();
+    if (node.runtimeShortcut == NoShortcut && expression && expression->nodeKind == NodeKind::UnaryExpr &&
+        expression->runtimeCache && fastPaths) {
+        auto& step = static_cast<UnaryExpr&>(*expression);
+        if ((step.op == TokenType::PlusPlus || step.op == TokenType::MinusMinus) &&
+            static_cast<const TargetCache&>(*step.runtimeCache).variable)
+            node.runtimeShortcut = StepNameShortcut;
+    }
 }
 
 bool Interpreter::testOtherwise(const std::shared_ptr<Expression>& condition) {
@@ -135,14 +144,17 @@ bool Interpreter::testOtherwise(const std::shared_ptr<Expression>& condition) {
     return evaluate(condition).isTruthy();
 }
 
+void Interpreter::runBranch(const StatementRange& branch) {
+    for (const StmtPtr* at = branch.begin; at != branch.end; ++at) {
+        if (controlSignal != ControlSignal::None) break;
+        Statement* statement = at->get();
+        if (statement && runOne(*statement)) return;
+    }
+}
+
 void Interpreter::visit(IfStmt& node) {
     if (node.runtimeShortcut == BranchPlanShortcut) [[likely]] {
-        const StatementRange& branch = chosenBranch(*static_cast<const BranchPlan*>(node.runtimeCache.get()));
-        for (const StmtPtr* at = branch.begin; at != branch.end; ++at) {
-            if (controlSignal != ControlSignal::None) break;
-            Statement* statement = at->get();
-            if (statement && runOne(*statement)) return;
-        }
+        runBranch(chosenBranch(*static_cast<const BranchPlan*>(node.runtimeCache.get())));
         return;
     }
     // Seen once, the chain gets a plan it runs by from then on; an `if` that is to be a guard
@@ -244,7 +256,9 @@ void Interpreter::runForFromCondition(ForStmt& node) {
         if (statements) runEach(*statements);
         else execute(node.body);
         if (loopEnds()) break;
-        execute(node.increment);
+        // The increment by its shortcuts, as a statement of the body runs.
+        Statement* increment = node.increment.get();
+        if (increment && controlSignal == ControlSignal::None) runOne(*increment);
     }
 }
 

@@ -176,9 +176,21 @@ class Program:
                     method, params, _ = r.choice(methods)
                     return f"{name}.{method}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
         if kind in ("len", "alen"):
+            shape = r.randint(0, 5)
+            objects = [(n, c) for n, c in self.visible_objects() if c[5]]
+            if shape == 0 and objects:
+                # An array field's length.
+                name, cls = r.choice(objects)
+                return f"{name}.{r.choice(cls[5])}.length()"
+            if shape == 1:
+                # An element of any kind (one index past the end): a string's or an array's
+                # length, anything else refused at each run.
+                holder = r.choice(["mixed", "mixed", '["ab", [1, 2]]'])
+                return f"{holder}[{r.choice(['1', '4', '5', '6', '0', '9'])}].length()"
             names = self.visible("string" if kind == "len" else "int[]")
             if names:
-                return f"{r.choice(names)}.length()"
+                method = "size" if kind == "alen" and shape == 2 else "length"
+                return f"{r.choice(names)}.{method}()"
         if kind == "elem":
             arrays = self.visible("int[]")
             if arrays:
@@ -584,16 +596,19 @@ class Program:
     def loop_limit(self, kind=None):
         """A limit: a constant, a name the body may change, or a field."""
         r = self.rng
-        kind = kind or r.choice(["lit", "name", "name", "field", "length"])
+        kind = kind or r.choice(["lit", "name", "name", "field", "length", "sum"])
         if kind == "field" and self.in_method and self.in_method[1]:
             return r.choice(self.in_method[1]), True
         arrays = self.visible("int[]")
         if kind == "length" and arrays and not self.quiet:
             return f"{r.choice(arrays)}.length()", False  # pushes in the body move it
-        if kind in ("name", "field"):
+        if kind in ("name", "field", "sum"):
             name = self.fresh("lim")
             self.emit(f"let {name}: int = {r.randint(0, 5)}")
             self.declare(name, "int")
+            if kind == "sum":
+                # A limit of no counted loop's form: the ordinary loop runs it, increment too.
+                return f"{name} - {r.randint(0, 2)}", False
             return name, True
         return str(r.randint(0, 6)), False
 
