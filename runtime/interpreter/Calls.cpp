@@ -364,6 +364,11 @@ void Interpreter::visit(CallExpr& node) {
         }
         node.runtimeShortcut = PlainCallShortcut;
     }
+    if (callsSibling(node)) {
+        node.runtimeShortcut = NativeCallShortcut; // its name is read again every call
+        endCallSite(node);
+        return {};
+    }
     Value callee = evaluateCallee(node.callee);
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::Function) {
         node.runtimeShortcut = PlainCallShortcut;
@@ -404,6 +409,10 @@ void Interpreter::visit(CallExpr& node) {
 // A call site marked NativeCallShortcut: the native its name holds is called with no trip
 // through the sorting of calls; anything else there takes the full call.
 Value Interpreter::callNativeSite(CallExpr& node) {
+    if (callsSibling(node)) {
+        endCallSite(node);
+        return lastValue;
+    }
     Value callee = evaluateCallee(node.callee);
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::NativeFunction) [[likely]] {
         callNativeAt(node, static_cast<NativeFunctionObject*>(callee.object));

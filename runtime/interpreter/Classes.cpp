@@ -43,6 +43,9 @@ public:
         return scope->findLocal(name);
     }
 
+    ClassInstanceObject* receiver() const { return instance; }
+    const ClassDef* owner() const { return cls; }
+
     // A scope that outlives the call (a closure kept it) gets every method bound for good.
     void finish() {
         if (cls && scope->captured)
@@ -132,25 +135,95 @@ const ClassDef* Interpreter::classOf(ClassInstanceObject* instance) {
     return lastClass;
 }
 
+namespace {
+
+// Before a sibling method called by name runs: the calling method's own field variables go to
+// the instance. Only its own: a field it added has none, and a global of that name must not be
+// copied in.
+// A scope binds a name once, and a laid-out one holds field i in slot i.
+void storeFieldVariables(ClassInstanceObject* instance, Environment* scope) {
+    size_t i = 0;
+    for (auto& field : instance->fields) {
+        Value* variable = i < scope->count && scope->slots[i].name == field.first ? &scope->slots[i].value
+                                                                                 : scope->findLocal(field.first);
+        if (variable) field.second = *variable;
+        ++i;
+    }
+}
+
+// After it: the calling method's variables take every field as the callee left it (the caller
+// keeps `result` reachable).
+void loadFieldVariables(ClassInstanceObject* instance, Environment* scope) {
+    size_t i = 0;
+    for (auto& field : instance->fields) {
+        if (i < scope->count && scope->slots[i].name == field.first) scope->slots[i].value = field.second;
+        else scope->define(field.first, field.second);
+        ++i;
+    }
+}
+
+} // namespace
+
 Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                                  const std::shared_ptr<MethodCallState>& call) {
     return makeNative(
         Name(method->name),
         [this, instance, method, call](const std::vector<Value>& args) {
             if (!call->active) return invokeMethod(instance, method, args);
-            // The calling method's own field variables only: a field it added has none, and a
-            // global of that name must not be copied in.
-            for (auto& field : instance->fields)
-                if (Value* variable = call->scope->findLocal(field.first)) field.second = *variable;
+            storeFieldVariables(instance, call->scope);
             Value result = invokeMethod(instance, method, args);
             if (call->active) {
                 TempRoots roots(*this);
                 roots.push(result);
-                for (auto& field : instance->fields) call->scope->define(field.first, field.second);
+                loadFieldVariables(instance, call->scope);
             }
             return result;
         },
         Value(instance));
+}
+
+// `helper(x)` in a method body, where only a sibling method can bind `helper`: the call its
+// sibling-method native would make (fields stored, the method run under the two frames of a
+// bound method's call, fields loaded back unless it threw), with no native made. False, nothing
+// evaluated, when the method's call is over, its scope binds the name already (the native
+// there is called as it is), or its class has no such method or an async one.
+bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
+    Environment* scope = currentEnv;
+    for (uint8_t out = name.siblingDepth; --out && scope;) scope = scope->parent;
+    if (!scope || !scope->methodScope || !scope->lazy) return false;
+    auto* invocation = static_cast<MethodInvocation*>(scope->lazy);
+    const ClassDef* cls = invocation->owner();
+    int index = cls ? cls->findMethod(name.name) : -1;
+    if (index < 0 || ((scope->nameBits & name.bits) == name.bits && scope->findLocal(name.name))) return false;
+    FunctionDeclStmt& method = *cls->methods[size_t(index)];
+    if (method.isAsync) return false;
+    ClassInstanceObject* instance = invocation->receiver();
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(Value(instance)); // reachable for the whole call, whatever `this` holds
+    for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+    if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
+        truncateRoots(mark);
+        lastValue = Value();
+        return true;
+    }
+    storeFieldVariables(instance, scope);
+    size_t frames = callStack.size();
+    Value result;
+    try {
+        result = runMethod(instance, knownClassOf(instance), method, tempRoots.view(mark + 1), &node,
+                           cls->methodNames[size_t(index)]);
+    } catch (...) {
+        callStack.truncate(frames);
+        truncateRoots(mark);
+        throw;
+    }
+    if (controlSignal != ControlSignal::Throw) {
+        tempRoots.push_back(result);
+        loadFieldVariables(instance, scope);
+    }
+    truncateRoots(mark);
+    lastValue = result;
+    return true;
 }
 
 // What every call of one method reuses: its name and parameters, and the layout of its scope

@@ -108,7 +108,8 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
     auto search = [this, &variable]() __attribute__((noinline)) -> Value* {
         if (Value* global = knownGlobal(variable)) return global;
         uint64_t bits = variable.bits;
-        for (Environment* scope = currentEnv; scope; scope = scope->parent) {
+        unsigned hops = 0;
+        for (Environment* scope = currentEnv; scope; scope = scope->parent, ++hops) {
             if (scope == globalEnv) {
                 if (variable.run == runId) return variable.global;
                 // A global's storage never moves: it is remembered for this run.
@@ -121,7 +122,10 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
             }
             if (!scope->mayBind(bits)) continue;
             if (Value* found = scope->findLocal(variable.name)) {
-                if (scope == currentEnv && !variable.addressed)
+                // The innermost scope's slot of a name without an address, or the slot at an
+                // address whose scope bound the name in another order than the resolver saw
+                // (a sibling method bound on demand first): read there next time.
+                if (variable.addressed ? hops == variable.depth : scope == currentEnv)
                     for (uint8_t i = 0; i < scope->count; ++i)
                         if (&scope->slots[i].value == found) variable.slot = i;
                 return found;

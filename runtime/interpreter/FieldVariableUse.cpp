@@ -56,7 +56,6 @@ public:
         declared(n.catchVariable);
         TreeWalk::visit(n);
     }
-    void visit(MatchStmt&) override { stopped = true; }
     void visit(ClassDeclStmt&) override { stopped = true; }
     void visit(ComponentDeclStmt&) override { stopped = true; }
     void visit(WebElementStmt&) override { stopped = true; }

@@ -21,7 +21,7 @@ struct FieldVariableUse {
     bool namesMethods = false;
 };
 
-// Anything that cannot be seen through (`use`, `new`, `await`, interpolation, `match`, classes
+// Anything that cannot be seen through (`use`, `new`, `await`, interpolation, classes
 // declared inside) counts as both.
 FieldVariableUse fieldVariableUse(const FunctionDeclStmt& method, const std::vector<Name>& fields,
                                   const std::vector<Name>& methodNames);

@@ -776,15 +776,20 @@ private:
     // `what` and `name` say what the place is ("variable", "x") for the error.
     Value admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
                 const std::string& name = std::string()) {
-        if (fitsAsIs(value, check)) [[likely]] return value;
-        // An instance where its class is due, a tuple admitted here before and unchanged since:
-        // every call passing one comes here.
+        if (passesAgain(value, check)) [[likely]] return value;
+        return admitOtherwise(value, check, location, what, name);
+    }
+    // Whether admit gives `value` back as it is at once: it fits as it is, or it is an instance
+    // where its class is due or a tuple admitted here before and unchanged since (every call or
+    // push passing one comes here).
+    [[gnu::always_inline]] bool passesAgain(const Value& value, ValueCheck check) const {
+        if (fitsAsIs(value, check)) [[likely]] return true;
         if (value.tag == ValueType::Object && value.object && fastPaths) {
             if (auto* instance = value.object->as<ClassInstanceObject>())
-                if (isDescribed(check) && CheckedClassNames::of(check) == instance->className.entry()) return value;
-            if (auto* tuple = value.object->as<TupleObject>(); tuple && tuple->admittedAs == check) return value;
+                return isDescribed(check) && CheckedClassNames::of(check) == instance->className.entry();
+            if (auto* tuple = value.object->as<TupleObject>(); tuple && tuple->admittedAs == check) return true;
         }
-        return admitOtherwise(value, check, location, what, name);
+        return false;
     }
     // admit past its first test: a value admitted before comes back at once, the rest (settling,
     // refusing) is admitSlowly's, so the common cases pay for no large frame.
@@ -859,6 +864,15 @@ private:
     // (a field wins over a method); false (nothing evaluated) when `m` is no method of its class.
     // Otherwise the result is in lastValue.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);
+    // `m(...)` by bare name in a method body, where only a sibling method can bind `m` (see
+    // VariableCache::siblingDepth); false, nothing evaluated, when it takes the general call.
+    bool callSibling(CallExpr& node, const VariableCache& name);
+    bool callsSibling(CallExpr& node) {
+        Expression* callee = node.callee.get();
+        if (!callee || callee->runtimeShortcut != VariableShortcut || !fastPaths) return false;
+        auto& name = *static_cast<const VariableCache*>(callee->runtimeCache.get());
+        return name.siblingDepth && callSibling(node, name);
+    }
     bool callMethodGenerally(CallExpr& node, MemberCache& member, ClassInstanceObject* instance,
                              const ClassDef* def, const std::shared_ptr<FunctionDeclStmt>& method);
     const MemberCache::MethodEntry& methodEntryOf(MemberCache& member, ClassInstanceObject* instance);

@@ -220,7 +220,7 @@ Value Interpreter::applyArrayMethod(ArrayMethod method, ArrayObject* array, Valu
     case ArrayMethod::Push: {
         if (args.empty()) return Value();
         Value value = args[0];
-        if (!fitsAsIs(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, location);
+        if (!passesAgain(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, location);
         arrayPush(array, value);
         return Value();
     }
@@ -278,6 +278,18 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Valu
     auto* array = static_cast<ArrayObject*>(receiver.object);
     size_t mark = tempRoots.size();
     tempRoots.push_back(receiver);
+    if (method == ArrayMethod::Push && node.arguments.size() == 1) {
+        // The commonest: one value appended, as applyArrayMethod appends it.
+        Value value = evaluate(node.arguments[0]);
+        if (!passesAgain(value, array->elementCheck)) [[unlikely]] {
+            tempRoots.push_back(value);
+            value = admitElement(*array, value, node.location);
+        }
+        arrayPush(array, value);
+        truncateRoots(mark);
+        lastValue = Value();
+        return true;
+    }
     for (const auto& argument : node.arguments) {
         Value value = evaluate(argument);
         tempRoots.push_back(value);

@@ -126,6 +126,9 @@ struct VariableCache : RuntimeNodeCache {
     // its file: one more than the number of those scopes (0: not known). When the top level
     // is the global scope, the global is read with no search.
     uint8_t topLevelDepth = 0;
+    // For a name of a method body that only a sibling method of the class can bind: one more
+    // than the number of scopes out to the method's own scope (0: not such a name).
+    uint8_t siblingDepth = 0;
     static constexpr uint8_t NO_SLOT = 0xFF;
     uint64_t run = 0; // the interpreter whose global storage `global` points into
     Value* global = nullptr;

@@ -334,12 +334,17 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
     variable.depth = 0;
     variable.addressed = false;
     variable.topLevelDepth = 0;
+    variable.siblingDepth = 0;
     unsigned depth = 0;
     const Scope* s = &scope;
     for (; s && (!s->opaque || s->method) && depth <= UINT8_MAX; s = s->parent, ++depth) {
         int index = s->indexOf(name);
         if (index < 0) {
-            if (s->method) return; // a sibling method, or a name of the scopes around the class
+            // A sibling method, or a name of the scopes around the class.
+            if (s->method && depth < UINT8_MAX &&
+                std::find(s->methodNames->begin(), s->methodNames->end(), name) != s->methodNames->end())
+                variable.siblingDepth = uint8_t(depth + 1);
+            if (s->method) return;
             continue;
         }
         if (s->method) {

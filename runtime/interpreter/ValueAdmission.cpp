@@ -213,7 +213,9 @@ void Interpreter::admitArguments(const std::vector<ValueCheck>& checks, const st
 }
 
 Value Interpreter::admitElement(const ArrayObject& array, Value value, const SourceLocation& location) {
-    return admit(value, array.elementCheck, location, "an element");
+    if (passesAgain(value, array.elementCheck)) [[likely]] return value;
+    static const std::string noName;
+    return admitOtherwise(value, array.elementCheck, location, "an element", noName);
 }
 
 Value Interpreter::admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location) {

@@ -116,6 +116,8 @@ class Program:
             choices += ["bin", "bin", "bin", "neg"]
         if depth < 2:
             choices += ["field", "cond", "elem", "grid", "native"] + ([] if self.quiet else ["call", "method", "len", "alen", "anycall"])
+            if self.in_method and self.in_method[3] and not self.quiet:
+                choices += ["method", "method"]  # siblings
         kind = r.choice(choices)
         if kind == "native":
             # A global builtin or a module's function, its arguments evaluated in place, now
@@ -167,6 +169,12 @@ class Program:
                     return f"{array}[{self.index_expr(array)}]"
                 if cls[1]:
                     return f"{name}.{r.choice(cls[1])}"
+        if kind == "method" and self.in_method and self.in_method[3] and r.random() < 0.5:
+            # A sibling method, by bare name (the caller's field variables go in and come back)
+            # or through `this`.
+            method, params, _ = r.choice(self.in_method[3])
+            receiver = "" if r.random() < 0.7 else "this."
+            return f"{receiver}{method}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
         if kind == "method":
             objects = self.visible_objects()
             if objects:
