@@ -868,8 +868,10 @@ private:
     // VariableCache::siblingDepth); false, nothing evaluated, when it takes the general call.
     bool callSibling(CallExpr& node, const VariableCache& name);
     bool callsSibling(CallExpr& node) {
+        // The resolver gave every name its cache, read or not.
         Expression* callee = node.callee.get();
-        if (!callee || callee->runtimeShortcut != VariableShortcut || !fastPaths) return false;
+        if (!callee || callee->nodeKind != NodeKind::IdentifierExpr || !callee->runtimeCache || !fastPaths)
+            return false;
         auto& name = *static_cast<const VariableCache*>(callee->runtimeCache.get());
         return name.siblingDepth && callSibling(node, name);
     }
