@@ -766,10 +766,6 @@ private:
     // holds an array; null otherwise.
     ArrayObject* namedArray(const IndexExpr& element);
     bool tryCountedLoop(ForStmt& node);
-    // A loop limit of names, int literals and `x.length()` joined by +, - and * (ForCache's
-    // computedLimit), worked out as the condition would; false, with nothing run or recorded,
-    // when a part is not an int or a length cannot be read in place.
-    bool computeLimit(const ExprPtr& limit, int64_t& out);
     // A value stored into a place the checker typed but could not prove it fits (`check`): as
     // it is when its kind fits or it is null, an Int converted where a float is due; otherwise
     // a runtime error at `location` and null, never the value's payload read as another kind.

@@ -409,12 +409,11 @@ struct ForCache : RuntimeNodeCache {
     // The loop binds its names in a scope of its own, unless the block merger found that no
     // one outside the loop can read them (see BlockMerger): then in the scope around it.
     bool ownScope = true;
-    bool counted = false;       // condition `N < limit`, `N <= limit` (or `>`, `>=` counting down), limit as below
+    bool counted = false;       // condition `N < limit`, `N <= limit` (or `>`, `>=` counting down), limit a constant, a name or `x.length()`
     bool inclusive = false;     // the condition is `N <= limit` (`N >= limit`)
     int64_t step = 1;           // the increment: `N++` 1, `N--` -1, `N += k` / `N -= k` by an int constant k
     bool constantLimit = false; // the limit is an integer literal: read once
     bool lengthLimit = false;   // the limit is `x.length()`: read in place while `x` holds an array or a string
-    bool computedLimit = false; // the limit joins names, int literals and `x.length()` by +, - and *: worked out in place
     bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
     Name counter, accumulator, addend;
 };

@@ -275,44 +275,7 @@ bool isLengthOfName(const Expression* e) {
     return member && member->member == "length" && asIdentifier(member->object);
 }
 
-// Names, int literals and `x.length()` joined by +, - and *, a few levels deep: what
-// Interpreter::computeLimit works out.
-bool isComputableLimit(const Expression* e, int depth) {
-    if (!e || depth > 4) return false;
-    if (nodeAs<const IdentifierExpr>(e) || isLengthOfName(e)) return true;
-    if (auto* literal = nodeAs<const LiteralExpr>(e)) return literal->kind == LiteralExpr::Int;
-    auto* binary = nodeAs<const BinaryExpr>(e);
-    return binary && (binary->op == TokenType::Plus || binary->op == TokenType::Minus || binary->op == TokenType::Star) &&
-           isComputableLimit(binary->left.get(), depth + 1) && isComputableLimit(binary->right.get(), depth + 1);
-}
-
 } // namespace
-
-bool Interpreter::computeLimit(const ExprPtr& limit, int64_t& out) {
-    switch (limit->nodeKind) {
-    case NodeKind::BinaryExpr: {
-        auto& binary = static_cast<BinaryExpr&>(*limit);
-        int64_t a = 0, b = 0;
-        if (!computeLimit(binary.left, a) || !computeLimit(binary.right, b)) return false;
-        out = binary.op == TokenType::Plus ? wrapAdd(a, b) : binary.op == TokenType::Minus ? wrapSub(a, b) : wrapMul(a, b);
-        return true;
-    }
-    case NodeKind::CallExpr: {
-        // Only an array's or a string's length: another receiver's `length` may run script code.
-        auto& call = static_cast<CallExpr&>(*limit);
-        if (call.runtimeShortcut != LengthShortcut || !lengthInPlace(call)) return false;
-        out = lastValue.integer; // lengthInPlace gives an Int
-        return true;
-    }
-    default: {
-        // A name or an int literal: reading it runs nothing.
-        const Value& value = evaluate(limit);
-        if (value.tag != ValueType::Int) return false;
-        out = value.integer;
-        return true;
-    }
-    }
-}
 
 // The name a loop's increment steps and by how much: `N++`, `N--`, `N += k`, `N -= k` with k
 // an int literal.
@@ -332,8 +295,8 @@ const IdentifierExpr* steppedCounter(const Statement* increment, int64_t& step) 
 }
 
 // Recognises `N < limit` / `N++` (or `N <= limit`, or counting down with `>` / `>=` and `N--`,
-// or stepping by a constant) with a limit that is a constant, a name, `x.length()` or those
-// joined by +, - and *, and the sum form.
+// or stepping by a constant) with a limit that is a constant, a name or `x.length()`, and the
+// sum form.
 std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     auto cache = std::make_unique<ForCache>();
     auto* condition = nodeAs<BinaryExpr>(node.condition.get());
@@ -355,11 +318,10 @@ std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     if (auto* literal = nodeAs<LiteralExpr>(condition->right.get()))
         cache->constantLimit = literal->kind == LiteralExpr::Int;
     cache->lengthLimit = isLengthOfName(condition->right.get());
-    cache->computedLimit = nodeAs<BinaryExpr>(condition->right.get()) && isComputableLimit(condition->right.get(), 0);
-    if (!cache->constantLimit && !limitName && !cache->lengthLimit && !cache->computedLimit) return cache;
+    if (!cache->constantLimit && !limitName && !cache->lengthLimit) return cache;
     cache->counted = true;
     cache->counter = Name(counter->name);
-    if (cache->lengthLimit || cache->computedLimit || cache->inclusive || cache->step != 1) return cache;
+    if (cache->lengthLimit || cache->inclusive || cache->step != 1) return cache;
     auto* block = nodeAs<BlockStmt>(node.body.get());
     if (!block || block->statements.size() != 1) return cache;
     auto* assign = nodeAs<AssignStmt>(block->statements[0].get());
@@ -405,12 +367,6 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     // A length is read only where reading it runs nothing (an array's or a string's, once the
     // call has been seen): anything else is the ordinary loop's to evaluate, in its order.
     auto readLimit = [&](Value& limit) __attribute__((always_inline)) {
-        if (cache.computedLimit) {
-            int64_t computed = 0;
-            if (!computeLimit(limitExpression, computed)) return false;
-            limit = Value::fromInt(computed);
-            return true;
-        }
         if (!cache.lengthLimit) {
             limit = evaluate(limitExpression);
             return true;
