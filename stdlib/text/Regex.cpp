@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include "stdlib/text/EcmaPattern.h"
+#include "stdlib/text/RegexCache.h"
 #include "stdlib/text/RegexTemplate.h"
 
 namespace vesk::stdlib {
@@ -192,36 +193,36 @@ std::string Regex::escape(const std::string& text) {
 }
 
 bool Regex::test(const std::string& pattern, const std::string& text, const std::string& flags) {
-    return Regex(pattern, flags).test(text);
+    return RegexCache::shared().get(pattern, flags)->test(text);
 }
 
 std::optional<RegexMatch> Regex::match(const std::string& pattern, const std::string& text, const std::string& flags) {
-    return Regex(pattern, flags).match(text);
+    return RegexCache::shared().get(pattern, flags)->match(text);
 }
 
 std::optional<RegexMatch> Regex::search(const std::string& pattern, const std::string& text,
                                         const std::string& flags) {
-    return Regex(pattern, flags).search(text);
+    return RegexCache::shared().get(pattern, flags)->search(text);
 }
 
 std::vector<std::string> Regex::findAll(const std::string& pattern, const std::string& text,
                                         const std::string& flags) {
-    return Regex(pattern, flags).findAll(text);
+    return RegexCache::shared().get(pattern, flags)->findAll(text);
 }
 
 std::string Regex::replace(const std::string& pattern, const std::string& text, const std::string& replacement,
                            const std::string& flags) {
-    return Regex(pattern, flags).replace(text, replacement);
+    return RegexCache::shared().get(pattern, flags)->replace(text, replacement);
 }
 
 std::string Regex::replaceAll(const std::string& pattern, const std::string& text, const std::string& replacement,
                               const std::string& flags) {
-    return Regex(pattern, flags).replaceAll(text, replacement);
+    return RegexCache::shared().get(pattern, flags)->replaceAll(text, replacement);
 }
 
 std::vector<std::string> Regex::split(const std::string& pattern, const std::string& text, int32_t limit,
                                       const std::string& flags) {
-    return Regex(pattern, flags).split(text, limit);
+    return RegexCache::shared().get(pattern, flags)->split(text, limit);
 }
 
 } // namespace vesk::stdlib
