@@ -1,5 +1,6 @@
 #include "runtime/interpreter/ErrorObjects.h"
 
+#include "runtime/gc/CollectorRoots.h"
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/FastPaths.h"
 #include "runtime/interpreter/Interpreter.h"
@@ -39,23 +40,6 @@ Value ErrorObjects::make(Value message, Name name) {
 Value ErrorObjects::emptyText() {
     return names.of(interp, Name());
 }
-
-// Keeps values reachable through the collector's own roots. The methods are made inside any
-// read of the error's fields, where the caller may hold a view of the temporary roots (a
-// method's arguments) that a push there could move.
-class CollectorRoots {
-public:
-    CollectorRoots(GC& gc, Value* values, size_t count) : gc(gc), mark(gc.roots.size()) {
-        for (size_t i = 0; i < count; ++i) gc.roots.push_back(values + i);
-    }
-    ~CollectorRoots() { gc.roots.resize(mark); }
-    CollectorRoots(const CollectorRoots&) = delete;
-    CollectorRoots& operator=(const CollectorRoots&) = delete;
-
-private:
-    GC& gc;
-    size_t mark;
-};
 
 // The methods read the error's fields as they are when called, so a script that assigns
 // `e.message` changes what getMessage() and toString() report.

@@ -1,9 +1,11 @@
 // The datetime module and the script objects "DateTime" and "TimeSpan".
 #include "stdlib/system/bindings/DateTimeModule.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
+#include "runtime/native/DeferredMethods.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/system/DateTime.h"
@@ -35,7 +37,12 @@ std::optional<int64_t> dateTimeArgument(Interpreter& interp, const Args& args, s
 
 } // namespace
 
-Value makeTimeSpan(Interpreter& interp, const TimeSpan& value) {
+namespace {
+
+// The methods of a TimeSpan, in the order its object lists them.
+void makeTimeSpanMethods(Interpreter& interp, const void* state, std::vector<NativeBody>& bodies) {
+    TimeSpan value;
+    std::memcpy(&value, state, sizeof value);
     auto span = std::make_shared<const TimeSpan>(value);
     auto total = [span](double unit) {
         return [span, unit](const Args&) { return Value::fromFloat(double(span->totalMilliseconds()) / unit); };
@@ -43,21 +50,24 @@ Value makeTimeSpan(Interpreter& interp, const TimeSpan& value) {
     auto part = [span](int64_t (*read)(const TimeSpan&)) {
         return [span, read](const Args&) { return Value::fromInt(read(*span)); };
     };
-    return ObjectBuilder(interp, Name("TimeSpan"))
-        .function(Name("totalSeconds"), total(1000.0))
-        .function(Name("totalMinutes"), total(60000.0))
-        .function(Name("totalHours"), total(3600000.0))
-        .function(Name("totalDays"), total(86400000.0))
-        .function(Name("days"), part([](const TimeSpan& s) { return s.days(); }))
-        .function(Name("hours"), part([](const TimeSpan& s) { return int64_t(s.hours()); }))
-        .function(Name("minutes"), part([](const TimeSpan& s) { return int64_t(s.minutes()); }))
-        .function(Name("seconds"), part([](const TimeSpan& s) { return int64_t(s.seconds()); }))
-        .function(Name("milliseconds"), part([](const TimeSpan& s) { return int64_t(s.milliseconds()); }))
-        .function(Name("toString"), [&interp, span](const Args&) { return interp.makeString(span->toString()); })
-        .value();
+    bodies = {
+        total(1000.0),
+        total(60000.0),
+        total(3600000.0),
+        total(86400000.0),
+        part([](const TimeSpan& s) { return s.days(); }),
+        part([](const TimeSpan& s) { return int64_t(s.hours()); }),
+        part([](const TimeSpan& s) { return int64_t(s.minutes()); }),
+        part([](const TimeSpan& s) { return int64_t(s.seconds()); }),
+        part([](const TimeSpan& s) { return int64_t(s.milliseconds()); }),
+        [&interp, span](const Args&) { return interp.makeString(span->toString()); },
+    };
 }
 
-Value makeDateTime(Interpreter& interp, const DateTime& value) {
+// The methods of a DateTime, in the order its object lists them.
+void makeDateTimeMethods(Interpreter& interp, const void* state, std::vector<NativeBody>& bodies) {
+    DateTime value;
+    std::memcpy(&value, state, sizeof value);
     auto date = std::make_shared<const DateTime>(value);
     auto field = [date](int (DateTime::*read)() const) {
         return [date, read](const Args&) { return Value::fromInt(((*date).*read)()); };
@@ -82,45 +92,72 @@ Value makeDateTime(Interpreter& interp, const DateTime& value) {
     auto sameDay = [&interp, date](DateTime (DateTime::*bound)() const) {
         return [&interp, date, bound](const Args&) { return makeDateTime(interp, ((*date).*bound)()); };
     };
-    return ObjectBuilder(interp, Name("DateTime"))
-        .function(Name("year"), field(&DateTime::year))
-        .function(Name("month"), field(&DateTime::month))
-        .function(Name("day"), field(&DateTime::day))
-        .function(Name("hour"), field(&DateTime::hour))
-        .function(Name("minute"), field(&DateTime::minute))
-        .function(Name("second"), field(&DateTime::second))
-        .function(Name("millisecond"), field(&DateTime::millisecond))
-        .function(Name("dayOfWeek"), field(&DateTime::dayOfWeek))
-        .function(Name("dayOfYear"), field(&DateTime::dayOfYear))
-        .function(Name("timestamp"), [date](const Args&) { return Value::fromInt(date->milliseconds() / 1000); })
-        .function(Name("timestampMs"), [date](const Args&) { return Value::fromInt(date->milliseconds()); })
-        .function(Name("toISOString"), text(&DateTime::toISOString))
-        .function(Name("toString"), text(&DateTime::toString))
-        .function(Name("format"), [&interp, date](const Args& args) {
+    bodies = {
+        field(&DateTime::year),
+        field(&DateTime::month),
+        field(&DateTime::day),
+        field(&DateTime::hour),
+        field(&DateTime::minute),
+        field(&DateTime::second),
+        field(&DateTime::millisecond),
+        field(&DateTime::dayOfWeek),
+        field(&DateTime::dayOfYear),
+        [date](const Args&) { return Value::fromInt(date->milliseconds() / 1000); },
+        [date](const Args&) { return Value::fromInt(date->milliseconds()); },
+        text(&DateTime::toISOString),
+        text(&DateTime::toString),
+        [&interp, date](const Args& args) {
             return interp.makeString(args.empty() ? date->toString() : date->format(NativeArgs::text(args, 0)));
-        })
-        .function(Name("addDays"), shifted(&DateTime::addDays))
-        .function(Name("addHours"), shifted(&DateTime::addHours))
-        .function(Name("addMinutes"), shifted(&DateTime::addMinutes))
-        .function(Name("addSeconds"), shifted(&DateTime::addSeconds))
-        .function(Name("addMonths"), calendarShift(&DateTime::addMonths))
-        .function(Name("addYears"), calendarShift(&DateTime::addYears))
-        .function(Name("diff"), [&interp, date](const Args& args) {
+        },
+        shifted(&DateTime::addDays),
+        shifted(&DateTime::addHours),
+        shifted(&DateTime::addMinutes),
+        shifted(&DateTime::addSeconds),
+        calendarShift(&DateTime::addMonths),
+        calendarShift(&DateTime::addYears),
+        [&interp, date](const Args& args) {
             auto other = dateTimeArgument(interp, args, 0);
             if (!other) return Value::fromFloat(0.0);
             std::string unit = args.size() > 1 ? args[1].asString() : std::string("seconds");
             return Value::fromFloat(date->diff(DateTime(*other, false), unit));
-        })
-        .function(Name("diffSpan"), [&interp, date](const Args& args) {
+        },
+        [&interp, date](const Args& args) {
             auto other = dateTimeArgument(interp, args, 0);
             return makeTimeSpan(interp, other ? date->diffSpan(DateTime(*other, false)) : TimeSpan(0));
-        })
-        .function(Name("isBefore"), compare([](int64_t a, int64_t b) { return a < b; }))
-        .function(Name("isAfter"), compare([](int64_t a, int64_t b) { return a > b; }))
-        .function(Name("isEqual"), compare([](int64_t a, int64_t b) { return a == b; }))
-        .function(Name("startOfDay"), sameDay(&DateTime::startOfDay))
-        .function(Name("endOfDay"), sameDay(&DateTime::endOfDay))
-        .value();
+        },
+        compare([](int64_t a, int64_t b) { return a < b; }),
+        compare([](int64_t a, int64_t b) { return a > b; }),
+        compare([](int64_t a, int64_t b) { return a == b; }),
+        sameDay(&DateTime::startOfDay),
+        sameDay(&DateTime::endOfDay),
+    };
+}
+
+DeferredMethods& timeSpanObjects() {
+    static DeferredMethods objects(Name("TimeSpan"), {"totalSeconds", "totalMinutes", "totalHours", "totalDays", "days", "hours",
+                                    "minutes", "seconds", "milliseconds", "toString"},
+                                   makeTimeSpanMethods);
+    return objects;
+}
+
+DeferredMethods& dateTimeObjects() {
+    static DeferredMethods objects(Name("DateTime"), {"year", "month", "day", "hour", "minute", "second", "millisecond", "dayOfWeek",
+                                    "dayOfYear", "timestamp", "timestampMs", "toISOString", "toString", "format",
+                                    "addDays", "addHours", "addMinutes", "addSeconds", "addMonths", "addYears", "diff",
+                                    "diffSpan", "isBefore", "isAfter", "isEqual", "startOfDay", "endOfDay"},
+                                   makeDateTimeMethods);
+    return objects;
+}
+
+} // namespace
+
+// Made with their methods left for later: most dates in a loop are read once or passed on.
+Value makeTimeSpan(Interpreter& interp, const TimeSpan& value) {
+    return timeSpanObjects().make(interp, value);
+}
+
+Value makeDateTime(Interpreter& interp, const DateTime& value) {
+    return dateTimeObjects().make(interp, value);
 }
 
 void initDateTimeModule(Interpreter& interp) {
