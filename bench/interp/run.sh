@@ -73,6 +73,8 @@ BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd bench/interp
+# Python runs as users run it: an inherited PYTHONUNBUFFERED would make every print a write.
+unset PYTHONUNBUFFERED
 
 # Peak memory from a run of its own under GNU time (a child of Python would count Python's).
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
