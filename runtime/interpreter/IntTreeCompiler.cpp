@@ -317,6 +317,21 @@ public:
         interpreter.currentEnv->defineAt(cache.slot, cache.name, bound);
     }
 
+    // `x.push(v)` as a statement: the array `x` holds (anything else takes the full call, with
+    // nothing read yet), then `v` read as kind K, which runs nothing and allocates nothing.
+    template <Kind K> static void pushValue(Interpreter& interpreter, ExprStmt& node, const PushCache& cache) {
+        const Value* held = interpreter.resolve(*cache.array);
+        if (!held || !held->as<ArrayObject>()) [[unlikely]] return interpreter.visit(node);
+        Value receiver = *held;
+        interpreter.pushInPlace(static_cast<CallExpr&>(*node.expression), receiver, value<K>(interpreter, cache.pushed));
+    }
+    static PushCache::Push choosePush(Kind kind) {
+        static constexpr std::array<PushCache::Push, KINDS> TABLE{&pushValue<Kind::Constant>, &pushValue<Kind::Variable>,
+                                                                   &pushValue<Kind::Tree>, &pushValue<Kind::Field>,
+                                                                   &pushValue<Kind::Element>};
+        return TABLE[size_t(kind)];
+    }
+
     // The statement functions: first one per operand kind, then one per arithmetic operator
     // (the int ones, then the float ones) and pair of kinds of its operands.
     static constexpr size_t INT_ARITHMETIC = size_t(ResolvedOp::IntMod) - size_t(ResolvedOp::IntAdd) + 1;
@@ -722,6 +737,27 @@ bool IntTreeCompiler::compileCompoundName(AssignStmt& node, AssignCache& cache) 
     cache.store = Functions::chooseCompound(node.op, operand);
     node.runtimeShortcut = NameStoreShortcut;
     return true;
+}
+
+void IntTreeCompiler::compilePush(ExprStmt& node) {
+    node.runtimeCache = std::make_unique<RuntimeNodeCache>(); // asked once, whatever the answer
+    auto& call = static_cast<CallExpr&>(*node.expression);
+    auto* member = nodeAs<MemberExpr>(call.callee.get());
+    if (call.arguments.size() != 1 || !call.arguments[0] || !member || !member->object || !member->runtimeCache ||
+        member->object->runtimeShortcut != VariableShortcut || !fitsAsIs(Value(), call.resultCheck))
+        return;
+    if (static_cast<const MemberCache&>(*member->runtimeCache).arrayMethod != ArrayMethod::Push) return;
+    Kind kind = Kind::Constant;
+    IntTreeCache::Operand pushed{};
+    if (operandOf(*call.arguments[0], Takes::Values, kind, pushed) < 0 || allocates(kind, pushed, Takes::Values) ||
+        callsOut(kind, pushed))
+        return;
+    auto made = std::make_unique<PushCache>();
+    made->push = Functions::choosePush(kind);
+    made->array = static_cast<VariableCache*>(member->object->runtimeCache.get());
+    made->pushed = pushed;
+    node.runtimeCache = std::move(made);
+    node.runtimeShortcut = PushStatementShortcut;
 }
 
 bool IntTreeCompiler::compile(VarDeclStmt& node, VarDeclCache& cache) {

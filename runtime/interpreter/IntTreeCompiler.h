@@ -3,6 +3,7 @@
 namespace vesk {
 
 class AssignStmt;
+class ExprStmt;
 class BinaryExpr;
 class Expression;
 struct IntTreeCache;
@@ -47,6 +48,11 @@ public:
     static bool compileCompoundName(AssignStmt& node, AssignCache& cache);
     // The same for `let name = v`: LetStoreShortcut and the cache's `run`.
     static bool compile(VarDeclStmt& node, VarDeclCache& cache);
+    // Marks the statement `x.push(v)` with PushStatementShortcut and its PushCache when its
+    // call has taken the member call's shortcut, `x` is a name, `v` is read in place allocating
+    // nothing (a name, a constant, a field, an element or a tree without calls) and the call's
+    // null result needs no check; otherwise gives it an empty cache, so it is not asked again.
+    static void compilePush(ExprStmt& node);
     // Marks the element read `x[i]` with ElementShortcut and its ElementCache: `x` a name, an
     // element read or a field read in place, `i` read without running anything (readsOnly).
     static void compile(IndexExpr& node);

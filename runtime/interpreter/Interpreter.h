@@ -620,6 +620,23 @@ private:
         }
         visit(step);
     }
+    // `x.push(v)` as a statement once it is compiled (PushStatementShortcut).
+    void pushStatement(ExprStmt& node) {
+        auto& cache = *static_cast<const PushCache*>(node.runtimeCache.get());
+        cache.push(*this, node, cache);
+    }
+    // The push of `value` into `array` that `call` makes, `value` read in place: a value that
+    // fits goes in at once, any other is admitted as the call admits it.
+    [[gnu::always_inline]] void pushInPlace(CallExpr& call, Value receiver, Value value) {
+        auto* array = static_cast<ArrayObject*>(receiver.object);
+        if (passesAgain(value, array->elementCheck) && array->elements.size() < array->elements.capacity()) [[likely]]
+            array->elements.push_back(value);
+        else
+            pushAdmitted(call, receiver, value);
+        lastValue = Value();
+    }
+    // The rest of pushInPlace: the array grows (the collector is told), or the value is admitted.
+    void pushAdmitted(CallExpr& call, Value receiver, Value value);
     // A `let` compiled whole (LetStoreShortcut).
     void bindCompiled(VarDeclStmt& node) {
         auto& cache = *static_cast<const VarDeclCache*>(node.runtimeCache.get());
@@ -1027,6 +1044,7 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
     case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(statement)); return true;
     case NodeKind::ExprStmt:
         if (statement.runtimeShortcut == StepNameShortcut) stepName(static_cast<ExprStmt&>(statement));
+        else if (statement.runtimeShortcut == PushStatementShortcut) pushStatement(static_cast<ExprStmt&>(statement));
         else visit(static_cast<ExprStmt&>(statement));
         return false;
     case NodeKind::VarDeclStmt:

@@ -102,7 +102,11 @@ enum Shortcut : uint8_t {
     // On an expression statement `name++` or `name--` seen once (the step's TargetCache names
     // its variable): an int in the variable is stepped where it lies, straight from the
     // statement loop; anything else takes the full step.
-    StepNameShortcut = 30
+    StepNameShortcut = 30,
+    // On an expression statement `x.push(v)` whose call has taken the member call's shortcut,
+    // with `x` a name and `v` read without running anything (its PushCache in place): an array
+    // in `x` takes `v` straight from the statement loop; anything else takes the full call.
+    PushStatementShortcut = 31
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
@@ -358,6 +362,15 @@ struct AssignCache : RuntimeNodeCache {
     VariableCache* array = nullptr;
     class IndexExpr* row = nullptr;
     IntTreeCache::Operand storedIndex{}, storedValue{};
+};
+
+// An expression statement marked PushStatementShortcut: the function made for the kind of the
+// pushed value, the array's name and the value taken out of their nodes.
+struct PushCache : RuntimeNodeCache {
+    using Push = void (*)(Interpreter&, class ExprStmt&, const PushCache&);
+    Push push = nullptr;
+    VariableCache* array = nullptr;
+    IntTreeCache::Operand pushed{};
 };
 
 struct MemberCache : RuntimeNodeCache {

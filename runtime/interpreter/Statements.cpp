@@ -118,6 +118,12 @@ void Interpreter::visit(ExprStmt& node) {
     evaluate(node.expression);
     // A name stepped by the statement is stepped from the statement loop next time.
     Expression* expression = node.expression.get();
+    // So is a push whose call has settled on the member call's shortcut.
+    if (node.runtimeShortcut == NoShortcut && !node.runtimeCache && expression &&
+        expression->runtimeShortcut == MemberCallShortcut && fastPaths && controlSignal == ControlSignal::None) {
+        IntTreeCompiler::compilePush(node);
+        return;
+    }
     if (node.runtimeShortcut == NoShortcut && expression && expression->nodeKind == NodeKind::UnaryExpr &&
         expression->runtimeCache && fastPaths) {
         auto& step = static_cast<UnaryExpr&>(*expression);
@@ -125,6 +131,19 @@ void Interpreter::visit(ExprStmt& node) {
             static_cast<const TargetCache&>(*step.runtimeCache).variable)
             node.runtimeShortcut = StepNameShortcut;
     }
+}
+
+void Interpreter::pushAdmitted(CallExpr& call, Value receiver, Value value) {
+    auto* array = static_cast<ArrayObject*>(receiver.object);
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(receiver);
+    if (!passesAgain(value, array->elementCheck)) [[unlikely]] {
+        tempRoots.push_back(value);
+        value = admitElement(*array, value, call.location);
+    }
+    arrayPush(array, value);
+    truncateRoots(mark);
+    endCallSite(call);
 }
 
 bool Interpreter::testOtherwise(const std::shared_ptr<Expression>& condition) {
@@ -345,24 +364,46 @@ std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     return cache;
 }
 
+namespace {
+
+// The slot the loop's own `let` gave its counter in the current scope, or SLOT_COUNT.
+uint8_t declaredCounterSlot(const ForStmt& node, const ForCache& cache, const Environment& scope) {
+    const Statement* initializer = node.initializer.get();
+    if (!initializer || initializer->nodeKind != NodeKind::VarDeclStmt || !initializer->runtimeCache)
+        return Environment::SLOT_COUNT;
+    uint8_t slot = static_cast<const VarDeclCache&>(*initializer->runtimeCache).slot;
+    return slot < scope.count && scope.slots[slot].name == cache.counter ? slot : Environment::SLOT_COUNT;
+}
+
+} // namespace
+
 bool Interpreter::tryCountedLoop(ForStmt& node) {
-    if (!fastPathsEnabled()) return false;
+    if (!fastPaths) return false;
     auto& cache = nodeCache<ForCache>(node, [&] { return analyseFor(node); });
     if (!cache.counted || controlSignal != ControlSignal::None) return false;
     // The scope that binds the counter: no scope nearer can bind it later, since a body that
     // defines names has a scope of its own or binds them in this very scope (a merged body).
+    // A counter the loop's `let` has just bound is the current scope's, at the slot it was given.
     Environment* holder = currentEnv;
     Value* counter = nullptr;
-    for (uint64_t bits = cache.counter.bits(); holder; holder = holder->parent) {
-        if (!holder->mayBind(bits)) continue;
-        if ((counter = holder->findLocal(cache.counter))) break;
-        if (holder->lazy) return false; // it may bind the name on first use: the ordinary loop reads it
+    // Where the counter sits among the scope's inline slots (SLOT_COUNT: in its map).
+    uint8_t counterSlot = declaredCounterSlot(node, cache, *holder);
+    if (counterSlot < Environment::SLOT_COUNT) {
+        counter = &holder->slots[counterSlot].value;
+    } else {
+        for (uint64_t bits = cache.counter.bits(); holder; holder = holder->parent) {
+            if (!holder->mayBind(bits)) continue;
+            if ((counter = holder->findLocal(cache.counter))) break;
+            if (holder->lazy) return false; // it may bind the name on first use: the ordinary loop reads it
+        }
+        if (counter)
+            for (uint8_t i = 0; i < holder->count; ++i)
+                if (&holder->slots[i].value == counter) {
+                    counterSlot = i;
+                    break;
+                }
     }
     if (!counter || counter->tag != ValueType::Int) return false;
-    // Where the counter sits among the scope's inline slots (SLOT_COUNT: in its map).
-    uint8_t counterSlot = Environment::SLOT_COUNT;
-    for (uint8_t i = 0; i < holder->count; ++i)
-        if (&holder->slots[i].value == counter) counterSlot = i;
     const ExprPtr& limitExpression = static_cast<BinaryExpr*>(node.condition.get())->right;
     // A length is read only where reading it runs nothing (an array's or a string's, once the
     // call has been seen): anything else is the ordinary loop's to evaluate, in its order.

@@ -471,6 +471,26 @@ class Program:
         arrays = self.visible("int[]")
         if not arrays:
             return self.st_let(depth)
+        r = self.rng
+        if r.random() < 0.3:
+            # Pushes repeated from one place through an untyped name whose array is swapped for
+            # another, then for null, between turns of a loop; the values read in place.
+            alias, turn = self.fresh("pa"), self.fresh("pi")
+            first, second = r.choice(arrays), r.choice(arrays)
+            self.emit(f"let {alias}: any = {first}")
+            self.emit(f"for (let {turn}: int = 0; {turn} < {r.randint(2, 6)}; {turn}++) {{")
+            self.indent += 1
+            self.emit(f"if ({turn} == {r.randint(1, 3)}) {{")
+            self.emit(f"    {alias} = {second}")
+            self.emit(f"}} else if ({turn} == {r.randint(4, 5)}) {{")
+            self.emit(f"    {alias} = null")
+            self.emit("}")
+            self.emit(f"{alias}.push({r.choice([turn, str(r.randint(-3, 9)), self.int_expr(1)])})")
+            self.emit(f"{alias}.push({turn} * {r.randint(1, 4)} + {r.randint(0, 3)})")
+            self.indent -= 1
+            self.emit("}")
+            self.emit(f"println({first}.length(), {second}.length())")
+            return
         self.emit(f"{self.rng.choice(arrays)}.push({self.int_expr(1)})")
 
     def st_append(self, depth):
