@@ -53,7 +53,7 @@ StringObject* GC::allocateString(std::string_view first, std::string_view second
     return object;
 }
 
-StringObject* GC::joinStrings(const StringObject& left, std::string_view extra) {
+StringObject* GC::joinStringsAfresh(const StringObject& left, std::string_view extra) {
     std::string_view text = left.view();
     if (!StringObject::inlineSupported()) return allocateString(text, extra, text.size() + extra.size());
     collectIfDue();

@@ -99,7 +99,23 @@ public:
     // `left`'s text followed by `extra`: written into `left`'s buffer when `left` is its newest
     // holder and room is left, else into a new buffer with room to grow when the text is long
     // enough to be worth it. `left` and whatever `extra` points into must be reachable.
-    StringObject* joinStrings(const StringObject& left, std::string_view extra);
+    // The usual append (room left, no collection due) is made here inline.
+    StringObject* joinStrings(const StringObject& left, std::string_view extra) {
+        if (StringObject* joined = extendInPlace(left, extra)) [[likely]]
+            return joined;
+        return joinStringsAfresh(left, extra);
+    }
+    // The join when it extends `left`'s buffer and no collection is due (so nothing is freed
+    // meanwhile); null, nothing done, otherwise.
+    StringObject* extendInPlace(const StringObject& left, std::string_view extra) {
+        if (collectionDue()) [[unlikely]]
+            return nullptr;
+        StringObject* owner = left.extensibleOwner(extra.size());
+        if (!owner) return nullptr;
+        StringObject* view = left.buildExtension(pool.take(sizeof(StringObject)), *owner, extra);
+        adopt(view, sizeof(StringObject), view->StringObject::getMemorySize());
+        return view;
+    }
     // From this length a join gets a buffer with room to grow.
     static constexpr size_t GROWING_LENGTH = 32;
 
@@ -142,9 +158,12 @@ public:
     const CellPool& cells() const { return pool; }
 
 private:
+    bool collectionDue() const { return stressMode || bytesAllocated > threshold || trackedBytes > trackedThreshold; }
     void collectIfDue() {
-        if (stressMode || bytesAllocated > threshold || trackedBytes > trackedThreshold) collect();
+        if (collectionDue()) collect();
     }
+    // joinStrings past its inline case: collects first when due.
+    StringObject* joinStringsAfresh(const StringObject& left, std::string_view extra);
     // Records a new object in its cell of `bytes` bytes, accounted with `accounted` bytes (its
     // getMemorySize()).
     void adopt(GcObject* object, size_t bytes, uint64_t accounted) {

@@ -212,6 +212,7 @@ void Interpreter::compoundAssignName(AssignStmt& node) {
         *slot = result;
         return;
     }
+    if (node.op == TokenType::PlusAssign && slot && appendInPlace(node, slot, value)) return;
     compoundStore(node, variable, value);
 }
 

@@ -296,6 +296,8 @@ public:
             *slot = result;
             return;
         }
+        if constexpr (OP == TokenType::PlusAssign)
+            if (slot && interpreter.appendInPlace(node, slot, operand)) return;
         interpreter.compoundStore(node, *cache.variable, operand);
     }
     static constexpr size_t COMPOUND_OPERATORS = size_t(TokenType::PercentAssign) - size_t(TokenType::PlusAssign) + 1;

@@ -591,6 +591,19 @@ private:
     // string on the left is joined at once; any other pair takes storeCompoundName, as the full
     // assignment does.
     void compoundStore(AssignStmt& node, VariableCache& variable, Value value);
+    // `s += t` of two strings whose join extends the buffer of `s` (GC::extendInPlace) with no
+    // collection due: stored into `slot` at once, nothing to root. False, nothing done, else.
+    [[gnu::always_inline]] bool appendInPlace(const AssignStmt& node, Value* slot, const Value& operand) {
+        if (slot->tag != ValueType::String || operand.tag != ValueType::String || !slot->object || !fastPaths)
+            return false;
+        if (node.valueCheck != ValueCheck::None && node.valueCheck != ValueCheck::String) [[unlikely]]
+            return false;
+        StringObject* joined =
+            collector.extendInPlace(*static_cast<const StringObject*>(slot->object), textOf(operand));
+        if (!joined) return false;
+        *slot = Value(joined);
+        return true;
+    }
     void storeCompoundName(AssignStmt& node, VariableCache& variable, Value value);
     // An assignment its store function runs whole: `x[i] = value` once its target is known
     // (ElementAssignShortcut: the value, the array and the index in that order, as the full

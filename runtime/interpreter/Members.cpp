@@ -25,7 +25,7 @@ inline int64_t integerArgument(ValueSpan args, size_t i, int64_t fallback) {
     }
 }
 
-std::string_view textArgument(ValueSpan args, size_t i) {
+[[gnu::always_inline]] inline std::string_view textArgument(ValueSpan args, size_t i) {
     return i < args.size() ? textOf(args[i]) : std::string_view();
 }
 

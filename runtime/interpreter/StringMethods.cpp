@@ -1,9 +1,61 @@
 #include "runtime/interpreter/StringMethods.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vesk {
+
+namespace {
+
+constexpr uint64_t EACH_BYTE = 0x0101010101010101;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080;
+
+// The case bit (0x20) of every byte of `word` that lies in [first, last]: eight bytes at once.
+// Each byte's low seven bits plus an offset set its high bit exactly when it reaches a bound,
+// with no carry into the next byte; bytes with their own high bit set are no ASCII letter.
+inline uint64_t caseBits(uint64_t word, unsigned char first, unsigned char last) {
+    uint64_t low = word & ~HIGH_BITS;
+    uint64_t reachesFirst = low + (0x80 - first) * EACH_BYTE;
+    uint64_t pastLast = low + (0x80 - last - 1) * EACH_BYTE;
+    return (reachesFirst & ~pastLast & ~word & HIGH_BITS) >> 2;
+}
+
+// Copies `text` to `out` with the case bit of the letters in [first, last] flipped.
+void flipCaseInto(char* out, std::string_view text, unsigned char first, unsigned char last) {
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        word ^= caseBits(word, first, last);
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        out[i] = char(c >= first && c <= last ? c ^ 0x20 : c);
+    }
+}
+
+// The high bit of each byte of `word` that equals the byte repeated in `pattern`, exactly.
+inline uint64_t equalBytes(uint64_t word, uint64_t pattern) {
+    uint64_t differs = word ^ pattern;
+    return ~(((differs & ~HIGH_BITS) + ~HIGH_BITS) | differs) & HIGH_BITS;
+}
+
+// How many bytes of `text` equal `byte`, eight at a time.
+size_t countByte(std::string_view text, char byte) {
+    uint64_t pattern = uint64_t(uint8_t(byte)) * EACH_BYTE;
+    size_t count = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        count += size_t(((equalBytes(word, pattern) >> 7) * EACH_BYTE) >> 56);
+    }
+    for (; i < text.size(); ++i) count += text[i] == byte;
+    return count;
+}
+
+} // namespace
 
 size_t StringMethods::find(std::string_view text, std::string_view needle, size_t from) {
     if (from >= text.size() || needle.size() > text.size() - from) return std::string_view::npos;
@@ -71,14 +123,23 @@ void StringMethods::replaceInto(char* out, std::string_view text, std::string_vi
 }
 
 void StringMethods::swapBytesInto(char* out, std::string_view text, size_t first, char from, char to) {
-    std::memcpy(out, text.data(), text.size());
-    for (size_t i = first; i < text.size(); ++i)
-        if (out[i] == from) out[i] = to;
+    std::memcpy(out, text.data(), first);
+    size_t i = first;
+    // Eight bytes at once: the high bit of each byte equal to `from` marks it exactly.
+    uint64_t pattern = uint64_t(uint8_t(from)) * EACH_BYTE;
+    uint64_t change = uint64_t(uint8_t(from) ^ uint8_t(to));
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        word ^= (equalBytes(word, pattern) >> 7) * change;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < text.size(); ++i) out[i] = text[i] == from ? to : text[i];
 }
 
 size_t StringMethods::pieceCount(std::string_view text, std::string_view separator) {
     if (separator.empty()) return text.size();
-    if (separator.size() == 1) return size_t(std::count(text.begin(), text.end(), separator[0])) + 1;
+    if (separator.size() == 1) return countByte(text, separator[0]) + 1;
     size_t count = 1;
     for (size_t found = find(text, separator); found != std::string_view::npos;
          found = find(text, separator, found + separator.size()))
@@ -94,12 +155,13 @@ std::string_view StringMethods::trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+
 void StringMethods::upperInto(char* out, std::string_view text) {
-    for (char c : text) *out++ = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    flipCaseInto(out, text, 'a', 'z');
 }
 
 void StringMethods::lowerInto(char* out, std::string_view text) {
-    for (char c : text) *out++ = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    flipCaseInto(out, text, 'A', 'Z');
 }
 
 } // namespace vesk

@@ -56,12 +56,24 @@ std::string foundTypeName(const Value& value) {
 
 bool fits(const Value& value, ValueCheck check, bool converts);
 
+// A check of one kind of scalar: its elements pass by their tag, or an Int converted to float.
+bool isPrimitive(ValueCheck check) {
+    return check == ValueCheck::Int || check == ValueCheck::Float || check == ValueCheck::String ||
+           check == ValueCheck::Boolean;
+}
+
 // Whether an array can be held as one whose elements pass `element`: it already is, or it has
 // no element kind yet and every element passes (an Int where a float is due counts, converted
 // when the array is settled).
 bool arrayFits(const ArrayObject& array, ValueCheck element) {
     if (array.elementCheck == element) return true;
     if (array.elementCheck != ValueCheck::None) return false;
+    if (isPrimitive(element)) {
+        // Tested in place: a long array of words or numbers costs a tag test per element.
+        for (const Value& item : array.elements)
+            if (!fitsAsIs(item, element) && !(element == ValueCheck::Float && item.tag == ValueType::Int)) return false;
+        return true;
+    }
     for (const Value& item : array.elements)
         if (!fits(item, element, true)) return false;
     return true;
@@ -136,7 +148,13 @@ void settle(Value& value, ValueCheck check);
 // float array converted where they stand.
 void settleArray(ArrayObject& array, ValueCheck element) {
     if (array.elementCheck == element) return;
-    for (Value& item : array.elements) settle(item, element);
+    if (element == ValueCheck::Float) {
+        for (Value& item : array.elements)
+            if (item.tag == ValueType::Int) item = Value::fromFloat(double(item.integer));
+    } else if (!isPrimitive(element)) {
+        // Ints, strings and Booleans stay as they are; arrays and tuples are settled inside.
+        for (Value& item : array.elements) settle(item, element);
+    }
     array.elementCheck = element;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // The three words of a standard string with its text elsewhere: where the text is, its length
 // and its capacity. Checked against the library once, before any string relies on it.
-constexpr size_t SHORT_TEXT_OFFSET = 2 * sizeof(void*);
+constexpr size_t SHORT_TEXT_OFFSET = StringObject::SHORT_TEXT_OFFSET;
 
 struct StandardStringWords {
     const char* data;
@@ -43,40 +43,6 @@ StringObject::StringObject(std::string text) : GcObject(KIND), ownsStandardStrin
 
 const bool StringObject::inlineLayout = standardStringMatchesWords();
 
-StringObject* StringObject::buildInline(void* cell, std::string_view first, std::string_view second,
-                                        size_t reportedCapacity, size_t room) {
-    char* bytes = nullptr;
-    StringObject* object = buildBlank(cell, first.size() + second.size(), reportedCapacity, room, bytes);
-    if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
-    if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
-    return object;
-}
-
-StringObject* StringObject::buildBlank(void* cell, size_t length, size_t reportedCapacity, size_t room, char*& bytes) {
-    auto* object = new (cell) StringObject();
-    if (isShort(length, reportedCapacity, room)) {
-        // Like a standard string's own short form: the text in the header's buffer.
-        bytes = reinterpret_cast<char*>(object->storage) + SHORT_TEXT_OFFSET;
-        bytes[length] = '\0';
-        const char* data = bytes;
-        std::memcpy(object->storage, &data, sizeof data);
-        std::memcpy(object->storage + sizeof data, &length, sizeof length);
-        return object;
-    }
-    bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject);
-    bytes[length] = '\0';
-    StandardStringWords words{bytes, length, reportedCapacity < length ? length : reportedCapacity,
-                              room < length ? length : room};
-    std::memcpy(object->storage, &words, sizeof words);
-    return object;
-}
-
-StringObject::Words StringObject::words() const {
-    Words result;
-    std::memcpy(&result, storage, sizeof result);
-    return result;
-}
-
 StringObject* StringObject::buildOwner(void* cell, std::string_view first, std::string_view second, size_t room) {
     auto* object = new (cell) StringObject();
     object->sharing = Sharing::Owner;
@@ -89,28 +55,6 @@ StringObject* StringObject::buildOwner(void* cell, std::string_view first, std::
     Words words{bytes, length, room, 0};
     std::memcpy(object->storage, &words, sizeof words);
     return object;
-}
-
-StringObject* StringObject::extensibleOwner(size_t extra) const {
-    if (sharing == Sharing::None || sharing == Sharing::Trace || ownsStandardString) return nullptr;
-    Words own = words();
-    StringObject* owner = sharing == Sharing::Owner ? const_cast<StringObject*>(this) : ownerOfBytes(own.data);
-    const GrowHeader& header = owner->growHeader();
-    return own.size == header.used && extra <= header.room - header.used ? owner : nullptr;
-}
-
-StringObject* StringObject::buildExtension(void* cell, StringObject& owner, std::string_view extra) const {
-    GrowHeader& header = owner.growHeader();
-    char* bytes = reinterpret_cast<char*>(&owner) + sizeof(StringObject) + sizeof(GrowHeader);
-    // `extra` may be this very buffer's text: it lies below `used`, where nothing is written.
-    std::memcpy(bytes + header.used, extra.data(), extra.size());
-    header.used += extra.size();
-    bytes[header.used] = '\0';
-    auto* view = new (cell) StringObject();
-    view->sharing = Sharing::View;
-    Words words{bytes, header.used, header.used, 0};
-    std::memcpy(view->storage, &words, sizeof words);
-    return view;
 }
 
 namespace {

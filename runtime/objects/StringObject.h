@@ -5,6 +5,7 @@
 #include "runtime/values/Value.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ public:
 
     // Texts up to this length that need no room to grow sit inside the object's header.
     static constexpr size_t SHORT_LENGTH = 15;
+    // Where a standard string keeps a short text: after its two first words.
+    static constexpr size_t SHORT_TEXT_OFFSET = 2 * sizeof(void*);
     static bool isShort(size_t length, size_t reportedCapacity, size_t room) {
         return length <= SHORT_LENGTH && reportedCapacity <= SHORT_LENGTH && room <= SHORT_LENGTH;
     }
@@ -43,9 +46,32 @@ public:
     // `first` then `second`. `reportedCapacity` is the storage the accounting counts, as a
     // standard string that was built for this text would report it.
     static StringObject* buildInline(void* cell, std::string_view first, std::string_view second,
-                                     size_t reportedCapacity, size_t room);
-    // The same with `length` bytes of text left for the caller to write at `bytes`.
-    static StringObject* buildBlank(void* cell, size_t length, size_t reportedCapacity, size_t room, char*& bytes);
+                                     size_t reportedCapacity, size_t room) {
+        char* bytes = nullptr;
+        StringObject* object = buildBlank(cell, first.size() + second.size(), reportedCapacity, room, bytes);
+        if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
+        if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
+        return object;
+    }
+    // The same with `length` bytes of text left for the caller to write at `bytes`. Inline, as
+    // every string made goes through it.
+    static StringObject* buildBlank(void* cell, size_t length, size_t reportedCapacity, size_t room, char*& bytes) {
+        auto* object = new (cell) StringObject();
+        if (isShort(length, reportedCapacity, room)) {
+            // Like a standard string's own short form: the text in the header's buffer.
+            bytes = reinterpret_cast<char*>(object->storage) + SHORT_TEXT_OFFSET;
+            bytes[length] = '\0';
+            const char* data = bytes;
+            std::memcpy(object->storage, &data, sizeof data);
+            std::memcpy(object->storage + sizeof data, &length, sizeof length);
+            return object;
+        }
+        bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject);
+        bytes[length] = '\0';
+        Words words{bytes, length, reportedCapacity < length ? length : reportedCapacity, room < length ? length : room};
+        std::memcpy(object->storage, &words, sizeof words);
+        return object;
+    }
 
     // Strings joined by appends share one growing buffer. The first string of such a buffer
     // (its owner) holds it in its own cell, after a GrowHeader; later strings (views) point
@@ -60,12 +86,31 @@ public:
     static size_t ownerBytes(size_t room) { return sizeof(StringObject) + sizeof(GrowHeader) + room + 1; }
     // Builds in `cell` (ownerBytes(room)) an owner holding `first` then `second`.
     static StringObject* buildOwner(void* cell, std::string_view first, std::string_view second, size_t room);
-    // The owner whose buffer this string can be extended in by `extra` bytes, or null.
-    StringObject* extensibleOwner(size_t extra) const;
+    // The owner whose buffer this string can be extended in by `extra` bytes, or null. Inline:
+    // every append of a loop asks it.
+    StringObject* extensibleOwner(size_t extra) const {
+        if (sharing == Sharing::None || sharing == Sharing::Trace || ownsStandardString) return nullptr;
+        Words own = words();
+        StringObject* owner = sharing == Sharing::Owner ? const_cast<StringObject*>(this) : ownerOfBytes(own.data);
+        const GrowHeader& header = owner->growHeader();
+        return own.size == header.used && extra <= header.room - header.used ? owner : nullptr;
+    }
     // Builds in `cell` (sizeof(StringObject)) a view of `owner`'s buffer that holds this
     // string's text followed by `extra`, writing `extra` into the buffer. `owner` comes from
     // this string's extensibleOwner(extra.size()).
-    StringObject* buildExtension(void* cell, StringObject& owner, std::string_view extra) const;
+    StringObject* buildExtension(void* cell, StringObject& owner, std::string_view extra) const {
+        GrowHeader& header = owner.growHeader();
+        char* bytes = reinterpret_cast<char*>(&owner) + sizeof(StringObject) + sizeof(GrowHeader);
+        // `extra` may be this very buffer's text: it lies below `used`, where nothing is written.
+        std::memcpy(bytes + header.used, extra.data(), extra.size());
+        header.used += extra.size();
+        bytes[header.used] = '\0';
+        auto* view = new (cell) StringObject();
+        view->sharing = Sharing::View;
+        Words made{bytes, header.used, header.used, 0};
+        std::memcpy(view->storage, &made, sizeof made);
+        return view;
+    }
     // The owner of the buffer a view reads, or null for any other string.
     StringObject* viewedOwner() const {
         return sharing == Sharing::View && !ownsStandardString ? ownerOfBytes(words().data) : nullptr;
@@ -134,7 +179,11 @@ private:
         size_t capacity;
         size_t spare;
     };
-    Words words() const;
+    Words words() const {
+        Words result;
+        std::memcpy(&result, storage, sizeof result);
+        return result;
+    }
     static StringObject* ownerOfBytes(const char* bytes) {
         return reinterpret_cast<StringObject*>(const_cast<char*>(bytes) - sizeof(GrowHeader) - sizeof(StringObject));
     }

@@ -270,7 +270,7 @@ class Program:
 
     def string_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num", "piece", "type"] if depth < 2 else []))
+        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num", "piece", "type", "case"] if depth < 2 else []))
         if kind == "var":
             names = self.visible("string")
             if names:
@@ -299,6 +299,11 @@ class Program:
                                  f"abs({pick})", f"sizeof({pick})"])
                 return f'"<{{{call}}}>"'
             return f"typeof({operand})"
+        if kind == "case":
+            # Methods that make a text no longer than their receiver's: case, replacements, trim.
+            method = r.choice(["toUpper()", "toLower()", 'replace("a", "B")', 'replace("xy", "-")', 'replace("-", "")',
+                               'replace("a", "")', "trim()"])
+            return f"{self.string_expr(depth + 1)}.{method}"
         if kind == "piece":
             # One byte of a text (or none past its end), as a scanner takes them.
             return f"{self.string_expr(depth + 1)}.substring({self.int_expr(depth + 1)}, {r.choice(['1', '1', '2'])})"
@@ -500,6 +505,11 @@ class Program:
         name = self.rng.choice(names)
         # Never a string variable: a string appended to itself in a loop would double each time.
         piece = self.rng.choice(['"ab"', '"x\\}"', '"-"', f'"{{{self.int_expr(1)}}}"'])
+        if self.rng.random() < 0.3:
+            # A piece of a string variable, this one included: at most a few bytes per append,
+            # read from the very buffer being appended to when it is the same name.
+            piece = f"{self.rng.choice(names)}.substring({self.rng.choice(['0', '1', '2'])}, {self.rng.choice(['2', '3'])})"
+
         if self.rng.random() < 0.3:
             self.emit(f"{name} = {name} + {piece}")
         else:
