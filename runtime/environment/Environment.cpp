@@ -20,7 +20,7 @@ Name Environment::unbound() {
 }
 
 void Environment::placeAt(uint8_t slot, Name name, Value value) {
-    if (slot >= SLOT_COUNT || lazy || (mayBind(name.bits()) && findLocal(name))) return define(name, value);
+    if (slot >= SLOT_COUNT || (mayBind(name.bits()) && findLocal(name))) return define(name, value);
     if (slot < count) {
         if (slots[slot].name != unbound()) return define(name, value);
     } else {

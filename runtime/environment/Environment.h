@@ -95,8 +95,9 @@ public:
     }
     bool contains(Name name) const { return const_cast<Environment*>(this)->findPtr(name) != nullptr; }
 
-    // False when this scope certainly has no binding for a name with these bits (see Name::bits).
-    bool mayBind(uint64_t bits) const { return (nameBits & bits) == bits || lazy != nullptr; }
+    // False when this scope certainly has no binding for a name with these bits (see Name::bits),
+    // nor can bind one on first lookup: whoever sets `lazy` adds the bits of the names it may bind.
+    bool mayBind(uint64_t bits) const { return (nameBits & bits) == bits; }
 
     // This scope alone.
     Value* findLocal(Name name) {
@@ -132,8 +133,9 @@ public:
     bool captured = false;
     // The scope of a method call: its instance's fields are variables here, and nowhere else.
     bool methodScope = false;
+    uint8_t selfSlot = 0; // in a method's scope, the slot that mostly binds `this` (checked on use)
     Environment* parent;
-    uint64_t nameBits = 0; // the bits of every name defined here
+    uint64_t nameBits = 0; // the bits of every name defined here, and of those `lazy` may define
     LazyBindings* lazy = nullptr;
     Slot slots[SLOT_COUNT];
     std::unordered_map<Name, Value, Name::Hash> overflow; // the bindings after the slots (nodes never move)

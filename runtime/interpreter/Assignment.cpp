@@ -30,24 +30,17 @@ void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Va
     // keep the two in step. Only that scope is looked at, so a block's or a closure's local, a
     // parameter or a global that shares the field's name is never written instead.
     Environment* scope = currentEnv;
-    Name self = CommonNames::get().self;
-    // Mostly the method's scope is the current one, laid out as the fields, `this`, then the rest.
-    size_t fieldCount = instance->fields.size();
-    if (scope->methodScope && fieldCount < scope->count) [[likely]] {
-        const Environment::Slot& selfSlot = scope->slots[fieldCount];
-        if (selfSlot.name == self && selfSlot.value.tag == ValueType::Object && selfSlot.value.object == instance) {
-            if (Value* variable = scope->findLocal(name)) *variable = value;
-            return;
-        }
-    }
     // A method's scope has the global scope as parent, so a chain holds at most one.
-    for (; scope && scope != globalEnv; scope = scope->parent)
-        if (scope->methodScope) {
-            const Value* bound = scope->findLocal(self);
-            if (bound && bound->tag == ValueType::Object && bound->object == instance)
-                if (Value* variable = scope->findLocal(name)) *variable = value;
-            return;
-        }
+    while (!scope->methodScope) {
+        scope = scope->parent;
+        if (!scope || scope == globalEnv) return;
+    }
+    Name self = CommonNames::get().self;
+    const Environment::Slot& selfSlot = scope->slots[scope->selfSlot];
+    const Value* bound = scope->selfSlot < scope->count && selfSlot.name == self ? &selfSlot.value
+                                                                                 : scope->findLocal(self);
+    if (bound && bound->tag == ValueType::Object && bound->object == instance)
+        if (Value* variable = scope->findLocal(name)) *variable = value;
 }
 
 void Interpreter::visit(AssignStmt& node) {

@@ -20,6 +20,9 @@ struct ClassDef {
     std::vector<std::shared_ptr<FunctionDeclStmt>> methods;
     std::vector<Name> fieldNames;  // parallel to `fields`
     std::vector<Name> methodNames; // parallel to `methods`
+    // The name bits of every method: a method call's scope, which binds its siblings on first
+    // lookup, lets lookups of these names past its filter and no others.
+    uint64_t methodBits = 0;
     // What `new` gives an instance, in order: each declared field's name and declaration (whose
     // initializer may be null). `distinctFields`: no name is declared twice, so each one is a
     // new field.

@@ -76,7 +76,10 @@ void Interpreter::visit(ClassDeclStmt& node) {
             if (made.first == def->fieldNames.back()) def->distinctFields = false;
         def->fieldInits.emplace_back(def->fieldNames.back(), field.get());
     }
-    for (const auto& method : node.methods) def->methodNames.push_back(Name(method ? method->name : std::string()));
+    for (const auto& method : node.methods) {
+        def->methodNames.push_back(Name(method ? method->name : std::string()));
+        def->methodBits |= def->methodNames.back().bits();
+    }
     auto& slot = classes[def->name];
     if (slot) retiredClasses.push_back(std::move(slot));
     slot = std::move(def);
@@ -137,29 +140,34 @@ const ClassDef* Interpreter::classOf(ClassInstanceObject* instance) {
 
 namespace {
 
+// How many of the instance's first fields `scope`, the scope of a method call on it, holds in
+// its first slots in the same order: all it had at the call's start when `this` still sits
+// right after them (bindings never move; fields only grow at the end), else none.
+size_t fieldsInSlots(const ClassInstanceObject* instance, const Environment* scope) {
+    size_t laid = scope->selfSlot;
+    bool fits = laid < scope->count && scope->slots[laid].name == CommonNames::get().self &&
+                laid <= instance->fields.held().size();
+    return fits ? laid : 0;
+}
+
 // Before a sibling method called by name runs: the calling method's own field variables go to
 // the instance. Only its own: a field it added has none, and a global of that name must not be
 // copied in.
-// A scope binds a name once, and a laid-out one holds field i in slot i.
 void storeFieldVariables(ClassInstanceObject* instance, Environment* scope) {
-    size_t i = 0;
-    for (auto& field : instance->fields) {
-        Value* variable = i < scope->count && scope->slots[i].name == field.first ? &scope->slots[i].value
-                                                                                 : scope->findLocal(field.first);
-        if (variable) field.second = *variable;
-        ++i;
-    }
+    std::span<FieldMap::Entry> fields = instance->fields.held(); // settled when the caller began
+    size_t laid = fieldsInSlots(instance, scope);
+    for (size_t i = 0; i < laid; ++i) fields[i].second = scope->slots[i].value;
+    for (size_t i = laid; i < fields.size(); ++i)
+        if (Value* variable = scope->findLocal(fields[i].first)) fields[i].second = *variable;
 }
 
 // After it: the calling method's variables take every field as the callee left it (the caller
 // keeps `result` reachable).
 void loadFieldVariables(ClassInstanceObject* instance, Environment* scope) {
-    size_t i = 0;
-    for (auto& field : instance->fields) {
-        if (i < scope->count && scope->slots[i].name == field.first) scope->slots[i].value = field.second;
-        else scope->define(field.first, field.second);
-        ++i;
-    }
+    std::span<FieldMap::Entry> fields = instance->fields.held();
+    size_t laid = fieldsInSlots(instance, scope);
+    for (size_t i = 0; i < laid; ++i) scope->slots[i].value = fields[i].second;
+    for (size_t i = laid; i < fields.size(); ++i) scope->define(fields[i].first, fields[i].second);
 }
 
 } // namespace
@@ -429,6 +437,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     // current one (which keeps it reachable); the general path binds hidden methods first.
     size_t mark = tempRoots.size();
     scope->methodScope = true;
+    scope->selfSlot = uint8_t(fieldCount < Environment::SLOT_COUNT ? fieldCount : 0); // where `this` mostly is
     if (!site) tempRoots.push_back(Value(instance)); // a call site keeps the instance rooted for the whole call
     Value scopeValue;
     scopeValue.tag = ValueType::Object;
@@ -458,6 +467,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
             rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, hidden);
         }
         scope->lazy = &*lazy;
+        scope->nameBits |= siblings->methodBits; // what the lazy bindings may add
     } else if (!laidOut) {
         rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, false);
     }
