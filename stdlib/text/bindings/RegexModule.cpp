@@ -2,6 +2,7 @@
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/text/PcreLibrary.h"
 #include "stdlib/text/Regex.h"
+#include "stdlib/text/RegexCache.h"
 #include "stdlib/text/bindings/ScriptArrays.h"
 #include "stdlib/text/bindings/TextModules.h"
 
@@ -41,8 +42,10 @@ void initRegexModule(Interpreter& interp) {
         .function("compile",
                   [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
-                      auto regex = std::make_shared<Regex>(NativeArgs::text(args, 0), NativeArgs::text(args, 1));
-                      return makeRegex(interp, std::move(regex));
+                      // Compiled expressions are immutable: a pattern compiled again (in a loop, or
+                      // by each call of a function) shares the one compiled before.
+                      return makeRegex(interp, stdlib::RegexCache::shared().get(NativeArgs::text(args, 0),
+                                                                                NativeArgs::text(args, 1)));
                   })
         .function("test",
                   searching(interp, [&interp](const std::vector<Value>& args) {
@@ -100,7 +103,7 @@ void initRegexModule(Interpreter& interp) {
     module.publish();
 }
 
-Value makeRegex(Interpreter& interp, std::shared_ptr<Regex> regex) {
+Value makeRegex(Interpreter& interp, std::shared_ptr<const Regex> regex) {
     return ObjectBuilder(interp, "Regex")
         .function("test",
                   searching(interp, [regex](const std::vector<Value>& args) {

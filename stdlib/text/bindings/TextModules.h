@@ -21,7 +21,7 @@ void initRegexModule(Interpreter& interpreter);
 
 // Script values of the text library's native objects.
 Value makeJsonValue(Interpreter& interpreter, const stdlib::JsonValue& json);
-Value makeRegex(Interpreter& interpreter, std::shared_ptr<stdlib::Regex> regex);
+Value makeRegex(Interpreter& interpreter, std::shared_ptr<const stdlib::Regex> regex);
 Value makeRegexMatch(Interpreter& interpreter, const std::optional<stdlib::RegexMatch>& match);
 
 } // namespace vesk
