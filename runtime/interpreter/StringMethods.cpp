@@ -123,18 +123,9 @@ void StringMethods::replaceInto(char* out, std::string_view text, std::string_vi
 }
 
 void StringMethods::swapBytesInto(char* out, std::string_view text, size_t first, char from, char to) {
-    std::memcpy(out, text.data(), first);
-    size_t i = first;
-    // Eight bytes at once: the high bit of each byte equal to `from` marks it exactly.
-    uint64_t pattern = uint64_t(uint8_t(from)) * EACH_BYTE;
-    uint64_t change = uint64_t(uint8_t(from) ^ uint8_t(to));
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        word ^= (equalBytes(word, pattern) >> 7) * change;
-        std::memcpy(out + i, &word, 8);
-    }
-    for (; i < text.size(); ++i) out[i] = text[i] == from ? to : text[i];
+    std::memcpy(out, text.data(), text.size());
+    for (size_t i = first; i < text.size(); ++i)
+        if (out[i] == from) out[i] = to;
 }
 
 size_t StringMethods::pieceCount(std::string_view text, std::string_view separator) {
