@@ -39,7 +39,8 @@
 # decimal digits (factorials, powers of two, Fibonacci sums, long products); union-find with path
 # compression over int arrays; an LRU cache of a bucket-array map and a doubly linked list of
 # instances; an observer bus keeping arrays of lambdas per event name; naive and KMP substring
-# search over generated text; run-length encoding and decoding of strings.
+# search over generated text; run-length encoding and decoding of strings; rule and pricing
+# records whose fields hold lambdas, called as members over a stream of orders.
 # Every program must print the same in
 # all three languages: a run that differs says so.
 set -e
@@ -67,7 +68,7 @@ SHAPES="nbody mandelbrot string_ops fannkuch scheduler fib_locals fib_else closu
 OTHERS="particles spectral_norm csv_fields permutations shapes binomial steppers bst report"
 SEARCHES="dijkstra grid_bfs exceptions exception_objects edit_distance matmul"
 COMMON="word_freq memo sort_records stack_vm tokenizer heat event_queue expr_tree int_hash"
-EVERYDAY="hof_arrays text_report number_format ring_buffer json_walk queens state_machine closures_later int_math char_grid accounts life_grid inventory calc_parser log_parse string_build dates text_pipeline bit_sieve adventure string_memo task_sort sparse_matrix big_digits union_find lru_cache observers substring_search run_length"
+EVERYDAY="hof_arrays text_report number_format ring_buffer json_walk queens state_machine closures_later int_math char_grid accounts life_grid inventory calc_parser log_parse string_build dates text_pipeline bit_sieve adventure string_memo task_sort sparse_matrix big_digits union_find lru_cache observers substring_search run_length field_callbacks"
 DEFAULT="$PROGRAMS $(for p in $PROGRAMS; do printf '%s_fn ' "$p"; done)$SHAPES $OTHERS $SEARCHES $COMMON $EVERYDAY hello"
 BENCHES=${*:-$DEFAULT}
 WORK=$(mktemp -d)

@@ -212,11 +212,11 @@ template <bool Counted>
                                                             const ValueCheck* checks) {
     fillingCallee = function;
     Environment* scope = acquireEnvironment(function->closure); // empty: a pooled scope was reset
-    fillingScope = scope;
     const Name* names = function->parameters->data();
     size_t n = function->parameterCount;
     size_t i = 0;
-    try {
+    {
+        FillingPair filling(*this, scope);
         for (const auto& argument : node.arguments) {
             Value value = evaluate(argument); // extra arguments are evaluated and dropped
             if (Counted || i < n) {
@@ -228,14 +228,8 @@ template <bool Counted>
             }
             ++i;
         }
-    } catch (...) {
-        fillingScope = nullptr;
-        fillingCallee = nullptr;
-        throw;
     }
     // The arguments are in: the caller's frame and the current scope keep both from here on.
-    fillingScope = nullptr;
-    fillingCallee = nullptr;
     if (controlSignal == ControlSignal::Throw) [[unlikely]] { // an argument threw: no call
         releaseEnvironment(scope);
         return Value();
@@ -454,6 +448,14 @@ Value Interpreter::callNativeSite(CallExpr& node) {
     return checks;
 }
 
+[[gnu::always_inline]] inline bool Interpreter::callsHeld(CallExpr& node, const Value& callee) {
+    auto* function = callee.as<FunctionObject>();
+    if (!function || !function->direct || function->parameterCount != node.arguments.size() || !fastPaths)
+        return false;
+    lastValue = fillingScope ? callHeldNested(node, function) : callHeld(node, function);
+    return true;
+}
+
 // Inlined only into memberCall, which is out of line: a plain call of a script function then
 // saves few registers.
 [[gnu::always_inline]] inline void Interpreter::callMember(CallExpr& node, MemberExpr& member) {
@@ -469,7 +471,7 @@ Value Interpreter::callNativeSite(CallExpr& node) {
         // A field wins over a method: a module's function is called from the one lookup.
         if (instance->fields.mayHold(memberCache.member)) [[unlikely]] {
             if (const Value* field = fieldOf(instance, memberCache.member, memberCache.fieldSlot)) {
-                callValue(node, *field);
+                if (!callsHeld(node, *field)) callValue(node, *field);
                 return;
             }
         }
@@ -495,6 +497,7 @@ Value Interpreter::callNativeSite(CallExpr& node) {
         callNativeAt(node, static_cast<NativeFunctionObject*>(callee.object));
         return;
     }
+    if (callsHeld(node, callee)) return;
     size_t mark = tempRoots.size();
     tempRoots.push_back(callee);
     for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
@@ -519,6 +522,42 @@ Value Interpreter::callNativeSite(CallExpr& node) {
     }
     truncateRoots(mark);
     lastValue = result;
+}
+
+// A script function reached as a value (a field holding a lambda, an element, a call's result)
+// that takes as many arguments as the site gives: they are evaluated straight into its new
+// scope, which the filling pair keeps reachable with the function, as callDirect does, until
+// the parameters are checked: once all have arrived, as the general call checks them.
+Value Interpreter::callHeld(CallExpr& node, FunctionObject* function) {
+    fillingCallee = function;
+    Environment* scope = acquireEnvironment(function->closure); // empty: a pooled scope was reset
+    const Name* names = function->parameters->data();
+    uint8_t i = 0;
+    {
+        FillingPair filling(*this, scope);
+        for (const auto& argument : node.arguments) {
+            Value value = evaluate(argument);
+            scope->slots[i].name = names[i];
+            scope->slots[i].value = value;
+            scope->count = ++i;
+        }
+        if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
+            if (controlSignal == ControlSignal::Throw) releaseEnvironment(scope);
+            return Value();
+        }
+        scope->nameBits = function->parameterBits;
+        // Slot k holds parameter k: the names of inline parameters are distinct.
+        if (const ValueCheck* checks = function->checks)
+            for (uint8_t k = 0; k < i; ++k)
+                scope->slots[k].value = admit(scope->slots[k].value, checks[k], node.location, "parameter", names[k].str());
+    }
+    return runCall(function, scope, node.location);
+}
+
+// The same beneath another call's arguments (see callNestedDirect).
+[[gnu::noinline]] Value Interpreter::callHeldNested(CallExpr& node, FunctionObject* function) {
+    FillingPairAside aside(*this);
+    return callHeld(node, function);
 }
 
 Value Interpreter::callFunction(const Value& callee, ValueSpan args, const SourceLocation& location) {

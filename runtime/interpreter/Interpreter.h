@@ -375,12 +375,29 @@ private:
         currentEnv = callerEnv;
         releaseEnvironment(scope);
     }
+    // The filling pair of a call whose arguments are being evaluated into `scope` (the callee
+    // set already, before the scope was taken): cleared when they are in, also by an exception.
+    class FillingPair {
+    public:
+        FillingPair(Interpreter& interpreter, Environment* scope) : interpreter(interpreter) {
+            interpreter.fillingScope = scope;
+        }
+        ~FillingPair() {
+            interpreter.fillingScope = nullptr;
+            interpreter.fillingCallee = nullptr;
+        }
+        FillingPair(const FillingPair&) = delete;
+        FillingPair& operator=(const FillingPair&) = delete;
+
+    private:
+        Interpreter& interpreter;
+    };
     // Sets aside the filling pair of a call whose arguments are being evaluated, for a call
     // among them: the pair waits on the temporary roots and is free for the inner call, and
     // comes back (the roots cut back) when this ends, also by an exception.
     class FillingPairAside {
     public:
-        explicit FillingPairAside(Interpreter& interpreter)
+        [[gnu::always_inline]] explicit FillingPairAside(Interpreter& interpreter)
             : interpreter(interpreter), scope(interpreter.fillingScope), callee(interpreter.fillingCallee),
               mark(interpreter.tempRoots.size()) {
             if (!scope) return;
@@ -392,7 +409,7 @@ private:
             interpreter.fillingScope = nullptr;
             interpreter.fillingCallee = nullptr;
         }
-        ~FillingPairAside() {
+        [[gnu::always_inline]] ~FillingPairAside() {
             interpreter.fillingScope = scope;
             interpreter.fillingCallee = callee;
             if (scope) interpreter.truncateRoots(mark);
@@ -448,6 +465,12 @@ private:
         }
     }
     void callValue(CallExpr& node, Value callee);
+    // A script function called as a value with as many arguments as it takes (see callValue).
+    Value callHeld(CallExpr& node, FunctionObject* function);
+    Value callHeldNested(CallExpr& node, FunctionObject* function);
+    // The call of `callee` at `node` when it is such a function (the result in lastValue);
+    // false, nothing evaluated, otherwise.
+    bool callsHeld(CallExpr& node, const Value& callee);
     Value callNativeSite(CallExpr& node);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
     Environment* openCallScope(FunctionObject* function);
