@@ -1054,38 +1054,41 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
 }
 
 [[gnu::always_inline]] inline bool Interpreter::runOne(Statement& statement) {
+    // A statement compiled whole is told by its shortcut alone (each belongs to one kind of
+    // statement): one dispatch, not one by kind and another by shortcut.
+    switch (statement.runtimeShortcut) {
+    case NameStoreShortcut:
+    case ElementAssignShortcut: storeCompiled(static_cast<AssignStmt&>(statement)); return false;
+    case LetStoreShortcut: bindCompiled(static_cast<VarDeclStmt&>(statement)); return false;
+    case PushStatementShortcut: pushStatement(static_cast<ExprStmt&>(statement)); return false;
+    case StepNameShortcut: stepName(static_cast<ExprStmt&>(statement)); return false;
+    case GuardShortcut: {
+        auto& guard = *static_cast<const GuardCache*>(statement.runtimeCache.get());
+        if (!guard.condition.eval(*this, guard.condition).isTruthy()) return false;
+        if (controlSignal == ControlSignal::None) returnFrom(guard.onTrue);
+        return true;
+    }
+    case BranchPlanShortcut: {
+        // The conditions are tested here: an `if` whose test fails costs no visit.
+        const StatementRange& branch = chosenBranch(*static_cast<const BranchPlan*>(statement.runtimeCache.get()));
+        if (branch.begin == branch.end) return false;
+        // A branch of one compiled store (`best = x`, `a[i] = v`) runs it with no more calls.
+        Statement* first = branch.begin->get();
+        if (branch.begin + 1 == branch.end && first &&
+            (first->runtimeShortcut == NameStoreShortcut || first->runtimeShortcut == ElementAssignShortcut))
+            storeCompiled(static_cast<AssignStmt&>(*first));
+        else
+            runBranch(branch);
+        return false;
+    }
+    default: break;
+    }
     switch (statement.nodeKind) {
-    case NodeKind::IfStmt:
-        if (statement.runtimeShortcut == GuardShortcut) {
-            auto& guard = *static_cast<const GuardCache*>(statement.runtimeCache.get());
-            if (!guard.condition.eval(*this, guard.condition).isTruthy()) return false;
-            if (controlSignal == ControlSignal::None) returnFrom(guard.onTrue);
-            return true;
-        }
-        if (statement.runtimeShortcut == BranchPlanShortcut) {
-            // The conditions are tested here: an `if` whose test fails costs no visit.
-            const StatementRange& branch = chosenBranch(*static_cast<const BranchPlan*>(statement.runtimeCache.get()));
-            if (branch.begin == branch.end) return false;
-            // A branch of one compiled store (`best = x`, `a[i] = v`) runs it with no more calls.
-            Statement* first = branch.begin->get();
-            if (branch.begin + 1 == branch.end && first && first->nodeKind == NodeKind::AssignStmt &&
-                (first->runtimeShortcut == NameStoreShortcut || first->runtimeShortcut == ElementAssignShortcut))
-                storeCompiled(static_cast<AssignStmt&>(*first));
-            else
-                runBranch(branch);
-            return false;
-        }
-        visit(static_cast<IfStmt&>(statement));
-        return false;
+    case NodeKind::IfStmt: visit(static_cast<IfStmt&>(statement)); return false;
     case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(statement)); return true;
-    case NodeKind::ExprStmt:
-        if (statement.runtimeShortcut == StepNameShortcut) stepName(static_cast<ExprStmt&>(statement));
-        else if (statement.runtimeShortcut == PushStatementShortcut) pushStatement(static_cast<ExprStmt&>(statement));
-        else visit(static_cast<ExprStmt&>(statement));
-        return false;
+    case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(statement)); return false;
     case NodeKind::VarDeclStmt:
-        if (statement.runtimeShortcut == LetStoreShortcut) bindCompiled(static_cast<VarDeclStmt&>(statement));
-        else if (statement.runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(statement));
+        if (statement.runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(statement));
         else visit(static_cast<VarDeclStmt&>(statement));
         return false;
     case NodeKind::AssignStmt: runAssign(static_cast<AssignStmt&>(statement)); return false;
