@@ -20,7 +20,9 @@ Name Environment::unbound() {
 }
 
 void Environment::placeAt(uint8_t slot, Name name, Value value) {
-    if (slot >= SLOT_COUNT || (mayBind(name.bits()) && findLocal(name))) return define(name, value);
+    bool bound = mayBind(name.bits());
+    if (slot >= SLOT_COUNT && !bound) return defineNew(name, value); // no slot of its own, and certainly new here
+    if (slot >= SLOT_COUNT || (bound && findLocal(name))) return define(name, value);
     if (slot < count) {
         if (slots[slot].name != unbound()) return define(name, value);
     } else {
