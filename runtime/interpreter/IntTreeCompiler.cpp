@@ -323,7 +323,12 @@ public:
     // nothing read yet), then `v` read as kind K, which runs nothing and allocates nothing.
     template <Kind K> static void pushValue(Interpreter& interpreter, ExprStmt& node, const PushCache& cache) {
         const Value* held = interpreter.resolve(*cache.array);
-        if (!held || !held->as<ArrayObject>()) [[unlikely]] return interpreter.visit(node);
+        if (!held || !held->as<ArrayObject>()) [[unlikely]] {
+            // An instance with a method of that name (a counter's `add`): the statement takes the
+            // ordinary call from now on instead of trying the array first on every run.
+            node.runtimeShortcut = NoShortcut;
+            return interpreter.visit(node);
+        }
         Value receiver = *held;
         interpreter.pushInPlace(static_cast<CallExpr&>(*node.expression), receiver, value<K>(interpreter, cache.pushed));
     }
