@@ -284,6 +284,29 @@ public:
         if (!fitsAsIs(stored, node.valueCheck)) [[unlikely]] stored = interpreter.admitAssigned(stored, node);
         if (Value* slot = interpreter.resolve(*cache.variable)) *slot = stored;
     }
+    // `x = x op y` with `op` an int +, - or * and `y` a name or a constant: `x` is found once,
+    // then read and stored where it lies. An `x` not found in place or holding no int takes
+    // storeName's way (both ways read only names, so trying first changes nothing).
+    template <ResolvedOp OP, Kind R>
+    static void storeStep(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
+        Value* slot = interpreter.resolveInPlace(*cache.variable);
+        if (slot && slot->tag == ValueType::Int) [[likely]] {
+            Value result = totalIntOperation(OP, slot->integer, operand<R>(interpreter, cache.storedValue.tree->right));
+            if (fitsAsIs(result, node.valueCheck)) [[likely]] {
+                *slot = result;
+                return;
+            }
+        }
+        storeName<size_t(OP), Kind::Variable, R, Kind::Tree>(interpreter, node, cache);
+    }
+    static AssignCache::Store chooseStep(ResolvedOp op, Kind right) {
+        constexpr size_t STEP_OPERATORS = size_t(ResolvedOp::IntMul) - size_t(ResolvedOp::IntAdd) + 1;
+        static constexpr std::array<AssignCache::Store, 2 * STEP_OPERATORS> TABLE{
+            &storeStep<ResolvedOp::IntAdd, Kind::Constant>, &storeStep<ResolvedOp::IntAdd, Kind::Variable>,
+            &storeStep<ResolvedOp::IntSub, Kind::Constant>, &storeStep<ResolvedOp::IntSub, Kind::Variable>,
+            &storeStep<ResolvedOp::IntMul, Kind::Constant>, &storeStep<ResolvedOp::IntMul, Kind::Variable>};
+        return TABLE[(size_t(op) - size_t(ResolvedOp::IntAdd)) * 2 + (right == Kind::Variable ? 1 : 0)];
+    }
     // `name op= v`, as Interpreter::compoundAssignName runs it: the value, then the variable's
     // value; two numbers combined here, anything else left to compoundStore.
     template <TokenType OP, Kind K>
@@ -732,6 +755,14 @@ bool IntTreeCompiler::compileNameStore(AssignStmt& node, AssignCache& cache) {
     if (!node.value || operandOf(*node.value, Takes::Values, stored, cache.storedValue) < 0) return false;
     cache.store = Functions::chooseNameStore(
         Functions::statementForm(stored, stored == Kind::Tree ? cache.storedValue.tree : nullptr));
+    // `x = x + 1`, `n = n * k`: the name stepped where it lies.
+    if (const IntTreeCache* tree = stored == Kind::Tree ? cache.storedValue.tree : nullptr;
+        tree && tree->node && tree->form == IntTreeCache::Arithmetic && !tree->floating &&
+        tree->leftKind == Kind::Variable && tree->left.variable->name == cache.variable->name &&
+        (tree->rightKind == Kind::Constant || tree->rightKind == Kind::Variable)) {
+        auto op = ResolvedOp(tree->node->resolvedOp);
+        if (op >= ResolvedOp::IntAdd && op <= ResolvedOp::IntMul) cache.store = Functions::chooseStep(op, tree->rightKind);
+    }
     node.runtimeShortcut = NameStoreShortcut;
     return true;
 }

@@ -766,6 +766,7 @@ private:
     Value byteString(uint8_t byte);
     Value arrayPop(ArrayObject* array, const SourceLocation& location);
     void arrayPush(ArrayObject* array, Value value);
+    static constexpr size_t MIN_PUSH_CAPACITY = 4;
     // The string and array methods, defined once: the bound methods that member access makes and
     // the inline calls both apply them to evaluated arguments.
     Value applyStringMethod(StringMethod method, Value receiver, ValueSpan args);

@@ -209,9 +209,13 @@ Value Interpreter::arrayPop(ArrayObject* array, const SourceLocation& location) 
 }
 
 void Interpreter::arrayPush(ArrayObject* array, Value value) {
-    size_t before = array->elements.capacity();
-    array->elements.push_back(value);
-    if (array->elements.capacity() != before) collector.noteGrowth(int64_t(16 * (array->elements.capacity() - before)));
+    auto& elements = array->elements;
+    size_t before = elements.capacity();
+    // An array filled by pushes starts with room for four: arrays built one push at a time
+    // are mostly short, and growing through one and two costs two reallocations each.
+    if (elements.size() == before) elements.reserve(before < MIN_PUSH_CAPACITY ? MIN_PUSH_CAPACITY : 2 * before);
+    elements.push_back(value);
+    if (elements.capacity() != before) collector.noteGrowth(int64_t(16 * (elements.capacity() - before)));
 }
 
 Value Interpreter::applyArrayMethod(ArrayMethod method, ArrayObject* array, ValueSpan args,

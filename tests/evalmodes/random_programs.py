@@ -433,7 +433,11 @@ class Program:
         if not names:
             return self.st_print(depth) if not self.quiet else None
         name = r.choice(names)
-        if type_ == "int":
+        if type_ == "int" and r.random() < 0.25:
+            # The name stepped by itself (`x = x + 2`, `x = x * y`), stored where it lies.
+            by = r.choice([str(r.randint(-3, 5)), r.choice(self.visible("int"))])
+            self.emit(f"{name} = {name} {r.choice(['+', '-', '*'])} {by}")
+        elif type_ == "int":
             op = r.choice(["=", "+=", "-=", "*=", "+=", "/=", "%="])
             # A divisor now and then zero, reported at every run alike.
             operand = r.choice([self.int_expr(1), "2", "-3"]) if op in ("/=", "%=") else self.int_expr(1)
