@@ -218,7 +218,7 @@ template <bool Counted>
     {
         FillingPair filling(*this, scope);
         for (const auto& argument : node.arguments) {
-            Value value = evaluate(argument); // extra arguments are evaluated and dropped
+            Value value = evaluateOperand(argument); // extra arguments are evaluated and dropped
             if (Counted || i < n) {
                 if (checks && !fitsAsIs(value, checks[i]) && !settledArray(value, checks[i])) [[unlikely]]
                     value = admit(value, checks[i], node.location, "parameter", names[i].str());
@@ -230,16 +230,24 @@ template <bool Counted>
         }
     }
     // The arguments are in: the caller's frame and the current scope keep both from here on.
-    if (controlSignal == ControlSignal::Throw) [[unlikely]] { // an argument threw: no call
-        releaseEnvironment(scope);
-        return Value();
+    // An argument that threw means no call; one that halted the run leaves the scope as it is.
+    if constexpr (Counted) {
+        if (controlSignal != ControlSignal::None) [[unlikely]] {
+            if (controlSignal == ControlSignal::Throw) releaseEnvironment(scope);
+            return Value();
+        }
+    } else {
+        if (controlSignal == ControlSignal::Throw) [[unlikely]] {
+            releaseEnvironment(scope);
+            return Value();
+        }
+        if (i != n) [[unlikely]] {
+            releaseEnvironment(scope);
+            refuseArgumentCount(function->name, n, i, node.location);
+            return Value();
+        }
+        if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
     }
-    if (!Counted && i != n) [[unlikely]] {
-        releaseEnvironment(scope);
-        refuseArgumentCount(function->name, n, i, node.location);
-        return Value();
-    }
-    if (controlSignal != ControlSignal::None) [[unlikely]] return Value(); // halted while evaluating
     scope->nameBits = function->parameterBits;
     return runCallWithoutSignal(function, scope, node.location);
 }
@@ -536,7 +544,7 @@ Value Interpreter::callHeld(CallExpr& node, FunctionObject* function) {
     {
         FillingPair filling(*this, scope);
         for (const auto& argument : node.arguments) {
-            Value value = evaluate(argument);
+            Value value = evaluateOperand(argument);
             scope->slots[i].name = names[i];
             scope->slots[i].value = value;
             scope->count = ++i;
@@ -595,7 +603,7 @@ Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, cons
     std::vector<Value>& args = openNativeCall(native).args;
     try {
         for (const auto& argument : node.arguments) {
-            Value value = evaluate(argument);
+            Value value = evaluateOperand(argument);
             args.push_back(value);
         }
     } catch (...) {

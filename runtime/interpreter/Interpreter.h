@@ -81,6 +81,8 @@ public:
     // Evaluates one expression node into `lastValue`, switching on its kind.
     void evaluateNode(Expression& expression);
     Value evaluate(const std::shared_ptr<Expression>& expression);
+    // The same for a call's argument or a returned value, mostly a name or an integer tree.
+    Value evaluateOperand(const std::shared_ptr<Expression>& expression);
     // True when the script thrown a value nobody caught during the last `interpret`.
     bool hadUncaughtException = false;
 
@@ -511,13 +513,13 @@ private:
         return returnedBy(*plan.last);
     }
     VESK_HOT_INLINE Value returnedBy(ReturnStmt& node) {
-        Value value = node.value ? evaluate(node.value) : Value();
+        Value value = evaluateOperand(node.value);
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
         return value;
     }
     // Evaluates the returned value and raises Return (nothing after a halt).
     VESK_HOT_INLINE void returnFrom(ReturnStmt& node) {
-        Value value = node.value ? evaluate(node.value) : Value();
+        Value value = evaluateOperand(node.value);
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
         if (controlSignal != ControlSignal::None) [[unlikely]] return; // halted, or the value threw
         returnValue = value;
@@ -1031,6 +1033,17 @@ VESK_HOT_INLINE inline Value Interpreter::evaluate(const std::shared_ptr<Express
     default: evaluateNode(node); break;
     }
     return lastValue;
+}
+
+// An integer tree is run before evaluate's dispatch on every kind of node: arguments and
+// returned values are names or such trees far more often than anything else.
+VESK_HOT_INLINE inline Value Interpreter::evaluateOperand(const std::shared_ptr<Expression>& expression) {
+    Expression* node = expression.get();
+    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None) {
+        auto& tree = *static_cast<const IntTreeCache*>(node->runtimeCache.get());
+        return tree.eval(*this, tree);
+    }
+    return evaluate(expression);
 }
 
 inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {

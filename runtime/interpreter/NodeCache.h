@@ -271,7 +271,7 @@ struct ReturnPlan : RuntimeNodeCache {
     };
     std::vector<Step> steps;
     ReturnStmt* last = nullptr;
-    uint8_t attempts = 0; // calls that ended with some guard not compiled yet
+    uint16_t calls = 0; // calls that ended with some guard not compiled yet
 };
 
 struct BlockCache : RuntimeNodeCache {

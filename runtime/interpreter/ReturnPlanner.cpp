@@ -12,8 +12,10 @@ namespace vesk {
 
 namespace {
 
-// Calls after which a body whose guards never all compiled is given up on.
-constexpr uint8_t PLAN_ATTEMPTS = 8;
+// A body whose guards are not all compiled yet is looked at again after 1, 2, 4 ... calls: a
+// guard below one that held on every call so far (a clamp called with low values first, a base
+// case met first) is tested late, and its plan comes a few looks later. Given up after this many.
+constexpr uint16_t LAST_LOOK = 2048;
 
 // The return a guard's branch consists of: `return e` or `{ return e }` defining nothing.
 ReturnStmt* onlyReturnOf(Statement* branch) {
@@ -109,6 +111,8 @@ void considerReturnPlan(BlockStmt& body) {
     }
     if (!body.runtimeCache) body.runtimeCache = std::make_unique<ReturnPlan>();
     auto& plan = static_cast<ReturnPlan&>(*body.runtimeCache);
+    ++plan.calls;
+    if ((plan.calls & (plan.calls - 1)) != 0) return; // looked at on powers of two only
     plan.steps.clear();
     switch (shapeOf(body, plan)) {
     case Shape::Plan:
@@ -117,7 +121,7 @@ void considerReturnPlan(BlockStmt& body) {
         return;
     case Shape::Never: body.runtimeShortcut = NoReturnPlanShortcut; return;
     case Shape::NotYet:
-        body.runtimeShortcut = ++plan.attempts < PLAN_ATTEMPTS ? PendingReturnPlanShortcut : NoReturnPlanShortcut;
+        body.runtimeShortcut = plan.calls < LAST_LOOK ? PendingReturnPlanShortcut : NoReturnPlanShortcut;
         return;
     }
 }
