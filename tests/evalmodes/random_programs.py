@@ -1136,6 +1136,10 @@ class Program:
         self.returns = returns
         if r.random() < 0.3:
             # Only guards and lets before the last return: a body the evaluator runs as one plan.
+            if "int" in params and r.random() < 0.5:
+                # A first guard on an int parameter that holds on the early calls of a rising
+                # sweep (see build): the guards below it are first tested many calls later.
+                self.emit(f"if ({names[params.index('int')]} < {r.randint(-5, 40)}) {{ return {self.expr_of(returns, 1)} }}")
             for _ in range(r.randint(1, 4)):
                 if r.random() < 0.5:
                     local = self.fresh("l")
@@ -1366,7 +1370,7 @@ class Program:
         self.budget = 40
         for _ in range(r.randint(4, 12)):
             self.statement(0)
-        for name, params, _ in self.functions:
+        for name, params, returns in self.functions:
             self.emit(f"println({name}({', '.join(self.expr_of(p, 1) for p in params)}))")
             # Called again and again, with an argument that changes: what a body is compiled
             # into after some calls must pick what its statements pick.
@@ -1379,6 +1383,16 @@ class Program:
                 self.emit(f"    println({name}({', '.join(args)}))")
                 self.pop()
                 self.emit("}")
+                if r.random() < 0.5:
+                    # A long rising sweep, a few of its results printed.
+                    result = self.fresh("cv")
+                    self.emit(f"for (let ci: int = -40; ci < 70; ci++) {{")
+                    self.push()
+                    self.declare("ci", "int")
+                    self.emit(f"    let {result}: {returns} = {name}({', '.join(args)})")
+                    self.emit(f"    if (ci % 9 == 0) {{ println({result}) }}")
+                    self.pop()
+                    self.emit("}")
         self.swapped_callee()
         for cls in self.classes:
             name = self.fresh("o")
