@@ -34,7 +34,7 @@ uint8_t planOf(const std::string& body, const std::string& calls) {
 // A body of guards with compiled integer conditions, lets with an initializer and a last
 // return gets a plan once calls have compiled every guard's condition; anything else in the
 // body rules a plan out for good, and a guard that no call reaches leaves the body without one
-// after a few calls.
+// after some thousands of calls.
 TEST(ReturnPlanner, PlansBodiesOfGuardsAndALastReturn) {
     struct Case {
         const char* body;
@@ -47,8 +47,14 @@ TEST(ReturnPlanner, PlansBodiesOfGuardsAndALastReturn) {
         {"if (n < 0) { return 0 }\nif (n == 0) { return 1 }\nreturn n", "f(1)", ReturnPlanShortcut},
         // The second guard is never tested while the first one returns: no plan yet, then none.
         {"if (n > 0) { return 0 }\nif (n == 0) { return 1 }\nreturn n", "f(1)", PendingReturnPlanShortcut},
+        // Looked at again after 2, 4, 8 ... calls: still waiting after 20, given up after 2048.
         {"if (n > 0) { return 0 }\nif (n == 0) { return 1 }\nreturn n",
-         "for (let i: int = 0; i < 20; i++) { f(1) }", NoReturnPlanShortcut},
+         "for (let i: int = 0; i < 20; i++) { f(1) }", PendingReturnPlanShortcut},
+        {"if (n > 0) { return 0 }\nif (n == 0) { return 1 }\nreturn n",
+         "for (let i: int = 0; i < 2100; i++) { f(1) }", NoReturnPlanShortcut},
+        // A guard first tested after a hundred calls: planned at a later look.
+        {"if (n > 0) { return 0 }\nif (n == 0) { return 1 }\nreturn n",
+         "for (let i: int = 0; i < 100; i++) { f(1) }\nfor (let i: int = 0; i < 100; i++) { f(-1) }", ReturnPlanShortcut},
         {"if (n > 0) { return 0 }\nif (n == 0) { return 1 }\nreturn n", "f(1)\nf(-1)", ReturnPlanShortcut},
         {"if (n < 0) { return 0 } else { n = 1 }\nreturn n", "f(1)", NoReturnPlanShortcut},
         {"if (n < 0) {\nlet m: int = 1\nreturn m\n}\nreturn n", "f(1)", NoReturnPlanShortcut},
