@@ -71,17 +71,29 @@ public:
             write(text.data());
             return allocateString(std::move(text));
         }
+        char* text = nullptr;
+        if (length <= StringObject::SHORT_LENGTH && !collectionDue()) [[likely]] {
+            StringObject* object = StringObject::buildShortBlank(pool.take(sizeof(StringObject)), length, text);
+            write(text);
+            adopt(object, sizeof(StringObject), StringObject::SHORT_ACCOUNTED);
+            return object;
+        }
         collectIfDue();
         size_t capacity = StringObject::reservedCapacity(length);
         size_t bytes = StringObject::inlineBytes(length, capacity, length);
-        char* text = nullptr;
         StringObject* object = StringObject::buildBlank(pool.take(bytes), length, capacity, length, text);
         write(text);
         adopt(object, bytes, object->getMemorySize());
         return object;
     }
-    // A string holding a copy of `text`, made in one cell.
+    // A string holding a copy of `text`, made in one cell; a short one inline, when no
+    // collection is due.
     StringObject* allocateCopy(std::string_view text) {
+        if (text.size() <= StringObject::SHORT_LENGTH && StringObject::inlineSupported() && !collectionDue()) [[likely]] {
+            StringObject* object = StringObject::buildShort(pool.take(sizeof(StringObject)), text);
+            adopt(object, sizeof(StringObject), StringObject::SHORT_ACCOUNTED);
+            return object;
+        }
         return allocateString(text, {}, StringObject::reservedCapacity(text.size()));
     }
 

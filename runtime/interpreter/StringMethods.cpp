@@ -55,6 +55,12 @@ size_t countByte(std::string_view text, char byte) {
     return count;
 }
 
+// Blank for trim: a space, tab, line feed or carriage return (bits 32, 9, 10 and 13).
+inline bool isBlank(char c) {
+    constexpr uint64_t BLANKS = (uint64_t(1) << ' ') | (uint64_t(1) << '\t') | (uint64_t(1) << '\n') | (uint64_t(1) << '\r');
+    return static_cast<unsigned char>(c) <= ' ' && (BLANKS >> static_cast<unsigned char>(c)) & 1;
+}
+
 } // namespace
 
 size_t StringMethods::find(std::string_view text, std::string_view needle, size_t from) {
@@ -139,11 +145,12 @@ size_t StringMethods::pieceCount(std::string_view text, std::string_view separat
 }
 
 std::string_view StringMethods::trim(std::string_view text) {
-    const char* blanks = " \t\n\r";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
+    // A byte at a time from each end: most texts have a blank or two there, and a set search
+    // per byte costs more than the test.
+    size_t first = 0, last = text.size();
+    while (first < last && isBlank(text[first])) ++first;
+    while (last > first && isBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
 }
 
 

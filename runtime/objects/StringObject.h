@@ -5,6 +5,7 @@
 #include "runtime/values/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -53,19 +54,34 @@ public:
         if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
         return object;
     }
+    // Bytes accounted to a string made by buildShort: the object and the capacity a standard
+    // string reports for a text in its own buffer.
+    static constexpr uint64_t SHORT_ACCOUNTED = 56 + SHORT_LENGTH;
+    // Builds in `cell` (sizeof(StringObject)) a string holding `text`, at most SHORT_LENGTH
+    // bytes, in its header: the commonest string made (a word, a field, a piece of a split),
+    // copied without a call.
+    static StringObject* buildShort(void* cell, std::string_view text) {
+        char* bytes = nullptr;
+        StringObject* object = buildShortBlank(cell, text.size(), bytes);
+        copyShort(bytes, text.data(), text.size());
+        return object;
+    }
+    // The same with `length` bytes (at most SHORT_LENGTH) left for the caller to write at `bytes`.
+    static StringObject* buildShortBlank(void* cell, size_t length, char*& bytes) {
+        auto* object = new (cell) StringObject();
+        bytes = reinterpret_cast<char*>(object->storage) + SHORT_TEXT_OFFSET;
+        bytes[length] = '\0';
+        const char* data = bytes;
+        std::memcpy(object->storage, &data, sizeof data);
+        std::memcpy(object->storage + sizeof data, &length, sizeof length);
+        return object;
+    }
     // The same with `length` bytes of text left for the caller to write at `bytes`. Inline, as
     // every string made goes through it.
     static StringObject* buildBlank(void* cell, size_t length, size_t reportedCapacity, size_t room, char*& bytes) {
+        // Like a standard string's own short form: the text in the header's buffer.
+        if (isShort(length, reportedCapacity, room)) return buildShortBlank(cell, length, bytes);
         auto* object = new (cell) StringObject();
-        if (isShort(length, reportedCapacity, room)) {
-            // Like a standard string's own short form: the text in the header's buffer.
-            bytes = reinterpret_cast<char*>(object->storage) + SHORT_TEXT_OFFSET;
-            bytes[length] = '\0';
-            const char* data = bytes;
-            std::memcpy(object->storage, &data, sizeof data);
-            std::memcpy(object->storage + sizeof data, &length, sizeof length);
-            return object;
-        }
         bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject);
         bytes[length] = '\0';
         Words words{bytes, length, reportedCapacity < length ? length : reportedCapacity, room < length ? length : room};
@@ -170,6 +186,27 @@ public:
 
 private:
     static const bool inlineLayout;
+    // Copies `length` (at most SHORT_LENGTH) bytes by two overlapping loads of the widest size
+    // that fits, reading and writing nothing outside the `length` bytes.
+    static void copyShort(char* out, const char* in, size_t length) {
+        if (length >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, in, 8);
+            std::memcpy(&tail, in + length - 8, 8);
+            std::memcpy(out, &head, 8);
+            std::memcpy(out + length - 8, &tail, 8);
+        } else if (length >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, in, 4);
+            std::memcpy(&tail, in + length - 4, 4);
+            std::memcpy(out, &head, 4);
+            std::memcpy(out + length - 4, &tail, 4);
+        } else if (length) {
+            out[0] = in[0];
+            out[length / 2] = in[length / 2];
+            out[length - 1] = in[length - 1];
+        }
+    }
     StringObject() : GcObject(KIND) {}
 
     enum class Sharing : uint8_t { None, Owner, View, Trace };

@@ -92,3 +92,33 @@ TEST(StringBuffer, RunOfAppendsMakesFewBuffers) {
     EXPECT_EQ(text->text().size(), LONG.size() + 200000);
     EXPECT_LT(buffers, 40u);
 }
+
+// Copies and written strings of every length up to the short limit and just past it, cut from
+// the middle of a longer text: each holds exactly its bytes with a terminator after them, is accounted as the string
+// reports itself, and the accounting returns to where it was once they go.
+TEST(StringBuffer, CopiesOfEveryShortLengthHoldTheirBytes) {
+    Heap heap;
+    uint64_t bytesBefore = heap.gc.bytesAllocated;
+    uint64_t objectsBefore = heap.gc.objectCount;
+    const std::string source = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (size_t length = 0; length <= StringObject::SHORT_LENGTH + 2; ++length) {
+        uint64_t bytes = heap.gc.bytesAllocated;
+        std::string_view piece(source.data() + 3, length);
+        StringObject* copy = heap.gc.allocateCopy(piece);
+        heap.kept().push_back(Value(copy));
+        EXPECT_EQ(copy->text(), std::string(piece)) << length;
+        EXPECT_EQ(std::strlen(copy->text().c_str()), length);
+        EXPECT_EQ(heap.gc.bytesAllocated - bytes, copy->getMemorySize()) << length;
+        bytes = heap.gc.bytesAllocated;
+        StringObject* written =
+            heap.gc.allocateWritten(length, [&](char* out) { std::memcpy(out, piece.data(), length); });
+        heap.kept().push_back(Value(written));
+        EXPECT_EQ(written->text(), std::string(piece)) << length;
+        EXPECT_EQ(std::strlen(written->text().c_str()), length);
+        EXPECT_EQ(heap.gc.bytesAllocated - bytes, written->getMemorySize()) << length;
+    }
+    heap.kept().clear();
+    heap.gc.collect();
+    EXPECT_EQ(heap.gc.objectCount, objectsBefore);
+    EXPECT_EQ(heap.gc.bytesAllocated, bytesBefore);
+}

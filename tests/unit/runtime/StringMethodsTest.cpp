@@ -97,3 +97,26 @@ TEST(StringMethods, PiecesOfOneByteSeparatorsAreCountedEverywhere) {
     EXPECT_EQ(StringMethods::pieceCount("a,b", ""), 3u);
     EXPECT_EQ(StringMethods::pieceCount("a::b::", "::"), 3u);
 }
+
+// Trim takes spaces, tabs, line feeds and carriage returns from both ends and nothing else:
+// vertical tabs, form feeds, NUL and bytes above 127 stay, as do blanks inside.
+TEST(StringMethods, TrimTakesOnlyTheFourBlanksFromTheEnds) {
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"x", "x"},
+        {" \tx y\r\n", "x y"},
+        {"\vx\f", "\vx\f"},
+        {" \vx\f ", "\vx\f"},
+        {std::string("\0x\0", 3), std::string("\0x\0", 3)},
+        {"\xa0x\xa0", "\xa0x\xa0"},
+        {"\x20\x21", "\x21"},
+        {"\x1f", "\x1f"},
+        {"\x08\x0e", "\x08\x0e"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::string(StringMethods::trim(c.text)), c.trimmed) << c.text;
+}
