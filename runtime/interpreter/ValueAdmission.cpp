@@ -199,6 +199,24 @@ Value Interpreter::admitOtherwise(Value value, ValueCheck check, const SourceLoc
     if (auto* array = value.as<ArrayObject>(); array && array->elementCheck == elementCheck(check) &&
                                                array->elementCheck != ValueCheck::None) [[likely]]
         return value;
+    // An array no typed place held yet whose elements are all of the int, string or Boolean
+    // kind due (a split's pieces, a literal of words): a tag test per element, and it is held
+    // as that kind from now on, as admitSlowly would settle it.
+    if (auto* array = value.as<ArrayObject>(); array && array->elementCheck == ValueCheck::None && fastPaths) {
+        ValueCheck element = elementCheck(check);
+        if (element == ValueCheck::Int || element == ValueCheck::String || element == ValueCheck::Boolean) {
+            bool allFit = true;
+            for (const Value& item : array->elements)
+                if (!fitsAsIs(item, element)) {
+                    allFit = false;
+                    break;
+                }
+            if (allFit) {
+                array->elementCheck = element;
+                return value;
+            }
+        }
+    }
     // An instance of the class, a tuple of the kinds: every call passing one comes here.
     if (fastPaths && fitsUnchanged(value, check)) return value;
     return admitSlowly(value, check, location, what, name);
