@@ -7,6 +7,7 @@
 #include "runtime/interpreter/ReturnPlanner.h"
 #include "runtime/interpreter/ValueFit.h"
 #include "runtime/interpreter/ClassDef.h"
+#include "runtime/native/DeferredMethods.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/FunctionObject.h"
 #include "runtime/objects/ArrayObject.h"
@@ -478,6 +479,7 @@ Value Interpreter::callNativeSite(CallExpr& node) {
     } else if (auto* instance = receiver.as<ClassInstanceObject>()) {
         // A field wins over a method: a module's function is called from the one lookup.
         if (instance->fields.mayHold(memberCache.member)) [[unlikely]] {
+            if (instance->fields.defers() && callSharedMethod(node, memberCache, instance)) return;
             if (const Value* field = fieldOf(instance, memberCache.member, memberCache.fieldSlot)) {
                 if (!callsHeld(node, *field)) callValue(node, *field);
                 return;
@@ -597,10 +599,11 @@ Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, cons
     return runNative(native, call.args, location);
 }
 
-// A call site whose callee is a native: the arguments are evaluated straight into the native
-// call's record, which keeps them and the callee reachable, so nothing is copied or rooted.
-[[gnu::always_inline]] inline void Interpreter::callNativeAt(CallExpr& node, NativeFunctionObject* native) {
-    std::vector<Value>& args = openNativeCall(native).args;
+// Opens a native call's record for `callee` and evaluates the site's arguments straight into
+// it, which keeps them and the callee reachable, so nothing is copied or rooted. Null, with the
+// record closed and a null result, when an argument stopped the run or threw: no call.
+[[gnu::always_inline]] inline std::vector<Value>* Interpreter::nativeArguments(CallExpr& node, GcObject* callee) {
+    std::vector<Value>& args = openNativeCall(callee).args;
     try {
         for (const auto& argument : node.arguments) {
             Value value = evaluateOperand(argument);
@@ -610,11 +613,19 @@ Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, cons
         --nativeDepth;
         throw;
     }
-    if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
+    if (controlSignal != ControlSignal::None) [[unlikely]] {
         --nativeDepth;
         lastValue = Value();
-        return;
+        return nullptr;
     }
+    return &args;
+}
+
+// A call site whose callee is a native.
+[[gnu::always_inline]] inline void Interpreter::callNativeAt(CallExpr& node, NativeFunctionObject* native) {
+    std::vector<Value>* evaluated = nativeArguments(node, native);
+    if (!evaluated) [[unlikely]] return;
+    std::vector<Value>& args = *evaluated;
     // The record keeps the arguments reachable while a quick answer allocates.
     if (native->quick && fastPaths) {
         Value result;
@@ -627,16 +638,16 @@ Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, cons
     lastValue = runNative(native, args, node.location);
 }
 
-// Runs the native whose call record is the innermost open one, with `args` from that record;
-// the record is closed when the native returns or fails.
-Value Interpreter::runNative(NativeFunctionObject* native, const std::vector<Value>& args,
-                             const SourceLocation& location) {
-    pushFrame(native->name, location);
+// Runs `run`, the body of the native whose call record is the innermost open one, in the
+// native's frame; the record is closed when the body returns or fails.
+template <typename Run>
+[[gnu::always_inline]] inline Value Interpreter::runInNativeFrame(Name name, const SourceLocation& location, Run run) {
+    pushFrame(name, location);
     const SourceLocation* outerSite = nativeSite;
     nativeSite = &location;
     Value result;
     try {
-        result = native->body(args);
+        result = run();
     } catch (...) {
         nativeSite = outerSite;
         popFrame();
@@ -647,6 +658,45 @@ Value Interpreter::runNative(NativeFunctionObject* native, const std::vector<Val
     popFrame();
     --nativeDepth;
     return result;
+}
+
+// Runs the native whose call record is the innermost open one, with `args` from that record.
+Value Interpreter::runNative(NativeFunctionObject* native, const std::vector<Value>& args,
+                             const SourceLocation& location) {
+    return runInNativeFrame(native->name, location, [&] { return native->body(args); });
+}
+
+namespace {
+
+// A state copied out of an object for one call, dropped however the call ends.
+struct CopiedState {
+    CopiedState(const DeferredMethods& methods, const FieldMap& fields) : methods(methods) {
+        methods.copyState(fields, bytes);
+    }
+    ~CopiedState() { methods.dropState(bytes); }
+    CopiedState(const CopiedState&) = delete;
+    CopiedState& operator=(const CopiedState&) = delete;
+    const DeferredMethods& methods;
+    alignas(16) unsigned char bytes[DeferredMethods::MAX_STATE];
+};
+
+} // namespace
+
+// The method is taken from the object's type with a copy of its state before the arguments are
+// evaluated, as its own method would have been read then; the call record holds the object and
+// the arguments, and the method runs in the frame its own native would have.
+[[gnu::noinline]] bool Interpreter::callSharedMethod(CallExpr& node, MemberCache& member, ClassInstanceObject* instance) {
+    const DeferredMethods* methods = instance->fields.deferredBy()->sharedMethods();
+    if (!methods) return false;
+    int index = methods->find(member.member, member.fieldSlot);
+    if (index < 0) return false;
+    member.fieldSlot = uint32_t(index); // the field's place too, once the methods are made
+    CopiedState state(*methods, instance->fields);
+    std::vector<Value>* args = nativeArguments(node, instance);
+    if (!args) [[unlikely]] return true;
+    lastValue = runInNativeFrame(methods->nameAt(size_t(index)), node.location,
+                                 [&] { return methods->call(*this, state.bytes, size_t(index), *args); });
+    return true;
 }
 
 // A standard exception leaving a native is tagged with the script call of the innermost native

@@ -491,7 +491,12 @@ private:
     Value evaluateCallee(const std::shared_ptr<Expression>& callee);
     Value callNative(NativeFunctionObject* native, ValueSpan args, const SourceLocation& location);
     void callNativeAt(CallExpr& node, NativeFunctionObject* native);
+    std::vector<Value>* nativeArguments(CallExpr& node, GcObject* callee);
     Value runNative(NativeFunctionObject* native, const std::vector<Value>& args, const SourceLocation& location);
+    // Runs `run` as the body of a native named `name` called at `location` (its frame, its site).
+    template <typename Run> Value runInNativeFrame(Name name, const SourceLocation& location, Run run);
+    // `x.m(...)` on an object whose methods its library type still shares (DeferredMethods).
+    bool callSharedMethod(CallExpr& node, MemberCache& member, ClassInstanceObject* instance);
     [[noreturn]] static void rethrowAt(const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The value a body with a ReturnPlan returns: its steps in order, the first guard that
@@ -881,7 +886,7 @@ private:
 
     // The next native call's record, emptied and holding `callee`; the caller lowers
     // nativeDepth when the call ends.
-    [[gnu::always_inline]] NativeCall& openNativeCall(NativeFunctionObject* callee) {
+    [[gnu::always_inline]] NativeCall& openNativeCall(GcObject* callee) {
         if (nativeDepth == nativeCalls.size()) [[unlikely]] nativeCalls.push_back(std::make_unique<NativeCall>());
         NativeCall& call = *nativeCalls[nativeDepth++];
         call.args.clear();

@@ -14,6 +14,7 @@
 namespace vesk {
 
 class FieldMap;
+class DeferredMethods;
 
 // Fields an owner leaves out of its map until something first looks past the ones it holds: an
 // error object's four methods, which most errors never have read. `complete` makes them, calls
@@ -21,6 +22,10 @@ class FieldMap;
 class DeferredFields {
 public:
     virtual void complete(FieldMap& fields) = 0;
+    // The map is going away with its fields still deferred (its owner was collected).
+    virtual void abandon(FieldMap&) {}
+    // Methods a call can run without making them (see DeferredMethods), or null.
+    virtual const DeferredMethods* sharedMethods() const { return nullptr; }
 
 protected:
     ~DeferredFields() = default;
@@ -43,6 +48,7 @@ public:
     // inside its own cell: one allocation, and field reads stay on the instance's lines).
     FieldMap(void* storage, size_t count) : data(static_cast<Entry*>(storage)), capacity(uint32_t(count)) {}
     ~FieldMap() {
+        if (deferred) [[unlikely]] deferred->abandon(*this);
         if (onHeap) ::operator delete(data);
     }
     FieldMap(const FieldMap&) = delete;
@@ -95,6 +101,7 @@ public:
         nameBits |= names;
     }
     bool defers() const { return deferred != nullptr; }
+    DeferredFields* deferredBy() const { return deferred; }
     // Makes the deferred fields now: for a reader about to hold what the collector cannot see.
     void settle() const {
         if (deferred) [[unlikely]] deferred->complete(const_cast<FieldMap&>(*this));

@@ -22,10 +22,14 @@ using Args = std::vector<Value>;
 
 int32_t int32Or0(const Args& args, size_t i) { return StrictArgs::int32(args, i).value_or(0); }
 
+MethodsOf<DateTime>& dateTimeObjects();
+
 // Any class instance whose "timestampMs" field holds a native function counts as a date-time:
-// its milliseconds are what that function answers, when the answer is an Int.
+// its milliseconds are what that function answers, when the answer is an Int. A date whose
+// methods are still shared answers its own milliseconds, so it is read with no call.
 std::optional<int64_t> dateTimeArgument(Interpreter& interp, const Args& args, size_t i) {
     if (i >= args.size()) return std::nullopt;
+    if (const DateTime* date = dateTimeObjects().stateOf(args[i])) return date->milliseconds();
     auto* instance = args[i].as<ClassInstanceObject>();
     if (!instance) return std::nullopt;
     Value method = instance->getField(Name("timestampMs"));
@@ -35,117 +39,103 @@ std::optional<int64_t> dateTimeArgument(Interpreter& interp, const Args& args, s
     return answer.integer;
 }
 
-} // namespace
+using DateMethod = MethodsOf<DateTime>::Method;
+using SpanMethod = MethodsOf<TimeSpan>::Method;
 
-namespace {
+// The method forms shared by several names: each instantiation is one method.
+template <int (DateTime::*read)() const> Value dateField(Interpreter&, const DateTime& date, const Args&) {
+    return Value::fromInt((date.*read)());
+}
+template <std::string (DateTime::*write)() const> Value dateText(Interpreter& interp, const DateTime& date, const Args&) {
+    return interp.makeString((date.*write)());
+}
+template <DateTime (DateTime::*add)(double) const> Value shifted(Interpreter& interp, const DateTime& date, const Args& args) {
+    return makeDateTime(interp, (date.*add)(StrictArgs::number(args, 0).value_or(0.0)));
+}
+template <DateTime (DateTime::*add)(int) const> Value calendarShift(Interpreter& interp, const DateTime& date, const Args& args) {
+    return makeDateTime(interp, (date.*add)(int32Or0(args, 0)));
+}
+template <DateTime (DateTime::*bound)() const> Value sameDay(Interpreter& interp, const DateTime& date, const Args&) {
+    return makeDateTime(interp, (date.*bound)());
+}
+template <bool (*holds)(int64_t, int64_t)> Value compared(Interpreter& interp, const DateTime& date, const Args& args) {
+    auto other = dateTimeArgument(interp, args, 0);
+    return Value::fromBool(other && holds(date.milliseconds(), *other));
+}
+bool less(int64_t a, int64_t b) { return a < b; }
+bool greater(int64_t a, int64_t b) { return a > b; }
+bool equal(int64_t a, int64_t b) { return a == b; }
 
-// The methods of a TimeSpan, in the order its object lists them.
-void makeTimeSpanMethods(Interpreter& interp, const void* state, std::vector<NativeBody>& bodies) {
-    TimeSpan value;
-    std::memcpy(&value, state, sizeof value);
-    auto span = std::make_shared<const TimeSpan>(value);
-    auto total = [span](double unit) {
-        return [span, unit](const Args&) { return Value::fromFloat(double(span->totalMilliseconds()) / unit); };
-    };
-    auto part = [span](int64_t (*read)(const TimeSpan&)) {
-        return [span, read](const Args&) { return Value::fromInt(read(*span)); };
-    };
-    bodies = {
-        total(1000.0),
-        total(60000.0),
-        total(3600000.0),
-        total(86400000.0),
-        part([](const TimeSpan& s) { return s.days(); }),
-        part([](const TimeSpan& s) { return int64_t(s.hours()); }),
-        part([](const TimeSpan& s) { return int64_t(s.minutes()); }),
-        part([](const TimeSpan& s) { return int64_t(s.seconds()); }),
-        part([](const TimeSpan& s) { return int64_t(s.milliseconds()); }),
-        [&interp, span](const Args&) { return interp.makeString(span->toString()); },
-    };
+template <int64_t unit> Value spanTotal(Interpreter&, const TimeSpan& span, const Args&) {
+    return Value::fromFloat(double(span.totalMilliseconds()) / double(unit));
+}
+template <auto read> Value spanPart(Interpreter&, const TimeSpan& span, const Args&) {
+    return Value::fromInt(int64_t((span.*read)()));
 }
 
-// The methods of a DateTime, in the order its object lists them.
-void makeDateTimeMethods(Interpreter& interp, const void* state, std::vector<NativeBody>& bodies) {
-    DateTime value;
-    std::memcpy(&value, state, sizeof value);
-    auto date = std::make_shared<const DateTime>(value);
-    auto field = [date](int (DateTime::*read)() const) {
-        return [date, read](const Args&) { return Value::fromInt(((*date).*read)()); };
-    };
-    auto text = [&interp, date](std::string (DateTime::*write)() const) {
-        return [&interp, date, write](const Args&) { return interp.makeString(((*date).*write)()); };
-    };
-    auto shifted = [&interp, date](DateTime (DateTime::*add)(double) const) {
-        return [&interp, date, add](const Args& args) {
-            return makeDateTime(interp, ((*date).*add)(StrictArgs::number(args, 0).value_or(0.0)));
-        };
-    };
-    auto calendarShift = [&interp, date](DateTime (DateTime::*add)(int) const) {
-        return [&interp, date, add](const Args& args) { return makeDateTime(interp, ((*date).*add)(int32Or0(args, 0))); };
-    };
-    auto compare = [&interp, date](bool (*holds)(int64_t, int64_t)) {
-        return [&interp, date, holds](const Args& args) {
-            auto other = dateTimeArgument(interp, args, 0);
-            return Value::fromBool(other && holds(date->milliseconds(), *other));
-        };
-    };
-    auto sameDay = [&interp, date](DateTime (DateTime::*bound)() const) {
-        return [&interp, date, bound](const Args&) { return makeDateTime(interp, ((*date).*bound)()); };
-    };
-    bodies = {
-        field(&DateTime::year),
-        field(&DateTime::month),
-        field(&DateTime::day),
-        field(&DateTime::hour),
-        field(&DateTime::minute),
-        field(&DateTime::second),
-        field(&DateTime::millisecond),
-        field(&DateTime::dayOfWeek),
-        field(&DateTime::dayOfYear),
-        [date](const Args&) { return Value::fromInt(date->milliseconds() / 1000); },
-        [date](const Args&) { return Value::fromInt(date->milliseconds()); },
-        text(&DateTime::toISOString),
-        text(&DateTime::toString),
-        [&interp, date](const Args& args) {
-            return interp.makeString(args.empty() ? date->toString() : date->format(NativeArgs::text(args, 0)));
-        },
-        shifted(&DateTime::addDays),
-        shifted(&DateTime::addHours),
-        shifted(&DateTime::addMinutes),
-        shifted(&DateTime::addSeconds),
-        calendarShift(&DateTime::addMonths),
-        calendarShift(&DateTime::addYears),
-        [&interp, date](const Args& args) {
-            auto other = dateTimeArgument(interp, args, 0);
-            if (!other) return Value::fromFloat(0.0);
-            std::string unit = args.size() > 1 ? args[1].asString() : std::string("seconds");
-            return Value::fromFloat(date->diff(DateTime(*other, false), unit));
-        },
-        [&interp, date](const Args& args) {
-            auto other = dateTimeArgument(interp, args, 0);
-            return makeTimeSpan(interp, other ? date->diffSpan(DateTime(*other, false)) : TimeSpan(0));
-        },
-        compare([](int64_t a, int64_t b) { return a < b; }),
-        compare([](int64_t a, int64_t b) { return a > b; }),
-        compare([](int64_t a, int64_t b) { return a == b; }),
-        sameDay(&DateTime::startOfDay),
-        sameDay(&DateTime::endOfDay),
-    };
-}
-
-DeferredMethods& timeSpanObjects() {
-    static DeferredMethods objects(Name("TimeSpan"), {"totalSeconds", "totalMinutes", "totalHours", "totalDays", "days", "hours",
-                                    "minutes", "seconds", "milliseconds", "toString"},
-                                   makeTimeSpanMethods);
+MethodsOf<TimeSpan>& timeSpanObjects() {
+    static MethodsOf<TimeSpan> objects(
+        Name("TimeSpan"),
+        {
+            {"totalSeconds", spanTotal<1000>},
+            {"totalMinutes", spanTotal<60000>},
+            {"totalHours", spanTotal<3600000>},
+            {"totalDays", spanTotal<86400000>},
+            {"days", spanPart<&TimeSpan::days>},
+            {"hours", spanPart<&TimeSpan::hours>},
+            {"minutes", spanPart<&TimeSpan::minutes>},
+            {"seconds", spanPart<&TimeSpan::seconds>},
+            {"milliseconds", spanPart<&TimeSpan::milliseconds>},
+            {"toString", [](Interpreter& interp, const TimeSpan& span, const Args&) { return interp.makeString(span.toString()); }},
+        });
     return objects;
 }
 
-DeferredMethods& dateTimeObjects() {
-    static DeferredMethods objects(Name("DateTime"), {"year", "month", "day", "hour", "minute", "second", "millisecond", "dayOfWeek",
-                                    "dayOfYear", "timestamp", "timestampMs", "toISOString", "toString", "format",
-                                    "addDays", "addHours", "addMinutes", "addSeconds", "addMonths", "addYears", "diff",
-                                    "diffSpan", "isBefore", "isAfter", "isEqual", "startOfDay", "endOfDay"},
-                                   makeDateTimeMethods);
+MethodsOf<DateTime>& dateTimeObjects() {
+    static MethodsOf<DateTime> objects(
+        Name("DateTime"),
+        {
+            {"year", dateField<&DateTime::year>},
+            {"month", dateField<&DateTime::month>},
+            {"day", dateField<&DateTime::day>},
+            {"hour", dateField<&DateTime::hour>},
+            {"minute", dateField<&DateTime::minute>},
+            {"second", dateField<&DateTime::second>},
+            {"millisecond", dateField<&DateTime::millisecond>},
+            {"dayOfWeek", dateField<&DateTime::dayOfWeek>},
+            {"dayOfYear", dateField<&DateTime::dayOfYear>},
+            {"timestamp", [](Interpreter&, const DateTime& date, const Args&) { return Value::fromInt(date.milliseconds() / 1000); }},
+            {"timestampMs", [](Interpreter&, const DateTime& date, const Args&) { return Value::fromInt(date.milliseconds()); }},
+            {"toISOString", dateText<&DateTime::toISOString>},
+            {"toString", dateText<&DateTime::toString>},
+            {"format",
+             [](Interpreter& interp, const DateTime& date, const Args& args) {
+                 return interp.makeString(args.empty() ? date.toString() : date.format(NativeArgs::text(args, 0)));
+             }},
+            {"addDays", shifted<&DateTime::addDays>},
+            {"addHours", shifted<&DateTime::addHours>},
+            {"addMinutes", shifted<&DateTime::addMinutes>},
+            {"addSeconds", shifted<&DateTime::addSeconds>},
+            {"addMonths", calendarShift<&DateTime::addMonths>},
+            {"addYears", calendarShift<&DateTime::addYears>},
+            {"diff",
+             [](Interpreter& interp, const DateTime& date, const Args& args) {
+                 auto other = dateTimeArgument(interp, args, 0);
+                 if (!other) return Value::fromFloat(0.0);
+                 std::string unit = args.size() > 1 ? args[1].asString() : std::string("seconds");
+                 return Value::fromFloat(date.diff(DateTime(*other, false), unit));
+             }},
+            {"diffSpan",
+             [](Interpreter& interp, const DateTime& date, const Args& args) {
+                 auto other = dateTimeArgument(interp, args, 0);
+                 return makeTimeSpan(interp, other ? date.diffSpan(DateTime(*other, false)) : TimeSpan(0));
+             }},
+            {"isBefore", compared<less>},
+            {"isAfter", compared<greater>},
+            {"isEqual", compared<equal>},
+            {"startOfDay", sameDay<&DateTime::startOfDay>},
+            {"endOfDay", sameDay<&DateTime::endOfDay>},
+        });
     return objects;
 }
 

@@ -1,3 +1,4 @@
+#include "runtime/native/DeferredMethods.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 #include "stdlib/text/PcreLibrary.h"
@@ -103,65 +104,103 @@ void initRegexModule(Interpreter& interp) {
     module.publish();
 }
 
-Value makeRegex(Interpreter& interp, std::shared_ptr<const Regex> regex) {
-    return ObjectBuilder(interp, "Regex")
-        .function("test",
-                  searching(interp, [regex](const std::vector<Value>& args) {
-                      return Value::fromBool(!args.empty() && regex->test(args[0].asString()));
-                  }))
-        .function("match",
-                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
-                      return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->match(args[0].asString()));
-                  }))
-        .function("search",
-                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
-                      return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->search(args[0].asString()));
-                  }))
-        .function("findAll",
-                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
-                      if (args.empty()) return interp.makeArray();
-                      return ScriptArrays::fromTexts(interp, regex->findAll(args[0].asString()));
-                  }))
-        .function("replace",
-                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
-                      if (args.size() < 2) return interp.makeString(std::string());
-                      return interp.makeString(regex->replace(args[0].asString(), args[1].asString()));
-                  }))
-        .function("replaceAll",
-                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
-                      if (args.size() < 2) return interp.makeString(std::string());
-                      return interp.makeString(regex->replaceAll(args[0].asString(), args[1].asString()));
-                  }))
-        .function("split",
-                  searching(interp, [regex, &interp](const std::vector<Value>& args) {
-                      if (args.empty()) return interp.makeArray();
-                      return ScriptArrays::fromTexts(interp, regex->split(args[0].asString(), splitLimit(args, 1)));
-                  }))
-        .function("pattern",
-                  [regex, &interp](const std::vector<Value>&) { return interp.makeString(regex->pattern); })
-        .value();
+namespace {
+
+using Args = std::vector<Value>;
+using Compiled = std::shared_ptr<const Regex>;
+// A match's record, or null for the no-match RegexMatch.
+using Found = std::shared_ptr<const stdlib::RegexMatch>;
+
+// A method of a compiled expression whose search may run out of the engine's limits.
+template <Value (*body)(Interpreter&, const Compiled&, const Args&)>
+Value searched(Interpreter& interp, const Compiled& regex, const Args& args) {
+    try {
+        return body(interp, regex, args);
+    } catch (const stdlib::RegexLimitError& failure) {
+        interp.throwError(failure.what());
+    }
 }
 
+Value regexTest(Interpreter&, const Compiled& regex, const Args& args) {
+    return Value::fromBool(!args.empty() && regex->test(args[0].asString()));
+}
+Value regexMatch(Interpreter& interp, const Compiled& regex, const Args& args) {
+    return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->match(args[0].asString()));
+}
+Value regexSearch(Interpreter& interp, const Compiled& regex, const Args& args) {
+    return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->search(args[0].asString()));
+}
+Value regexFindAll(Interpreter& interp, const Compiled& regex, const Args& args) {
+    if (args.empty()) return interp.makeArray();
+    return ScriptArrays::fromTexts(interp, regex->findAll(args[0].asString()));
+}
+Value regexReplace(Interpreter& interp, const Compiled& regex, const Args& args) {
+    if (args.size() < 2) return interp.makeString(std::string());
+    return interp.makeString(regex->replace(args[0].asString(), args[1].asString()));
+}
+Value regexReplaceAll(Interpreter& interp, const Compiled& regex, const Args& args) {
+    if (args.size() < 2) return interp.makeString(std::string());
+    return interp.makeString(regex->replaceAll(args[0].asString(), args[1].asString()));
+}
+Value regexSplit(Interpreter& interp, const Compiled& regex, const Args& args) {
+    if (args.empty()) return interp.makeArray();
+    return ScriptArrays::fromTexts(interp, regex->split(args[0].asString(), splitLimit(args, 1)));
+}
+
+MethodsOf<Compiled>& regexObjects() {
+    static MethodsOf<Compiled> objects(
+        Name("Regex"),
+        {
+            {"test", searched<regexTest>},
+            {"match", searched<regexMatch>},
+            {"search", searched<regexSearch>},
+            {"findAll", searched<regexFindAll>},
+            {"replace", searched<regexReplace>},
+            {"replaceAll", searched<regexReplaceAll>},
+            {"split", searched<regexSplit>},
+            {"pattern", [](Interpreter& interp, const Compiled& regex, const Args&) { return interp.makeString(regex->pattern); }},
+        });
+    return objects;
+}
+
+const std::string& matchedValue(const Found& found) {
+    static const std::string none;
+    return found ? found->value : none;
+}
+
+MethodsOf<Found>& matchObjects() {
+    static MethodsOf<Found> objects(
+        Name("RegexMatch"),
+        {
+            {"matched", [](Interpreter&, const Found& found, const Args&) { return Value::fromBool(found != nullptr); }},
+            {"value", [](Interpreter& interp, const Found& found, const Args&) { return interp.makeString(matchedValue(found)); }},
+            {"group",
+             [](Interpreter& interp, const Found& found, const Args& args) {
+                 auto index = uint64_t(NativeArgs::integer(args, 0, -1));
+                 bool held = found && index < found->groups.size();
+                 return interp.makeString(held ? found->groups[index] : std::string());
+             }},
+            {"groups",
+             [](Interpreter& interp, const Found& found, const Args&) {
+                 return ScriptArrays::fromTexts(interp, found ? found->groups : std::vector<std::string>());
+             }},
+            {"start", [](Interpreter&, const Found& found, const Args&) { return Value::fromInt(found ? found->start : -1); }},
+            {"end", [](Interpreter&, const Found& found, const Args&) { return Value::fromInt(found ? found->end : -1); }},
+            {"length", [](Interpreter&, const Found& found, const Args&) { return Value::fromInt(found ? found->length : 0); }},
+        });
+    return objects;
+}
+
+} // namespace
+
+Value makeRegex(Interpreter& interp, std::shared_ptr<const Regex> regex) {
+    return regexObjects().make(interp, std::move(regex));
+}
+
+// A record that did not match is the no-match RegexMatch.
 Value makeRegexMatch(Interpreter& interp, const std::optional<stdlib::RegexMatch>& match) {
-    bool matched = match.has_value() && match->matched;
-    std::string value = matched ? match->value : std::string();
-    std::vector<std::string> groups = matched ? match->groups : std::vector<std::string>();
-    int64_t start = matched ? match->start : -1;
-    int64_t end = matched ? match->end : -1;
-    int64_t length = matched ? match->length : 0;
-    return ObjectBuilder(interp, "RegexMatch")
-        .function("matched", [matched](const std::vector<Value>&) { return Value::fromBool(matched); })
-        .function("value", [value, &interp](const std::vector<Value>&) { return interp.makeString(value); })
-        .function("group",
-                  [groups, &interp](const std::vector<Value>& args) {
-                      auto index = uint64_t(NativeArgs::integer(args, 0, -1));
-                      return interp.makeString(index < groups.size() ? groups[index] : std::string());
-                  })
-        .function("groups", [groups, &interp](const std::vector<Value>&) { return ScriptArrays::fromTexts(interp, groups); })
-        .function("start", [start](const std::vector<Value>&) { return Value::fromInt(start); })
-        .function("end", [end](const std::vector<Value>&) { return Value::fromInt(end); })
-        .function("length", [length](const std::vector<Value>&) { return Value::fromInt(length); })
-        .value();
+    Found found = match && match->matched ? std::make_shared<const stdlib::RegexMatch>(*match) : nullptr;
+    return matchObjects().make(interp, std::move(found));
 }
 
 } // namespace vesk

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <memory>
+#include <string>
 
 using namespace vesk;
 
@@ -16,20 +17,32 @@ struct Pair {
     int64_t second;
 };
 
-int makerCalls = 0;
+using Args = std::vector<Value>;
 
-// "first" and "second" answer the state; "sum" adds them.
-void makePairMethods(Interpreter&, const void* state, std::vector<NativeBody>& bodies) {
-    ++makerCalls;
-    Pair pair;
-    std::memcpy(&pair, state, sizeof pair);
-    bodies.push_back([pair](const std::vector<Value>&) { return Value::fromInt(pair.first); });
-    bodies.push_back([pair](const std::vector<Value>&) { return Value::fromInt(pair.second); });
-    bodies.push_back([pair](const std::vector<Value>&) { return Value::fromInt(pair.first + pair.second); });
+// "first" and "second" answer the state; "sum" adds them and the first argument.
+MethodsOf<Pair>& pairObjects() {
+    static MethodsOf<Pair> objects(
+        Name("Pair"),
+        {
+            {"first", [](Interpreter&, const Pair& p, const Args&) { return Value::fromInt(p.first); }},
+            {"second", [](Interpreter&, const Pair& p, const Args&) { return Value::fromInt(p.second); }},
+            {"sum",
+             [](Interpreter&, const Pair& p, const Args& args) {
+                 return Value::fromInt(p.first + p.second + (args.empty() ? int64_t(0) : int64_t(args[0].integer)));
+             }},
+        });
+    return objects;
 }
 
-DeferredMethods& pairObjects() {
-    static DeferredMethods objects(Name("Pair"), {"first", "second", "sum"}, makePairMethods);
+// A state that owns memory: counted, so a test sees every copy given back.
+struct Owned {
+    std::shared_ptr<std::string> text;
+};
+
+MethodsOf<Owned>& ownedObjects() {
+    static MethodsOf<Owned> objects(Name("Owned"), {
+        {"size", [](Interpreter&, const Owned& o, const Args&) { return Value::fromInt(int64_t(o.text->size())); }},
+    });
     return objects;
 }
 
@@ -37,22 +50,49 @@ int64_t callField(Interpreter& interpreter, ClassInstanceObject& object, const c
     return interpreter.callFunction(object.getField(Name(name)), nullptr, 0, SourceLocation()).integer;
 }
 
+int64_t callShared(Interpreter& interpreter, ClassInstanceObject& object, const char* name, const Args& args = {}) {
+    const DeferredMethods* methods = object.fields.deferredBy()->sharedMethods();
+    int index = methods->find(Name(name), 0);
+    alignas(16) unsigned char state[DeferredMethods::MAX_STATE];
+    methods->copyState(object.fields, state);
+    Value result = methods->call(interpreter, state, size_t(index), args);
+    methods->dropState(state);
+    return result.integer;
+}
+
 } // namespace
 
-TEST(DeferredMethods, MadeOnceOnFirstLookAndInTheirOrder) {
+TEST(DeferredMethods, SharedCallsLeaveTheObjectOneCell) {
     DiagnosticEngine engine;
     Interpreter interpreter(engine);
-    makerCalls = 0;
     Value made = pairObjects().make(interpreter, Pair{-7, int64_t(1) << 40});
     auto* object = made.as<ClassInstanceObject>();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->className, Name("Pair"));
-    EXPECT_EQ(makerCalls, 0);
-    EXPECT_EQ(callField(interpreter, *object, "second"), int64_t(1) << 40);
-    EXPECT_EQ(makerCalls, 1);
+    ASSERT_TRUE(object->fields.defers());
+    EXPECT_EQ(object->fields.deferredBy()->sharedMethods(), &pairObjects());
+    EXPECT_EQ(callShared(interpreter, *object, "second"), int64_t(1) << 40);
+    EXPECT_EQ(callShared(interpreter, *object, "sum", {Value::fromInt(7)}), int64_t(1) << 40);
+    EXPECT_TRUE(object->fields.defers());
+    EXPECT_EQ(pairObjects().stateOf(made)->first, -7);
+    EXPECT_EQ(pairObjects().find(Name("sum"), 0), 2);
+    EXPECT_EQ(pairObjects().find(Name("missing"), 1), -1);
+    EXPECT_EQ(pairObjects().stateOf(Value::fromInt(3)), nullptr);
+}
+
+TEST(DeferredMethods, MadeOnceOnFirstLookAndInTheirOrder) {
+    DiagnosticEngine engine;
+    Interpreter interpreter(engine);
+    Value made = pairObjects().make(interpreter, Pair{-7, int64_t(1) << 40});
+    auto* object = made.as<ClassInstanceObject>();
+    Value second = object->getField(Name("second"));
+    EXPECT_FALSE(object->fields.defers());
+    EXPECT_EQ(pairObjects().stateOf(made), nullptr);
+    EXPECT_EQ(interpreter.callFunction(second, nullptr, 0, SourceLocation()).integer, int64_t(1) << 40);
     EXPECT_EQ(callField(interpreter, *object, "first"), -7);
     EXPECT_EQ(callField(interpreter, *object, "sum"), (int64_t(1) << 40) - 7);
-    EXPECT_EQ(makerCalls, 1);
+    // Made once: a second read is the same native.
+    EXPECT_EQ(object->getField(Name("second")).object, second.object);
     std::vector<std::string> names;
     for (auto& [name, value] : object->fields) names.push_back(name.str());
     EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "sum"}));
@@ -86,5 +126,26 @@ TEST(DeferredMethods, ManyObjectsUnderCollectionKeepTheirOwnState) {
         }
         interpreter.collector.collect();
     }
-    for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(callField(interpreter, *kept[k], "sum"), int64_t(k) * 300);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (k % 2) EXPECT_EQ(callShared(interpreter, *kept[k], "sum"), int64_t(k) * 300);
+        else EXPECT_EQ(callField(interpreter, *kept[k], "sum"), int64_t(k) * 300);
+    }
+}
+
+TEST(DeferredMethods, AnOwnedStateIsGivenBackByCollectionAndByMakingTheMethods) {
+    auto text = std::make_shared<std::string>("four");
+    {
+        DiagnosticEngine engine;
+        Interpreter interpreter(engine);
+        Interpreter::TempRoots roots(interpreter);
+        Value kept = roots.push(ownedObjects().make(interpreter, Owned{text}));
+        Value completed = roots.push(ownedObjects().make(interpreter, Owned{text}));
+        for (int i = 0; i < 50; ++i) ownedObjects().make(interpreter, Owned{text});
+        EXPECT_EQ(callShared(interpreter, *kept.as<ClassInstanceObject>(), "size"), 4);
+        EXPECT_EQ(callField(interpreter, *completed.as<ClassInstanceObject>(), "size"), 4);
+        interpreter.collector.collect();
+        // The kept object's stash and the completed object's one shared copy hold it still.
+        EXPECT_EQ(text.use_count(), 3);
+    }
+    EXPECT_EQ(text.use_count(), 1);
 }
