@@ -17,8 +17,9 @@ and again, if / else if / else chains nested in loops and branches with returns 
 global is given other functions while a loop calls it, lambdas of several declarations kept in an array and called through parameters and names (as operands of comparisons joined by `&&`, beside plain calls, with arguments that are calls), exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them, instances of a script class among them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
-kind, comparisons of values of any kind with each other, the names of types, and global builtins and module functions called with arguments
-that call further natives. Every program is run with
+kind, comparisons of values of any kind with each other, the names of types, global builtins and module functions called with arguments
+that call further natives, and dates, spans and regex matches called in loops while their methods
+are read as values or their fields written. Every program is run with
 the evaluator's fast paths on and with VESK_PLAIN_EVAL=1; standard output, standard error and
 the exit status must be the same.
 
@@ -1416,8 +1417,53 @@ class Program:
                       "float": lambda: self.float_expr(1), "any": lambda: r.choice(["[1, 2]", "null", '"w"', "3"])}
             self.emit(f"println(await {name}({', '.join(values[p]() for p in params)}))")
             self.emit(f"let {self.fresh('fu')}: any = {name}({', '.join(values[p]() for p in params)})")
+        if r.random() < 0.4:
+            self.library_objects()
         self.emit("println(x, n, s, f)")
         return "\n".join(self.lines) + "\n"
+
+    def library_objects(self):
+        """Dates, spans, matches and compiled expressions made and called in a loop: calls run
+        their type's shared methods until something reads a method as a value, writes a field or
+        lists the fields, which makes the object's own; the plain evaluator makes them at once."""
+        r = self.rng
+        self.lines.insert(0, "use datetime")
+        self.lines.insert(0, "use regex")
+        d, prev, rx, m = self.fresh("ld"), self.fresh("lp"), self.fresh("lr"), self.fresh("lm")
+        self.emit(f"let {d}: any = datetime.of({r.randint(1990, 2030)}, {r.randint(1, 12)}, {r.randint(1, 31)}, {r.randint(0, 23)})")
+        self.emit(f"let {prev}: any = datetime.fromTimestampMs({r.randint(-10**11, 10**12)})")
+        self.emit(f'let {rx}: any = regex.compile("([a-z]+)([0-9]*)")')
+        self.emit(f'let words: string[] = ["ab12", "--", "x9 y", "{r.choice(["q", "zz7", "7"])}"]')
+        step = r.choice(["addDays", "addHours", "addMonths", "addMinutes"])
+        readings = [
+            f"println({d}.year(), {d}.month(), {d}.day(), {d}.hour(), {d}.dayOfWeek(), {d}.dayOfYear())",
+            f'println({d}.format("%Y-%m-%d %H:%M"), {d}.toString(), {d}.timestamp())',
+            f"println({d}.isBefore({prev}), {d}.isAfter({prev}), {d}.isEqual({prev}), {d}.diff({prev}, \"hours\"))",
+            f"println({d}.diffSpan({prev}).days(), {d}.diffSpan({prev}).totalMinutes(), {d}.diffSpan({prev}).toString())",
+            f"println({m}.matched(), {m}.value(), {m}.group(1), {m}.group(2), {m}.start(), {m}.end(), {m}.groups())",
+            f"println({rx}.test(words[li % 4]), {rx}.replaceAll(words[li % 4], \"#\"), {rx}.pattern())",
+        ]
+        # What makes the methods of an object its own, at one turn of the loop.
+        looks = [
+            f"println({d}.day)",
+            f"println({d}.format(\"%d \" + typeof({d}.day)))",
+            f"{d}.note = li",
+            f"{prev}.timestampMs = datetime.of(2001, 2, 3).timestampMs",
+            f"println({m}.group, {m}.group(0))",
+            f"{rx}.test = function(t: string): bool {{ return t == \"--\" }}",
+            f"println(encoding.jsonStringify({d}))",
+        ]
+        if any("encoding" in look for look in looks):
+            self.lines.insert(0, "use encoding")
+        self.emit(f"for (let li: int = 0; li < {r.randint(3, 12)}; li++) {{")
+        self.emit(f"    let {m}: any = {rx}.search(words[li % 4])")
+        for reading in r.sample(readings, r.randint(2, len(readings))):
+            self.emit("    " + reading)
+        for look in r.sample(looks, r.randint(0, 3)):
+            self.emit(f"    if (li == {r.randint(0, 6)}) {{ {look} }}")
+        self.emit(f"    {prev} = {d}")
+        self.emit(f"    {d} = {d}.{step}({r.randint(-3, 40)})")
+        self.emit("}")
 
 
 def generate(seed):
