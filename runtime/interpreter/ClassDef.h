@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/objects/FieldMap.h"
 #include "runtime/values/Name.h"
 
 #include <memory>
@@ -28,6 +29,13 @@ struct ClassDef {
     // new field.
     std::vector<std::pair<Name, const VarDeclStmt*>> fieldInits;
     bool distinctFields = true;
+    // Once a `new` found every field's initializer absent or a constant number, bool or null that
+    // fits its field as it is: the fields every instance starts with, in order, copied in whole
+    // by later `new`s with nothing evaluated. Unknown until the first `new` has run them all.
+    enum class ConstantFields : uint8_t { Unknown, Yes, No };
+    mutable ConstantFields constantFields = ConstantFields::Unknown;
+    mutable std::vector<FieldMap::Entry> constantEntries;
+    mutable uint64_t constantBits = 0; // the name bits of those fields
     // Set once an instance was thrown and took a "stack" field it had no room for: later
     // instances keep room for that one more field inside.
     mutable bool thrown = false;

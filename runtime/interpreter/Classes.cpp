@@ -115,6 +115,12 @@ void Interpreter::visit(NewExpr& node) {
     // Room inside the instance for exactly the declared fields, and for a stack once one was thrown.
     ClassInstanceObject* instance =
         collector.allocateInstance(cache.name, std::max<size_t>(def->fields.size() + def->thrown, 1));
+    if (def->constantFields == ClassDef::ConstantFields::Yes && fastPaths) [[likely]] {
+        // Nothing to evaluate: the fields are copied in as the first `new` made them.
+        instance->fields.fillFresh(def->constantEntries.data(), def->constantEntries.size(), def->constantBits);
+        lastValue = Value(instance);
+        return;
+    }
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
     instance->fields.reserve(def->fields.size());
@@ -127,6 +133,31 @@ void Interpreter::visit(NewExpr& node) {
     }
     truncateRoots(mark);
     lastValue = Value(instance);
+    if (def->constantFields == ClassDef::ConstantFields::Unknown && fastPaths) [[unlikely]]
+        noteConstantFields(*def);
+}
+
+// After a class's first `new` has run its field initializers: whether every one is absent or a
+// constant (a literal number, bool or null, or one negated) that its field takes as it is, so
+// later `new`s copy the fields in whole. Strings, arrays and anything else are evaluated anew.
+void Interpreter::noteConstantFields(const ClassDef& def) {
+    def.constantFields = ClassDef::ConstantFields::No;
+    if (!def.distinctFields || def.fieldInits.size() > FieldMap::FRESH_FILL_LIMIT || def.fieldInits.empty()) return;
+    std::vector<FieldMap::Entry> entries;
+    uint64_t bits = 0;
+    for (const auto& [name, field] : def.fieldInits) {
+        Value value;
+        if (Expression* initializer = field->initializer.get()) {
+            if (initializer->runtimeShortcut != ConstantShortcut) return;
+            value = static_cast<const ConstantCache*>(initializer->runtimeCache.get())->value;
+            if (value.isHeap() || !fitsAsIs(value, field->valueCheck)) return;
+        }
+        entries.emplace_back(name, value);
+        bits |= name.bits();
+    }
+    def.constantEntries = std::move(entries);
+    def.constantBits = bits;
+    def.constantFields = ClassDef::ConstantFields::Yes;
 }
 
 const ClassDef* Interpreter::classOf(ClassInstanceObject* instance) {

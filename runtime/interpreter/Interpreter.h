@@ -921,6 +921,7 @@ private:
     // (a field wins over a method); false (nothing evaluated) when `m` is no method of its class.
     // Otherwise the result is in lastValue.
     bool callMethod(CallExpr& node, MemberCache& member, Value receiver);
+    void noteConstantFields(const ClassDef& def);
     // `m(...)` by bare name in a method body, where only a sibling method can bind `m` (see
     // VariableCache::siblingDepth); false, nothing evaluated, when it takes the general call.
     bool callSibling(CallExpr& node, const VariableCache& name);

@@ -3,6 +3,7 @@
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
+#include <cassert>
 #include <memory>
 #include <new>
 #include <span>
@@ -127,6 +128,16 @@ public:
         if (index) index->emplace(name, used - 1);
         else if (used > INDEX_FROM) buildIndex();
     }
+    // The fields of a map that holds none yet, nothing deferred, with room for `count` of
+    // distinct names (at most the number kept without an index): copied in whole, `names` being
+    // the bits of all of them.
+    static constexpr size_t FRESH_FILL_LIMIT = 12;
+    void fillFresh(const Entry* entries, size_t count, uint64_t names) {
+        assert(used == 0 && !deferred && count <= capacity && count <= FRESH_FILL_LIMIT);
+        for (size_t i = 0; i < count; ++i) new (data + i) Entry(entries[i]);
+        used = uint32_t(count);
+        nameBits |= names;
+    }
     // The value stored under `name`, inserted as null when missing.
     Value& operator[](Name name) {
         size_t at = locate(name);
@@ -136,7 +147,7 @@ public:
     }
 
 private:
-    static constexpr size_t INDEX_FROM = 12;
+    static constexpr size_t INDEX_FROM = FRESH_FILL_LIMIT;
 
     size_t locate(Name name) const {
         size_t at = indexOf(name);

@@ -1183,7 +1183,7 @@ class Program:
         self.emit(f"class {name} {{")
         self.indent += 1
         for field in int_fields:
-            self.emit(f"let {field}: int = {r.randint(0, 4)}")
+            self.emit(f"let {field}: int = {r.randint(-4, 4)}")
         for field in float_fields:
             self.emit(f"let {field}: float = 0.5")
         for field in array_fields:
@@ -1401,6 +1401,16 @@ class Program:
             for method, params, _ in cls[3]:
                 self.emit(f"println({name}.{method}({', '.join(self.expr_of(p, 1) for p in params)}))")
             self.emit(f"println({', '.join(name + '.' + f for f in cls[1] + cls[2])})")
+            # More instances made in a loop (from the second on, a class of constant fields has
+            # them copied in whole), each changed apart from the others.
+            made = self.fresh("made")
+            self.emit(f"let {made}: {cls[0]}[] = []")
+            self.emit(f"for (let i: int = 0; i < {r.randint(2, 4)}; i++) {{")
+            self.emit(f"    let t: {cls[0]} = new {cls[0]}()")
+            self.emit(f"    t.{r.choice(cls[1])} += i")
+            self.emit(f"    {made}.push(t)")
+            self.emit("}")
+            self.emit(f"println({', '.join(made + '[' + str(k) + '].' + f for k in (0, 1) for f in cls[1] + cls[2])})")
             for method in cls[4]:
                 self.emit(f"for (let i: int = 0; i < {r.randint(2, 40)}; i++) {{")
                 self.emit(f"    try {{ println({name}.{method}(i)) }} catch (e) {{ println(\"caught\", e.getMessage()) }}")
