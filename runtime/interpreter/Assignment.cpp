@@ -25,22 +25,32 @@ Value Interpreter::compound(TokenType op, Value current, Value operand, const So
     }
 }
 
-void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Value value) {
-    // Inside a method of this instance the field is also a variable of the method's own scope:
-    // keep the two in step. Only that scope is looked at, so a block's or a closure's local, a
-    // parameter or a global that shares the field's name is never written instead.
-    Environment* scope = currentEnv;
-    // A method's scope has the global scope as parent, so a chain holds at most one.
-    while (!scope->methodScope) {
-        scope = scope->parent;
-        if (!scope || scope == globalEnv) return;
-    }
+namespace {
+
+// The field's variable in `scope`, a method's scope, when that method runs on `instance`.
+[[gnu::noinline]] void keepInMethodScope(Environment* scope, ClassInstanceObject* instance, Name name, Value value) {
     Name self = CommonNames::get().self;
     const Environment::Slot& selfSlot = scope->slots[scope->selfSlot];
     const Value* bound = scope->selfSlot < scope->count && selfSlot.name == self ? &selfSlot.value
                                                                                  : scope->findLocal(self);
     if (bound && bound->tag == ValueType::Object && bound->object == instance)
         if (Value* variable = scope->findLocal(name)) *variable = value;
+}
+
+} // namespace
+
+void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Value value) {
+    // Inside a method of this instance the field is also a variable of the method's own scope:
+    // keep the two in step. Only that scope is looked at, so a block's or a closure's local, a
+    // parameter or a global that shares the field's name is never written instead. The search
+    // is a leaf that saves no registers: most stores are made outside any method.
+    Environment* scope = currentEnv;
+    // A method's scope has the global scope as parent, so a chain holds at most one.
+    while (!scope->methodScope) {
+        scope = scope->parent;
+        if (!scope || scope == globalEnv) return;
+    }
+    keepInMethodScope(scope, instance, name, value);
 }
 
 void Interpreter::visit(AssignStmt& node) {

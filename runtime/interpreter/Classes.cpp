@@ -562,8 +562,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
             if (variable && !sameValue(before[i], *variable)) field->second = *variable;
         }
     }
-    for (; field != held.data() + held.size(); ++field) // fields the call added
-        if (Value* variable = scope->findLocal(field->first)) field->second = *variable;
+    if (held.size() != fieldCount) [[unlikely]]
+        for (; field != held.data() + held.size(); ++field) // fields the call added
+            if (Value* variable = scope->findLocal(field->first)) field->second = *variable;
 
     if (scope->captured) [[unlikely]] {
         // Binding the remaining methods allocates, and the scope is no longer the current one.
