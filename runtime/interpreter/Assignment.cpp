@@ -53,6 +53,91 @@ void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Va
     keepInMethodScope(scope, instance, name, value);
 }
 
+// `x.f = value` or `x.f op= value` with `receiver` the value of `x`: stored, true, when `x` holds
+// an instance whose field `f` sits where the site found it last and the value to store (for
+// `op=`, two numbers combined) fits the place as it is.
+[[gnu::always_inline]] inline bool Interpreter::storeFieldIfFits(AssignStmt& node, AssignCache& cache,
+                                                                 const Value& receiver, Value value) {
+    if (receiver.tag != ValueType::Object || !receiver.object || receiver.object->kind != GcKind::ClassInstance)
+        return false;
+    auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
+    Value* field = instance->fields.atSlot(cache.fieldSlot, cache.name);
+    if (!field) return false;
+    Value stored = value;
+    if ((node.op != TokenType::Assign && !compoundNumbers(node.op, *field, value, stored)) ||
+        !fitsAsIs(stored, node.valueCheck) ||
+        (node.checksFieldAtRunTime && !fieldTakesAsIs(cache, instance, stored)))
+        return false;
+    *field = stored;
+    keepFieldVariable(instance, cache.name, stored);
+    return true;
+}
+
+bool Interpreter::fieldTakesAsIs(AssignCache& cache, ClassInstanceObject* instance, const Value& value) {
+    if (cache.checkedClass != instance->className || cache.checkedGeneration != classGeneration ||
+        cache.checkedRun != runId) [[unlikely]] {
+        cache.declaredCheck = declaredFieldCheck(instance, cache.name);
+        cache.checkedClass = instance->className;
+        cache.checkedGeneration = classGeneration;
+        cache.checkedRun = runId;
+    }
+    return passesAgain(value, cache.declaredCheck);
+}
+
+// `x.f = value` or `x.f op= value` past the shortcut of a name `x`: `x` evaluated, then the
+// value stored into a tuple's element or an instance's field (made when missing) after the
+// checks its place asks for. With `fitFirst`, an instance's field is first stored as the
+// shortcut stores it. The temporary roots are left as found.
+[[gnu::noinline]] void Interpreter::storeField(AssignStmt& node, AssignCache& cache, Value value, bool fitFirst) {
+    size_t mark = tempRoots.size();
+    storeFieldOf(node, cache, value, fitFirst);
+    truncateRoots(mark);
+}
+
+void Interpreter::storeFieldOf(AssignStmt& node, AssignCache& cache, Value value, bool fitFirst) {
+    bool isCompound = node.op != TokenType::Assign;
+    tempRoots.push_back(value);
+    Value object = evaluate(cache.member->object); // null at once after a signal
+    if (controlSignal != ControlSignal::None) return;
+    tempRoots.push_back(object);
+    if (fitFirst && storeFieldIfFits(node, cache, object, value)) return;
+    const std::string& member = cache.member->member;
+    if (auto* tuple = object.as<TupleObject>()) {
+        if (member.empty() || member[0] < '0' || member[0] > '9') return;
+        size_t index = 0;
+        for (char c : member) {
+            if (c < '0' || c > '9') break;
+            index = index * 10 + size_t(c - '0');
+            if (index > tuple->elements.size()) break;
+        }
+        if (index >= tuple->elements.size()) return;
+        if (isCompound) {
+            value = compound(node.op, tuple->elements[index], value, node.location);
+            tempRoots.push_back(value);
+        }
+        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+        tuple->elements[index] = value;
+        tuple->admittedAs = ValueCheck::None; // its elements are asked again at the next typed place
+        return;
+    }
+    auto* instance = object.as<ClassInstanceObject>();
+    if (!instance) return;
+    if (isCompound) {
+        const Value* current = fieldOf(instance, cache.name, cache.fieldSlot);
+        value = compound(node.op, current ? *current : Value(), value, node.location);
+        tempRoots.push_back(value);
+    }
+    if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
+    if (node.checksFieldAtRunTime) value = admitField(instance, cache.name, value, node.value ? node.value->location : node.location);
+    if (Value* field = fieldOf(instance, cache.name, cache.fieldSlot)) {
+        *field = value;
+    } else {
+        instance->fields.append(cache.name, value);
+        collector.noteGrowth(48);
+    }
+    keepFieldVariable(instance, cache.name, value);
+}
+
 void Interpreter::visit(AssignStmt& node) {
     // A statement compiled whole, reached other than from a statement list (a loop's step).
     if (node.runtimeShortcut == NameStoreShortcut || node.runtimeShortcut == ElementAssignShortcut) return storeCompiled(node);
@@ -99,67 +184,17 @@ void Interpreter::visit(AssignStmt& node) {
         break;
     }
     case AssignCache::FieldTarget: {
-        // `x.f = value` and `x.f op= value` with `x` a name: stored where the site found the
-        // field last when the value (for `op=`, two numbers combined) fits as it is; anything
-        // else takes the general path below (reading `x` again does nothing the first read did
-        // not).
-        if (fastPaths && !node.checksFieldAtRunTime && cache.member->object->runtimeShortcut == VariableShortcut &&
-            controlSignal == ControlSignal::None) {
-            const Value* receiver = resolve(*static_cast<VariableCache*>(cache.member->object->runtimeCache.get()));
-            if (receiver && receiver->tag == ValueType::Object && receiver->object &&
-                receiver->object->kind == GcKind::ClassInstance) {
-                auto* instance = static_cast<ClassInstanceObject*>(receiver->object);
-                if (Value* field = instance->fields.atSlot(cache.fieldSlot, cache.name)) {
-                    Value stored = value;
-                    if ((!isCompound || compoundNumbers(node.op, *field, value, stored)) && fitsAsIs(stored, node.valueCheck)) {
-                        *field = stored;
-                        keepFieldVariable(instance, cache.name, stored);
-                        return;
-                    }
-                }
-            }
+        // `x.f = value` and `x.f op= value` with `x` a name: stored at once when it fits (reading
+        // `x` again on the general path does nothing the first read did not).
+        Expression* receiver = cache.member->object.get();
+        bool evaluatedFirst = fastPaths && controlSignal == ControlSignal::None;
+        if (evaluatedFirst && receiver->runtimeShortcut == VariableShortcut) {
+            evaluatedFirst = false;
+            if (Value* held = resolve(*static_cast<VariableCache*>(receiver->runtimeCache.get()));
+                held && storeFieldIfFits(node, cache, *held, value))
+                return;
         }
-        tempRoots.push_back(value);
-        if (controlSignal != ControlSignal::None) break;
-        Value object = evaluate(cache.member->object);
-        if (controlSignal != ControlSignal::None) break;
-        tempRoots.push_back(object);
-        const std::string& member = cache.member->member;
-        if (auto* tuple = object.as<TupleObject>()) {
-            if (member.empty() || member[0] < '0' || member[0] > '9') break;
-            size_t index = 0;
-            for (char c : member) {
-                if (c < '0' || c > '9') break;
-                index = index * 10 + size_t(c - '0');
-                if (index > tuple->elements.size()) break;
-            }
-            if (index >= tuple->elements.size()) break;
-            if (isCompound) {
-                value = compound(node.op, tuple->elements[index], value, node.location);
-                tempRoots.push_back(value);
-            }
-            if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
-            tuple->elements[index] = value;
-            tuple->admittedAs = ValueCheck::None; // its elements are asked again at the next typed place
-            break;
-        }
-        auto* instance = object.as<ClassInstanceObject>();
-        if (!instance) break;
-        if (isCompound) {
-            const Value* current = fieldOf(instance, cache.name, cache.fieldSlot);
-            value = compound(node.op, current ? *current : Value(), value, node.location);
-            tempRoots.push_back(value);
-        }
-        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
-        if (node.checksFieldAtRunTime) value = admitField(instance, cache.name, value, node.value ? node.value->location : node.location);
-        if (Value* field = fieldOf(instance, cache.name, cache.fieldSlot)) {
-            *field = value;
-        } else {
-            instance->fields.append(cache.name, value);
-            collector.noteGrowth(48);
-        }
-        keepFieldVariable(instance, cache.name, value);
-        break;
+        return storeField(node, cache, value, evaluatedFirst);
     }
     case AssignCache::IndexTarget: {
         tempRoots.push_back(value);

@@ -221,50 +221,6 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
         Value(instance));
 }
 
-// `helper(x)` in a method body, where only a sibling method can bind `helper`: the call its
-// sibling-method native would make (fields stored, the method run under the two frames of a
-// bound method's call, fields loaded back unless it threw), with no native made. False, nothing
-// evaluated, when the method's call is over, its scope binds the name already (the native
-// there is called as it is), or its class has no such method or an async one.
-bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
-    Environment* scope = currentEnv;
-    for (uint8_t out = name.siblingDepth; --out && scope;) scope = scope->parent;
-    if (!scope || !scope->methodScope || !scope->lazy) return false;
-    auto* invocation = static_cast<MethodInvocation*>(scope->lazy);
-    const ClassDef* cls = invocation->owner();
-    int index = cls ? cls->findMethod(name.name) : -1;
-    if (index < 0 || ((scope->nameBits & name.bits) == name.bits && scope->findLocal(name.name))) return false;
-    FunctionDeclStmt& method = *cls->methods[size_t(index)];
-    if (method.isAsync) return false;
-    ClassInstanceObject* instance = invocation->receiver();
-    size_t mark = tempRoots.size();
-    tempRoots.push_back(Value(instance)); // reachable for the whole call, whatever `this` holds
-    for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
-    if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
-        truncateRoots(mark);
-        lastValue = Value();
-        return true;
-    }
-    storeFieldVariables(instance, scope);
-    size_t frames = callStack.size();
-    Value result;
-    try {
-        result = runMethod(instance, knownClassOf(instance), method, tempRoots.view(mark + 1), &node,
-                           cls->methodNames[size_t(index)]);
-    } catch (...) {
-        callStack.truncate(frames);
-        truncateRoots(mark);
-        throw;
-    }
-    if (controlSignal != ControlSignal::Throw) {
-        tempRoots.push_back(result);
-        loadFieldVariables(instance, scope);
-    }
-    truncateRoots(mark);
-    lastValue = result;
-    return true;
-}
-
 // What every call of one method reuses: its name and parameters, and the layout of its scope
 // as the last call found it. A scope holds the instance's fields in their order, `this`, then
 // the parameters; when those names were all distinct and no method name of the class was among
@@ -649,7 +605,7 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
         auto& cache = static_cast<MethodCache&>(*known);
         if (cache.hasLayout && cache.layoutClass == def && cache.layoutFieldCount == instance->fields.size() &&
             !method.isAsync) [[likely]]
-            return callLaidOutMethod(node, instance, method, cache);
+            return callLaidOut<false>(node, instance, method, cache, nullptr);
     }
     return callMethodGenerally(node, member, instance, def, def->methods[size_t(entry.index)]);
 }
@@ -703,8 +659,13 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
 // outer pair waits on the temporary roots). The slots of the fields and `this` before them hold
 // null until the fields are copied in afterwards: an argument may change a field. The bound
 // method is the one named at the call, so its frame takes the method's name.
-[[gnu::noinline]] bool Interpreter::callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance,
-                                                      FunctionDeclStmt& declaration, MethodCache& cache) {
+// Called by bare name from the method whose scope is `caller` (SIBLING), the call stores that
+// method's field variables into the instance once the arguments are in, as the sibling-method
+// native does; false then when an argument stopped the run first and nothing was stored.
+template <bool SIBLING>
+[[gnu::noinline]] bool Interpreter::callLaidOut(CallExpr& node, ClassInstanceObject* instance,
+                                                FunctionDeclStmt& declaration, MethodCache& cache,
+                                                Environment* caller) {
     size_t fieldCount = cache.layoutFieldCount;
     size_t n = cache.parameterCount;
     uint64_t generation = classGeneration;
@@ -744,12 +705,13 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
         return true;
     };
     if (controlSignal != ControlSignal::None) [[unlikely]] // an argument stopped the run or threw: no call
-        return giveUp();
+        return giveUp() && !SIBLING;
     if (i != n) [[unlikely]] {
         giveUp();
         refuseArgumentCount(cache.name, n, i, node.location);
-        return true;
+        return !SIBLING;
     }
+    if constexpr (SIBLING) storeFieldVariables(instance, caller);
     // Nothing below allocates until the scope is current (or rooted on the general path).
     if (generation != classGeneration || instance->fields.held().size() != fieldCount) [[unlikely]]
         return callUnlaidMethod(node, instance, declaration, scope, mark, fieldCount);
@@ -804,6 +766,67 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
     }
     truncateRoots(mark);
     lastValue = result;
+    return true;
+}
+
+// `helper(x)` in a method body, where only a sibling method can bind `helper`: the call its
+// sibling-method native would make (fields stored, the method run under the two frames of a
+// bound method's call, fields loaded back unless it threw), with no native made. False, nothing
+// evaluated, when the method's call is over, its scope binds the name already (the native
+// there is called as it is), or its class has no such method or an async one.
+bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
+    Environment* scope = currentEnv;
+    for (uint8_t out = name.siblingDepth; --out && scope;) scope = scope->parent;
+    if (!scope || !scope->methodScope || !scope->lazy) return false;
+    auto* invocation = static_cast<MethodInvocation*>(scope->lazy);
+    const ClassDef* cls = invocation->owner();
+    int index = cls ? cls->findMethod(name.name) : -1;
+    if (index < 0 || ((scope->nameBits & name.bits) == name.bits && scope->findLocal(name.name))) return false;
+    FunctionDeclStmt& method = *cls->methods[size_t(index)];
+    if (method.isAsync) return false;
+    ClassInstanceObject* instance = invocation->receiver();
+    // A method laid out for the instance's class, given as many arguments as it takes, takes
+    // them straight into its scope; the fields come back to the caller's variables after.
+    if (RuntimeNodeCache* known = method.runtimeCache.get()) {
+        auto& cache = static_cast<MethodCache&>(*known);
+        if (cache.hasLayout && cache.parameterCount == node.arguments.size() &&
+            cache.layoutClass == knownClassOf(instance) && cache.layoutFieldCount == instance->fields.size())
+            [[likely]] {
+            // The result stays reachable as the last value while the variables are loaded.
+            if (callLaidOut<true>(node, instance, method, cache, scope) && controlSignal != ControlSignal::Throw)
+                loadFieldVariables(instance, scope);
+            return true;
+        }
+    }
+    // Any other: the arguments on the temporary roots, the scope laid out name by name. Out of
+    // line, so that the call above saves few registers.
+    [&]() __attribute__((noinline)) {
+        size_t mark = tempRoots.size();
+        tempRoots.push_back(Value(instance)); // reachable for the whole call, whatever `this` holds
+        for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+        if (controlSignal != ControlSignal::None) [[unlikely]] { // an argument stopped the run or threw: no call
+            truncateRoots(mark);
+            lastValue = Value();
+            return;
+        }
+        storeFieldVariables(instance, scope);
+        size_t frames = callStack.size();
+        Value result;
+        try {
+            result = runMethod(instance, knownClassOf(instance), method, tempRoots.view(mark + 1), &node,
+                               cls->methodNames[size_t(index)]);
+        } catch (...) {
+            callStack.truncate(frames);
+            truncateRoots(mark);
+            throw;
+        }
+        if (controlSignal != ControlSignal::Throw) {
+            tempRoots.push_back(result);
+            loadFieldVariables(instance, scope);
+        }
+        truncateRoots(mark);
+        lastValue = result;
+    }();
     return true;
 }
 

@@ -865,6 +865,14 @@ private:
     // A value written into `field` of an instance reached through `any`: checked against the
     // field's declared type, as a write through the class's own type is by the checker.
     Value admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location);
+    // The check a field of the instance's class was declared with (None when the class or the
+    // declaration is missing: the field is untyped).
+    ValueCheck declaredFieldCheck(ClassInstanceObject* instance, Name field);
+    // Whether admitField gives `value` back as it is for a store at the site of `cache`.
+    bool fieldTakesAsIs(AssignCache& cache, ClassInstanceObject* instance, const Value& value);
+    bool storeFieldIfFits(AssignStmt& node, AssignCache& cache, const Value& receiver, Value value);
+    void storeField(AssignStmt& node, AssignCache& cache, Value value, bool fitFirst);
+    void storeFieldOf(AssignStmt& node, AssignCache& cache, Value value, bool fitFirst);
     void runForInitializer(ForStmt& node);
     // The ordinary `for` loop from its condition on, in the loop scope that is current.
     void runForFromCondition(ForStmt& node);
@@ -913,8 +921,11 @@ private:
                       size_t mark);
     // `x.m(...)` at `node` when the method's scope layout fits the instance: the arguments go
     // straight into the new scope (see callDirect).
-    bool callLaidOutMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
-                           MethodCache& cache);
+    // A sibling method called by name (SIBLING, from the method whose scope is `caller`) takes
+    // the same road, with the caller's field variables stored before and loaded after.
+    template <bool SIBLING>
+    bool callLaidOut(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration, MethodCache& cache,
+                     Environment* caller);
     bool callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
                           Environment* scope, size_t mark, size_t fieldCount);
     // A call `x.m(...)` of a method of the script instance `receiver`, which has no field `m`

@@ -352,6 +352,13 @@ struct AssignCache : RuntimeNodeCache {
     class MemberExpr* member = nullptr;
     class IndexExpr* index = nullptr;
     uint32_t fieldSlot = 0; // where a field target was found last (see ClassInstanceObject::findField)
+    // A field target reached through `any`: the field's declared check in the class of the
+    // instance stored into last (`checkedClass`), valid in the interpreter `checkedRun` while
+    // its class generation stays `checkedGeneration`.
+    ValueCheck declaredCheck = ValueCheck::None;
+    Name checkedClass;
+    uint64_t checkedRun = 0;
+    uint64_t checkedGeneration = ~uint64_t(0);
     // An `x[i] = v` marked ElementAssignShortcut: the function made for the kinds of `i` and `v`
     // (see IntTreeCompiler::compile), the name `x` (or, for `x[j][i] = v`, the element read
     // `row` that gives the array) and both operands taken out of their nodes. A `name = v`

@@ -255,12 +255,17 @@ Value Interpreter::admitElement(const ArrayObject& array, Value value, const Sou
 }
 
 Value Interpreter::admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location) {
+    ValueCheck check = declaredFieldCheck(instance, field);
+    if (check == ValueCheck::None) return value;
+    return admit(value, check, location, "field", field.str());
+}
+
+ValueCheck Interpreter::declaredFieldCheck(ClassInstanceObject* instance, Name field) {
     const ClassDef* cls = classOf(instance);
-    if (!cls) return value;
+    if (!cls) return ValueCheck::None;
     for (size_t i = 0; i < cls->fieldNames.size(); ++i)
-        if (cls->fieldNames[i] == field && cls->fields[i])
-            return admit(value, cls->fields[i]->declaredCheck, location, "field", field.str());
-    return value; // a field the class does not declare: made by the assignment, untyped
+        if (cls->fieldNames[i] == field && cls->fields[i]) return cls->fields[i]->declaredCheck;
+    return ValueCheck::None; // a field the class does not declare: made by the assignment, untyped
 }
 
 Value Interpreter::admitReturned(Value value, const ReturnStmt& node) {

@@ -901,6 +901,18 @@ class Program:
         self.declare(typed, "obj:" + cls[0])
         fields = cls[1] + cls[2]
         self.emit(f"println({', '.join(typed + '.' + f for f in fields)})")
+        if fields:
+            # Its fields stored again and again through the untyped name or through an element
+            # that holds it: ints into int fields, ints and floats into float fields.
+            counter = self.fresh("i")
+            self.emit(f"for (let {counter}: int = 0; {counter} < 3; {counter}++) {{")
+            for field in fields:
+                receiver = r.choice([held, f"[{held}][0]"])
+                op = r.choice(["=", "+=", "-="])
+                value = self.int_expr(1) if field in cls[1] else r.choice([self.int_expr(1), self.float_expr(1)])
+                self.emit(f"    {receiver}.{field} {op} {value}")
+            self.emit("}")
+            self.emit(f"println({', '.join(typed + '.' + f for f in fields)})")
         for method in cls[4]:
             self.emit("try {")
             self.emit(f"    println({typed}.{method}({self.int_expr(1)}))")
