@@ -271,7 +271,13 @@ public:
     template <size_t OP, Kind L, Kind R, Kind K>
     [[gnu::always_inline]] static Value statementValue(Interpreter& interpreter, IntTreeCache::Operand operand) {
         constexpr auto op = ResolvedOp(OP);
-        if constexpr (op == ResolvedOp::Generic) return value<K>(interpreter, operand);
+        if constexpr (op == ResolvedOp::Generic && K == Kind::Element) {
+            // A statement's whole value an element (`let t = a[i]`): found in place with no
+            // call when its read allows, else read by its read function.
+            if (const Value* element = inPlace<K>(interpreter, operand)) [[likely]] return *element;
+            return value<K>(interpreter, operand);
+        }
+        else if constexpr (op == ResolvedOp::Generic) return value<K>(interpreter, operand);
         else if constexpr (op >= ResolvedOp::FloatAdd) return floatResult<op, L, R>(interpreter, *operand.tree);
         else return intResult<op, L, R>(interpreter, *operand.tree);
     }
@@ -406,12 +412,16 @@ public:
     // `x[i] = v`: `v` first (read as kind V, or evaluated when V is KINDS), then `x` (a name or
     // an element read) and `i`, as the full assignment takes them. Reading `x` and `i` allocates
     // nothing, so `v` needs no rooting.
+    // V is ELEMENT_IN_PLACE for a value `b[j]` whose read is found in place (ElementCache::inPlace).
     template <Kind I, size_t V> static void storeElement(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
-        if constexpr (readInPlace(I) && V < KINDS && readInPlace(Kind(V))) {
+        if constexpr (V == ELEMENT_IN_PLACE && !readInPlace(I)) {
+            return storeElementFully<I, size_t(Kind::Element)>(interpreter, node, cache);
+        } else if constexpr (readInPlace(I) && (V == ELEMENT_IN_PLACE || (V < KINDS && readInPlace(Kind(V))))) {
             // A named array, an index and a value found in place, the index in range and the
             // value fitting as it is: stored with no call, so the store saves no registers;
-            // anything else is done again in full (reading names and constants changes nothing).
-            const Value* stored = inPlace<Kind(V)>(interpreter, cache.storedValue);
+            // anything else is done again in full (reading names, constants and elements found
+            // in place changes nothing).
+            const Value* stored = inPlace<V == ELEMENT_IN_PLACE ? Kind::Element : Kind(V)>(interpreter, cache.storedValue);
             if (!cache.array) return storeInRow<I, V>(interpreter, node, cache, stored);
             const Value* held = interpreter.resolveInPlace(*cache.array);
             const Value* index = inPlace<I>(interpreter, cache.storedIndex);
@@ -444,8 +454,11 @@ public:
     }
     // Names and constants: read in place with no call (see Interpreter::resolveInPlace).
     static constexpr bool readInPlace(Kind kind) { return kind == Kind::Constant || kind == Kind::Variable; }
+    static constexpr size_t ELEMENT_IN_PLACE = KINDS + 1;
     template <Kind K> [[gnu::always_inline]] static const Value* inPlace(Interpreter& interpreter, IntTreeCache::Operand operand) {
         if constexpr (K == Kind::Constant) return operand.value;
+        else if constexpr (K == Kind::Element)
+            return interpreter.elementInPlace(*static_cast<const ElementCache*>(operand.element->runtimeCache.get()));
         else return interpreter.resolveInPlace(*operand.variable);
     }
     template <Kind I, size_t V>
@@ -463,6 +476,7 @@ public:
     template <size_t V>
     [[gnu::always_inline]] static Value storedValue(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
         if constexpr (V == KINDS) return interpreter.evaluate(node.value);
+        else if constexpr (V == ELEMENT_IN_PLACE) return value<Kind::Element>(interpreter, cache.storedValue);
         else return value<Kind(V)>(interpreter, cache.storedValue);
     }
     // The array of `x[i] = v`: what the name `x` holds, or the element read that gives it.
@@ -501,16 +515,17 @@ public:
     // An index is read without running anything: a constant, a name or a tree (the first
     // three kinds).
     static constexpr size_t INDEX_KINDS = size_t(Kind::Tree) + 1;
+    // A plain store's value is one of KINDS + 2: a kind, evaluated (KINDS) or ELEMENT_IN_PLACE.
     template <size_t... N> static constexpr auto storeTable(std::index_sequence<N...>) {
-        return std::array<AssignCache::Store, sizeof...(N)>{&storeElement<Kind(N / (KINDS + 1)), N % (KINDS + 1)>...};
+        return std::array<AssignCache::Store, sizeof...(N)>{&storeElement<Kind(N / (KINDS + 2)), N % (KINDS + 2)>...};
     }
     static AssignCache::Store chooseStore(TokenType op, Kind index, size_t stored) {
         constexpr size_t FORMS = INDEX_KINDS * (KINDS + 1);
-        static constexpr auto TABLE = storeTable(std::make_index_sequence<FORMS>());
+        static constexpr auto TABLE = storeTable(std::make_index_sequence<INDEX_KINDS * (KINDS + 2)>());
         static constexpr auto COMPOUND_TABLE = storeCompoundElementTable(std::make_index_sequence<COMPOUND_OPERATORS * FORMS>());
-        size_t form = size_t(index) * (KINDS + 1) + stored;
-        if (op == TokenType::Assign) return TABLE[form];
-        return COMPOUND_TABLE[(size_t(op) - size_t(TokenType::PlusAssign)) * FORMS + form];
+        if (op == TokenType::Assign) return TABLE[size_t(index) * (KINDS + 2) + stored];
+        if (stored == ELEMENT_IN_PLACE) stored = size_t(Kind::Element);
+        return COMPOUND_TABLE[(size_t(op) - size_t(TokenType::PlusAssign)) * FORMS + size_t(index) * (KINDS + 1) + stored];
     }
 
     // `x[i]`: the array from its source, then the index, as visit(IndexExpr) takes them; an
@@ -747,7 +762,11 @@ void IntTreeCompiler::compile(AssignStmt& node, AssignCache& cache) {
     Kind index = Kind::Constant, stored = Kind::Constant;
     operandOf(*cache.index->index, Takes::Values, index, cache.storedIndex);
     bool readInPlace = operandOf(*node.value, Takes::Values, stored, cache.storedValue) >= 0;
-    cache.store = Functions::chooseStore(node.op, index, readInPlace ? size_t(stored) : KINDS);
+    size_t form = readInPlace ? size_t(stored) : KINDS;
+    if (readInPlace && stored == Kind::Element &&
+        static_cast<const ElementCache*>(cache.storedValue.element->runtimeCache.get())->inPlace)
+        form = Functions::ELEMENT_IN_PLACE;
+    cache.store = Functions::chooseStore(node.op, index, form);
 }
 
 bool IntTreeCompiler::compileNameStore(AssignStmt& node, AssignCache& cache) {
@@ -829,6 +848,8 @@ void IntTreeCompiler::compile(IndexExpr& node) {
     // reads changes no binding, so the array stays reachable where it was found meanwhile.
     made->mayAllocate = made->mayAllocate || allocates(index, made->index, Takes::Values);
     made->read = Functions::chooseRead(made->source, index);
+    made->inPlace = made->source == ElementCache::Named && (index == Kind::Constant || index == Kind::Variable);
+    made->constantIndex = index == Kind::Constant;
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = ElementShortcut;
 }

@@ -758,6 +758,18 @@ private:
         auto& cache = *static_cast<const ElementCache*>(node.runtimeCache.get());
         return cache.read(*this, node, cache);
     }
+    // The element a read marked inPlace finds with nothing reported or run: its array and index
+    // where they lie and the index in range. Null for anything else, which its read function
+    // reads again in full (reading names and constants changes nothing).
+    [[gnu::always_inline]] const Value* elementInPlace(const ElementCache& cache) {
+        if (!cache.inPlace) return nullptr;
+        const Value* held = resolveInPlace(*cache.array);
+        const Value* index = cache.constantIndex ? cache.index.value : resolveInPlace(*cache.index.variable);
+        if (!held || !index || index->tag != ValueType::Int) [[unlikely]] return nullptr;
+        auto* array = held->as<ArrayObject>();
+        if (!array || uint64_t(index->integer) >= array->elements.size()) [[unlikely]] return nullptr;
+        return &array->elements[size_t(index->integer)];
+    }
     // How many element reads in place `object` chains before its name or field read in place;
     // ELEMENT_CHAIN_DEPTH when it is no such chain.
     static int elementChainDepth(const Expression& object);

@@ -195,6 +195,11 @@ struct ElementCache : RuntimeNodeCache {
     Source source = Named;
     // A field read on the way may make a value (a bound method, when `x` holds no instance).
     bool mayAllocate = false;
+    // A named array at a name or a constant (`index.variable`, or `index.value` when
+    // `constantIndex`): an element in range is found where it lies, with no call (see
+    // Interpreter::elementInPlace).
+    bool inPlace = false;
+    bool constantIndex = false;
     union {
         VariableCache* array;
         class IndexExpr* row;

@@ -472,6 +472,19 @@ class Program:
         array = r.choice(arrays)
         place = f"{array}[{self.index_expr(array)}]"
         kind = r.choice(["=", "=", "+=", "-=", "*=", "/=", "%=", "++", "--"])
+        if kind == "=" and r.random() < 0.3:
+            # The value an element of this or another array (`a[i] = b[j]`), or a swap of two
+            # elements through a temporary: elements read as a store's or a let's whole value.
+            other = r.choice(arrays)
+            source = f"{other}[{self.index_expr(other)}]"
+            if r.random() < 0.5:
+                held = self.fresh("sw")
+                self.emit(f"let {held}: int = {source}")
+                self.emit(f"{source} = {place}")
+                self.emit(f"{place} = {held}")
+            else:
+                self.emit(f"{place} = {source}")
+            return
         if kind in ("++", "--"):
             self.emit(f"{place}{kind}")
         else:
