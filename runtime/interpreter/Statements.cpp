@@ -445,6 +445,11 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         return cache.inclusive ? at < limit : at <= limit;
     };
     if (past(start)) return true;
+    // A named limit seen before is read where its name lies, as evaluate reads a name (no
+    // signal is pending where it is read); any other limit is evaluated.
+    VariableCache* limitName = !cache.constantLimit && !cache.lengthLimit && limitExpression->runtimeShortcut == VariableShortcut
+                                   ? static_cast<VariableCache*>(limitExpression->runtimeCache.get())
+                                   : nullptr;
     // A body that defines no names runs its statements straight, with no block to visit.
     const StmtList* statements = statementsWithoutScope(node.body);
     while (true) {
@@ -466,9 +471,16 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         }
         counter->integer = int64_t(uint64_t(counter->integer) + uint64_t(cache.step));
         if (!cache.constantLimit) {
-            // A limit that cannot be read in place, or is no int, leaves the rest of the loop to
-            // the ordinary path, which tests the condition afresh.
-            if (!readLimit(limitValue) || limitValue.tag != ValueType::Int) [[unlikely]] {
+            if (limitName) {
+                const Value* found = resolve(*limitName);
+                limitValue = found ? *found : Value();
+            } else if (!readLimit(limitValue)) [[unlikely]] {
+                runForFromCondition(node);
+                break;
+            }
+            // A limit that is no int leaves the rest of the loop to the ordinary path, which
+            // tests the condition afresh.
+            if (limitValue.tag != ValueType::Int) [[unlikely]] {
                 runForFromCondition(node);
                 break;
             }
