@@ -449,8 +449,16 @@ private:
     // String method calls read in place (TextMethodShortcut): marks `node` when its receiver and
     // arguments qualify; runs one, taking the full call when the receiver holds no string there.
     void considerTextMethod(CallExpr& node, const MemberExpr& member);
-    Value textMethodInPlace(CallExpr& node);
+    Value textMethodInPlace(CallExpr& node) {
+        const auto& member = static_cast<const MemberExpr&>(*node.callee);
+        return static_cast<const MemberCache&>(*member.runtimeCache).textCall(*this, node);
+    }
     bool textInPlace(const Expression& object, Value& text);
+    // The site function of a method `M` whose receiver is found in place, or is the string
+    // another such call makes (`Chained`).
+    template <StringMethod M, bool Chained> static Value textCallAt(Interpreter& interp, CallExpr& node);
+    template <bool Chained> static Value (*textCallFor(StringMethod method))(Interpreter&, CallExpr&);
+    Value textCallOtherwise(CallExpr& node, Value receiver);
     void callMember(CallExpr& node, MemberExpr& member);
     // `x.m(...)` at its site (MemberCallShortcut): the member call, then the site's checks of
     // its result and of a script exception it left pending; the value is in `lastValue` too.
@@ -789,6 +797,18 @@ private:
     // The string and array methods, defined once: the bound methods that member access makes and
     // the inline calls both apply them to evaluated arguments.
     Value applyStringMethod(StringMethod method, Value receiver, ValueSpan args);
+    // One string method's body (TextMethodBodies.h), for the dispatch above and for call sites
+    // that chose their method once.
+    template <StringMethod M> Value applyTextMethod(Value receiver, ValueSpan args);
+    Value replaceText(Value receiver, std::string_view from, std::string_view to);
+    // A method's result that is `piece` of the receiver's text `whole`: made once, the receiver
+    // itself when it is all of it, a byte's kept string when one was met before.
+    Value partOf(Value receiver, std::string_view whole, std::string_view piece) {
+        if (piece.size() == whole.size()) return receiver;
+        if (piece.size() == 1 && fastPaths)
+            if (StringObject* known = byteStrings[uint8_t(piece[0])]) return Value(known);
+        return pieceOf(piece);
+    }
     Value applyArrayMethod(ArrayMethod method, ArrayObject* array, ValueSpan args, const SourceLocation& location);
     Value stringMethod(Value receiver, const MemberCache& member);
     Value arrayMethod(ArrayObject* array, const MemberCache& member);

@@ -5,31 +5,13 @@
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StringMethods.h"
+#include "runtime/interpreter/TextMethodBodies.h"
 #include "runtime/native/HolderMembers.h"
 #include "runtime/objects/ClassInstanceObject.h"
 #include "runtime/objects/ArrayObject.h"
 
 namespace vesk {
 
-namespace {
-
-inline int64_t integerArgument(ValueSpan args, size_t i, int64_t fallback) {
-    if (i >= args.size()) return fallback;
-    Value v = args[i];
-    if (v.tag == ValueType::Int) [[likely]] return v.integer;
-    switch (v.tag) {
-    case ValueType::Int: return v.integer;
-    case ValueType::Bool: return v.boolean ? 1 : 0;
-    case ValueType::Float: return v.number >= -9.2e18 && v.number <= 9.2e18 ? int64_t(v.number) : 0;
-    default: return 0;
-    }
-}
-
-[[gnu::always_inline]] inline std::string_view textArgument(ValueSpan args, size_t i) {
-    return i < args.size() ? textOf(args[i]) : std::string_view();
-}
-
-} // namespace
 
 MemberCache& Interpreter::memberCacheOf(MemberExpr& node) {
     return nodeCache<MemberCache>(node, [&] {
@@ -112,60 +94,42 @@ Value Interpreter::boundMethod(ClassInstanceObject* instance, const std::shared_
 }
 
 Value Interpreter::applyStringMethod(StringMethod method, Value receiver, ValueSpan args) {
-    // The text is read in place: the receiver and the arguments are rooted by the caller, and
-    // the collector moves nothing, so the views stay good while results are made.
-    std::string_view s = textOf(receiver);
-    // Results are made once, from views of the text; a result equal to the whole text is the
-    // string itself (strings never change).
-    auto part = [&](std::string_view piece) {
-        if (piece.size() == s.size()) return receiver;
-        // A byte met before is its kept string, found here without a call.
-        if (piece.size() == 1 && fastPaths)
-            if (StringObject* known = byteStrings[uint8_t(piece[0])]) return Value(known);
-        return pieceOf(piece);
-    };
     switch (method) {
-    case StringMethod::Length: return Value::fromInt(int64_t(s.size()));
-    case StringMethod::Contains: {
-        std::string_view needle = textArgument(args, 0);
-        return Value::fromBool(needle.empty() || StringMethods::find(s, needle) != std::string_view::npos);
-    }
-    case StringMethod::StartsWith: return Value::fromBool(StringMethods::startsWith(s, textArgument(args, 0)));
-    case StringMethod::EndsWith: return Value::fromBool(StringMethods::endsWith(s, textArgument(args, 0)));
-    case StringMethod::Substring:
-        return part(StringMethods::substring(s, integerArgument(args, 0, 0),
-                                             integerArgument(args, 1, int64_t(s.size()))));
-    case StringMethod::Replace: {
-        std::string_view from = textArgument(args, 0);
-        size_t first = from.empty() ? std::string_view::npos : StringMethods::find(s, from);
-        if (first == std::string_view::npos) return receiver;
-        std::string_view to = textArgument(args, 1);
-        // One byte for another: the length stays, and one pass over a copy swaps them.
-        if (from.size() == 1 && to.size() == 1)
-            return Value(collector.allocateWritten(s.size(), [&](char* out) {
-                StringMethods::swapBytesInto(out, s, first, from[0], to[0]);
-            }));
-        // The usual few occurrences are found in one scan; many take a counting scan first.
-        constexpr size_t FEW = 16;
-        size_t found[FEW];
-        size_t hits = StringMethods::findAll(s, from, first, found, FEW);
-        if (hits > FEW) {
-            size_t length = StringMethods::replacedLength(s, from, to);
-            return Value(collector.allocateWritten(length, [&](char* out) { StringMethods::replaceInto(out, s, from, to); }));
-        }
-        size_t length = s.size() - hits * from.size() + hits * to.size();
-        return Value(collector.allocateWritten(
-            length, [&](char* out) { StringMethods::replaceAtInto(out, s, from.size(), to, found, hits); }));
-    }
-    case StringMethod::Split: return splitToArray(s, args.empty() ? std::string_view(" ") : textArgument(args, 0));
-    case StringMethod::Trim: return part(StringMethods::trim(s));
-    case StringMethod::Upper:
-        return Value(collector.allocateWritten(s.size(), [&](char* out) { StringMethods::upperInto(out, s); }));
-    case StringMethod::Lower:
-        return Value(collector.allocateWritten(s.size(), [&](char* out) { StringMethods::lowerInto(out, s); }));
+    case StringMethod::Length: return applyTextMethod<StringMethod::Length>(receiver, args);
+    case StringMethod::Contains: return applyTextMethod<StringMethod::Contains>(receiver, args);
+    case StringMethod::StartsWith: return applyTextMethod<StringMethod::StartsWith>(receiver, args);
+    case StringMethod::EndsWith: return applyTextMethod<StringMethod::EndsWith>(receiver, args);
+    case StringMethod::Substring: return applyTextMethod<StringMethod::Substring>(receiver, args);
+    case StringMethod::Replace: return applyTextMethod<StringMethod::Replace>(receiver, args);
+    case StringMethod::Split: return applyTextMethod<StringMethod::Split>(receiver, args);
+    case StringMethod::Trim: return applyTextMethod<StringMethod::Trim>(receiver, args);
+    case StringMethod::Upper: return applyTextMethod<StringMethod::Upper>(receiver, args);
+    case StringMethod::Lower: return applyTextMethod<StringMethod::Lower>(receiver, args);
     case StringMethod::None: break;
     }
     return Value();
+}
+
+Value Interpreter::replaceText(Value receiver, std::string_view from, std::string_view to) {
+    std::string_view s = textOf(receiver);
+    size_t first = from.empty() ? std::string_view::npos : StringMethods::find(s, from);
+    if (first == std::string_view::npos) return receiver;
+    // One byte for another: the length stays, and one pass over a copy swaps them.
+    if (from.size() == 1 && to.size() == 1)
+        return Value(collector.allocateWritten(s.size(), [&](char* out) {
+            StringMethods::swapBytesInto(out, s, first, from[0], to[0]);
+        }));
+    // The usual few occurrences are found in one scan; many take a counting scan first.
+    constexpr size_t FEW = 16;
+    size_t found[FEW];
+    size_t hits = StringMethods::findAll(s, from, first, found, FEW);
+    if (hits > FEW) {
+        size_t length = StringMethods::replacedLength(s, from, to);
+        return Value(collector.allocateWritten(length, [&](char* out) { StringMethods::replaceInto(out, s, from, to); }));
+    }
+    size_t length = s.size() - hits * from.size() + hits * to.size();
+    return Value(collector.allocateWritten(
+        length, [&](char* out) { StringMethods::replaceAtInto(out, s, from.size(), to, found, hits); }));
 }
 
 Value Interpreter::stringMethod(Value receiver, const MemberCache& member) {
@@ -178,7 +142,26 @@ Value Interpreter::stringMethod(Value receiver, const MemberCache& member) {
 
 Value Interpreter::splitToArray(std::string_view text, std::string_view separator) {
     // The array comes first, with room for every piece, and holds each piece as it is made
-    // (a view of `text`, which the caller keeps reachable): one allocation per piece.
+    // (a view of `text`, which the caller keeps reachable): one allocation per piece. The
+    // separators of the usual line (a few dozen fields) are found in one scan.
+    constexpr size_t FEW = 64;
+    size_t found[FEW];
+    size_t hits = separator.empty() ? FEW + 1 : StringMethods::findAll(text, separator, StringMethods::find(text, separator), found, FEW);
+    if (hits <= FEW) {
+        std::vector<Value> room;
+        room.reserve(hits + 1);
+        Value made = makeArray(std::move(room));
+        TempRoots roots(*this);
+        roots.push(made);
+        std::vector<Value>& elements = static_cast<ArrayObject*>(made.object)->elements;
+        size_t position = 0;
+        for (size_t i = 0; i < hits; ++i) {
+            elements.push_back(pieceOf(text.substr(position, found[i] - position)));
+            position = found[i] + separator.size();
+        }
+        elements.push_back(pieceOf(text.substr(position)));
+        return made;
+    }
     std::vector<Value> room;
     room.reserve(StringMethods::pieceCount(text, separator));
     Value made = makeArray(std::move(room));

@@ -407,6 +407,9 @@ struct MemberCache : RuntimeNodeCache {
     uint8_t nextReplaced = 0; // the entry a new class takes once all are in use
     uint64_t methodRun = 0;
     uint64_t methodGeneration = ~uint64_t(0);
+    // At a string method call read in place (TextMethodShortcut): the function made for the
+    // method and for how the receiver is found, chosen once for the site.
+    Value (*textCall)(Interpreter&, class CallExpr&) = nullptr;
 };
 
 struct CallCache : RuntimeNodeCache {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -86,8 +89,36 @@ std::string_view StringMethods::substring(std::string_view text, int64_t start, 
     return text.substr(size_t(start), size_t(count));
 }
 
+size_t StringMethods::findByteAll(std::string_view text, char byte, size_t from, size_t* found, size_t limit) {
+    const char* data = text.data();
+    size_t size = text.size();
+    size_t count = 0;
+    if (from >= size) return 0;
+    size_t i = from;
+#ifdef __SSE2__
+    // Sixteen bytes compared at once; each hit is a set bit of the mask.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (; i + 16 <= size; i += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        while (hits) {
+            if (count == limit) return limit + 1;
+            found[count++] = i + size_t(__builtin_ctz(hits));
+            hits &= hits - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (data[i] != byte) continue;
+        if (count == limit) return limit + 1;
+        found[count++] = i;
+    }
+    return count;
+}
+
 size_t StringMethods::findAll(std::string_view text, std::string_view needle, size_t first, size_t* found,
                               size_t limit) {
+    if (needle.size() == 1) return findByteAll(text, needle[0], first, found, limit);
     size_t count = 0;
     for (size_t at = first; at != std::string_view::npos; at = find(text, needle, at + needle.size())) {
         if (count == limit) return limit + 1;

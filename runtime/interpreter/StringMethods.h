@@ -17,6 +17,8 @@ struct StringMethods {
     // Stores where `needle` (not empty) occurs in `text` from its occurrence at `first` on,
     // without overlaps, into `found`; returns how many, or limit + 1 once there are more.
     static size_t findAll(std::string_view text, std::string_view needle, size_t first, size_t* found, size_t limit);
+    // The same for one byte, from `from` on (whether or not a hit stands there).
+    static size_t findByteAll(std::string_view text, char byte, size_t from, size_t* found, size_t limit);
     // Writes `text` with the `hits` occurrences at `found` (each `fromSize` bytes) replaced by
     // `to` to `out`.
     static void replaceAtInto(char* out, std::string_view text, size_t fromSize, std::string_view to,

@@ -1,8 +1,10 @@
 // String method calls whose receiver and arguments are read without running anything: the
-// receiver found in place, the method applied with no bound method, no argument rooting and no
-// member dispatch.
+// receiver found in place (or made by another such call), the method applied with no bound
+// method, no argument rooting and no member dispatch. Each site runs a function made for its
+// method, chosen when the site is marked.
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/TextMethodBodies.h"
 #include "runtime/objects/ArrayObject.h"
 
 namespace vesk {
@@ -23,18 +25,54 @@ bool argumentInPlace(const ASTNode* argument) {
     return readsOnly(argument) || (argument && argument->runtimeShortcut == PlainStringShortcut);
 }
 
+// A receiver that is a string method call read in place whose result is a string: the inner
+// call of `s.trim().toLower()`.
+bool chainedTextCall(const Expression& object) {
+    if (object.runtimeShortcut != TextMethodShortcut) return false;
+    const auto& callee = *static_cast<const CallExpr&>(object).callee;
+    switch (static_cast<const MemberCache&>(*callee.runtimeCache).stringMethod) {
+    case StringMethod::Substring:
+    case StringMethod::Replace:
+    case StringMethod::Trim:
+    case StringMethod::Upper:
+    case StringMethod::Lower: return true;
+    default: return false;
+    }
+}
+
 } // namespace
+
+template <bool Chained> Value (*Interpreter::textCallFor(StringMethod method))(Interpreter&, CallExpr&) {
+    switch (method) {
+    case StringMethod::Length: return &Interpreter::textCallAt<StringMethod::Length, Chained>;
+    case StringMethod::Contains: return &Interpreter::textCallAt<StringMethod::Contains, Chained>;
+    case StringMethod::StartsWith: return &Interpreter::textCallAt<StringMethod::StartsWith, Chained>;
+    case StringMethod::EndsWith: return &Interpreter::textCallAt<StringMethod::EndsWith, Chained>;
+    case StringMethod::Substring: return &Interpreter::textCallAt<StringMethod::Substring, Chained>;
+    case StringMethod::Replace: return &Interpreter::textCallAt<StringMethod::Replace, Chained>;
+    case StringMethod::Split: return &Interpreter::textCallAt<StringMethod::Split, Chained>;
+    case StringMethod::Trim: return &Interpreter::textCallAt<StringMethod::Trim, Chained>;
+    case StringMethod::Upper: return &Interpreter::textCallAt<StringMethod::Upper, Chained>;
+    case StringMethod::Lower: return &Interpreter::textCallAt<StringMethod::Lower, Chained>;
+    case StringMethod::None: break;
+    }
+    return nullptr;
+}
 
 void Interpreter::considerTextMethod(CallExpr& node, const MemberExpr& member) {
     if (!member.runtimeCache || !member.object || node.arguments.size() > 2) return;
-    if (static_cast<const MemberCache&>(*member.runtimeCache).stringMethod == StringMethod::None) return;
-    if (!receiverInPlace(*member.object)) return;
+    auto& cache = static_cast<MemberCache&>(*member.runtimeCache);
+    if (cache.stringMethod == StringMethod::None) return;
+    bool chained = chainedTextCall(*member.object);
+    if (!chained && !receiverInPlace(*member.object)) return;
     for (const auto& argument : node.arguments)
         if (!argumentInPlace(argument.get())) return;
+    cache.textCall = chained ? textCallFor<true>(cache.stringMethod) : textCallFor<false>(cache.stringMethod);
     node.runtimeShortcut = TextMethodShortcut;
 }
 
-bool Interpreter::textInPlace(const Expression& object, Value& text) {
+// Inline in the site functions below, its only users.
+[[gnu::always_inline]] inline bool Interpreter::textInPlace(const Expression& object, Value& text) {
     Value found;
     if (object.runtimeShortcut == VariableShortcut) {
         const Value* held = resolve(*static_cast<VariableCache*>(object.runtimeCache.get()));
@@ -60,31 +98,54 @@ bool Interpreter::textInPlace(const Expression& object, Value& text) {
     return true;
 }
 
-Value Interpreter::textMethodInPlace(CallExpr& node) {
+template <StringMethod M, bool Chained> Value Interpreter::textCallAt(Interpreter& interp, CallExpr& node) {
     auto& member = static_cast<MemberExpr&>(*node.callee);
     Value text;
-    if (!textInPlace(*member.object, text)) [[unlikely]] {
-        visit(node);
-        return lastValue;
+    if constexpr (Chained) {
+        text = interp.evaluateCall(static_cast<CallExpr&>(*member.object));
+        if (text.tag != ValueType::String || !text.object) [[unlikely]]
+            return interp.textCallOtherwise(node, text);
+        // The inner call's string is held by nothing else while this one makes its result.
+        interp.tempRoots.push_back(text);
+    } else if (!interp.textInPlace(*member.object, text)) [[unlikely]] {
+        interp.visit(node);
+        return interp.lastValue;
     }
     // The receiver stays where it was found and the arguments where they are read, so a result
     // made here frees none of them.
     Value args[2];
     size_t count = node.arguments.size();
-    for (size_t i = 0; i < count; ++i) args[i] = evaluate(node.arguments[i]);
-    StringMethod method = static_cast<const MemberCache&>(*member.runtimeCache).stringMethod;
+    for (size_t i = 0; i < count; ++i) args[i] = interp.evaluate(node.arguments[i]);
     Value result;
-    // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.
-    if (method == StringMethod::Substring && count == 2 && args[0].tag == ValueType::Int &&
-        args[1].tag == ValueType::Int && args[1].integer == 1) {
-        std::string_view s = textOf(text);
-        if (uint64_t(args[0].integer) < s.size() && s.size() > 1)
-            if (StringObject* known = byteStrings[uint8_t(s[size_t(args[0].integer)])]) result = Value(known);
+    if constexpr (M == StringMethod::Substring) {
+        // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.
+        if (count == 2 && args[0].tag == ValueType::Int && args[1].tag == ValueType::Int && args[1].integer == 1) {
+            std::string_view s = textOf(text);
+            if (uint64_t(args[0].integer) < s.size() && s.size() > 1)
+                if (StringObject* known = interp.byteStrings[uint8_t(s[size_t(args[0].integer)])]) result = Value(known);
+        }
+        if (result.tag == ValueType::Null) result = interp.applyTextMethod<M>(text, ValueSpan(args, count));
+    } else {
+        result = interp.applyTextMethod<M>(text, ValueSpan(args, count));
     }
-    if (result.tag == ValueType::Null) result = applyStringMethod(method, text, ValueSpan(args, count));
+    if constexpr (Chained) interp.tempRoots.pop_back();
     if (!fitsAsIs(result, node.resultCheck)) [[unlikely]]
-        result = admit(result, node.resultCheck, node.location, "channel element");
+        result = interp.admit(result, node.resultCheck, node.location, "channel element");
     return result;
+}
+
+// A chained call whose inner call gave no string: the member call on the value it gave, as the
+// full path makes it, without evaluating the inner call again.
+[[gnu::noinline]] Value Interpreter::textCallOtherwise(CallExpr& node, Value receiver) {
+    auto& member = static_cast<MemberExpr&>(*node.callee);
+    tempRoots.push_back(receiver);
+    Value callee = memberOf(receiver, member);
+    tempRoots.pop_back();
+    callValue(node, callee);
+    endCallSite(node);
+    if (!fitsAsIs(lastValue, node.resultCheck)) [[unlikely]]
+        lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");
+    return lastValue;
 }
 
 } // namespace vesk

@@ -271,7 +271,18 @@ class Program:
 
     def string_expr(self, depth=0):
         r = self.rng
-        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num", "piece", "type", "case"] if depth < 2 else []))
+        kind = r.choice(["lit", "var", "var"] + (["concat", "interp", "num", "piece", "type", "case", "chain"] if depth < 2 else []))
+        if kind == "chain":
+            # A method called on the string another method made, on a name or on an element of
+            # `mixed` that holds no string at some indices (both calls then take the full path).
+            names = self.visible("string")
+            receiver = r.choice(names + [f"mixed[{r.choice(['1', '4', '6', '0', '2'])}]"] if names else ["mixed[4]", "mixed[0]"])
+            inner = r.choice(["trim()", "toUpper()", 'replace("a", "xy")', "substring(1)", f"substring(0, {r.choice(['1', '3'])})"])
+            outer = r.choice(["toLower()", "trim()", 'replace("y", "")', "substring(1, 2)"])
+            if r.random() < 0.3:
+                test = r.choice(['contains("x")', "length()", 'startsWith("A")', 'endsWith("y")'])
+                return f'"<{{{receiver}.{inner}.{test}}}>"'
+            return f"{receiver}.{inner}.{outer}"
         if kind == "var":
             names = self.visible("string")
             if names:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace vesk;
 
@@ -119,4 +120,40 @@ TEST(StringMethods, TrimTakesOnlyTheFourBlanksFromTheEnds) {
         {"\x08\x0e", "\x08\x0e"},
     };
     for (const Case& c : cases) EXPECT_EQ(std::string(StringMethods::trim(c.text)), c.trimmed) << c.text;
+}
+
+// The byte search that split and replace scan with: at every length around the sixteen-byte
+// blocks, from every start, with every limit, for a plain byte and one with its high bit set
+// (next to its low-bit twin), it finds exactly the hits a byte loop finds, in order, and says
+// "more" only when there are more than the limit.
+TEST(StringMethods, ByteSearchFindsEveryHitFromTheStartUpToTheLimit) {
+    uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return unsigned(seed >> 33);
+    };
+    for (char byte : {',', char(0xAC)}) {
+        for (size_t length = 0; length <= 49; ++length) {
+            std::string text(length, 'x');
+            for (char& c : text) {
+                unsigned pick = next() % 4;
+                c = pick == 0 ? byte : pick == 1 ? char(byte ^ 0x80) : 'x';
+            }
+            for (size_t from = 0; from <= length + 1; ++from) {
+                std::vector<size_t> expected;
+                for (size_t i = from; i < length; ++i)
+                    if (text[i] == byte) expected.push_back(i);
+                for (size_t limit : {size_t(0), size_t(1), size_t(3), size_t(64)}) {
+                    size_t found[64];
+                    size_t hits = StringMethods::findByteAll(text, byte, from, found, limit);
+                    if (expected.size() > limit) {
+                        ASSERT_EQ(hits, limit + 1) << "length " << length << " from " << from;
+                        continue;
+                    }
+                    ASSERT_EQ(hits, expected.size()) << "length " << length << " from " << from;
+                    for (size_t i = 0; i < hits; ++i) ASSERT_EQ(found[i], expected[i]) << "length " << length;
+                }
+            }
+        }
+    }
 }
