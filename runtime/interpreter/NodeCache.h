@@ -410,6 +410,11 @@ struct MemberCache : RuntimeNodeCache {
     // At a string method call read in place (TextMethodShortcut): the function made for the
     // method and for how the receiver is found, chosen once for the site.
     Value (*textCall)(Interpreter&, class CallExpr&) = nullptr;
+    // Its arguments that are constants or plain literals (bit i of `fixedArguments` for
+    // argument i), as they were read in run `fixedRun`: taken from here with no evaluation.
+    Value fixedValues[2];
+    uint8_t fixedArguments = 0;
+    uint64_t fixedRun = 0;
 };
 
 struct CallCache : RuntimeNodeCache {

@@ -67,6 +67,20 @@ void Interpreter::considerTextMethod(CallExpr& node, const MemberExpr& member) {
     if (!chained && !receiverInPlace(*member.object)) return;
     for (const auto& argument : node.arguments)
         if (!argumentInPlace(argument.get())) return;
+    cache.fixedArguments = 0;
+    for (size_t i = 0; i < node.arguments.size(); ++i) {
+        const Expression& argument = *node.arguments[i];
+        if (argument.runtimeShortcut == ConstantShortcut) {
+            cache.fixedValues[i] = static_cast<const ConstantCache&>(*argument.runtimeCache).value;
+        } else if (argument.runtimeShortcut == PlainStringShortcut &&
+                   static_cast<const LiteralCache&>(*argument.runtimeCache).run == runId) {
+            cache.fixedValues[i] = static_cast<const LiteralCache&>(*argument.runtimeCache).made;
+        } else {
+            continue;
+        }
+        cache.fixedArguments |= uint8_t(1u << i);
+    }
+    cache.fixedRun = runId;
     cache.textCall = chained ? textCallFor<true>(cache.stringMethod) : textCallFor<false>(cache.stringMethod);
     node.runtimeShortcut = TextMethodShortcut;
 }
@@ -115,7 +129,10 @@ template <StringMethod M, bool Chained> Value Interpreter::textCallAt(Interprete
     // made here frees none of them.
     Value args[2];
     size_t count = node.arguments.size();
-    for (size_t i = 0; i < count; ++i) args[i] = interp.evaluate(node.arguments[i]);
+    const auto& cache = static_cast<const MemberCache&>(*member.runtimeCache);
+    unsigned fixed = cache.fixedRun == interp.runId ? cache.fixedArguments : 0;
+    for (size_t i = 0; i < count; ++i)
+        args[i] = fixed & (1u << i) ? cache.fixedValues[i] : interp.evaluate(node.arguments[i]);
     Value result;
     if constexpr (M == StringMethod::Substring) {
         // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.
