@@ -308,11 +308,13 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
 }
 
 // The instance's fields copied into the first slots of `scope` when they are the ones
-// `cache`'s layout names, in order, with `this` after them and their values kept in `before`;
-// false when a name differs (the slots written on the way are the caller's to drop).
-// `heapFields` tells whether any value is a string or object.
+// `cache`'s layout names, in order, with `this` after them and (`snapshot`) their values kept in
+// `before`; false when a name differs (the slots written on the way are the caller's to drop).
+// `heapFields` tells whether any value kept is a string or object. A body that keeps its field
+// variables as they are needs no snapshot: nothing is compared at its end.
 [[gnu::always_inline]] inline bool layFields(ClassInstanceObject& instance, const MethodCache& cache,
-                                             Environment& scope, Value* before, bool& heapFields) {
+                                             Environment& scope, Value* before, bool& heapFields,
+                                             bool snapshot = true) {
     const Name* expected = cache.layoutFields.data();
     Environment::Slot* slot = scope.slots;
     bool heap = false;
@@ -321,8 +323,10 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
             return false;
         slot->name = field.first;
         slot->value = field.second;
-        *before++ = field.second;
-        heap |= field.second.isHeap();
+        if (snapshot) {
+            *before++ = field.second;
+            heap |= field.second.isHeap();
+        }
         ++slot;
     }
     slot->name = cache.self;
@@ -723,7 +727,7 @@ template <bool SIBLING>
     } snapshot;
     Value* before = snapshot.values;
     bool heapFields;
-    if (!layFields(*instance, cache, *scope, before, heapFields)) [[unlikely]]
+    if (!layFields(*instance, cache, *scope, before, heapFields, !cache.layoutKeepsFields)) [[unlikely]]
         return callUnlaidMethod(node, instance, declaration, scope, mark, fieldCount);
     if (const std::vector<ValueCheck>* checks = cache.parameterChecks.get();
         checks && node.argumentsProvenFor != declaration.body.get()) {
