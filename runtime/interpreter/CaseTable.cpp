@@ -5,6 +5,7 @@
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/objects/StringObject.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -68,6 +69,7 @@ bool CaseTable::build(const SwitchStmt& node) {
         if (c.value && !addConstant(c.value.get(), uint32_t(i))) return false;
     }
     indexBytes();
+    indexInts();
     return true;
 }
 
@@ -92,6 +94,7 @@ bool CaseTable::build(const MatchStmt& node) {
         }
     }
     indexBytes();
+    indexInts();
     return true;
 }
 
@@ -108,7 +111,58 @@ void CaseTable::indexBytes() {
     }
 }
 
+void CaseTable::indexInts() {
+    byInt.clear();
+    intElsewhere = ELSEWHERE_UNKNOWN;
+    bool any = false;
+    int64_t low = 0, high = 0;
+    auto include = [&](const Value& v) {
+        if (!v.isInt()) return;
+        low = any ? std::min(low, v.integer) : v.integer;
+        high = any ? std::max(high, v.integer) : v.integer;
+        any = true;
+    };
+    for (const Entry& entry : entries) {
+        if (entry.kind == Kind::Scalar) include(entry.low);
+        if (entry.kind == Kind::Range && entry.low.isInt() && entry.high.isInt() && entry.low.integer <= entry.high.integer) {
+            include(entry.low);
+            include(entry.high);
+        }
+    }
+    // The span counted without overflow: high - low can pass INT64_MAX.
+    if (!any || uint64_t(high) - uint64_t(low) >= MAX_INT_SPAN) return;
+    intElsewhere = NO_CASE;
+    for (const Entry& entry : entries) {
+        bool intsOnly = entry.kind == Kind::Text || (entry.kind == Kind::Scalar && !entry.low.isNumber()) ||
+                        (entry.kind == Kind::Scalar && entry.low.isInt()) ||
+                        (entry.kind == Kind::Range && entry.low.isInt() && entry.high.isInt());
+        if (entry.kind == Kind::Wildcard) {
+            intElsewhere = entry.caseIndex;
+            break;
+        }
+        if (!intsOnly) {
+            intElsewhere = ELSEWHERE_UNKNOWN;
+            break;
+        }
+    }
+    intsFrom = low;
+    byInt.resize(size_t(uint64_t(high) - uint64_t(low)) + 1);
+    for (size_t i = 0; i < byInt.size(); ++i) {
+        size_t found = selectInOrder(Value::fromInt(int64_t(uint64_t(low) + i)));
+        byInt[i] = found == NONE ? NO_CASE : uint32_t(found);
+    }
+}
+
 size_t CaseTable::select(const Value& subject) const {
+    if (subject.tag == ValueType::Int && !byInt.empty()) {
+        uint64_t offset = uint64_t(subject.integer) - uint64_t(intsFrom);
+        uint32_t found = offset < byInt.size() ? byInt[offset] : intElsewhere;
+        if (found != ELSEWHERE_UNKNOWN) return found == NO_CASE ? NONE : found;
+    }
+    return selectInOrder(subject);
+}
+
+size_t CaseTable::selectInOrder(const Value& subject) const {
     if (subject.tag == ValueType::String) {
         std::string_view text = textOf(subject);
         if (text.size() == 1 && !byByte.empty()) {

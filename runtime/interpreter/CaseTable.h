@@ -39,12 +39,24 @@ private:
     };
     bool addConstant(const Expression* expression, uint32_t caseIndex);
     size_t selectText(std::string_view text) const;
+    size_t selectInOrder(const Value& subject) const;
     void indexBytes();
+    void indexInts();
     std::vector<Entry> entries;
     // The case each one-byte subject selects, by its byte (NO_CASE for none): made when some
     // case is a one-byte text, as a scanner's cases are; empty otherwise.
     static constexpr uint32_t NO_CASE = UINT32_MAX;
     std::vector<uint32_t> byByte;
+    // The case each int subject from intsFrom on selects (NO_CASE for none), when the int cases
+    // and ranges span few enough values: a dispatch loop's opcodes, a score's brackets. Other
+    // subjects are compared in case order.
+    static constexpr uint64_t MAX_INT_SPAN = 1024;
+    int64_t intsFrom = 0;
+    std::vector<uint32_t> byInt;
+    // The case an int outside that span selects, when no case is a float or a range with a float
+    // bound (so only a wildcard can take it); NO_CASE for none, ELSEWHERE_UNKNOWN when some can.
+    static constexpr uint32_t ELSEWHERE_UNKNOWN = UINT32_MAX - 1;
+    uint32_t intElsewhere = ELSEWHERE_UNKNOWN;
 };
 
 } // namespace vesk

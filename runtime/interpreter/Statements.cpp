@@ -541,20 +541,20 @@ void runConstantSwitch(Interpreter& interpreter, SwitchStmt& node, size_t first)
 
 void Interpreter::visit(SwitchStmt& node) {
     Value subject = evaluate(node.discriminant);
-    size_t mark = tempRoots.size();
-    tempRoots.push_back(subject);
     if (fastPaths && controlSignal == ControlSignal::None) [[likely]] {
         auto& cache = nodeCache<SwitchCache>(node, [&] {
             auto made = std::make_unique<SwitchCache>();
             made->constant = made->cases.build(node);
             return made;
         });
+        // Constant cases evaluate nothing, so the subject is not held past the choice.
         if (cache.constant) {
             runConstantSwitch(*this, node, cache.cases.select(subject));
-            truncateRoots(mark);
             return;
         }
     }
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(subject);
     bool matched = false;
     const SwitchCase* fallback = nullptr;
     bool stopped = false;
@@ -590,8 +590,6 @@ bool inRange(const Value& s, const Value& lo, const Value& hi) {
 
 void Interpreter::visit(MatchStmt& node) {
     Value subject = evaluate(node.subject);
-    size_t mark = tempRoots.size();
-    tempRoots.push_back(subject);
     auto& scopes = nodeCache<ArmScopesCache>(node, [&] {
         auto made = std::make_unique<ArmScopesCache>();
         for (const MatchCase& arm : node.cases) made->opensScope.push_back(!fastPathsEnabled() || armOpensScope(arm));
@@ -604,9 +602,10 @@ void Interpreter::visit(MatchStmt& node) {
             if (scopes.opensScope[selected]) runInOwnScope(node.cases[selected].body);
             else runStatements(node.cases[selected].body);
         }
-        truncateRoots(mark);
         return;
     }
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(subject);
     for (const MatchCase& c : node.cases) {
         bool selected = c.isWildcard;
         for (size_t i = 0; !selected && i < c.patterns.size(); ++i) {
