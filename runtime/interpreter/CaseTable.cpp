@@ -118,8 +118,9 @@ void CaseTable::indexInts() {
     int64_t low = 0, high = 0;
     auto include = [&](const Value& v) {
         if (!v.isInt()) return;
-        low = any ? std::min(low, v.integer) : v.integer;
-        high = any ? std::max(high, v.integer) : v.integer;
+        int64_t n = v.integer;
+        low = any ? std::min(low, n) : n;
+        high = any ? std::max(high, n) : n;
         any = true;
     };
     for (const Entry& entry : entries) {

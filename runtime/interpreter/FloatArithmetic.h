@@ -1,7 +1,12 @@
 #pragma once
 
+#include "frontend/TokenType.h"
 #include "frontend/ast/ResolvedOp.h"
+#include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/values/Value.h"
+
+#include <cmath>
+#include <optional>
 
 namespace vesk {
 
@@ -29,6 +34,20 @@ inline Value floatOperation(ResolvedOp op, double a, double b) {
     case ResolvedOp::FloatLe: return Value::fromBool(a <= b);
     case ResolvedOp::FloatGt: return Value::fromBool(a > b);
     default: return Value::fromBool(a >= b);
+    }
+}
+
+// The generic path's result for two numbers of which one at least is a float: its arithmetic
+// (none fails: a float divided by zero is an infinity or nan) and comparisons, the int taken as
+// a double; nothing for any other operator.
+inline std::optional<Value> mixedNumberGeneric(TokenType op, double a, double b) {
+    switch (op) {
+    case TokenType::Plus: return Value::fromFloat(a + b);
+    case TokenType::Minus: return Value::fromFloat(a - b);
+    case TokenType::Star: return Value::fromFloat(a * b);
+    case TokenType::Slash: return Value::fromFloat(a / b);
+    case TokenType::Percent: return Value::fromFloat(std::fmod(a, b));
+    default: return numberComparison(op, a, b);
     }
 }
 

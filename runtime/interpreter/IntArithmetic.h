@@ -37,6 +37,19 @@ inline Value totalIntOperation(ResolvedOp op, int64_t a, int64_t b) {
     }
 }
 
+// The comparisons of two numbers of one kind by their operator; nothing for another operator.
+template <typename Number> std::optional<Value> numberComparison(TokenType op, Number a, Number b) {
+    switch (op) {
+    case TokenType::Less: return Value::fromBool(a < b);
+    case TokenType::LessEqual: return Value::fromBool(a <= b);
+    case TokenType::Greater: return Value::fromBool(a > b);
+    case TokenType::GreaterEqual: return Value::fromBool(a >= b);
+    case TokenType::EqualEqual: return Value::fromBool(a == b);
+    case TokenType::NotEqual: return Value::fromBool(a != b);
+    default: return std::nullopt;
+    }
+}
+
 // The generic path's result for two ints where it cannot fail: its arithmetic and comparisons,
 // division and modulo by anything but zero; nothing for any other case.
 inline std::optional<Value> totalIntGeneric(TokenType op, int64_t a, int64_t b) {
@@ -46,13 +59,7 @@ inline std::optional<Value> totalIntGeneric(TokenType op, int64_t a, int64_t b) 
     case TokenType::Star: return Value::fromInt(wrapMul(a, b));
     case TokenType::Slash: return b == 0 ? std::nullopt : std::optional<Value>(Value::fromInt(wrapDiv(a, b)));
     case TokenType::Percent: return b == 0 ? std::nullopt : std::optional<Value>(Value::fromInt(wrapMod(a, b)));
-    case TokenType::Less: return Value::fromBool(a < b);
-    case TokenType::LessEqual: return Value::fromBool(a <= b);
-    case TokenType::Greater: return Value::fromBool(a > b);
-    case TokenType::GreaterEqual: return Value::fromBool(a >= b);
-    case TokenType::EqualEqual: return Value::fromBool(a == b);
-    case TokenType::NotEqual: return Value::fromBool(a != b);
-    default: return std::nullopt;
+    default: return numberComparison(op, a, b);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/interpreter/EvaluationState.h"
 #include "runtime/interpreter/FastPaths.h"
 #include "runtime/interpreter/HotInline.h"
+#include "runtime/interpreter/FloatArithmetic.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopePool.h"
@@ -598,6 +599,8 @@ private:
     [[gnu::always_inline]] Value genericOperation(const BinaryExpr& node, Value left, Value right) {
         if (left.tag == ValueType::Int && right.tag == ValueType::Int && fastPaths) [[likely]]
             if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) return *result;
+        if ((left.tag == ValueType::Float || right.tag == ValueType::Float) && left.isNumber() && right.isNumber() && fastPaths)
+            if (std::optional<Value> result = mixedNumberGeneric(node.op, numberOf(left), numberOf(right))) return *result;
         if ((node.op == TokenType::AndAnd || node.op == TokenType::OrOr) && fastPaths)
             return Value::fromBool(node.op == TokenType::AndAnd ? left.isTruthy() && right.isTruthy()
                                                                 : left.isTruthy() || right.isTruthy());
