@@ -509,7 +509,8 @@ private:
     [[noreturn]] static void rethrowAt(const SourceLocation& location);
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The value a body with a ReturnPlan returns: its steps in order, the first guard that
-    // holds picking its return; a `let` that threw or halted the run ends it with null.
+    // holds picking its return; a statement that threw or halted the run ends it with null, and
+    // so does a body that ends without a return.
     VESK_HOT_INLINE Value runReturnPlan(const ReturnPlan& plan) {
         for (const ReturnPlan::Step& step : plan.steps) {
             if (step.condition) {
@@ -517,15 +518,23 @@ private:
                     return returnedBy(static_cast<ReturnStmt&>(*step.statement));
                 continue;
             }
-            // A `let`, run as runStatements runs it.
-            auto& let = static_cast<VarDeclStmt&>(*step.statement);
-            if (let.runtimeShortcut == LetStoreShortcut) bindCompiled(let);
-            else if (let.runtimeShortcut == LetShortcut) declare(let);
-            else visit(let);
+            // A `let` or a name store, run here as the statement loop runs it; any other run of
+            // statements by the loop's own dispatch, out of line.
+            if (Statement* statement = step.statement) {
+                if (statement->runtimeShortcut == LetStoreShortcut) bindCompiled(static_cast<VarDeclStmt&>(*statement));
+                else if (statement->runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(*statement));
+                else if (statement->runtimeShortcut == NameStoreShortcut) storeCompiled(static_cast<AssignStmt&>(*statement));
+                else runPlannedStatement(*statement);
+            } else {
+                runBranch(step.run);
+            }
             if (controlSignal != ControlSignal::None) [[unlikely]] return Value();
         }
-        return returnedBy(*plan.last);
+        return plan.last ? returnedBy(*plan.last) : Value();
     }
+    // A plan's `let` or store whose shortcut changed since, by the statement loop's dispatch;
+    // out of line, so that a call's frame does not grow by a copy of that dispatch.
+    void runPlannedStatement(Statement& statement);
     VESK_HOT_INLINE Value returnedBy(ReturnStmt& node) {
         Value value = evaluateOperand(node.value);
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);

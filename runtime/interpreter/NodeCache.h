@@ -264,31 +264,34 @@ struct GuardCache : RuntimeNodeCache {
     ReturnStmt& onTrue;
 };
 
-// A function body made only of guards `if (a < b) { return e }`, `let`s with an initializer
-// and a last `return e` (a last if/else chain whose arms only return gives guards and a last
-// return too): a call runs these steps in order and returns the value directly, with no
-// statement dispatched and no return signal raised and cleared. Made once every guard's
-// condition is a compiled tree or a call (its leaf); a `let` runs as the statement loop runs it.
-struct ReturnPlan : RuntimeNodeCache {
-    struct Step {
-        const IntTreeCache* condition; // a guard's; null for a `let`
-        Statement* statement;          // the guard's return, or the `let`
-    };
-    std::vector<Step> steps;
-    ReturnStmt* last = nullptr;
-    uint16_t calls = 0; // calls that ended with some guard not compiled yet
-};
-
-struct BlockCache : RuntimeNodeCache {
-    bool needsScope = true; // the block defines names of its own
-};
-
 // Statements run in the scope they stand in: a block's statements when the block defines
 // nothing, else the one statement itself (which opens its own scope if it needs one). Empty for
 // a missing branch.
 struct StatementRange {
     const std::shared_ptr<Statement>* begin = nullptr;
     const std::shared_ptr<Statement>* end = nullptr;
+};
+
+// A function body made only of guards `if (a < b) { return e }`, `let`s, assignments and
+// expression statements, and a last `return e` (a last if/else chain whose arms only return gives
+// guards and a last return too; a body whose last statement is none of these ends with null): a
+// call runs these steps in order and returns the value directly, with no return signal raised
+// and cleared. Made once every guard's condition is a compiled tree or a call (its leaf); the
+// other statements run as the statement loop runs them, and none of them can raise a return,
+// break or continue.
+struct ReturnPlan : RuntimeNodeCache {
+    struct Step {
+        const IntTreeCache* condition = nullptr; // a guard's; null for any other step
+        Statement* statement = nullptr;          // the guard's return, or a `let` or name store
+        StatementRange run;                      // else: statements run by the statement loop's dispatch
+    };
+    std::vector<Step> steps;
+    ReturnStmt* last = nullptr; // none when the body ends without a return
+    uint16_t calls = 0; // calls that ended with some guard not compiled yet
+};
+
+struct BlockCache : RuntimeNodeCache {
+    bool needsScope = true; // the block defines names of its own
 };
 
 // An `if` / `else if` / `else` chain, seen once: each arm's condition and branch in order, and

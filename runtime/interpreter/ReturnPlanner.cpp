@@ -37,36 +37,77 @@ Shape addGuard(IfStmt& guard, ReturnPlan& plan) {
     if (!onTrue) return Shape::Never;
     Expression& condition = *guard.condition;
     if (const IntTreeCache* call = IntTreeCompiler::callLeaf(condition)) {
-        plan.steps.push_back({call, onTrue});
+        plan.steps.push_back({call, onTrue, {}});
         return Shape::Plan;
     }
     if (condition.runtimeShortcut != IntOperandsShortcut) {
         // Compiled on its first test, unless it is no integer comparison at all.
         return condition.runtimeCache ? Shape::Never : Shape::NotYet;
     }
-    plan.steps.push_back({static_cast<const IntTreeCache*>(condition.runtimeCache.get()), onTrue});
+    plan.steps.push_back({static_cast<const IntTreeCache*>(condition.runtimeCache.get()), onTrue, {}});
     return Shape::Plan;
 }
 
-// A `let` with an initializer: the plan runs it as the statement loop does, by its shortcut.
-Shape addLet(VarDeclStmt& let, ReturnPlan& plan) {
-    if (!let.initializer) return Shape::Never;
-    plan.steps.push_back({nullptr, &let});
-    return Shape::Plan;
+// A `let`, an assignment or an expression statement: none of them raises a return, break or
+// continue (a call among them ends its own), so the plan runs it as the statement loop does and
+// stops only on an exception or a halt.
+bool plainStatement(const Statement* statement) {
+    if (!statement) return false;
+    switch (statement->nodeKind) {
+    case NodeKind::VarDeclStmt:
+    case NodeKind::AssignStmt:
+    case NodeKind::ExprStmt: return true;
+    default: return false;
+    }
+}
+
+// A `let` or `name = v` that the plan runs by its shortcut with no call out of line.
+bool runsInPlan(const Statement& statement) {
+    switch (statement.runtimeShortcut) {
+    case LetStoreShortcut:
+    case LetShortcut: return statement.nodeKind == NodeKind::VarDeclStmt;
+    case NameStoreShortcut: return statement.nodeKind == NodeKind::AssignStmt;
+    default: return false;
+    }
+}
+
+// The plain statements from `at` on, as steps: each `let` or name store one of its own, the
+// others in runs. Gives the index after them.
+size_t addStatements(const StmtList& statements, size_t at, ReturnPlan& plan) {
+    while (at < statements.size() && plainStatement(statements[at].get())) {
+        Statement& statement = *statements[at];
+        if (runsInPlan(statement)) {
+            plan.steps.push_back({nullptr, &statement, {}});
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < statements.size() && plainStatement(statements[end].get()) && !runsInPlan(*statements[end])) ++end;
+        plan.steps.push_back({nullptr, nullptr, {&statements[at], &statements[end]}});
+        at = end;
+    }
+    return at;
 }
 
 Shape shapeOf(BlockStmt& body, ReturnPlan& plan) {
     const StmtList& statements = body.statements;
     if (statements.empty()) return Shape::Never;
-    for (size_t i = 0; i + 1 < statements.size(); ++i) {
-        Statement* statement = statements[i].get();
-        if (auto* let = nodeAs<VarDeclStmt>(statement)) {
-            if (Shape shape = addLet(*let, plan); shape != Shape::Plan) return shape;
-            continue;
-        }
-        auto* guard = nodeAs<IfStmt>(statement);
+    size_t i = 0;
+    while (true) {
+        i = addStatements(statements, i, plan);
+        if (i + 1 >= statements.size()) break;
+        auto* guard = nodeAs<IfStmt>(statements[i].get());
         if (!guard || guard->elseBranch) return Shape::Never;
         if (Shape shape = addGuard(*guard, plan); shape != Shape::Plan) return shape;
+        ++i;
+    }
+    // A body that ends without a return (a setter) runs off its end with null. It gains only
+    // when every step runs in the plan: runs of other statements cost more as steps than in the
+    // statement loop, with no return signal saved.
+    if (i == statements.size()) {
+        for (const ReturnPlan::Step& step : plan.steps)
+            if (!step.condition && !step.statement) return Shape::Never;
+        return Shape::Plan;
     }
     Statement* last = statements.back().get();
     // A last `if (c) { return a } else if (d) { return b } else { return e }`: its conditions
@@ -97,7 +138,7 @@ void checkSignalAfterCalls(ReturnPlan& plan) {
         const ReturnPlan::Step& step = plan.steps[i];
         steps.push_back(step);
         if (step.condition && step.condition->callsOut && i + 1 < plan.steps.size())
-            steps.push_back({&SIGNAL_PENDING, step.statement});
+            steps.push_back({&SIGNAL_PENDING, step.statement, {}});
     }
     plan.steps = std::move(steps);
 }
@@ -114,6 +155,7 @@ void considerReturnPlan(BlockStmt& body) {
     ++plan.calls;
     if ((plan.calls & (plan.calls - 1)) != 0) return; // looked at on powers of two only
     plan.steps.clear();
+    plan.last = nullptr;
     switch (shapeOf(body, plan)) {
     case Shape::Plan:
         checkSignalAfterCalls(plan);

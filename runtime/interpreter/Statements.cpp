@@ -171,6 +171,8 @@ void Interpreter::runBranch(const StatementRange& branch) {
     }
 }
 
+void Interpreter::runPlannedStatement(Statement& statement) { runOne(statement); }
+
 void Interpreter::visit(IfStmt& node) {
     if (node.runtimeShortcut == BranchPlanShortcut) [[likely]] {
         runBranch(chosenBranch(*static_cast<const BranchPlan*>(node.runtimeCache.get())));

@@ -13,7 +13,7 @@ change, on elements and on fields,
 closures over counters, classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
-and again, if / else if / else chains nested in loops and branches with returns inside them, functions of only guards and lets before their return, a call site whose callee
+and again, if / else if / else chains nested in loops and branches with returns inside them, functions of only guards, lets and plain statements (stores, appends, prints) before their return, a call site whose callee
 global is given other functions while a loop calls it, lambdas of several declarations kept in an array and called through parameters and names (as operands of comparisons joined by `&&`, beside plain calls, with arguments that are calls), exceptions (also thrown out of methods whose scope a closure captured, and thrown two
 calls down into loops that catch them, instances of a script class among them), async calls with arguments, and tuples and class
 instances passed through `any` to typed places, switches and matches over constants of every
@@ -1172,13 +1172,20 @@ class Program:
         self.budget = 12
         self.returns = returns
         if r.random() < 0.3:
-            # Only guards and lets before the last return: a body the evaluator runs as one plan.
+            # Only guards, lets, stores, appends and prints before the last return: a body the
+            # evaluator runs as one plan.
             if "int" in params and r.random() < 0.5:
                 # A first guard on an int parameter that holds on the early calls of a rising
                 # sweep (see build): the guards below it are first tested many calls later.
                 self.emit(f"if ({names[params.index('int')]} < {r.randint(-5, 40)}) {{ return {self.expr_of(returns, 1)} }}")
             for _ in range(r.randint(1, 4)):
-                if r.random() < 0.5:
+                roll = r.random()
+                if roll < 0.3:
+                    # A plain statement (a store to a parameter or a global, an element store, an
+                    # append, a print), some of them calls that may throw: run in order, and an
+                    # exception stops the body there.
+                    r.choice([self.st_assign, self.st_assign, self.st_element, self.st_append, self.st_print])(1)
+                elif roll < 0.65:
                     local = self.fresh("l")
                     type_ = r.choice(["int", "int", "float", "string"])
                     self.emit(f"let {local}: {type_} = {self.expr_of(type_, 1)}")
