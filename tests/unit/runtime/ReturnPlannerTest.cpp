@@ -31,10 +31,11 @@ uint8_t planOf(const std::string& body, const std::string& calls) {
 
 } // namespace
 
-// A body of guards with compiled integer conditions, lets with an initializer and a last
-// return gets a plan once calls have compiled every guard's condition; anything else in the
-// body rules a plan out for good, and a guard that no call reaches leaves the body without one
-// after some thousands of calls.
+// A body of guards with compiled integer conditions, lets, stores, expression statements and a
+// last return gets a plan once calls have compiled every guard's condition; anything else in
+// the body (a loop, an if with an else, a guard whose branch holds more than its return) rules
+// a plan out for good, and a guard that no call reaches leaves the body without one after some
+// thousands of calls.
 TEST(ReturnPlanner, PlansBodiesOfGuardsAndALastReturn) {
     struct Case {
         const char* body;
@@ -64,9 +65,10 @@ TEST(ReturnPlanner, PlansBodiesOfGuardsAndALastReturn) {
         // A let after a guard that returns on every call so far: the plan runs it as the
         // statements would, whenever a call first reaches it.
         {"if (n > 0) { return 0 }\nlet m: int = n\nreturn m", "f(1)", ReturnPlanShortcut},
-        {"let m: int\nreturn n", "f(1)", NoReturnPlanShortcut},
-        {"let m: int = n\nm = m + 1\nreturn m", "f(1)", NoReturnPlanShortcut},
-        {"if (n < 0) { return 0 }\nprintln(n)\nreturn n", "f(1)", NoReturnPlanShortcut},
+        // Stores and expression statements are steps of the plan too.
+        {"let m: int = n\nm = m + 1\nreturn m", "f(1)", ReturnPlanShortcut},
+        {"if (n < 0) { return 0 }\nprintln(n)\nreturn n", "f(1)", ReturnPlanShortcut},
+        {"let m: int\nreturn n", "f(1)", ReturnPlanShortcut},
         {"while (n > 0) { n = n - 1 }\nreturn n", "f(1)", NoReturnPlanShortcut},
     };
     for (const Case& c : cases) EXPECT_EQ(planOf(c.body, c.calls), c.plan) << c.body << " / " << c.calls;
