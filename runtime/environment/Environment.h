@@ -110,14 +110,19 @@ public:
 
     // Back to a fresh scope: no bindings, not captured, no parent.
     void reset() {
-        // Only a scope whose slots are all taken can have bound names in the map.
-        if (count == SLOT_COUNT && !overflow.empty()) overflow.clear();
+        dropBindings();
         parent = nullptr;
-        count = 0;
-        nameBits = 0;
         captured = false;
         methodScope = false;
         lazy = nullptr;
+    }
+
+    // No bindings, the rest as it is.
+    void dropBindings() {
+        // Only a scope whose slots are all taken can have bound names in the map.
+        if (count == SLOT_COUNT && !overflow.empty()) overflow.clear();
+        count = 0;
+        nameBits = 0;
     }
 
     struct Slot {

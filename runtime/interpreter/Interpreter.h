@@ -334,6 +334,7 @@ public:
 
 private:
     friend class MethodInvocation;
+    friend class LoopBodyScope;
     friend class IntTreeCompiler;
 
     std::vector<std::string> scriptArguments;
@@ -744,6 +745,15 @@ private:
     }
     // The same on a block's first run: its cache is made here.
     const StmtList* firstStatementsWithoutScope(const std::shared_ptr<Statement>& body);
+    // The statements of a body that is a block binding names of its own, when fast paths are on
+    // (a loop then runs them in one LoopBodyScope); null for any other body.
+    const StmtList* statementsInOwnScope(const std::shared_ptr<Statement>& body) {
+        Statement* block = body.get();
+        if (!fastPaths || !block || block->nodeKind != NodeKind::BlockStmt || !block->runtimeCache ||
+            !static_cast<BlockCache*>(block->runtimeCache.get())->needsScope)
+            return nullptr;
+        return &static_cast<BlockStmt*>(block)->statements;
+    }
     bool callInlineStringMethod(CallExpr& node, StringMethod method, Value receiver);
     bool callInlineArrayMethod(CallExpr& node, ArrayMethod method, Value receiver);
     MemberCache& memberCacheOf(MemberExpr& node);
@@ -920,6 +930,8 @@ private:
     void runForInitializer(ForStmt& node);
     // The ordinary `for` loop from its condition on, in the loop scope that is current.
     void runForFromCondition(ForStmt& node);
+    // The ordinary loop from its condition on, the body run by `runBody`.
+    template <typename RunBody> void runForIterations(ForStmt& node, RunBody runBody);
     // The storage of a variable along the current scope chain, or null.
     Value* resolve(VariableCache& variable);
     // The same where it is found without a search (at its address, or a global found before);

@@ -47,6 +47,8 @@ public:
         values.erase(values.begin() + ptrdiff_t(mark), values.end());
     }
     void clear() { truncate(0); }
+    // Puts `value` where entry `at` is: no push or cut, so views stay valid.
+    void replace(size_t at, Value value) { values[at] = value; }
 
     // The values from `from` on, read in place until the next push or cut.
     ValueSpan view(size_t from) const {

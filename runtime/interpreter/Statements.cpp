@@ -5,9 +5,12 @@
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
+#include "runtime/interpreter/LoopBodyScope.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "frontend/ast/ResolvedOp.h"
 #include "runtime/objects/ArrayObject.h"
+
+#include <optional>
 
 namespace vesk {
 
@@ -231,6 +234,16 @@ void Interpreter::visit(WhileStmt& node) {
         }
         return;
     }
+    // A body that binds names keeps one scope for all its iterations.
+    if (const StmtList* statements = statementsInOwnScope(node.body)) {
+        LoopBodyScope body(*this);
+        while (test(node.condition)) {
+            body.run(*statements);
+            if (loopEnds()) break;
+        }
+        body.end();
+        return;
+    }
     while (test(node.condition)) {
         execute(node.body);
         if (loopEnds()) break;
@@ -238,6 +251,16 @@ void Interpreter::visit(WhileStmt& node) {
 }
 
 void Interpreter::visit(DoWhileStmt& node) {
+    if (fastPaths && !statementsWithoutScope(node.body))
+        if (const StmtList* statements = statementsInOwnScope(node.body)) {
+            LoopBodyScope body(*this);
+            do {
+                body.run(*statements);
+                if (loopEnds()) break;
+            } while (test(node.condition));
+            body.end();
+            return;
+        }
     do {
         execute(node.body);
         if (loopEnds()) break;
@@ -268,14 +291,27 @@ void Interpreter::runForInitializer(ForStmt& node) {
 }
 
 void Interpreter::runForFromCondition(ForStmt& node) {
-    const StmtList* statements = fastPaths ? statementsWithoutScope(node.body) : nullptr;
+    if (!fastPaths) return runForIterations(node, [&] { execute(node.body); });
+    // A body that defines no names runs its statements straight, with no block to visit; one
+    // that binds names keeps one scope for all its iterations.
+    if (const StmtList* statements = statementsWithoutScope(node.body))
+        return runForIterations(node, [&] { runEach(*statements); });
+    if (const StmtList* statements = statementsInOwnScope(node.body)) {
+        LoopBodyScope body(*this);
+        runForIterations(node, [&] { body.run(*statements); });
+        body.end();
+        return;
+    }
+    runForIterations(node, [&] { execute(node.body); });
+}
+
+template <typename RunBody> void Interpreter::runForIterations(ForStmt& node, RunBody runBody) {
     while (controlSignal == ControlSignal::None) {
         if (node.condition) {
             bool go = test(node.condition);
             if (!go || controlSignal != ControlSignal::None) break;
         }
-        if (statements) runEach(*statements);
-        else execute(node.body);
+        runBody();
         if (loopEnds()) break;
         // The increment by its shortcuts, as a statement of the body runs.
         Statement* increment = node.increment.get();
@@ -452,11 +488,16 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
     VariableCache* limitName = !cache.constantLimit && !cache.lengthLimit && limitExpression->runtimeShortcut == VariableShortcut
                                    ? static_cast<VariableCache*>(limitExpression->runtimeCache.get())
                                    : nullptr;
-    // A body that defines no names runs its statements straight, with no block to visit.
+    // A body that defines no names runs its statements straight, with no block to visit; one
+    // that binds names keeps one scope for all its iterations.
     const StmtList* statements = statementsWithoutScope(node.body);
+    const StmtList* scoped = statements ? nullptr : statementsInOwnScope(node.body);
+    std::optional<LoopBodyScope> body;
+    if (scoped) body.emplace(*this);
     while (true) {
         if (controlSignal != ControlSignal::None) break;
         if (statements) runEach(*statements);
+        else if (scoped) body->run(*scoped);
         else execute(node.body);
         if (loopEnds()) break;
         // The counter is looked up in its scope again after every iteration (the body may have
@@ -490,6 +531,7 @@ bool Interpreter::tryCountedLoop(ForStmt& node) {
         }
         if (past(counter->integer)) break;
     }
+    if (body) body->end();
     return true;
 }
 
@@ -503,11 +545,23 @@ void Interpreter::visit(ForeachStmt& node) {
     Environment* saved = currentEnv;
     currentEnv = acquireEnvironment(saved);
     Environment* loopScope = currentEnv;
-    // Stops as soon as the next index is past the array's current end.
-    for (size_t i = 0; i < array->elements.size(); ++i) {
-        loopScope->define(variable, array->elements[i]);
-        execute(node.body);
-        if (loopEnds()) break;
+    // Stops as soon as the next index is past the array's current end. A body that binds names
+    // keeps one scope for all its iterations.
+    const StmtList* scoped = fastPaths && !statementsWithoutScope(node.body) ? statementsInOwnScope(node.body) : nullptr;
+    if (scoped) {
+        LoopBodyScope body(*this);
+        for (size_t i = 0; i < array->elements.size(); ++i) {
+            loopScope->define(variable, array->elements[i]);
+            body.run(*scoped);
+            if (loopEnds()) break;
+        }
+        body.end();
+    } else {
+        for (size_t i = 0; i < array->elements.size(); ++i) {
+            loopScope->define(variable, array->elements[i]);
+            execute(node.body);
+            if (loopEnds()) break;
+        }
     }
     releaseEnvironment(currentEnv);
     currentEnv = saved;

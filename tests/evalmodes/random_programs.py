@@ -402,7 +402,7 @@ class Program:
         if depth < 3 and self.budget > 0:
             kinds += ["block", "if", "switch", "match", "try", "closure"]
             if self.loop_depth < 2:
-                kinds += ["for", "while", "dowhile"]
+                kinds += ["for", "while", "dowhile", "keptclosures"]
         if self.loop_depth:
             kinds += ["breakif"]
         if self.classes and depth < 2:
@@ -780,6 +780,51 @@ class Program:
         self.pop()
         self.indent -= 1
         self.emit(closing)
+
+    def st_keptclosures(self, depth):
+        """A loop whose body binds names and, on some iterations, keeps a closure over them; the
+        closures are called after the loop, each seeing the bindings of its own iteration, and
+        a name read before the body's own `let` of it means the outer one on every iteration."""
+        r = self.rng
+        kept = self.fresh("kept")
+        counter = self.fresh("q")
+        self.emit(f"let {kept}: any[] = []")
+        self.emit(f"let {counter}: int = 0")
+        self.declare(counter, "loopcounter")
+        shadowed = r.choice(self.visible("int") or [None])
+        kind = r.choice(["while", "for", "dowhile", "foreach"])
+        rounds = r.randint(1, 5)
+        if kind == "while":
+            self.emit(f"while ({counter} < {rounds}) {{")
+        elif kind == "for":
+            self.emit(f"for (let {counter}2: int = 0; {counter}2 < {rounds}; {counter}2++) {{")
+        elif kind == "dowhile":
+            self.emit("do {")
+        else:
+            self.emit(f"foreach {counter}3: [{', '.join(str(r.randint(0, 9)) for _ in range(rounds))}] {{")
+        self.indent += 1
+        self.push()
+        self.emit(f"{counter}++")
+        seen = self.fresh("seen")
+        if shadowed and not self.taken(shadowed):
+            self.emit(f"let {seen}: int = {shadowed} + {counter}")
+            self.emit(f"let {shadowed}: int = {self.int_expr(1)}")
+            self.declare(shadowed, "int")
+        else:
+            self.emit(f"let {seen}: int = {self.int_expr(1)} + {counter}")
+        self.declare(seen, "int")
+        self.emit(f"if ({self.bool_expr(1)}) {{")
+        self.emit(f"    {kept}.push(fn(): int {{ return {seen} * 10 + {counter} }})")
+        self.emit("}")
+        self.loop_depth += 1
+        self.body(depth, r.randint(0, 2))
+        self.loop_depth -= 1
+        self.pop()
+        self.indent -= 1
+        self.emit(f"}} while ({counter} < {rounds})" if kind == "dowhile" else "}")
+        each = self.fresh("each")
+        self.emit(f"foreach {each}: {kept} {{ print({each}(), \" \") }}")
+        self.emit('println("")')
 
     def st_breakif(self, depth):
         word = self.rng.choice(["break", "continue"]) if not self.switch_depth else "break"
