@@ -130,6 +130,11 @@ struct VariableCache : RuntimeNodeCache {
     // its file: one more than the number of those scopes (0: not known). When the top level
     // is the global scope, the global is read with no search.
     uint8_t topLevelDepth = 0;
+    // For a name of a method body that no scope out to the method's own binds and no sibling
+    // method takes: one more than the number of scopes out to the method's scope, whose parent
+    // is the global scope (0: not such a name). That scope may still bind it (a field the
+    // instance gained later): the global is read when its name bits show it cannot.
+    uint8_t methodDepth = 0;
     // For a name of a method body that only a sibling method of the class can bind: one more
     // than the number of scopes out to the method's own scope (0: not such a name).
     uint8_t siblingDepth = 0;

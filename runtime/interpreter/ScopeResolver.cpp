@@ -335,6 +335,7 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
     variable.addressed = false;
     variable.topLevelDepth = 0;
     variable.siblingDepth = 0;
+    variable.methodDepth = 0;
     unsigned depth = 0;
     const Scope* s = &scope;
     for (; s && (!s->opaque || s->method) && depth <= UINT8_MAX; s = s->parent, ++depth) {
@@ -344,7 +345,15 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
             if (s->method && depth < UINT8_MAX &&
                 std::find(s->methodNames->begin(), s->methodNames->end(), name) != s->methodNames->end())
                 variable.siblingDepth = uint8_t(depth + 1);
-            if (s->method) return;
+            if (s->method) {
+                // A method's scope runs beneath the global scope: a name no sibling method
+                // takes is a global, unless the scope binds it after all (checked on reading).
+                if (!variable.siblingDepth) {
+                    variable.methodDepth = uint8_t(depth + 1);
+                    variable.slot = VariableCache::NO_SLOT;
+                }
+                return;
+            }
             continue;
         }
         if (s->method) {
@@ -371,7 +380,8 @@ void ScopeResolver::address(const IdentifierExpr& identifier, const Scope& scope
 void copyAddress(const IdentifierExpr& identifier, VariableCache& variable) {
     if (auto* own = static_cast<const VariableCache*>(identifier.runtimeCache.get())) {
         variable.topLevelDepth = own->topLevelDepth;
-        if (own->topLevelDepth) variable.slot = own->slot;
+        variable.methodDepth = own->methodDepth;
+        if (own->topLevelDepth || own->methodDepth) variable.slot = own->slot;
         if (!own->addressed) return;
         variable.depth = own->depth;
         variable.slot = own->slot;

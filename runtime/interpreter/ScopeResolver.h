@@ -22,7 +22,8 @@ struct VariableCache;
 // which may run inside any scope; a scope where `use` runs a script file) stop addressing:
 // names beyond them are searched. A method's scope addresses the names it lays out (fields,
 // `this`, parameters) and the ones its body defines, and stops there for any other name (a
-// sibling method is bound on demand).
+// sibling method is bound on demand): one no sibling method takes is marked as a global read
+// past the method's scope, which the read checks by that scope's name bits.
 class ScopeResolver {
 public:
     // Addresses the names of every function, lambda and block in the program.
