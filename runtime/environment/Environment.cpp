@@ -19,9 +19,9 @@ Name Environment::unbound() {
     return name;
 }
 
-void Environment::placeAt(uint8_t slot, Name name, Value value) {
-    bool bound = mayBind(name.bits());
-    if (slot >= SLOT_COUNT && !bound) return defineNew(name, value); // no slot of its own, and certainly new here
+void Environment::placeAt(uint8_t slot, Name name, uint64_t bits, Value value) {
+    bool bound = mayBind(bits);
+    if (slot >= SLOT_COUNT && !bound) return defineNew(name, bits, value); // no slot of its own, and certainly new here
     if (slot >= SLOT_COUNT || (bound && findLocal(name))) return define(name, value);
     if (slot < count) {
         if (slots[slot].name != unbound()) return define(name, value);
@@ -32,7 +32,7 @@ void Environment::placeAt(uint8_t slot, Name name, Value value) {
         }
         ++count;
     }
-    nameBits |= name.bits();
+    nameBits |= bits;
     slots[slot].name = name;
     slots[slot].value = value;
 }

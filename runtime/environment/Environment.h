@@ -52,9 +52,11 @@ public:
     // Every slot taken: rebinding inline, else binding in the map.
     void defineBeyondSlots(Name name, Value value);
     // Binds a name that this scope does not bind yet (checked by the caller): no search.
-    void defineNew(Name name, Value value) {
+    void defineNew(Name name, Value value) { defineNew(name, name.bits(), value); }
+    // With the name's bits (Name::bits) known already.
+    void defineNew(Name name, uint64_t bits, Value value) {
         if (count >= SLOT_COUNT) return define(name, value);
-        nameBits |= name.bits();
+        nameBits |= bits;
         slots[count].name = name;
         slots[count].value = value;
         ++count;
@@ -64,15 +66,17 @@ public:
     // declarations run in another order than their text. Slots skipped on the way hold the
     // name `unbound()`, which no lookup asks for; a slot taken by another name, or a name already bound
     // elsewhere here, binds as define does.
-    void defineAt(uint8_t slot, Name name, Value value) {
+    void defineAt(uint8_t slot, Name name, Value value) { defineAt(slot, name, name.bits(), value); }
+    // `bits` are the name's (Name::bits), kept by the caller so that no binding hashes again.
+    void defineAt(uint8_t slot, Name name, uint64_t bits, Value value) {
         if (slot < count && slots[slot].name == name) {
             slots[slot].value = value;
             return;
         }
-        if (slot == count && !mayBind(name.bits())) return defineNew(name, value); // the next slot, in order
-        placeAt(slot, name, value);
+        if (slot == count && !mayBind(bits)) return defineNew(name, bits, value); // the next slot, in order
+        placeAt(slot, name, bits, value);
     }
-    void placeAt(uint8_t slot, Name name, Value value);
+    void placeAt(uint8_t slot, Name name, uint64_t bits, Value value);
     static Name unbound();
     // Overwrites the nearest binding along the parent chain; false (and nothing stored) when
     // no scope binds the name.

@@ -345,7 +345,7 @@ public:
         if (interpreter.controlSignal == ControlSignal::Throw) [[unlikely]] return;
         if (!fitsAsIs(bound, node.valueCheck)) [[unlikely]]
             bound = interpreter.admit(bound, node.valueCheck, node.initializer->location, "variable", node.name);
-        interpreter.currentEnv->defineAt(cache.slot, cache.name, bound);
+        interpreter.currentEnv->defineAt(cache.slot, cache.name, cache.bits, bound);
     }
 
     // `x.push(v)` as a statement: the array `x` holds (anything else takes the full call, with

@@ -728,7 +728,7 @@ private:
         if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
             value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
         auto& cache = *static_cast<VarDeclCache*>(node.runtimeCache.get());
-        currentEnv->defineAt(cache.slot, cache.name, value);
+        currentEnv->defineAt(cache.slot, cache.name, cache.bits, value);
     }
     void outOfBoundsStore(const IndexExpr& target, int64_t index, size_t size);
     // The truth of a condition; integer comparisons are decided without making a value.

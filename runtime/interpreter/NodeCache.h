@@ -327,6 +327,7 @@ struct SwitchCache : RuntimeNodeCache {
 struct VarDeclCache : RuntimeNodeCache {
     enum Default : uint8_t { Null, Int, Float, String, Bool };
     Name name;
+    uint64_t bits; // the name's, computed once for every binding
     Default fallback = Null;
     // The inline slot the scope resolver gave the name in the scope it is declared in, where it
     // is bound whatever order the scope's declarations run in (see Environment::defineAt).
@@ -338,7 +339,7 @@ struct VarDeclCache : RuntimeNodeCache {
     IntTreeCache::Operand initial{};
 
     // A `let` of `variable` whose annotation reads `type`.
-    VarDeclCache(const std::string& variable, const std::string& type) : name(variable) {
+    VarDeclCache(const std::string& variable, const std::string& type) : name(variable), bits(name.bits()) {
         fallback = type == "int"                        ? Int
                    : type == "float"                    ? Float
                    : type == "string"                   ? String

@@ -94,7 +94,7 @@ void Interpreter::visit(VarDeclStmt& node) {
         case VarDeclCache::Null: break;
         }
     }
-    currentEnv->defineAt(cache.slot, cache.name, value);
+    currentEnv->defineAt(cache.slot, cache.name, cache.bits, value);
 }
 
 void Interpreter::visit(DestructuringVarDeclStmt& node) {
