@@ -1489,6 +1489,21 @@ class Program:
             for method, params, _ in cls[3]:
                 self.emit(f"println({name}.{method}({', '.join(self.expr_of(p, 1) for p in params)}))")
             self.emit(f"println({', '.join(name + '.' + f for f in cls[1] + cls[2])})")
+            if r.random() < 0.5:
+                # Another instance gains fields named like the globals its methods may read,
+                # write or call: its calls take the fields, the first instance's the globals.
+                gained, view = self.fresh("og"), self.fresh("ov")
+                self.emit(f"let {gained}: {cls[0]} = new {cls[0]}()")
+                self.emit(f"let {view}: any = {gained}")
+                self.emit(f"{view}.n = {r.randint(-5, 5)}")
+                if r.random() < 0.5:
+                    self.emit(f"{view}.x = {r.randint(-5, 5)}")
+                self.emit("for (let i: int = 0; i < 3; i++) {")
+                for method, params, _ in cls[3]:
+                    args = ", ".join(self.expr_of(p, 1) for p in params)
+                    self.emit(f"    println({name}.{method}({args}), {gained}.{method}({args}), x, n)")
+                self.emit("}")
+                self.emit(f"println({view}.n, {', '.join(gained + '.' + f for f in cls[1])})")
             # More instances made in a loop (from the second on, a class of constant fields has
             # them copied in whole), each changed apart from the others.
             made = self.fresh("made")
