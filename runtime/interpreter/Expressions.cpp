@@ -135,7 +135,14 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
         }
         return nullptr;
     };
-    // `resolve` has tried the address already.
+    // `resolve` has tried the address already. A global read in a method goes past the
+    // method's scope when that cannot bind the name.
+    if (uint8_t out = variable.methodDepth) {
+        Environment* scope = currentEnv;
+        while (--out && scope) scope = scope->parent;
+        if (scope && !scope->mayBind(variable.bits) && scope->parent == globalEnv && variable.run == runId)
+            return variable.global;
+    }
     if (variable.depth == 0)
         if (Value* global = knownGlobal(variable)) return global; // top-level code reads these all the time
     return search();

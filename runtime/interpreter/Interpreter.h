@@ -1044,11 +1044,6 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
         // A name of the file's top level: its global, when the top level is the global scope.
         while (--hops && scope) scope = scope->parent;
         if (scope == globalEnv && variable.run == runId) return variable.global;
-    } else if (uint8_t out = variable.methodDepth) {
-        // A global read in a method: past the method's scope when that cannot bind the name.
-        while (--out && scope) scope = scope->parent;
-        if (scope && !scope->mayBind(variable.bits) && scope->parent == globalEnv && variable.run == runId)
-            return variable.global;
     }
     return nullptr;
 }
