@@ -100,15 +100,18 @@ struct TypeNameStrings {
     std::array<Value, 8> byTag{};
     std::array<Value, 32> byObjectKind{};
 
+    // The string kept for the kind of `v`, or null for an instance (named by its class).
+    Value* keptFor(const Value& v) {
+        if (v.tag != ValueType::Object || !v.object) return size_t(v.tag) < byTag.size() ? &byTag[size_t(v.tag)] : nullptr;
+        if (v.object->kind != GcKind::ClassInstance && size_t(v.object->kind) < byObjectKind.size())
+            return &byObjectKind[size_t(v.object->kind)];
+        return nullptr;
+    }
+
     Value of(Interpreter& interp, const Value* args, size_t count) {
         if (count == 0) return byName.of(interp, voidName());
         const Value& v = args[0];
-        Value* kept = nullptr;
-        if (v.tag != ValueType::Object || !v.object) {
-            if (size_t(v.tag) < byTag.size()) kept = &byTag[size_t(v.tag)];
-        } else if (v.object->kind != GcKind::ClassInstance && size_t(v.object->kind) < byObjectKind.size()) {
-            kept = &byObjectKind[size_t(v.object->kind)];
-        }
+        Value* kept = keptFor(v);
         if (!kept) return byName.of(interp, scriptTypeNameOf(v));
         if (kept->tag != ValueType::String) {
             // A handful of kinds, each made and pinned once.
@@ -122,7 +125,14 @@ struct TypeNameStrings {
 // The quick forms: the type name and the size of anything, and the numeric builtins on numbers
 // (anything else there is refused by the body, with its error).
 bool typeofQuick(Interpreter& interp, void* state, const Value* args, size_t count, Value& result) {
-    result = static_cast<TypeNameStrings*>(state)->of(interp, args, count);
+    auto& names = *static_cast<TypeNameStrings*>(state);
+    // A kind asked before: its string as it was kept.
+    if (count != 0) [[likely]]
+        if (const Value* kept = names.keptFor(args[0]); kept && kept->tag == ValueType::String) [[likely]] {
+            result = *kept;
+            return true;
+        }
+    result = names.of(interp, args, count);
     return true;
 }
 

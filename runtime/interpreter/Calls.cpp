@@ -418,12 +418,43 @@ Value Interpreter::callNativeSite(CallExpr& node) {
     }
     Value callee = evaluateCallee(node.callee);
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::NativeFunction) [[likely]] {
-        callNativeAt(node, static_cast<NativeFunctionObject*>(callee.object));
+        auto* native = static_cast<NativeFunctionObject*>(callee.object);
+        if (native->quick && fastPaths && quickInPlace(node, native)) return lastValue;
+        callNativeAt(node, native);
         endCallSite(node);
         return lastValue;
     }
     visit(node);
     return lastValue;
+}
+
+// A quick answer at a site whose arguments are all names or constants: they are read where
+// they lie, which also keeps them reachable while the answer allocates, so no call record is
+// opened. False, nothing changed, when an argument is anything else or the quick form leaves
+// the call to the native's body (which then reads the names again: reading one changes nothing).
+[[gnu::always_inline]] inline bool Interpreter::quickInPlace(CallExpr& node, NativeFunctionObject* native) {
+    constexpr size_t MOST = 4;
+    size_t count = node.arguments.size();
+    if (count > MOST) return false;
+    // Only the `count` values read are made: no zeroing of the rest.
+    alignas(Value) unsigned char storage[MOST * sizeof(Value)];
+    auto* args = reinterpret_cast<Value*>(storage);
+    for (size_t i = 0; i < count; ++i) {
+        const Expression* argument = node.arguments[i].get();
+        if (!argument) return false;
+        if (argument->runtimeShortcut == VariableShortcut) {
+            const Value* found = resolve(*static_cast<VariableCache*>(argument->runtimeCache.get()));
+            new (&args[i]) Value(found ? *found : Value());
+        } else if (argument->runtimeShortcut == ConstantShortcut) {
+            new (&args[i]) Value(static_cast<const ConstantCache*>(argument->runtimeCache.get())->value);
+        } else {
+            return false;
+        }
+    }
+    Value result;
+    if (!native->quick(*this, native->quickState, args, count, result)) return false;
+    lastValue = result;
+    return true;
 }
 
 // A direct call whose site gives another count of arguments than the function takes: they are

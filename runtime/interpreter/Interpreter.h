@@ -484,6 +484,7 @@ private:
     // false, nothing evaluated, otherwise.
     bool callsHeld(CallExpr& node, const Value& callee);
     Value callNativeSite(CallExpr& node);
+    bool quickInPlace(CallExpr& node, NativeFunctionObject* native);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
     Environment* openCallScope(FunctionObject* function);
     // The storage of a global found before, when no scope in between can bind its name; else null.

@@ -301,12 +301,17 @@ class Program:
             return f"({self.string_expr(depth + 1)} + {self.int_expr(depth + 1)})"
         if kind == "type":
             # The name of a value's type: one text kept per name, appended to like any other.
+            # A name of any kind among them: the builtin reads it where it lies.
+            named = self.visible("int") + self.visible("float") + self.visible("string") + self.visible("int[]")
             operand = r.choice([self.int_expr(depth + 1), self.float_expr(depth + 1), self.string_expr(depth + 1), "[1]",
-                                f"mixed[abs({self.int_expr(depth + 1)}) % 8]"])
+                                f"mixed[abs({self.int_expr(depth + 1)}) % 8]"] + ([r.choice(named)] * 2 if named else []))
             if r.random() < 0.3:
                 # The numeric builtins on a value of any kind: numbers answered, the rest refused
                 # at the call, each time the site runs.
                 pick = f"mixed[abs({self.int_expr(depth + 1)}) % 8]"
+                numbers = self.visible("int") + self.visible("float")
+                if numbers and r.random() < 0.4:
+                    pick = r.choice(numbers)
                 call = r.choice([f"min({pick}, {self.float_expr(depth + 1)})", f"max({self.int_expr(depth + 1)}, {pick})",
                                  f"abs({pick})", f"sizeof({pick})"])
                 return f'"<{{{call}}}>"'
