@@ -108,8 +108,8 @@ private:
     static bool nextFreeWord(SizeClass& sizeClass);
     Page* newPage(size_t sizeClass);
     void releasePage(Page* page);
-    // Keeps the page's objects that `keep` keeps; answers how many live.
-    template <typename Keep> static size_t sweepCells(Page* page, Keep& keep);
+    // Keeps the page's objects that `keep` keeps; answers whether any live.
+    template <typename Keep> static bool sweepCells(Page* page, Keep& keep);
 
     std::array<SizeClass, CLASS_COUNT> classes;
     std::vector<Page*> sparePages;
@@ -153,9 +153,9 @@ inline void CellPool::adopt(GcObject* object, size_t bytes) {
     pageOf(object)->setLive(object);
 }
 
-template <typename Keep> size_t CellPool::sweepCells(Page* page, Keep& keep) {
+template <typename Keep> bool CellPool::sweepCells(Page* page, Keep& keep) {
     size_t words = (size_t(page->used) + 63) / 64;
-    size_t live = 0;
+    uint64_t live = 0;
     char* cells = page->cells();
     size_t cellSize = page->cellSize;
     for (size_t w = 0; w < words; ++w) {
@@ -170,17 +170,17 @@ template <typename Keep> size_t CellPool::sweepCells(Page* page, Keep& keep) {
             poisonCell(cell, cellSize);
         }
         page->liveBits[w] = kept;
-        live += size_t(__builtin_popcountll(kept));
+        live |= kept;
     }
     page->sweptUsed = page->used;
-    return live;
+    return live != 0;
 }
 
 template <typename Keep> void CellPool::sweep(Keep&& keep) {
     for (SizeClass& sizeClass : classes) {
         Page** link = &sizeClass.pages;
         while (Page* page = *link) {
-            if (sweepCells(page, keep) == 0) {
+            if (!sweepCells(page, keep)) {
                 *link = page->next;
                 if (sizeClass.bumping == page) sizeClass.bumping = nullptr;
                 releasePage(page);

@@ -131,13 +131,8 @@ void GC::markRoots() {
 
 namespace {
 
-// The accounted size and the destruction of an object; a string's without a virtual call
-// (strings are the commonest objects).
-uint64_t accountedSize(const GcObject* object) {
-    if (object->kind == GcKind::String) return static_cast<const StringObject*>(object)->getMemorySize();
-    return object->getMemorySize();
-}
-
+// The destruction of an object; a string's without a virtual call (strings are the commonest
+// objects).
 void destroy(GcObject* object) {
     if (object->kind == GcKind::String) static_cast<StringObject*>(object)->~StringObject();
     else object->~GcObject();
@@ -158,9 +153,16 @@ uint64_t GC::sweep() {
             object->marked = false;
             return true;
         }
-        reclaimed += accountedSize(object);
         ++destroyed;
-        destroy(object);
+        // Strings, the commonest dead objects, are measured and destroyed with one kind test.
+        if (object->kind == GcKind::String) [[likely]] {
+            auto* string = static_cast<StringObject*>(object);
+            reclaimed += string->sweptSize();
+            string->StringObject::~StringObject();
+            return false;
+        }
+        reclaimed += object->getMemorySize();
+        object->~GcObject();
         return false;
     });
     bytesAllocated = reduced(bytesAllocated, reclaimed);

@@ -125,7 +125,7 @@ public:
         StringObject* owner = left.extensibleOwner(extra.size());
         if (!owner) return nullptr;
         StringObject* view = left.buildExtension(pool.take(sizeof(StringObject)), *owner, extra);
-        adopt(view, sizeof(StringObject), view->StringObject::getMemorySize());
+        adopt(view, sizeof(StringObject), StringObject::VIEW_ACCOUNTED);
         return view;
     }
     // From this length a join gets a buffer with room to grow.

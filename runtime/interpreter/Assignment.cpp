@@ -246,11 +246,12 @@ void Interpreter::compoundAssignName(AssignStmt& node) {
     if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
     Value result;
     Value* slot = resolve(variable);
+    // Two strings are told apart first: numbers take two more tag tests, appends no call.
+    if (node.op == TokenType::PlusAssign && slot && appendInPlace(node, slot, value)) return;
     if (slot && compoundNumbers(node.op, *slot, value, result) && fitsAsIs(result, node.valueCheck)) [[likely]] {
         *slot = result;
         return;
     }
-    if (node.op == TokenType::PlusAssign && slot && appendInPlace(node, slot, value)) return;
     compoundStore(node, variable, value);
 }
 

@@ -118,7 +118,9 @@ public:
         GrowHeader& header = owner.growHeader();
         char* bytes = reinterpret_cast<char*>(&owner) + sizeof(StringObject) + sizeof(GrowHeader);
         // `extra` may be this very buffer's text: it lies below `used`, where nothing is written.
-        std::memcpy(bytes + header.used, extra.data(), extra.size());
+        // The commonest appends (a separator, a word) are copied without a call.
+        if (extra.size() <= 2 * sizeof(uint64_t)) [[likely]] copyShort(bytes + header.used, extra.data(), extra.size());
+        else std::memcpy(bytes + header.used, extra.data(), extra.size());
         header.used += extra.size();
         bytes[header.used] = '\0';
         auto* view = new (cell) StringObject();
@@ -151,15 +153,24 @@ public:
     }
 
     void markChildren(GC& gc) override;
+    // What a view of a growing buffer is accounted: itself only.
+    static constexpr uint64_t VIEW_ACCOUNTED = 56;
     // Fixed for the string's life, so the collector's accounting balances: an owner counts its
     // buffer, a view only itself.
     uint64_t getMemorySize() const override {
         switch (sharing) {
         case Sharing::Owner: return 56 + growHeader().room;
-        case Sharing::View: return 56;
+        case Sharing::View: return VIEW_ACCOUNTED;
         case Sharing::Trace: return 56 + traceHeader().count * TRACE_BYTES_PER_FRAME;
         default: return 56 + reinterpret_cast<const std::string*>(storage)->capacity();
         }
+    }
+    // getMemorySize for the sweep: the commonest strings (text in their own cell, or a view)
+    // answered before the rarer kinds.
+    uint64_t sweptSize() const {
+        if (sharing == Sharing::None) [[likely]] return 56 + reinterpret_cast<const std::string*>(storage)->capacity();
+        if (sharing == Sharing::View) return VIEW_ACCOUNTED;
+        return getMemorySize();
     }
     std::string toString() const override { return text(); }
 
@@ -186,8 +197,8 @@ public:
 
 private:
     static const bool inlineLayout;
-    // Copies `length` (at most SHORT_LENGTH) bytes by two overlapping loads of the widest size
-    // that fits, reading and writing nothing outside the `length` bytes.
+    // Copies `length` (at most 16) bytes by two overlapping loads of the widest size that fits,
+    // reading and writing nothing outside the `length` bytes.
     static void copyShort(char* out, const char* in, size_t length) {
         if (length >= 8) {
             uint64_t head, tail;
