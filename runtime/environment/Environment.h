@@ -73,7 +73,9 @@ public:
             slots[slot].value = value;
             return;
         }
-        if (slot == count && !mayBind(bits)) return defineNew(name, bits, value); // the next slot, in order
+        // The next slot, in order, or a name with no slot of its own (a method body's, the top
+        // level's) that is certainly new here.
+        if ((slot == count || slot >= SLOT_COUNT) && !mayBind(bits)) return defineNew(name, bits, value);
         placeAt(slot, name, bits, value);
     }
     void placeAt(uint8_t slot, Name name, uint64_t bits, Value value);

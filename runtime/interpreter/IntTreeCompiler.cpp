@@ -443,7 +443,7 @@ public:
     [[gnu::noinline]] static void storeInRow(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache,
                                              const Value* stored) {
         Value put = stored ? *stored : storedValue<V>(interpreter, node, cache);
-        ArrayObject* array = interpreter.elementOperand(*cache.row).as<ArrayObject>();
+        ArrayObject* array = rowOf(interpreter, *cache.row).as<ArrayObject>();
         const Value* index = inPlace<I>(interpreter, cache.storedIndex);
         if (array && index && index->tag == ValueType::Int && uint64_t(index->integer) < array->elements.size() &&
             fitsAsIs(put, node.valueCheck) && fitsAsIs(put, array->elementCheck)) [[likely]] {
@@ -451,6 +451,20 @@ public:
             return;
         }
         interpreter.storeElement(node, *cache.index, array, index ? *index : value<I>(interpreter, cache.storedIndex), put);
+    }
+    // The index `i + c` of an element read: the sum the tree makes, taken where the name lies
+    // when it holds an int, else the tree evaluated.
+    [[gnu::always_inline]] static Value indexAtOffset(Interpreter& interpreter, const ElementCache& cache) {
+        if (const Value* name = interpreter.resolveInPlace(*cache.indexName); name && name->tag == ValueType::Int) [[likely]]
+            return Value::fromInt(int64_t(uint64_t(name->integer) + cache.indexOffset));
+        return value<Kind::Tree>(interpreter, cache.index);
+    }
+    // The row of `x[i][j]`: found where it lies when its read is one in place (reading names
+    // changes nothing, so a miss reads it again in full), else read by its function.
+    [[gnu::always_inline]] static Value rowOf(Interpreter& interpreter, IndexExpr& row) {
+        auto& cache = *static_cast<const ElementCache*>(row.runtimeCache.get());
+        if (const Value* found = interpreter.elementInPlace(cache)) [[likely]] return *found;
+        return cache.read(interpreter, row, cache);
     }
     // Names and constants: read in place with no call (see Interpreter::resolveInPlace).
     static constexpr bool readInPlace(Kind kind) { return kind == Kind::Constant || kind == Kind::Variable; }
@@ -485,7 +499,7 @@ public:
             const Value* object = interpreter.resolve(*cache.array);
             return object ? object->as<ArrayObject>() : nullptr;
         }
-        return interpreter.elementOperand(*cache.row).as<ArrayObject>();
+        return rowOf(interpreter, *cache.row).as<ArrayObject>();
     }
     // `x[i] op= v`: `v`, `x` and `i` as storeElement reads them; an element in range and `v`
     // that are two numbers are combined here, anything else is left to storeCompoundElement.
@@ -550,21 +564,34 @@ public:
     [[gnu::noinline]] static Value readElementAgain(Interpreter& interpreter, IndexExpr& node, const ElementCache& cache) {
         return readElementFully<S, I>(interpreter, node, cache);
     }
-    template <ElementCache::Source S, Kind I>
+    template <ElementCache::Source S, Kind I, bool INDEX_AT_OFFSET = false>
     [[gnu::always_inline]] static Value readElementFully(Interpreter& interpreter, IndexExpr& node, const ElementCache& cache) {
         Value held;
         if constexpr (S == ElementCache::Named) {
             if (const Value* found = interpreter.resolve(*cache.array)) held = *found;
         } else if constexpr (S == ElementCache::Row) {
-            held = interpreter.elementOperand(*cache.row);
+            held = rowOf(interpreter, *cache.row);
         } else {
             held = interpreter.fieldOperand(*cache.field);
         }
-        Value index = value<I>(interpreter, cache.index);
+        Value index = INDEX_AT_OFFSET ? indexAtOffset(interpreter, cache) : value<I>(interpreter, cache.index);
         if (auto* array = held.as<ArrayObject>(); array && index.tag == ValueType::Int &&
                                                   uint64_t(index.integer) < array->elements.size()) [[likely]]
             return array->elements[size_t(index.integer)];
         return interpreter.elementAt(held, index, node);
+    }
+    // `x[i - 1]`, `x[i][j + 1]`: a named array's element found in place with the name and its
+    // offset, anything else read as readElement reads it, with the index taken where its name
+    // lies when it can.
+    template <ElementCache::Source S> static Value readAtOffset(Interpreter& interpreter, IndexExpr& node, const ElementCache& cache) {
+        if constexpr (S == ElementCache::Named)
+            if (const Value* found = interpreter.elementInPlace(cache)) [[likely]] return *found;
+        return readElementFully<S, Kind::Tree, true>(interpreter, node, cache);
+    }
+    static ElementCache::Read chooseReadAtOffset(ElementCache::Source source) {
+        static constexpr std::array<ElementCache::Read, ElementCache::SOURCES> TABLE{
+            &readAtOffset<ElementCache::Named>, &readAtOffset<ElementCache::Row>, &readAtOffset<ElementCache::Field>};
+        return TABLE[size_t(source)];
     }
     // A read's index may also be a field or element read in place (`a[p.at]`, `a[order[k]]`).
     static constexpr size_t READ_INDEX_KINDS = KINDS;
@@ -825,6 +852,28 @@ bool IntTreeCompiler::compile(VarDeclStmt& node, VarDeclCache& cache) {
     return true;
 }
 
+// An index tree `name + c`, `c + name` or `name - c` of ints: read in place as the name and
+// what it adds (see ElementCache::indexName), and a named array's element with it.
+void IntTreeCompiler::offsetIndex(ElementCache& cache) {
+    const IntTreeCache& tree = *cache.index.tree;
+    if (tree.form != IntTreeCache::Arithmetic || tree.floating || tree.height != 1 || !tree.node) return;
+    auto op = ResolvedOp(tree.node->resolvedOp);
+    if (op == ResolvedOp::IntAdd && tree.leftKind == Kind::Variable && tree.rightKind == Kind::Constant) {
+        cache.indexName = tree.left.variable;
+        cache.indexOffset = uint64_t(tree.right.constant);
+    } else if (op == ResolvedOp::IntAdd && tree.leftKind == Kind::Constant && tree.rightKind == Kind::Variable) {
+        cache.indexName = tree.right.variable;
+        cache.indexOffset = uint64_t(tree.left.constant);
+    } else if (op == ResolvedOp::IntSub && tree.leftKind == Kind::Variable && tree.rightKind == Kind::Constant) {
+        cache.indexName = tree.left.variable;
+        cache.indexOffset = uint64_t(0) - uint64_t(tree.right.constant);
+    } else {
+        return;
+    }
+    cache.inPlace = cache.source == ElementCache::Named;
+    cache.read = Functions::chooseReadAtOffset(cache.source);
+}
+
 void IntTreeCompiler::compile(IndexExpr& node) {
     auto made = std::make_unique<ElementCache>();
     Expression& object = *node.object;
@@ -850,6 +899,8 @@ void IntTreeCompiler::compile(IndexExpr& node) {
     made->read = Functions::chooseRead(made->source, index);
     made->inPlace = made->source == ElementCache::Named && (index == Kind::Constant || index == Kind::Variable);
     made->constantIndex = index == Kind::Constant;
+    if (index == Kind::Variable) made->indexName = made->index.variable;
+    if (index == Kind::Tree) offsetIndex(*made);
     node.runtimeCache = std::move(made);
     node.runtimeShortcut = ElementShortcut;
 }

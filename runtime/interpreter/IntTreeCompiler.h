@@ -12,6 +12,7 @@ class IndexExpr;
 class UnaryExpr;
 struct AssignCache;
 struct VarDeclCache;
+struct ElementCache;
 
 // Turns an integer operation whose operands are names, constants or such operations into an
 // IntTreeCache with an evaluation function made for its operator and operand kinds; the same
@@ -66,6 +67,8 @@ private:
     // Gives the call leaf of `x.length()` (or an array's `x.size()`) with `x` read in place a
     // function that takes an array's or a string's length at once; other calls keep the call.
     static void lengthInPlace(const class CallExpr& call, IntTreeCache& leaf);
+    // Marks an element read in place whose index tree is a name plus or minus an int constant.
+    static void offsetIndex(ElementCache& cache);
     // A generic `x == null` or `x != null` (the null literal on either side) when `x` is read in
     // place; false, the node left as it was, otherwise.
     static bool compileNullTest(BinaryExpr& node);

@@ -591,6 +591,7 @@ private:
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
     bool loopEnds() {
         takeTurns();
+        if (controlSignal == ControlSignal::None) [[likely]] return false;
         switch (controlSignal) {
         case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
         case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;
@@ -795,11 +796,12 @@ private:
     [[gnu::always_inline]] const Value* elementInPlace(const ElementCache& cache) {
         if (!cache.inPlace) return nullptr;
         const Value* held = resolveInPlace(*cache.array);
-        const Value* index = cache.constantIndex ? cache.index.value : resolveInPlace(*cache.index.variable);
+        const Value* index = cache.constantIndex ? cache.index.value : resolveInPlace(*cache.indexName);
         if (!held || !index || index->tag != ValueType::Int) [[unlikely]] return nullptr;
         auto* array = held->as<ArrayObject>();
-        if (!array || uint64_t(index->integer) >= array->elements.size()) [[unlikely]] return nullptr;
-        return &array->elements[size_t(index->integer)];
+        uint64_t at = uint64_t(index->integer) + cache.indexOffset;
+        if (!array || at >= array->elements.size()) [[unlikely]] return nullptr;
+        return &array->elements[size_t(at)];
     }
     // How many element reads in place `object` chains before its name or field read in place;
     // ELEMENT_CHAIN_DEPTH when it is no such chain.

@@ -200,11 +200,15 @@ struct ElementCache : RuntimeNodeCache {
     Source source = Named;
     // A field read on the way may make a value (a bound method, when `x` holds no instance).
     bool mayAllocate = false;
-    // A named array at a name or a constant (`index.variable`, or `index.value` when
-    // `constantIndex`): an element in range is found where it lies, with no call (see
+    // A named array at a constant (`index.value` when `constantIndex`), a name or a name plus
+    // or minus an int constant (`indexName`, plus `indexOffset` modulo 2^64, as the tree of
+    // `i - 1` computes it): an element in range is found where it lies, with no call (see
     // Interpreter::elementInPlace).
+    // An element of any other source takes such an index where its name lies too.
     bool inPlace = false;
     bool constantIndex = false;
+    VariableCache* indexName = nullptr;
+    uint64_t indexOffset = 0;
     union {
         VariableCache* array;
         class IndexExpr* row;

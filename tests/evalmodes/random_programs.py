@@ -3,14 +3,15 @@
 
 Each program is generated from a seed: nested blocks with lets that shadow outer names, switch
 and match with lets in their cases, int arrays read (also at indexes read from other arrays and
-fields), written, stepped, grown and aliased (their length as a loop limit too), counted, while
+fields, and at a loop counter plus or minus one), written, stepped, grown and aliased (their length as a loop limit too), counted, while
 and do-while loops whose limits change while they run
 (names, fields, other threads' work aside) or are worked out from them (`n * 2 - 1`), `for` loops
 counting down and stepped by `+= k`,
 `-= k` or `= i + 1`,
 every compound operator on int, float and string names, on variables of type any whose kinds
 change, on elements and on fields,
-closures over counters, classes with fields and
+closures over counters, closures kept from some iterations of loops whose bodies bind names
+(called after the loop, each seeing its own iteration's bindings), classes with fields and
 methods, string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
 and again, if / else if / else chains nested in loops and branches with returns inside them, functions of only guards, lets and plain statements (stores, appends, prints) before their return, a call site whose callee
@@ -236,6 +237,9 @@ class Program:
                 return f"{name}.{r.choice(cls[1])}"
         counters = self.visible("loopcounter")
         if kind == "counter" and counters:
+            if not self.quiet and r.random() < 0.3:
+                # A counter plus or minus a constant, read in place: off either end now and then.
+                return r.choice([f"{r.choice(counters)} - 1", f"{r.choice(counters)} + 1", f"1 + {r.choice(counters)}"])
             return f"{r.choice(counters)} % {array}.length()" if not self.quiet else "0"
         if kind == "last" and not self.quiet:
             return f"{array}.length() - 1"
