@@ -193,7 +193,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vesk", required=True)
     ap.add_argument("--timeout", type=float, default=60)
-    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    # VESK_LANG_JOBS lets people sharing a machine keep the harness to a few processes.
+    default_jobs = int(os.environ.get("VESK_LANG_JOBS", "0")) or os.cpu_count() or 2
+    ap.add_argument("--jobs", type=int, default=default_jobs)
     ap.add_argument("root")
     ap.add_argument("filters", nargs="*", help="run only scripts whose path contains one of these")
     a = ap.parse_args()
