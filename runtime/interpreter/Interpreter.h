@@ -336,6 +336,7 @@ private:
     friend class MethodInvocation;
     friend class LoopBodyScope;
     friend class IntTreeCompiler;
+    friend class CountedLoop;
 
     std::vector<std::string> scriptArguments;
     FilePath sourcePath;
@@ -883,7 +884,6 @@ private:
     // The array of `a[i]` when `a` and `i` are a name and a name or constant read before and `a`
     // holds an array; null otherwise.
     ArrayObject* namedArray(const IndexExpr& element);
-    bool tryCountedLoop(ForStmt& node);
     // A value stored into a place the checker typed but could not prove it fits (`check`): as
     // it is when its kind fits or it is null, an Int converted where a float is due; otherwise
     // a runtime error at `location` and null, never the value's payload read as another kind.

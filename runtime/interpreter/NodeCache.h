@@ -451,6 +451,7 @@ struct CallCache : RuntimeNodeCache {
     uint8_t topLevelDepth = 0;
 };
 
+class ForStmt;
 struct ForCache : RuntimeNodeCache {
     // The loop binds its names in a scope of its own, unless the block merger found that no
     // one outside the loop can read them (see BlockMerger): then in the scope around it.
@@ -458,13 +459,24 @@ struct ForCache : RuntimeNodeCache {
     bool counted = false;       // condition `N < limit`, `N <= limit` (or `>`, `>=` counting down), limit a constant, a name or `x.length()`
     bool inclusive = false;     // the condition is `N <= limit` (`N >= limit`)
     int64_t step = 1;           // the increment: `N++` 1, `N--` -1, `N += k` / `N -= k` by an int constant k
-    bool constantLimit = false; // the limit is an integer literal: read once
+    bool literalLimit = false;  // the limit is an integer literal: read once
     bool lengthLimit = false;   // the limit is `x.length()`: read in place while `x` holds an array or a string
     bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
     Name counter, accumulator, addend;
+    // Chosen on the loop's first counted run (see CountedLoop): the loop's run from its
+    // condition on, one function made for how the body runs and how the limit is read; the
+    // body's statements, the limit's name and a constant limit's value taken out of their
+    // nodes. The body's form never changes once its block was seen.
+    enum class Body : uint8_t { Single, Straight, Scoped, Visited };
+    // The limit: a constant, a name read where it lies, else a length or a name read in full.
+    enum class Limit : uint8_t { Constant, Name, Other };
+    using Runs = bool (*)(Interpreter&, ForStmt&, const ForCache&);
+    Runs runs = nullptr;
+    const std::vector<std::shared_ptr<Statement>>* statements = nullptr;
+    Value constantLimit;
+    VariableCache* limitName = nullptr;
 };
 
-class ForStmt;
 // What a `for` loop's shape allows (see ForCache), worked out once.
 std::unique_ptr<ForCache> analyseFor(const ForStmt& node);
 

@@ -7,7 +7,7 @@ fields, and at a loop counter plus or minus one), written, stepped, grown and al
 and do-while loops whose limits change while they run
 (names, fields, other threads' work aside) or are worked out from them (`n * 2 - 1`), `for` loops
 counting down and stepped by `+= k`,
-`-= k` or `= i + 1`,
+`-= k` or `= i + 1` (some with a body of one statement),
 every compound operator on int, float and string names, on variables of type any whose kinds
 change, on elements and on fields,
 closures over counters, closures kept from some iterations of loops whose bodies bind names
@@ -729,6 +729,14 @@ class Program:
             bound = r.choice([f"{limit} - {r.randint(0, 2)}", f"{limit} + {r.randint(1, 2)}",
                               f"{limit} * 2 - {r.randint(0, 3)}", f"2 * {limit}", f"{limit} - {guard}"])
         self.emit(f"for (let {counter}: int = {start}; {counter} {test} {bound}; {step}) {{")
+        if r.random() < 0.15:
+            # A body of one statement, which runs with no list of statements to walk; nothing
+            # in it changes the counter or the limit, so the loop ends by its test.
+            self.emit(f"    {trace} = {trace} * 10 + {counter}")
+            self.emit("}")
+            if not self.quiet:
+                self.emit(f"println(\"{trace}\", {trace})")
+            return
         self.indent += 1
         self.push()
         self.declare(counter, "loopcounter")
