@@ -34,6 +34,7 @@ public:
     }
 
     Value* define(Name name, size_t index) {
+        bindsMethodNames = true;
         if (!state) {
             state = std::make_shared<MethodCallState>();
             state->scope = scope;
@@ -45,6 +46,12 @@ public:
 
     ClassInstanceObject* receiver() const { return instance; }
     const ClassDef* owner() const { return cls; }
+    // Whether the scope may bind a method's name by now. Its fields, `this` and parameters, laid
+    // out or hidden by a method, and what the body defines bind none a sibling call is made by
+    // (the resolver gives such a call no sibling address), so only a native bound here or a
+    // field the instance gained and the scope took as a variable can.
+    bool mayBindMethodNames() const { return bindsMethodNames; }
+    void noteFieldsTaken() { bindsMethodNames = true; }
 
     // A scope that outlives the call (a closure kept it) gets every method bound for good.
     void finish() {
@@ -62,6 +69,7 @@ private:
     const ClassDef* cls;
     Environment* scope;
     std::shared_ptr<MethodCallState> state;
+    bool bindsMethodNames = false;
 };
 
 void Interpreter::visit(ClassDeclStmt& node) {
@@ -174,7 +182,7 @@ namespace {
 // How many of the instance's first fields `scope`, the scope of a method call on it, holds in
 // its first slots in the same order: all it had at the call's start when `this` still sits
 // right after them (bindings never move; fields only grow at the end), else none.
-size_t fieldsInSlots(const ClassInstanceObject* instance, const Environment* scope) {
+[[gnu::always_inline]] inline size_t fieldsInSlots(const ClassInstanceObject* instance, const Environment* scope) {
     size_t laid = scope->selfSlot;
     bool fits = laid < scope->count && scope->slots[laid].name == CommonNames::get().self &&
                 laid <= instance->fields.held().size();
@@ -184,21 +192,29 @@ size_t fieldsInSlots(const ClassInstanceObject* instance, const Environment* sco
 // Before a sibling method called by name runs: the calling method's own field variables go to
 // the instance. Only its own: a field it added has none, and a global of that name must not be
 // copied in.
-void storeFieldVariables(ClassInstanceObject* instance, Environment* scope) {
+// The fields past those in slots are looked for by name, out of line.
+[[gnu::noinline]] void storeNamedFieldVariables(std::span<FieldMap::Entry> fields, size_t from, Environment* scope) {
+    for (size_t i = from; i < fields.size(); ++i)
+        if (Value* variable = scope->findLocal(fields[i].first)) fields[i].second = *variable;
+}
+[[gnu::always_inline]] inline void storeFieldVariables(ClassInstanceObject* instance, Environment* scope) {
     std::span<FieldMap::Entry> fields = instance->fields.held(); // settled when the caller began
     size_t laid = fieldsInSlots(instance, scope);
     for (size_t i = 0; i < laid; ++i) fields[i].second = scope->slots[i].value;
-    for (size_t i = laid; i < fields.size(); ++i)
-        if (Value* variable = scope->findLocal(fields[i].first)) fields[i].second = *variable;
+    if (laid != fields.size()) [[unlikely]] storeNamedFieldVariables(fields, laid, scope);
 }
 
 // After it: the calling method's variables take every field as the callee left it (the caller
 // keeps `result` reachable).
-void loadFieldVariables(ClassInstanceObject* instance, Environment* scope) {
+[[gnu::noinline]] void loadNamedFieldVariables(std::span<FieldMap::Entry> fields, size_t from, Environment* scope) {
+    if (scope->lazy) static_cast<MethodInvocation*>(scope->lazy)->noteFieldsTaken(); // a field may share a method's name
+    for (size_t i = from; i < fields.size(); ++i) scope->define(fields[i].first, fields[i].second);
+}
+[[gnu::always_inline]] inline void loadFieldVariables(ClassInstanceObject* instance, Environment* scope) {
     std::span<FieldMap::Entry> fields = instance->fields.held();
     size_t laid = fieldsInSlots(instance, scope);
     for (size_t i = 0; i < laid; ++i) scope->slots[i].value = fields[i].second;
-    for (size_t i = laid; i < fields.size(); ++i) scope->define(fields[i].first, fields[i].second);
+    if (laid != fields.size()) [[unlikely]] loadNamedFieldVariables(fields, laid, scope);
 }
 
 } // namespace
@@ -785,7 +801,7 @@ bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
     auto* invocation = static_cast<MethodInvocation*>(scope->lazy);
     const ClassDef* cls = invocation->owner();
     int index = cls ? cls->findMethod(name.name) : -1;
-    if (index < 0 || ((scope->nameBits & name.bits) == name.bits && scope->findLocal(name.name))) return false;
+    if (index < 0 || (invocation->mayBindMethodNames() && scope->findLocal(name.name))) return false;
     FunctionDeclStmt& method = *cls->methods[size_t(index)];
     if (method.isAsync) return false;
     ClassInstanceObject* instance = invocation->receiver();
