@@ -161,6 +161,7 @@ void Interpreter::initGlobals() {
         native.as<NativeFunctionObject>()->quick = quick;
         native.as<NativeFunctionObject>()->quickState = quickState;
         defineGlobal(name, native);
+        return native;
     };
     define("print", [](const Args& args) {
         writeValues(args);
@@ -197,9 +198,9 @@ void Interpreter::initGlobals() {
         return Value::fromFloat(parsed);
     });
     auto typeNames = std::make_shared<TypeNameStrings>();
-    define("typeof", [this, typeNames](const Args& args) {
+    typeNameBuiltin = define("typeof", [this, typeNames](const Args& args) {
         return typeNames->of(*this, args.data(), args.size());
-    }, typeofQuick, typeNames.get());
+    }, typeofQuick, typeNames.get()).object;
     define("sizeof", [](const Args& args) { return sizeOf(args.data(), args.size()); }, sizeofQuick);
     define("min", [this](const Args& args) {
         if (!numbersGiven(*this, "min", args, 2)) [[unlikely]] return Value();

@@ -9,6 +9,7 @@
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StringComparison.h"
 #include "runtime/objects/ArrayObject.h"
+#include "runtime/objects/ScriptTypeName.h"
 #include "runtime/objects/StringObject.h"
 #include "frontend/ast/Statements.h"
 
@@ -26,6 +27,16 @@ constexpr size_t FLOAT_OPERATORS = size_t(ResolvedOp::FloatGe) - size_t(Resolved
 constexpr size_t KINDS = IntTreeCache::OPERAND_KINDS;
 constexpr size_t PAIRS = KINDS * KINDS;
 
+// `typeof(x) == "text"` (or `!=`, the literal on either side): while the callee's name holds
+// the global `typeof`, the answer is told from the kind of `x` (read as `argument`);
+// anything else takes `whole`, the comparison of the call's result as any operand's.
+struct TypeTestCache : IntTreeCache {
+    explicit TypeTestCache(std::string_view text) : test(text) {}
+    TypeNameTest test;
+    VariableCache* callee = nullptr;
+    Operand argument{};
+    Eval whole = nullptr;
+};
 
 } // namespace
 
@@ -252,6 +263,27 @@ public:
         }
         return interpreter.textComparisonAgain(*tree.node, operand, LITERAL_LEFT);
     }
+    // See TypeTestCache: K is the kind of the argument of `typeof`.
+    template <bool EQUAL, Kind K> static Value typeTest(Interpreter& interpreter, const IntTreeCache& tree) {
+        const auto& cache = static_cast<const TypeTestCache&>(tree);
+        if (interpreter.controlSignal == ControlSignal::None) [[likely]] {
+            const Value* callee = interpreter.knownGlobal(*cache.callee);
+            if (!callee) callee = interpreter.resolve(*cache.callee);
+            if (callee && callee->tag == ValueType::Object && callee->object == interpreter.typeNameBuiltin) [[likely]]
+                // The argument runs no call (see compileTypeTest), so no signal comes of it.
+                return Value::fromBool(cache.test.matches(value<K>(interpreter, cache.argument)) == EQUAL);
+        }
+        return cache.whole(interpreter, tree);
+    }
+    static IntTreeCache::Eval chooseTypeTest(bool equal, Kind kind) {
+        static constexpr IntTreeCache::Eval TABLE[2][KINDS] = {
+            {&typeTest<false, Kind::Constant>, &typeTest<false, Kind::Variable>, &typeTest<false, Kind::Tree>,
+             &typeTest<false, Kind::Field>, &typeTest<false, Kind::Element>},
+            {&typeTest<true, Kind::Constant>, &typeTest<true, Kind::Variable>, &typeTest<true, Kind::Tree>,
+             &typeTest<true, Kind::Field>, &typeTest<true, Kind::Element>}};
+        return TABLE[equal ? 1 : 0][size_t(kind)];
+    }
+
     static constexpr std::array<TokenType, 6> TEXT_COMPARISONS{TokenType::EqualEqual, TokenType::NotEqual, TokenType::Less,
                                                                TokenType::LessEqual,  TokenType::Greater,  TokenType::GreaterEqual};
     template <size_t... I> static constexpr auto textTable(std::index_sequence<I...>) {
@@ -951,6 +983,7 @@ bool IntTreeCompiler::compileTextComparison(BinaryExpr& node) {
     const std::string* text = plainText(*node.right);
     if (!text && (text = plainText(*node.left))) literalLeft = true;
     if (!text) return false;
+    if (compileTypeTest(node, *text, literalLeft)) return true;
     auto made = std::make_unique<IntTreeCache>();
     Kind kind = Kind::Constant;
     int height = operandOf(literalLeft ? *node.right : *node.left, Takes::Values, kind, made->left, true);
@@ -969,6 +1002,29 @@ bool IntTreeCompiler::compileTextComparison(BinaryExpr& node) {
     made->leftKind = kind;
     made->eval = Functions::chooseText(node.op, size_t(kind), literalLeft);
     return install(node, std::move(made), height + 1);
+}
+
+bool IntTreeCompiler::compileTypeTest(BinaryExpr& node, const std::string& text, bool literalLeft) {
+    if (node.op != TokenType::EqualEqual && node.op != TokenType::NotEqual) return false;
+    auto* call = nodeAs<CallExpr>(literalLeft ? node.right.get() : node.left.get());
+    if (!call || call->arguments.size() != 1 || !call->arguments[0] || !call->callee ||
+        call->callee->nodeKind != NodeKind::IdentifierExpr || call->callee->runtimeShortcut != VariableShortcut)
+        return false;
+    auto made = std::make_unique<TypeTestCache>(text);
+    Kind kind = Kind::Constant;
+    // An argument that may call out could change what the callee's name holds.
+    if (operandOf(*call->arguments[0], Takes::Values, kind, made->argument) < 0 || callsOut(kind, made->argument))
+        return false;
+    made->callee = static_cast<VariableCache*>(call->callee->runtimeCache.get());
+    made->right.text = &text;
+    made->node = &node;
+    made->form = IntTreeCache::Comparison;
+    made->allocates = true; // the call's full path, when the name holds another function
+    made->callsOut = true;
+    made->whole = Functions::chooseText(node.op, KINDS, literalLeft);
+    made->eval = Functions::chooseTypeTest(node.op == TokenType::EqualEqual, kind);
+    // A tree over the call's leaf, so `||` and `&&` above it take it as theirs.
+    return install(node, std::move(made), 2);
 }
 
 bool IntTreeCompiler::compileNullTest(BinaryExpr& node) {

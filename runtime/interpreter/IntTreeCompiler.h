@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace vesk {
 
 class AssignStmt;
@@ -77,6 +79,11 @@ private:
     // TextPairShortcut (true) with a function that evaluates the operand first; false when no
     // side is such a literal.
     static bool compileTextComparison(BinaryExpr& node);
+    // `typeof(x) == "text"` or `!=` (the literal `text` on the left when `literalLeft`), with
+    // `x` read in place or a tree that calls nothing: a tree whose function
+    // tells the answer from the kind of `x` while the name `typeof` holds the built-in one;
+    // false, the node left as it was, for anything else.
+    static bool compileTypeTest(BinaryExpr& node, const std::string& text, bool literalLeft);
 };
 
 } // namespace vesk

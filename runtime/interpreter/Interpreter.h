@@ -1007,6 +1007,9 @@ private:
                              const ClassDef* def, const std::shared_ptr<FunctionDeclStmt>& method);
     const MemberCache::MethodEntry& methodEntryOf(MemberCache& member, ClassInstanceObject* instance);
     MemberCache::MethodEntry& addMethodEntry(MemberCache& member, ClassInstanceObject* instance);
+    // The global `typeof` as made at start: a site that still finds it under its name may tell a
+    // value's type name from its kind (see IntTreeCompiler::compileTextComparison).
+    const GcObject* typeNameBuiltin = nullptr;
     Name lastClassName;
     uint64_t lastClassGeneration = ~uint64_t(0);
     const ClassDef* lastClass = nullptr;

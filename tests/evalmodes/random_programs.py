@@ -367,6 +367,16 @@ class Program:
                                 # no string and one index lies past the end.
                                 f"mixed[{r.choice(['1', '4', '6', '4', '0', '9'])}].substring({self.int_expr(depth + 1)}, 1)"])
             op = r.choice(['==', '!=', '==', '!=', '<', '<=', '>', '>='])
+            if r.random() < 0.3:
+                # A dispatch on kind: the type name of a value of any kind (a name, an element,
+                # an arithmetic tree) against the texts of kinds, one that differs by case too.
+                named = self.visible("int") + self.visible("float") + self.visible("string") + self.visible("int[]")
+                operand = "typeof({})".format(r.choice(
+                    [f"mixed[abs({self.int_expr(depth + 1)}) % 8]", self.int_expr(depth + 1), self.float_expr(depth + 1),
+                     self.string_expr(depth + 1)] + ([r.choice(named)] * 2 if named else [])))
+                literal = r.choice(['"int"', '"float"', '"string"', '"Array"', '"null"', '"Boolean"', '"Object"',
+                                    '"function"', '"Int"'])
+                op = r.choice(['==', '!='])
             return f"{operand} {op} {literal}" if r.random() < 0.5 else f"{literal} {op} {operand}"
 
         if kind == "cmp":
