@@ -79,6 +79,42 @@ StringObject* GC::joinStringsAfresh(const StringObject& left, std::string_view e
     return owner;
 }
 
+StringObject* GC::joinStrings(const StringObject& left, std::string_view first, std::string_view second) {
+    std::string_view text = left.view();
+    size_t extra = first.size() + second.size();
+    size_t length = text.size() + extra;
+    if (!StringObject::inlineSupported()) {
+        std::string joined;
+        joined.reserve(length);
+        joined.append(text).append(first).append(second);
+        return allocateString(std::move(joined));
+    }
+    collectIfDue();
+    if (StringObject* owner = left.extensibleOwner(extra)) {
+        StringObject* view = left.buildExtension(pool.take(sizeof(StringObject)), *owner, first, second);
+        adopt(view, sizeof(StringObject), StringObject::VIEW_ACCOUNTED);
+        return view;
+    }
+    // As joinStringsAfresh: short joins are plain strings of their exact size, longer ones get
+    // room to grow.
+    if (length < GROWING_LENGTH) {
+        size_t capacity = StringObject::reservedCapacity(length);
+        size_t bytes = StringObject::inlineBytes(length, capacity, length);
+        char* out = nullptr;
+        StringObject* object = StringObject::buildBlank(pool.take(bytes), length, capacity, length, out);
+        if (!text.empty()) std::memcpy(out, text.data(), text.size());
+        if (!first.empty()) std::memcpy(out + text.size(), first.data(), first.size());
+        if (!second.empty()) std::memcpy(out + text.size() + first.size(), second.data(), second.size());
+        adopt(object, bytes, object->getMemorySize());
+        return object;
+    }
+    size_t room = length + length / 2 + 32;
+    size_t bytes = StringObject::ownerBytes(room);
+    StringObject* owner = StringObject::buildOwner(pool.take(bytes), text, first, room, second);
+    adopt(owner, bytes, owner->getMemorySize());
+    return owner;
+}
+
 ClassInstanceObject* GC::allocateInstance(Name className, size_t inlineFields) {
     collectIfDue();
     size_t bytes = ClassInstanceObject::cellBytes(inlineFields);

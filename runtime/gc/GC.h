@@ -128,6 +128,10 @@ public:
         adopt(view, sizeof(StringObject), StringObject::VIEW_ACCOUNTED);
         return view;
     }
+    // `left`'s text followed by `first` and `second`, made as joinStrings makes a join of the
+    // two pieces at once: one string where joining them in turn makes two. `left` and whatever
+    // the pieces point into must be reachable.
+    StringObject* joinStrings(const StringObject& left, std::string_view first, std::string_view second);
     // From this length a join gets a buffer with room to grow.
     static constexpr size_t GROWING_LENGTH = 32;
 
@@ -178,7 +182,7 @@ private:
     StringObject* joinStringsAfresh(const StringObject& left, std::string_view extra);
     // Records a new object in its cell of `bytes` bytes, accounted with `accounted` bytes (its
     // getMemorySize()).
-    void adopt(GcObject* object, size_t bytes, uint64_t accounted) {
+    [[gnu::always_inline]] void adopt(GcObject* object, size_t bytes, uint64_t accounted) {
         pool.adopt(object, bytes);
         bytesAllocated += accounted;
         trackedBytes += accounted;

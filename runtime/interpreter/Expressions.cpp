@@ -257,9 +257,58 @@ bool isIntOperation(ResolvedOp op) { return op >= ResolvedOp::IntAdd && op <= Re
     return right;
 }
 
+namespace {
+
+// The text a join appends for `piece` when it is a string or an int (written into `digits` as
+// toString writes it); false for anything else.
+[[gnu::always_inline]] inline bool joinedPiece(const Value& piece, char (&digits)[24], std::string_view& text) {
+    if (piece.tag == ValueType::String && piece.object) {
+        text = textOf(piece);
+        return true;
+    }
+    if (piece.tag != ValueType::Int) return false;
+    char* end = std::to_chars(digits, digits + sizeof digits, int64_t(piece.integer)).ptr;
+    text = std::string_view(digits, size_t(end - digits));
+    return true;
+}
+
+} // namespace
+
 Value Interpreter::concatPair(BinaryExpr& node) {
+    if (node.left->runtimeShortcut == ConcatPairShortcut) return concatTriple(node, static_cast<BinaryExpr&>(*node.left));
     Value left = evaluate(node.left);
     return rootedJoin(left, rightOperand(node, left));
+}
+
+// `a + b + c` of strings: the operands in order as the two joins take them, then one string
+// made of the three texts; the join of `a` and `b` alone is never made. Operands of other
+// kinds take the two joins.
+Value Interpreter::concatTriple(BinaryExpr& node, BinaryExpr& inner) {
+    Value first = evaluate(inner.left);
+    Value second = rightOperand(inner, first);
+    char secondDigits[24];
+    std::string_view secondText;
+    if (first.tag != ValueType::String || !first.object || !joinedPiece(second, secondDigits, secondText)) {
+        Value joined = rootedJoin(first, second);
+        return rootedJoin(joined, rightOperand(node, joined));
+    }
+    size_t mark = tempRoots.size();
+    tempRoots.push_back(first);
+    if (second.isHeap()) tempRoots.push_back(second);
+    Value third = evaluate(node.right);
+    if (third.isHeap()) tempRoots.push_back(third);
+    char thirdDigits[24];
+    std::string_view thirdText;
+    Value result;
+    if (joinedPiece(third, thirdDigits, thirdText)) {
+        result = Value(collector.joinStrings(*static_cast<const StringObject*>(first.object), secondText, thirdText));
+    } else {
+        Value joined = concatenate(first, second);
+        tempRoots.push_back(joined);
+        result = concatenate(joined, third);
+    }
+    truncateRoots(mark);
+    return result;
 }
 
 void Interpreter::visit(BinaryExpr& node) {

@@ -625,6 +625,8 @@ private:
     // A string join the checker chose (ConcatPairShortcut): both operands, then their texts
     // joined, each kept reachable while the next step may allocate.
     Value concatPair(BinaryExpr& node);
+    // concatPair of `inner + c` whose `inner` is such a join too.
+    Value concatTriple(BinaryExpr& node, BinaryExpr& inner);
     Value rootedJoin(Value left, Value right);
     // A comparison of `node`'s plain string literal with `operand`, the other side's value, that
     // is no case for comparing texts (no string, or a signal pending): the literal's string is

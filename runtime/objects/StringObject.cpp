@@ -43,13 +43,15 @@ StringObject::StringObject(std::string text) : GcObject(KIND), ownsStandardStrin
 
 const bool StringObject::inlineLayout = standardStringMatchesWords();
 
-StringObject* StringObject::buildOwner(void* cell, std::string_view first, std::string_view second, size_t room) {
+StringObject* StringObject::buildOwner(void* cell, std::string_view first, std::string_view second, size_t room,
+                                       std::string_view third) {
     auto* object = new (cell) StringObject();
     object->sharing = Sharing::Owner;
-    size_t length = first.size() + second.size();
+    size_t length = first.size() + second.size() + third.size();
     char* bytes = reinterpret_cast<char*>(cell) + sizeof(StringObject) + sizeof(GrowHeader);
     if (!first.empty()) std::memcpy(bytes, first.data(), first.size());
     if (!second.empty()) std::memcpy(bytes + first.size(), second.data(), second.size());
+    if (!third.empty()) std::memcpy(bytes + first.size() + second.size(), third.data(), third.size());
     bytes[length] = '\0';
     object->growHeader() = {length, room};
     Words words{bytes, length, room, 0};

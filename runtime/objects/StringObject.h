@@ -100,8 +100,9 @@ public:
     };
     // Bytes the cell of an owner with `room` bytes of text takes.
     static size_t ownerBytes(size_t room) { return sizeof(StringObject) + sizeof(GrowHeader) + room + 1; }
-    // Builds in `cell` (ownerBytes(room)) an owner holding `first` then `second`.
-    static StringObject* buildOwner(void* cell, std::string_view first, std::string_view second, size_t room);
+    // Builds in `cell` (ownerBytes(room)) an owner holding `first`, `second` then `third`.
+    static StringObject* buildOwner(void* cell, std::string_view first, std::string_view second, size_t room,
+                                    std::string_view third = {});
     // The owner whose buffer this string can be extended in by `extra` bytes, or null. Inline:
     // every append of a loop asks it.
     StringObject* extensibleOwner(size_t extra) const {
@@ -128,6 +129,14 @@ public:
         Words made{bytes, header.used, header.used, 0};
         std::memcpy(view->storage, &made, sizeof made);
         return view;
+    }
+    // The same with `extra` then `more` written (either may be this very buffer's text too).
+    StringObject* buildExtension(void* cell, StringObject& owner, std::string_view extra, std::string_view more) const {
+        GrowHeader& header = owner.growHeader();
+        char* bytes = reinterpret_cast<char*>(&owner) + sizeof(StringObject) + sizeof(GrowHeader);
+        if (!extra.empty()) std::memcpy(bytes + header.used, extra.data(), extra.size());
+        header.used += extra.size();
+        return buildExtension(cell, owner, more);
     }
     // The owner of the buffer a view reads, or null for any other string.
     StringObject* viewedOwner() const {

@@ -300,6 +300,11 @@ class Program:
             # A literal on the right: a string that is appended to itself in a loop would grow
             # without bound.
             tail = r.choice(['"a"', '"xy"', '"-"'])
+            if r.random() < 0.3:
+                # Three pieces joined at once; the middle one of any kind (a number, null, an
+                # array: those take two joins).
+                middle = r.choice([self.int_expr(depth + 1), f"mixed[abs({self.int_expr(depth + 1)}) % 8]", '"b"'])
+                return f"({self.string_expr(depth + 1)} + {middle} + {tail})"
             return f"({self.string_expr(depth + 1)} + {tail})"
         if kind == "num":
             return f"({self.string_expr(depth + 1)} + {self.int_expr(depth + 1)})"
