@@ -72,6 +72,11 @@ public:
             return found ? int64_t(found->integer) : 0;
         } else if constexpr (K == Kind::Tree) {
             return operand.tree->eval(interpreter, *operand.tree).integer;
+        } else if constexpr (K == Kind::Element) {
+            // An element found in place (ElementCache::inPlace) is taken with no call of its read.
+            auto& cache = *static_cast<const ElementCache*>(operand.element->runtimeCache.get());
+            if (const Value* found = interpreter.elementInPlace(cache)) [[likely]] return found->integer;
+            return cache.read(interpreter, *operand.element, cache).integer;
         } else {
             return read<K>(interpreter, operand).integer;
         }
@@ -89,6 +94,28 @@ public:
         }
     }
     template <ResolvedOp OP, Kind L, Kind R> static Value evaluate(Interpreter& interpreter, const IntTreeCache& tree) {
+        if constexpr (readInPlace(L) && readInPlace(R) && (L == Kind::Variable || R == Kind::Variable)) {
+            // Names found where they lie (and a divisor that is not zero) are combined with no
+            // call, so the function saves no registers; anything else is evaluated again in
+            // full (reading names changes nothing), which reports a zero divisor.
+            const Value* a = L == Kind::Variable ? interpreter.resolveInPlace(*tree.left.variable) : nullptr;
+            const Value* b = R == Kind::Variable ? interpreter.resolveInPlace(*tree.right.variable) : nullptr;
+            if ((L == Kind::Constant || a) && (R == Kind::Constant || b)) [[likely]] {
+                int64_t x = L == Kind::Constant ? tree.left.constant : int64_t(a->integer);
+                int64_t y = R == Kind::Constant ? tree.right.constant : int64_t(b->integer);
+                if constexpr (OP == ResolvedOp::IntDiv || OP == ResolvedOp::IntMod) {
+                    if (y != 0) [[likely]] return Value::fromInt(OP == ResolvedOp::IntDiv ? wrapDiv(x, y) : wrapMod(x, y));
+                } else {
+                    return totalIntOperation(OP, x, y);
+                }
+            }
+            return evaluateAgain<OP, L, R>(interpreter, tree);
+        } else {
+            return intResult<OP, L, R>(interpreter, tree);
+        }
+    }
+    template <ResolvedOp OP, Kind L, Kind R>
+    [[gnu::noinline]] static Value evaluateAgain(Interpreter& interpreter, const IntTreeCache& tree) {
         return intResult<OP, L, R>(interpreter, tree);
     }
 
@@ -328,13 +355,20 @@ public:
     template <ResolvedOp OP, Kind R>
     static void storeStep(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
         Value* slot = interpreter.resolveInPlace(*cache.variable);
-        if (slot && slot->tag == ValueType::Int) [[likely]] {
-            Value result = totalIntOperation(OP, slot->integer, operand<R>(interpreter, cache.storedValue.tree->right));
+        const IntTreeCache& tree = *cache.storedValue.tree;
+        // `y` found where it lies too: the step makes no call, so the function saves no registers.
+        const Value* by = R == Kind::Variable ? interpreter.resolveInPlace(*tree.right.variable) : nullptr;
+        if (slot && slot->tag == ValueType::Int && (R == Kind::Constant || by)) [[likely]] {
+            Value result = totalIntOperation(OP, slot->integer, R == Kind::Constant ? tree.right.constant : int64_t(by->integer));
             if (fitsAsIs(result, node.valueCheck)) [[likely]] {
                 *slot = result;
                 return;
             }
         }
+        storeStepAgain<OP, R>(interpreter, node, cache);
+    }
+    template <ResolvedOp OP, Kind R>
+    [[gnu::noinline]] static void storeStepAgain(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
         storeName<size_t(OP), Kind::Variable, R, Kind::Tree>(interpreter, node, cache);
     }
     static AssignCache::Store chooseStep(ResolvedOp op, Kind right) {

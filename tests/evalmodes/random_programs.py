@@ -8,7 +8,7 @@ and do-while loops whose limits change while they run
 (names, fields, other threads' work aside) or are worked out from them (`n * 2 - 1`), `for` loops
 counting down and stepped by `+= k`,
 `-= k` or `= i + 1` (some with a body of one statement),
-every compound operator on int, float and string names, on variables of type any whose kinds
+every compound operator on int, float and string names, divisors read from names that may hold zero, on variables of type any whose kinds
 change, on elements and on fields,
 closures over counters, closures kept from some iterations of loops whose bodies bind names
 (called after the loop, each seeing its own iteration's bindings), classes with fields and
@@ -154,6 +154,10 @@ class Program:
             op = r.choice(["+", "-", "*", "/", "%", "+", "*"])
             left = self.int_expr(depth + 1)
             if op in "/%":
+                names = self.visible("int")
+                if names and r.random() < 0.2:
+                    # A divisor read from a name, which may hold zero (an error, and null).
+                    return f"({left} {op} {r.choice(names)})"
                 return f"({left} {op} {r.choice([1, 2, 3, 7, -5])})"
             return f"({left} {op} {self.int_expr(depth + 1)})"
         if kind == "call":
