@@ -478,10 +478,32 @@ public:
     // `x[i] = v`: `v` first (read as kind V, or evaluated when V is KINDS), then `x` (a name or
     // an element read) and `i`, as the full assignment takes them. Reading `x` and `i` allocates
     // nothing, so `v` needs no rooting.
-    // V is ELEMENT_IN_PLACE for a value `b[j]` whose read is found in place (ElementCache::inPlace).
+    // V is ELEMENT_IN_PLACE for a value `b[j]` whose read is found in place (ElementCache::inPlace),
+    // SAME_ARRAY for such a value of the named array stored into (`x[i] = x[j]`).
     template <Kind I, size_t V> static void storeElement(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache) {
-        if constexpr (V == ELEMENT_IN_PLACE && !readInPlace(I)) {
+        if constexpr ((V == ELEMENT_IN_PLACE || V == SAME_ARRAY) && !readInPlace(I)) {
             return storeElementFully<I, size_t(Kind::Element)>(interpreter, node, cache);
+        } else if constexpr (V == SAME_ARRAY) {
+            // One name read once for both elements: where the value's array is found in place
+            // it is the binding the store's name finds (the nearest of that name), and reading
+            // names changes nothing, so anything not found here is done again in full.
+            auto& source = *static_cast<const ElementCache*>(cache.storedValue.element->runtimeCache.get());
+            const Value* held = interpreter.resolveInPlace(*cache.array);
+            const Value* from = source.constantIndex ? source.index.value : interpreter.resolveInPlace(*source.indexName);
+            const Value* index = inPlace<I>(interpreter, cache.storedIndex);
+            if (held && from && index && from->tag == ValueType::Int && index->tag == ValueType::Int) [[likely]]
+                if (auto* array = held->as<ArrayObject>()) [[likely]] {
+                    uint64_t at = uint64_t(from->integer) + source.indexOffset, to = uint64_t(index->integer);
+                    size_t size = array->elements.size();
+                    if (at < size && to < size) [[likely]] {
+                        Value stored = array->elements[size_t(at)];
+                        if (fitsAsIs(stored, node.valueCheck) && fitsAsIs(stored, array->elementCheck)) [[likely]] {
+                            array->elements[size_t(to)] = stored;
+                            return;
+                        }
+                    }
+                }
+            return storeElementAgain<I, ELEMENT_IN_PLACE>(interpreter, node, cache);
         } else if constexpr (readInPlace(I) && (V == ELEMENT_IN_PLACE || (V < KINDS && readInPlace(Kind(V))))) {
             // A named array, an index and a value found in place, the index in range and the
             // value fitting as it is: stored with no call, so the store saves no registers;
@@ -535,6 +557,8 @@ public:
     // Names and constants: read in place with no call (see Interpreter::resolveInPlace).
     static constexpr bool readInPlace(Kind kind) { return kind == Kind::Constant || kind == Kind::Variable; }
     static constexpr size_t ELEMENT_IN_PLACE = KINDS + 1;
+    static constexpr size_t SAME_ARRAY = KINDS + 2;
+    static constexpr size_t STORED_FORMS = KINDS + 3;
     template <Kind K> [[gnu::always_inline]] static const Value* inPlace(Interpreter& interpreter, IntTreeCache::Operand operand) {
         if constexpr (K == Kind::Constant) return operand.value;
         else if constexpr (K == Kind::Element)
@@ -595,16 +619,17 @@ public:
     // An index is read without running anything: a constant, a name or a tree (the first
     // three kinds).
     static constexpr size_t INDEX_KINDS = size_t(Kind::Tree) + 1;
-    // A plain store's value is one of KINDS + 2: a kind, evaluated (KINDS) or ELEMENT_IN_PLACE.
+    // A plain store's value is one of STORED_FORMS: a kind, evaluated (KINDS), ELEMENT_IN_PLACE
+    // or SAME_ARRAY.
     template <size_t... N> static constexpr auto storeTable(std::index_sequence<N...>) {
-        return std::array<AssignCache::Store, sizeof...(N)>{&storeElement<Kind(N / (KINDS + 2)), N % (KINDS + 2)>...};
+        return std::array<AssignCache::Store, sizeof...(N)>{&storeElement<Kind(N / STORED_FORMS), N % STORED_FORMS>...};
     }
     static AssignCache::Store chooseStore(TokenType op, Kind index, size_t stored) {
         constexpr size_t FORMS = INDEX_KINDS * (KINDS + 1);
-        static constexpr auto TABLE = storeTable(std::make_index_sequence<INDEX_KINDS * (KINDS + 2)>());
+        static constexpr auto TABLE = storeTable(std::make_index_sequence<INDEX_KINDS * STORED_FORMS>());
         static constexpr auto COMPOUND_TABLE = storeCompoundElementTable(std::make_index_sequence<COMPOUND_OPERATORS * FORMS>());
-        if (op == TokenType::Assign) return TABLE[size_t(index) * (KINDS + 2) + stored];
-        if (stored == ELEMENT_IN_PLACE) stored = size_t(Kind::Element);
+        if (op == TokenType::Assign) return TABLE[size_t(index) * STORED_FORMS + stored];
+        if (stored == ELEMENT_IN_PLACE || stored == SAME_ARRAY) stored = size_t(Kind::Element);
         return COMPOUND_TABLE[(size_t(op) - size_t(TokenType::PlusAssign)) * FORMS + size_t(index) * (KINDS + 1) + stored];
     }
 
@@ -856,9 +881,11 @@ void IntTreeCompiler::compile(AssignStmt& node, AssignCache& cache) {
     operandOf(*cache.index->index, Takes::Values, index, cache.storedIndex);
     bool readInPlace = operandOf(*node.value, Takes::Values, stored, cache.storedValue) >= 0;
     size_t form = readInPlace ? size_t(stored) : KINDS;
-    if (readInPlace && stored == Kind::Element &&
-        static_cast<const ElementCache*>(cache.storedValue.element->runtimeCache.get())->inPlace)
-        form = Functions::ELEMENT_IN_PLACE;
+    if (readInPlace && stored == Kind::Element) {
+        auto& source = *static_cast<const ElementCache*>(cache.storedValue.element->runtimeCache.get());
+        if (source.inPlace)
+            form = cache.array && source.array->name == cache.array->name ? Functions::SAME_ARRAY : Functions::ELEMENT_IN_PLACE;
+    }
     cache.store = Functions::chooseStore(node.op, index, form);
 }
 

@@ -514,7 +514,8 @@ class Program:
         if kind == "=" and r.random() < 0.3:
             # The value an element of this or another array (`a[i] = b[j]`), or a swap of two
             # elements through a temporary: elements read as a store's or a let's whole value.
-            other = r.choice(arrays)
+            # Half of them copy within one array (`a[i] = a[j]`), which reads the name once.
+            other = array if r.random() < 0.5 else r.choice(arrays)
             source = f"{other}[{self.index_expr(other)}]"
             if r.random() < 0.5:
                 held = self.fresh("sw")
