@@ -625,7 +625,9 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
         auto& cache = static_cast<MethodCache&>(*known);
         if (cache.hasLayout && cache.layoutClass == def && cache.layoutFieldCount == instance->fields.size() &&
             !method.isAsync) [[likely]]
-            return callLaidOut<false>(node, instance, method, cache, nullptr);
+            return argumentsNamesOrConstants(node, cache.parameterCount)
+                       ? callLaidOut<false, true>(node, instance, method, cache, nullptr)
+                       : callLaidOut<false, false>(node, instance, method, cache, nullptr);
     }
     return callMethodGenerally(node, member, instance, def, def->methods[size_t(entry.index)]);
 }
@@ -682,7 +684,7 @@ bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver
 // Called by bare name from the method whose scope is `caller` (SIBLING), the call stores that
 // method's field variables into the instance once the arguments are in, as the sibling-method
 // native does; false then when an argument stopped the run first and nothing was stored.
-template <bool SIBLING>
+template <bool SIBLING, bool PLACED>
 [[gnu::noinline]] bool Interpreter::callLaidOut(CallExpr& node, ClassInstanceObject* instance,
                                                 FunctionDeclStmt& declaration, MethodCache& cache,
                                                 Environment* caller) {
@@ -692,7 +694,23 @@ template <bool SIBLING>
     size_t mark = tempRoots.size();
     Environment* scope;
     size_t i = 0;
-    {
+    Value instanceValue;
+    instanceValue.tag = ValueType::Object;
+    instanceValue.object = instance;
+    if constexpr (PLACED) {
+        // Names read where they lie and constants: they stay reachable there, and reading them
+        // runs nothing and allocates nothing. The scope binds nothing until the fields are in.
+        tempRoots.push_back(instanceValue);
+        scope = acquireEnvironment(globalEnv); // empty: a pooled scope was reset
+        if (!argumentsInPlace(node, scope->slots + fieldCount + 1, cache.parameterNames, n)) [[unlikely]] {
+            // A name not where its address says: the arguments are evaluated after all (reading
+            // the ones read already again changes nothing).
+            releaseEnvironment(scope);
+            tempRoots.pop_back();
+            return callLaidOut<SIBLING, false>(node, instance, declaration, cache, caller);
+        }
+        i = n;
+    } else {
         FillingPairAside aside(*this);
         fillingCallee = instance;
         scope = acquireEnvironment(globalEnv); // empty: a pooled scope was reset
@@ -714,10 +732,7 @@ template <bool SIBLING>
     }
     Environment::Slot* slots = scope->slots;
     // From here the instance stays rooted for the whole call (a method may rebind `this`).
-    Value instanceValue;
-    instanceValue.tag = ValueType::Object;
-    instanceValue.object = instance;
-    tempRoots.push_back(instanceValue);
+    if constexpr (!PLACED) tempRoots.push_back(instanceValue);
     auto giveUp = [&] {
         releaseEnvironment(scope);
         truncateRoots(mark);
@@ -733,8 +748,10 @@ template <bool SIBLING>
     }
     if constexpr (SIBLING) storeFieldVariables(instance, caller);
     // Nothing below allocates until the scope is current (or rooted on the general path).
-    if (generation != classGeneration || instance->fields.held().size() != fieldCount) [[unlikely]]
+    if (generation != classGeneration || instance->fields.held().size() != fieldCount) [[unlikely]] {
+        scope->count = uint8_t(fieldCount + 1 + n); // the arguments, taken from their slots
         return callUnlaidMethod(node, instance, declaration, scope, mark, fieldCount);
+    }
     if (!methodCallAdmitted(declaration, cache.name, node)) [[unlikely]]
         return giveUp();
     union Snapshot {
@@ -743,7 +760,9 @@ template <bool SIBLING>
     } snapshot;
     Value* before = snapshot.values;
     bool heapFields;
-    if (!layFields(*instance, cache, *scope, before, heapFields, !cache.layoutKeepsFields)) [[unlikely]]
+    bool laid = layFields(*instance, cache, *scope, before, heapFields, !cache.layoutKeepsFields);
+    scope->count = uint8_t(fieldCount + 1 + n);
+    if (!laid) [[unlikely]]
         return callUnlaidMethod(node, instance, declaration, scope, mark, fieldCount);
     if (const std::vector<ValueCheck>* checks = cache.parameterChecks.get();
         checks && node.argumentsProvenFor != declaration.body.get()) {
@@ -813,8 +832,10 @@ bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
             cache.layoutClass == knownClassOf(instance) && cache.layoutFieldCount == instance->fields.size())
             [[likely]] {
             // The result stays reachable as the last value while the variables are loaded.
-            if (callLaidOut<true>(node, instance, method, cache, scope) && controlSignal != ControlSignal::Throw)
-                loadFieldVariables(instance, scope);
+            bool called = argumentsNamesOrConstants(node, cache.parameterCount)
+                              ? callLaidOut<true, true>(node, instance, method, cache, scope)
+                              : callLaidOut<true, false>(node, instance, method, cache, scope);
+            if (called && controlSignal != ControlSignal::Throw) loadFieldVariables(instance, scope);
             return true;
         }
     }

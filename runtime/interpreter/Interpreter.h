@@ -942,6 +942,12 @@ private:
     // The same where it is found without a search (at its address, or a global found before);
     // null otherwise, when only resolve tells whether it is bound. Calls nothing.
     Value* resolveInPlace(VariableCache& variable);
+    // Whether the site gives `count` arguments, each a name or a constant.
+    static bool argumentsNamesOrConstants(const CallExpr& node, size_t count);
+    // Binds such arguments into `slots` under `names` when each name is found where its address
+    // says: reading those runs nothing, allocates nothing and leaves each reachable where it
+    // lies. False otherwise (the slots written on the way are the caller's to drop).
+    bool argumentsInPlace(const CallExpr& node, Environment::Slot* slots, const Name* names, size_t count);
     Value* resolveAlongChain(VariableCache& variable);
     bool expandPart(const ExprPtr& expression, std::string& out);
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
@@ -983,8 +989,9 @@ private:
     // `x.m(...)` at `node` when the method's scope layout fits the instance: the arguments go
     // straight into the new scope (see callDirect).
     // A sibling method called by name (SIBLING, from the method whose scope is `caller`) takes
-    // the same road, with the caller's field variables stored before and loaded after.
-    template <bool SIBLING>
+    // the same road, with the caller's field variables stored before and loaded after. PLACED:
+    // the site's arguments are names and constants, read in place (see argumentsInPlace).
+    template <bool SIBLING, bool PLACED>
     bool callLaidOut(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration, MethodCache& cache,
                      Environment* caller);
     bool callUnlaidMethod(CallExpr& node, ClassInstanceObject* instance, FunctionDeclStmt& declaration,
@@ -1054,6 +1061,31 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
         if (scope == globalEnv && variable.run == runId) return variable.global;
     }
     return nullptr;
+}
+
+VESK_HOT_INLINE inline bool Interpreter::argumentsNamesOrConstants(const CallExpr& node, size_t count) {
+    if (node.arguments.size() != count) return false;
+    for (const auto& argument : node.arguments)
+        if (!argument || (argument->runtimeShortcut != VariableShortcut && argument->runtimeShortcut != ConstantShortcut))
+            return false;
+    return true;
+}
+
+VESK_HOT_INLINE inline bool Interpreter::argumentsInPlace(const CallExpr& node, Environment::Slot* slots,
+                                                          const Name* names, size_t count) {
+    if (controlSignal != ControlSignal::None) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const Expression* argument = node.arguments[i].get();
+        if (argument->runtimeShortcut == VariableShortcut) {
+            const Value* found = resolveInPlace(*static_cast<VariableCache*>(argument->runtimeCache.get()));
+            if (!found) return false;
+            slots[i].value = *found;
+        } else {
+            slots[i].value = static_cast<const ConstantCache*>(argument->runtimeCache.get())->value;
+        }
+        slots[i].name = names[i];
+    }
+    return true;
 }
 
 // `x.length()` (LengthShortcut) when `x` holds an array or a string: its length, as the

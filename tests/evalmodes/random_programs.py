@@ -180,7 +180,7 @@ class Program:
             # or through `this`.
             method, params, _ = r.choice(self.in_method[3])
             receiver = "" if r.random() < 0.7 else "this."
-            return f"{receiver}{method}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
+            return f"{receiver}{method}({self.method_arguments(params, depth)})"
         if kind == "method":
             objects = self.visible_objects()
             if objects:
@@ -188,7 +188,7 @@ class Program:
                 methods = [m for m in cls[3] if m[2] == "int"]
                 if methods:
                     method, params, _ = r.choice(methods)
-                    return f"{name}.{method}({', '.join(self.expr_of(p, depth + 1) for p in params)})"
+                    return f"{name}.{method}({self.method_arguments(params, depth)})"
         if kind in ("len", "alen"):
             shape = r.randint(0, 5)
             objects = [(n, c) for n, c in self.visible_objects() if c[5]]
@@ -397,6 +397,18 @@ class Program:
         if kind == "fcmp":
             return f"{self.float_expr(depth + 1)} {r.choice(['<', '>'])} {self.float_expr(depth + 1)}"
         return f"({self.bool_expr(depth + 1)}) && ({self.bool_expr(depth + 1)})"
+
+    def method_arguments(self, params, depth):
+        # Half the time only names and constants, which a method call reads where they lie.
+        r = self.rng
+        if r.random() < 0.5:
+            return ", ".join(self.expr_of(p, depth + 1) for p in params)
+        def plain(type_):
+            names = self.visible(type_)
+            if names and r.random() < 0.8:
+                return r.choice(names)
+            return {"int": str(r.randint(-3, 9)), "float": "1.5"}.get(type_, '"c"')
+        return ", ".join(plain(p) for p in params)
 
     def expr_of(self, type_, depth=0):
         if type_ == "int":
