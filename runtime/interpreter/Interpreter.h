@@ -459,8 +459,10 @@ private:
     bool textInPlace(const Expression& object, Value& text);
     // The site function of a method `M` whose receiver is found in place, or is the string
     // another such call makes (`Chained`).
-    template <StringMethod M, bool Chained> static Value textCallAt(Interpreter& interp, CallExpr& node);
-    template <bool Chained> static Value (*textCallFor(StringMethod method))(Interpreter&, CallExpr&);
+    // `Count`: the site's number of arguments, each read where it lies (see considerTextMethod).
+    template <StringMethod M, bool Chained, size_t Count> static Value textCallAt(Interpreter& interp, CallExpr& node);
+    template <bool Chained, size_t Count> static Value (*textCallFor(StringMethod method))(Interpreter&, CallExpr&);
+    template <bool Chained> static Value (*textCallFor(StringMethod method, size_t count))(Interpreter&, CallExpr&);
     Value textCallOtherwise(CallExpr& node, Value receiver);
     void callMember(CallExpr& node, MemberExpr& member);
     // `x.m(...)` at its site (MemberCallShortcut): the member call, then the site's checks of

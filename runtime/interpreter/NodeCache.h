@@ -426,6 +426,10 @@ struct MemberCache : RuntimeNodeCache {
     // Its arguments that are constants or plain literals (bit i of `fixedArguments` for
     // argument i), as they were read in run `fixedRun`: taken from here with no evaluation.
     Value fixedValues[2];
+    // Its arguments that are names, read where they lie, and int trees, run by their function
+    // (null for any other argument).
+    VariableCache* namedArguments[2] = {nullptr, nullptr};
+    const struct IntTreeCache* treeArguments[2] = {nullptr, nullptr};
     uint8_t fixedArguments = 0;
     uint64_t fixedRun = 0;
 };

@@ -42,21 +42,30 @@ bool chainedTextCall(const Expression& object) {
 
 } // namespace
 
-template <bool Chained> Value (*Interpreter::textCallFor(StringMethod method))(Interpreter&, CallExpr&) {
+template <bool Chained, size_t Count> Value (*Interpreter::textCallFor(StringMethod method))(Interpreter&, CallExpr&) {
     switch (method) {
-    case StringMethod::Length: return &Interpreter::textCallAt<StringMethod::Length, Chained>;
-    case StringMethod::Contains: return &Interpreter::textCallAt<StringMethod::Contains, Chained>;
-    case StringMethod::StartsWith: return &Interpreter::textCallAt<StringMethod::StartsWith, Chained>;
-    case StringMethod::EndsWith: return &Interpreter::textCallAt<StringMethod::EndsWith, Chained>;
-    case StringMethod::Substring: return &Interpreter::textCallAt<StringMethod::Substring, Chained>;
-    case StringMethod::Replace: return &Interpreter::textCallAt<StringMethod::Replace, Chained>;
-    case StringMethod::Split: return &Interpreter::textCallAt<StringMethod::Split, Chained>;
-    case StringMethod::Trim: return &Interpreter::textCallAt<StringMethod::Trim, Chained>;
-    case StringMethod::Upper: return &Interpreter::textCallAt<StringMethod::Upper, Chained>;
-    case StringMethod::Lower: return &Interpreter::textCallAt<StringMethod::Lower, Chained>;
+    case StringMethod::Length: return &Interpreter::textCallAt<StringMethod::Length, Chained, Count>;
+    case StringMethod::Contains: return &Interpreter::textCallAt<StringMethod::Contains, Chained, Count>;
+    case StringMethod::StartsWith: return &Interpreter::textCallAt<StringMethod::StartsWith, Chained, Count>;
+    case StringMethod::EndsWith: return &Interpreter::textCallAt<StringMethod::EndsWith, Chained, Count>;
+    case StringMethod::Substring: return &Interpreter::textCallAt<StringMethod::Substring, Chained, Count>;
+    case StringMethod::Replace: return &Interpreter::textCallAt<StringMethod::Replace, Chained, Count>;
+    case StringMethod::Split: return &Interpreter::textCallAt<StringMethod::Split, Chained, Count>;
+    case StringMethod::Trim: return &Interpreter::textCallAt<StringMethod::Trim, Chained, Count>;
+    case StringMethod::Upper: return &Interpreter::textCallAt<StringMethod::Upper, Chained, Count>;
+    case StringMethod::Lower: return &Interpreter::textCallAt<StringMethod::Lower, Chained, Count>;
     case StringMethod::None: break;
     }
     return nullptr;
+}
+
+// The site function for `method` with `count` arguments (0 to 2).
+template <bool Chained> Value (*Interpreter::textCallFor(StringMethod method, size_t count))(Interpreter&, CallExpr&) {
+    switch (count) {
+    case 0: return textCallFor<Chained, 0>(method);
+    case 1: return textCallFor<Chained, 1>(method);
+    default: return textCallFor<Chained, 2>(method);
+    }
 }
 
 void Interpreter::considerTextMethod(CallExpr& node, const MemberExpr& member) {
@@ -70,6 +79,16 @@ void Interpreter::considerTextMethod(CallExpr& node, const MemberExpr& member) {
     cache.fixedArguments = 0;
     for (size_t i = 0; i < node.arguments.size(); ++i) {
         const Expression& argument = *node.arguments[i];
+        cache.namedArguments[i] = nullptr;
+        cache.treeArguments[i] = nullptr;
+        if (argument.runtimeShortcut == VariableShortcut) {
+            cache.namedArguments[i] = static_cast<VariableCache*>(argument.runtimeCache.get());
+            continue;
+        }
+        if (argument.runtimeShortcut == IntOperandsShortcut) {
+            cache.treeArguments[i] = static_cast<const IntTreeCache*>(argument.runtimeCache.get());
+            continue;
+        }
         if (argument.runtimeShortcut == ConstantShortcut) {
             cache.fixedValues[i] = static_cast<const ConstantCache&>(*argument.runtimeCache).value;
         } else if (argument.runtimeShortcut == PlainStringShortcut &&
@@ -81,7 +100,8 @@ void Interpreter::considerTextMethod(CallExpr& node, const MemberExpr& member) {
         cache.fixedArguments |= uint8_t(1u << i);
     }
     cache.fixedRun = runId;
-    cache.textCall = chained ? textCallFor<true>(cache.stringMethod) : textCallFor<false>(cache.stringMethod);
+    cache.textCall = chained ? textCallFor<true>(cache.stringMethod, node.arguments.size())
+                            : textCallFor<false>(cache.stringMethod, node.arguments.size());
     node.runtimeShortcut = TextMethodShortcut;
 }
 
@@ -112,7 +132,7 @@ void Interpreter::considerTextMethod(CallExpr& node, const MemberExpr& member) {
     return true;
 }
 
-template <StringMethod M, bool Chained> Value Interpreter::textCallAt(Interpreter& interp, CallExpr& node) {
+template <StringMethod M, bool Chained, size_t Count> Value Interpreter::textCallAt(Interpreter& interp, CallExpr& node) {
     auto& member = static_cast<MemberExpr&>(*node.callee);
     Value text;
     if constexpr (Chained) {
@@ -128,11 +148,22 @@ template <StringMethod M, bool Chained> Value Interpreter::textCallAt(Interprete
     // The receiver stays where it was found and the arguments where they are read, so a result
     // made here frees none of them.
     Value args[2];
-    size_t count = node.arguments.size();
     const auto& cache = static_cast<const MemberCache&>(*member.runtimeCache);
     unsigned fixed = cache.fixedRun == interp.runId ? cache.fixedArguments : 0;
-    for (size_t i = 0; i < count; ++i)
-        args[i] = fixed & (1u << i) ? cache.fixedValues[i] : interp.evaluate(node.arguments[i]);
+    // Each argument a constant, a plain literal, a name or an int tree that only reads: a name
+    // found where its address says is read there, a tree run by its function; anything else
+    // (a literal of an earlier run, a name found by a search) is evaluated, which reads the same.
+    constexpr size_t count = Count;
+    for (size_t i = 0; i < Count; ++i) {
+        if (fixed & (1u << i)) {
+            args[i] = cache.fixedValues[i];
+        } else if (const IntTreeCache* tree = cache.treeArguments[i]) {
+            args[i] = tree->eval(interp, *tree);
+        } else {
+            const Value* named = cache.namedArguments[i] ? interp.resolveInPlace(*cache.namedArguments[i]) : nullptr;
+            args[i] = named ? *named : interp.evaluate(node.arguments[i]);
+        }
+    }
     Value result;
     if constexpr (M == StringMethod::Substring) {
         // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.

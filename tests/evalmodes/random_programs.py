@@ -333,10 +333,19 @@ class Program:
             # Methods that make a text no longer than their receiver's: case, replacements, trim.
             method = r.choice(["toUpper()", "toLower()", 'replace("a", "B")', 'replace("xy", "-")', 'replace("-", "")',
                                'replace("a", "")', "trim()"])
+            texts = self.visible("string")
+            if texts and r.random() < 0.3:
+                # Names as arguments, before or after a literal: each read where it lies.
+                method = r.choice([f'replace({r.choice(texts)}, "-")', f'replace("a", {r.choice(texts)})',
+                                   f"replace({r.choice(texts)}, {r.choice(texts)})", f"contains({r.choice(texts)})"])
+                return f'"<{{{self.string_expr(depth + 1)}.{method}}}>"' if method.startswith("contains") \
+                    else f"{self.string_expr(depth + 1)}.{method}"
             return f"{self.string_expr(depth + 1)}.{method}"
         if kind == "piece":
             # One byte of a text (or none past its end), as a scanner takes them.
-            return f"{self.string_expr(depth + 1)}.substring({self.int_expr(depth + 1)}, {r.choice(['1', '1', '2'])})"
+            # The start and the count may be names, read where they lie.
+            counts = ['1', '1', '2'] + self.visible("int")[:2]
+            return f"{self.string_expr(depth + 1)}.substring({self.int_expr(depth + 1)}, {r.choice(counts)})"
         return f'"<{{{self.int_expr(depth + 1)}}}>"'
 
     def bool_expr(self, depth=0):
