@@ -1,6 +1,7 @@
 // The names every program finds in its global scope.
 #include "frontend/modules/BuiltinModules.h"
 #include "runtime/builtins/NumberArguments.h"
+#include "runtime/builtins/TypeNameStrings.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NameStrings.h"
 #include "runtime/native/BlockingCall.h"
@@ -93,34 +94,22 @@ const Name& voidName() {
     return none;
 }
 
-// The strings `typeof` gives: one per name; those of the value kinds other than instances are
-// also kept by tag (and by kind for objects), read with no lookup once made.
-struct TypeNameStrings {
-    NameStrings byName;
-    std::array<Value, 8> byTag{};
-    std::array<Value, 32> byObjectKind{};
+}  // namespace
 
-    // The string kept for the kind of `v`, or null for an instance (named by its class).
-    Value* keptFor(const Value& v) {
-        if (v.tag != ValueType::Object || !v.object) return size_t(v.tag) < byTag.size() ? &byTag[size_t(v.tag)] : nullptr;
-        if (v.object->kind != GcKind::ClassInstance && size_t(v.object->kind) < byObjectKind.size())
-            return &byObjectKind[size_t(v.object->kind)];
-        return nullptr;
+Value TypeNameStrings::of(Interpreter& interp, const Value* args, size_t count) {
+    if (count == 0) return byName.of(interp, voidName());
+    const Value& v = args[0];
+    Value* kept = keptFor(v);
+    if (!kept) return byName.of(interp, scriptTypeNameOf(v));
+    if (kept->tag != ValueType::String) {
+        // A handful of kinds, each made and pinned once.
+        *kept = interp.makeString(scriptTypeNameOf(v).str());
+        interp.pin(*kept);
     }
+    return *kept;
+}
 
-    Value of(Interpreter& interp, const Value* args, size_t count) {
-        if (count == 0) return byName.of(interp, voidName());
-        const Value& v = args[0];
-        Value* kept = keptFor(v);
-        if (!kept) return byName.of(interp, scriptTypeNameOf(v));
-        if (kept->tag != ValueType::String) {
-            // A handful of kinds, each made and pinned once.
-            *kept = interp.makeString(scriptTypeNameOf(v).str());
-            interp.pin(*kept);
-        }
-        return *kept;
-    }
-};
+namespace {
 
 // The quick forms: the type name and the size of anything, and the numeric builtins on numbers
 // (anything else there is refused by the body, with its error).
@@ -197,9 +186,9 @@ void Interpreter::initGlobals() {
         if (end == line.c_str() || errno == ERANGE) return Value::fromFloat(0.0);
         return Value::fromFloat(parsed);
     });
-    auto typeNames = std::make_shared<TypeNameStrings>();
-    typeNameBuiltin = define("typeof", [this, typeNames](const Args& args) {
-        return typeNames->of(*this, args.data(), args.size());
+    typeNames = std::make_shared<TypeNameStrings>();
+    typeNameBuiltin = define("typeof", [this, names = typeNames](const Args& args) {
+        return names->of(*this, args.data(), args.size());
     }, typeofQuick, typeNames.get()).object;
     define("sizeof", [](const Args& args) { return sizeOf(args.data(), args.size()); }, sizeofQuick);
     define("min", [this](const Args& args) {

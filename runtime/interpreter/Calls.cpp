@@ -340,7 +340,8 @@ void Interpreter::visit(CallExpr& node) {
 // called directly, a site fitted to another parameter list. It runs the call itself, or gives
 // back the script function to call directly with the checks its arguments need at this site.
 [[gnu::noinline]] Interpreter::DirectCall Interpreter::callOtherwise(CallExpr& node) {
-    if (node.runtimeShortcut != PlainCallShortcut && node.runtimeShortcut != NativeCallShortcut) {
+    if (node.runtimeShortcut != PlainCallShortcut && node.runtimeShortcut != NativeCallShortcut &&
+        node.runtimeShortcut != TypeNameShortcut) {
         if (node.runtimeShortcut == LengthShortcut && lengthInPlace(node)) return {};
         auto& cache = nodeCache<CallCache>(node, [&] {
             auto made = std::make_unique<CallCache>();
@@ -400,6 +401,7 @@ void Interpreter::visit(CallExpr& node) {
         node.callee->runtimeShortcut == VariableShortcut && fastPaths)
         node.runtimeShortcut = NativeCallShortcut;
     callValue(node, callee);
+    considerTypeName(node, callee);
     endCallSite(node);
     return {};
 }

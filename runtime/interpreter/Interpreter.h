@@ -475,6 +475,7 @@ private:
         case TextMethodShortcut: return textMethodInPlace(node);
         case MemberCallShortcut: return memberCall(node);
         case NativeCallShortcut: return callNativeSite(node);
+        case TypeNameShortcut: return typeNameCall(node);
         case LengthShortcut: return lengthCall(node);
         default: visit(node); return lastValue;
         }
@@ -487,6 +488,10 @@ private:
     // false, nothing evaluated, otherwise.
     bool callsHeld(CallExpr& node, const Value& callee);
     Value callNativeSite(CallExpr& node);
+    // `typeof(x)` read in place (TypeNameShortcut): marks a native call site that called the
+    // builtin with a name or a constant; answers one, taking the native call otherwise.
+    void considerTypeName(CallExpr& node, const Value& callee);
+    Value typeNameCall(CallExpr& node);
     bool quickInPlace(CallExpr& node, NativeFunctionObject* native);
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
     Environment* openCallScope(FunctionObject* function);
@@ -1021,6 +1026,8 @@ private:
     // The global `typeof` as made at start: a site that still finds it under its name may tell a
     // value's type name from its kind (see IntTreeCompiler::compileTextComparison).
     const GcObject* typeNameBuiltin = nullptr;
+    // Its strings, one per type name (shared with the builtin).
+    std::shared_ptr<struct TypeNameStrings> typeNames;
     Name lastClassName;
     uint64_t lastClassGeneration = ~uint64_t(0);
     const ClassDef* lastClass = nullptr;
@@ -1135,6 +1142,7 @@ VESK_HOT_INLINE inline Value Interpreter::evaluate(const std::shared_ptr<Express
     case TextMethodShortcut: return textMethodInPlace(static_cast<CallExpr&>(node));
     case MemberCallShortcut: return memberCall(static_cast<CallExpr&>(node));
     case NativeCallShortcut: return callNativeSite(static_cast<CallExpr&>(node));
+    case TypeNameShortcut: return typeNameCall(static_cast<CallExpr&>(node));
     case LengthShortcut: return lengthCall(static_cast<CallExpr&>(node));
     case IntPairShortcut:
     case GenericPairShortcut:

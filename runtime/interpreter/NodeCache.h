@@ -106,7 +106,12 @@ enum Shortcut : uint8_t {
     // On an expression statement `x.push(v)` whose call has taken the member call's shortcut,
     // with `x` a name and `v` read without running anything (its PushCache in place): an array
     // in `x` takes `v` straight from the statement loop; anything else takes the full call.
-    PushStatementShortcut = 31
+    PushStatementShortcut = 31,
+    // On a call `typeof(x)` whose callee name held the builtin `typeof` when the site last ran
+    // and whose argument is a name or a constant: while the name still holds the builtin, the
+    // string kept for the kind of `x` is the answer (Interpreter::typeNameCall); anything else
+    // takes the native call.
+    TypeNameShortcut = 32
 };
 
 // How deep an integer tree may nest: its evaluation recurses on the native stack.
