@@ -50,6 +50,12 @@ void Interpreter::keepFieldVariable(ClassInstanceObject* instance, Name name, Va
         scope = scope->parent;
         if (!scope || scope == globalEnv) return;
     }
+    // Mostly the method runs on another instance than the one stored into: `this` where it
+    // mostly lies tells so with no call.
+    const Environment::Slot& self = scope->slots[scope->selfSlot];
+    if (scope->selfSlot < scope->count && self.value.tag == ValueType::Object && self.value.object != instance &&
+        self.name == selfName)
+        return;
     keepInMethodScope(scope, instance, name, value);
 }
 

@@ -53,17 +53,22 @@ public:
     bool mayBindMethodNames() const { return bindsMethodNames; }
     void noteFieldsTaken() { bindsMethodNames = true; }
 
-    // A scope that outlives the call (a closure kept it) gets every method bound for good.
-    void finish() {
-        if (cls && scope->captured)
-            for (size_t i = 0; i < cls->methodNames.size(); ++i)
-                if (cls->findMethod(cls->methodNames[i]) == int(i) && !scope->findLocal(cls->methodNames[i]))
-                    define(cls->methodNames[i], i);
+    // A scope that outlives the call (a closure kept it) gets every method bound for good;
+    // inline, as most calls end with a scope nothing kept.
+    [[gnu::always_inline]] void finish() {
+        if (cls && scope->captured) [[unlikely]]
+            bindEveryMethod();
         scope->lazy = nullptr;
         if (state) state->active = false;
     }
 
 private:
+    [[gnu::noinline]] void bindEveryMethod() {
+        for (size_t i = 0; i < cls->methodNames.size(); ++i)
+            if (cls->findMethod(cls->methodNames[i]) == int(i) && !scope->findLocal(cls->methodNames[i]))
+                define(cls->methodNames[i], i);
+    }
+
     Interpreter& interpreter;
     ClassInstanceObject* instance;
     const ClassDef* cls;

@@ -564,7 +564,8 @@ private:
         Value returnValue;
         ControlSignal signal;
     };
-    CallerState enterScope(Environment* scope) {
+    // Inlined into the one method call path that uses it: a call out and back costs more than it.
+    [[gnu::always_inline]] CallerState enterScope(Environment* scope) {
         // The caller's scope is not on the callee's chain: the frame pushed for the call keeps it.
         CallerState caller{currentEnv, returnValue, controlSignal};
         if (returnValue.isHeap()) tempRoots.push_back(returnValue); // a call made from a finally block
@@ -1029,6 +1030,8 @@ private:
     // Its strings, one per type name (shared with the builtin).
     std::shared_ptr<struct TypeNameStrings> typeNames;
     Name lastClassName;
+    // `this`, at hand with no guard of a function's static on paths that call nothing.
+    const Name selfName{"this"};
     uint64_t lastClassGeneration = ~uint64_t(0);
     const ClassDef* lastClass = nullptr;
     // Tells this interpreter's global storage apart from any earlier one in variable caches.
