@@ -12,7 +12,7 @@ every compound operator on int, float and string names, divisors read from names
 change, on elements and on fields,
 closures over counters, closures kept from some iterations of loops whose bodies bind names
 (called after the loop, each seeing its own iteration's bindings), classes with fields and
-methods, string appends, int and float arithmetic, arrays of rows read and written from inner
+methods (storing fields through other names too), string appends, int and float arithmetic, arrays of rows read and written from inner
 scopes, elements of instances' array fields, functions ending in if/else chains called again
 and again, if / else if / else chains nested in loops and branches with returns inside them, functions of only guards, lets and plain statements (stores, appends, prints) before their return, a call site whose callee
 global is given other functions while a loop calls it, lambdas of several declarations kept in an array and called through parameters and names (as operands of comparisons joined by `&&`, beside plain calls, with arguments that are calls), exceptions (also thrown out of methods whose scope a closure captured, and thrown two
@@ -1360,6 +1360,12 @@ class Program:
             self.body(0, r.randint(1, 4))
             self.returns = None
             self.emit(f"this.{r.choice(int_fields)} += 1")
+            if r.random() < 0.3:
+                # A field stored through another name: of this instance (its field variable
+                # follows) or of a new one (the variable keeps its value).
+                alias = self.fresh("alias")
+                self.emit(f"let {alias}: any = {'this' if r.random() < 0.5 else f'new {name}()'}")
+                self.emit(f"{alias}.{r.choice(int_fields)} = {self.int_expr(1)}")
             if r.random() < 0.5:
                 self.emit(f"this.{r.choice(int_fields)} {r.choice(['-=', '*=', '/=', '%='])} {self.int_expr(1)}")
             self.emit(f"return {self.int_expr(1)}")
