@@ -29,21 +29,6 @@ std::unique_ptr<FunctionCache> functionCacheOf(const std::string& name, const st
     return made;
 }
 
-// An array argument already settled to the element kind its primitive array check asks for
-// passes as it is, as admit would pass it: a function taking an `int[]` is mostly called with
-// one, and the call then needs no trip out of line.
-[[gnu::always_inline]] inline bool settledArray(const Value& value, ValueCheck check) {
-    static_assert(uint16_t(ValueCheck::IntArray) - uint16_t(ValueCheck::Int) == 4 &&
-                      uint16_t(ValueCheck::BooleanArray) - uint16_t(ValueCheck::Boolean) == 4 &&
-                      uint16_t(ValueCheck::IntArrayArray) - uint16_t(ValueCheck::IntArray) == 4 &&
-                      uint16_t(ValueCheck::BooleanArrayArray) - uint16_t(ValueCheck::BooleanArray) == 4,
-                  "an array check is its element's check plus four");
-    uint16_t code = uint16_t(check);
-    if (code < uint16_t(ValueCheck::IntArray) || code > uint16_t(ValueCheck::BooleanArrayArray)) return false;
-    auto* array = value.as<ArrayObject>();
-    return array && uint16_t(array->elementCheck) == code - 4;
-}
-
 } // namespace
 
 void Interpreter::visit(FunctionDeclStmt& node) {

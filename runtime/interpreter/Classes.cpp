@@ -415,7 +415,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     if (site && site->argumentsProvenFor == declaration.body.get()) checks = nullptr; // the checker proved them
     if (checks) {
         bool fit = true;
-        for (size_t i = 0; i < checks->size() && i < count; ++i) fit &= fitsAsIs(args[i], (*checks)[i]);
+        for (size_t i = 0; i < checks->size() && i < count; ++i) fit &= passesAgain(args[i], (*checks)[i]);
         if (!fit) [[unlikely]]
             admitArguments(*checks, parameters, *scope, site ? site->location : declaration.location);
     }
@@ -772,7 +772,7 @@ template <bool SIBLING, bool PLACED>
     if (const std::vector<ValueCheck>* checks = cache.parameterChecks.get();
         checks && node.argumentsProvenFor != declaration.body.get()) {
         bool fit = true;
-        for (size_t k = 0; k < n; ++k) fit &= fitsAsIs(slots[fieldCount + 1 + k].value, (*checks)[k]);
+        for (size_t k = 0; k < n; ++k) fit &= passesAgain(slots[fieldCount + 1 + k].value, (*checks)[k]);
         if (!fit) [[unlikely]]
             admitArguments(*checks, *cache.parameters, *scope, node.location);
     }

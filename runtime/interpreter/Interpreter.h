@@ -904,11 +904,12 @@ private:
         return admitOtherwise(value, check, location, what, name);
     }
     // Whether admit gives `value` back as it is at once: it fits as it is, or it is an instance
-    // where its class is due or a tuple admitted here before and unchanged since (every call or
-    // push passing one comes here).
+    // where its class is due, an array already held as the element kind due, or a tuple admitted
+    // here before and unchanged since (every call or push passing one comes here).
     [[gnu::always_inline]] bool passesAgain(const Value& value, ValueCheck check) const {
         if (fitsAsIs(value, check)) [[likely]] return true;
         if (value.tag == ValueType::Object && value.object && fastPaths) {
+            if (settledArray(value, check)) return true;
             if (auto* instance = value.object->as<ClassInstanceObject>())
                 return isDescribed(check) && CheckedClassNames::of(check) == instance->className.entry();
             if (auto* tuple = value.object->as<TupleObject>(); tuple && tuple->admittedAs == check) return true;
