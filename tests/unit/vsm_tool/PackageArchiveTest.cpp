@@ -124,16 +124,20 @@ TEST(PackageArchive, ExtractsWholeOrNotAtAll) {
     EXPECT_EQ(slurp(dir / "pkg/b"), "b");
     EXPECT_TRUE(fs::is_directory(dir / "pkg/src"));
 
+    // The target sits one folder down, so an entry that climbed out would land beside it, in
+    // this test's own folder, whatever the machine's temporary folder already holds.
+    fs::create_directories(dir / "inner");
     const char* hostile[] = {"../x", "a/../../x", "/abs", "\\abs", "C:x", ""};
     for (const char* name : hostile) {
         ASSERT_TRUE(PackageArchive::writeEntries(dir / "evil.vsm", {entry("fine.txt", "ok"), entry(name, "bad")}));
         std::string error;
-        EXPECT_FALSE(PackageArchive::extractArchive(dir / "evil.vsm", dir / "target", &error)) << name;
+        EXPECT_FALSE(PackageArchive::extractArchive(dir / "evil.vsm", dir / "inner/target", &error)) << name;
         std::string stored = name;
         std::replace(stored.begin(), stored.end(), '\\', '/');  // the writer stores "/" for backslashes
         EXPECT_EQ(error, "Path traversal security violation in archive entry: " + stored);
-        EXPECT_FALSE(fs::exists(dir / "target")) << name;
-        EXPECT_FALSE(fs::exists(dir.path.parent_path() / "x"));
+        EXPECT_FALSE(fs::exists(dir / "inner/target")) << name;
+        EXPECT_FALSE(fs::exists(dir / "inner/x")) << name;
+        EXPECT_FALSE(fs::exists(dir / "x")) << name;
     }
     // An entry that collides with a folder fails; the half-made folder is gone.
     ASSERT_TRUE(PackageArchive::writeEntries(dir / "clash.vsm", {entry("a/b", "1"), entry("a", "2")}));
