@@ -197,6 +197,13 @@ uint64_t GC::sweep() {
             string->StringObject::~StringObject();
             return false;
         }
+        // Instances, the commonest dead objects after strings, likewise with no virtual call.
+        if (object->kind == GcKind::ClassInstance) {
+            auto* instance = static_cast<ClassInstanceObject*>(object);
+            reclaimed += instance->ClassInstanceObject::getMemorySize();
+            instance->ClassInstanceObject::~ClassInstanceObject();
+            return false;
+        }
         reclaimed += object->getMemorySize();
         object->~GcObject();
         return false;

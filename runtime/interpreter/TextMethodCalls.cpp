@@ -154,16 +154,15 @@ template <StringMethod M, bool Chained, size_t Count> Value Interpreter::textCal
     // found where its address says is read there, a tree run by its function; anything else
     // (a literal of an earlier run, a name found by a search) is evaluated, which reads the same.
     constexpr size_t count = Count;
-    for (size_t i = 0; i < Count; ++i) {
-        if (fixed & (1u << i)) {
-            args[i] = cache.fixedValues[i];
-        } else if (const IntTreeCache* tree = cache.treeArguments[i]) {
-            args[i] = tree->eval(interp, *tree);
-        } else {
-            const Value* named = cache.namedArguments[i] ? interp.resolveInPlace(*cache.namedArguments[i]) : nullptr;
-            args[i] = named ? *named : interp.evaluate(node.arguments[i]);
-        }
-    }
+    // Written out per argument: a loop keeps its counter in memory beside `args`.
+    auto read = [&](size_t i) __attribute__((always_inline)) -> Value {
+        if (fixed & (1u << i)) return cache.fixedValues[i];
+        if (const IntTreeCache* tree = cache.treeArguments[i]) return tree->eval(interp, *tree);
+        const Value* named = cache.namedArguments[i] ? interp.resolveInPlace(*cache.namedArguments[i]) : nullptr;
+        return named ? *named : interp.evaluate(node.arguments[i]);
+    };
+    if constexpr (Count > 0) args[0] = read(0);
+    if constexpr (Count > 1) args[1] = read(1);
     Value result;
     if constexpr (M == StringMethod::Substring) {
         // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.
