@@ -108,9 +108,11 @@ uint8_t declaredCounterSlot(const ForStmt& node, const ForCache& cache, const En
 }
 
 // Whether the loop's test fails for the counter at `at`.
-[[gnu::always_inline]] inline bool past(const ForCache& cache, int64_t at, int64_t limit) {
-    if (cache.step > 0) return cache.inclusive ? at > limit : at >= limit;
-    return cache.inclusive ? at < limit : at <= limit;
+template <ForCache::Test TEST> [[gnu::always_inline]] inline bool past(int64_t at, int64_t limit) {
+    if constexpr (TEST == ForCache::Test::Below) return at >= limit;
+    else if constexpr (TEST == ForCache::Test::AtMost) return at > limit;
+    else if constexpr (TEST == ForCache::Test::Above) return at <= limit;
+    else return at < limit;
 }
 
 const ExprPtr& limitOf(const ForStmt& node) { return static_cast<const BinaryExpr&>(*node.condition).right; }
@@ -205,7 +207,9 @@ void CountedLoop::settle(Interpreter& interpreter, ForStmt& node, ForCache& cach
         cache.statements = scoped;
         body = ForCache::Body::Scoped;
     }
-    cache.runs = choose(body, read);
+    ForCache::Test test = cache.step > 0 ? (cache.inclusive ? ForCache::Test::AtMost : ForCache::Test::Below)
+                                         : (cache.inclusive ? ForCache::Test::AtLeast : ForCache::Test::Above);
+    cache.runs = choose(body, read, test);
 }
 
 template <ForCache::Body BODY>
@@ -217,7 +221,7 @@ template <ForCache::Body BODY>
     else interpreter.execute(node.body);
 }
 
-template <ForCache::Body BODY, ForCache::Limit LIMIT>
+template <ForCache::Body BODY, ForCache::Limit LIMIT, ForCache::Test TEST>
 bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& cache) {
     if (interpreter.controlSignal != ControlSignal::None) [[unlikely]] return false;
     // The scope that binds the counter: no scope nearer can bind it later, since a body that
@@ -243,7 +247,7 @@ bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& 
     // The sum form runs no iteration, so it takes no turn: only while no other script thread
     // could change the names it reads.
     if (cache.sumForm && !interpreter.threadTurns() && sum(interpreter, cache, counter, start, limit)) return true;
-    if (past(cache, start, limit)) return true;
+    if (past<TEST>(start, limit)) return true;
 
     std::optional<LoopBodyScope> scope;
     if constexpr (BODY == ForCache::Body::Scoped) scope.emplace(interpreter);
@@ -279,21 +283,15 @@ bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& 
             }
             limit = limitValue.integer;
         }
-        if (past(cache, counter->integer, limit)) break;
+        if (past<TEST>(counter->integer, limit)) break;
     }
     if constexpr (BODY == ForCache::Body::Scoped) scope->end();
     return true;
 }
 
-ForCache::Runs CountedLoop::choose(ForCache::Body body, ForCache::Limit limit) {
-    using B = ForCache::Body;
-    using L = ForCache::Limit;
-    static constexpr std::array<ForCache::Runs, 12> TABLE{
-        &runs<B::Single, L::Constant>,   &runs<B::Single, L::Name>,   &runs<B::Single, L::Other>,
-        &runs<B::Straight, L::Constant>, &runs<B::Straight, L::Name>, &runs<B::Straight, L::Other>,
-        &runs<B::Scoped, L::Constant>,   &runs<B::Scoped, L::Name>,   &runs<B::Scoped, L::Other>,
-        &runs<B::Visited, L::Constant>,  &runs<B::Visited, L::Name>,  &runs<B::Visited, L::Other>};
-    return TABLE[size_t(body) * 3 + size_t(limit)];
+ForCache::Runs CountedLoop::choose(ForCache::Body body, ForCache::Limit limit, ForCache::Test test) {
+    static constexpr auto TABLE = runsTable(std::make_index_sequence<ForCache::BODIES * ForCache::LIMITS * ForCache::TESTS>());
+    return TABLE[(size_t(body) * ForCache::LIMITS + size_t(limit)) * ForCache::TESTS + size_t(test)];
 }
 
 } // namespace vesk

@@ -3,6 +3,9 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 
+#include <array>
+#include <utility>
+
 namespace vesk {
 
 // A `for` loop that counts a name by a constant step to a limit (see ForCache::counted) whose
@@ -25,12 +28,17 @@ public:
 private:
     // The loop's first counted run: its shape worked out and its runs chosen.
     static bool first(Interpreter& interpreter, ForStmt& node);
-    template <ForCache::Body BODY, ForCache::Limit LIMIT>
+    template <ForCache::Body BODY, ForCache::Limit LIMIT, ForCache::Test TEST>
     static bool runs(Interpreter& interpreter, ForStmt& node, const ForCache& cache);
+    template <size_t... N> static constexpr auto runsTable(std::index_sequence<N...>) {
+        using F = ForCache;
+        return std::array<F::Runs, sizeof...(N)>{
+            &runs<F::Body(N / (F::LIMITS * F::TESTS)), F::Limit(N / F::TESTS % F::LIMITS), F::Test(N % F::TESTS)>...};
+    }
     static bool notCounted(Interpreter&, ForStmt&, const ForCache&) { return false; }
     template <ForCache::Body BODY>
     static void runBody(Interpreter& interpreter, ForStmt& node, const ForCache& cache, class LoopBodyScope* scope);
-    static ForCache::Runs choose(ForCache::Body body, ForCache::Limit limit);
+    static ForCache::Runs choose(ForCache::Body body, ForCache::Limit limit, ForCache::Test test);
     // The body's form and statements and how the limit is read, once the limit was read in full.
     static void settle(Interpreter& interpreter, ForStmt& node, ForCache& cache, Value limit);
     // The counter's storage, searched for from the current scope out (`holder` and `slot` say

@@ -94,12 +94,13 @@ public:
         }
     }
     template <ResolvedOp OP, Kind L, Kind R> static Value evaluate(Interpreter& interpreter, const IntTreeCache& tree) {
-        if constexpr (readInPlace(L) && readInPlace(R) && (L == Kind::Variable || R == Kind::Variable)) {
-            // Names found where they lie (and a divisor that is not zero) are combined with no
-            // call, so the function saves no registers; anything else is evaluated again in
-            // full (reading names changes nothing), which reports a zero divisor.
-            const Value* a = L == Kind::Variable ? interpreter.resolveInPlace(*tree.left.variable) : nullptr;
-            const Value* b = R == Kind::Variable ? interpreter.resolveInPlace(*tree.right.variable) : nullptr;
+        if constexpr (foundInPlace(L) && foundInPlace(R) && (L != Kind::Constant || R != Kind::Constant)) {
+            // Names and elements found where they lie (and a divisor that is not zero) are
+            // combined with no call, so the function saves no registers; anything else is
+            // evaluated again in full (reading names and elements in place changes nothing),
+            // which reports a zero divisor or an index out of range.
+            const Value* a = operandInPlace<L>(interpreter, tree.left);
+            const Value* b = operandInPlace<R>(interpreter, tree.right);
             if ((L == Kind::Constant || a) && (R == Kind::Constant || b)) [[likely]] {
                 int64_t x = L == Kind::Constant ? tree.left.constant : int64_t(a->integer);
                 int64_t y = R == Kind::Constant ? tree.right.constant : int64_t(b->integer);
@@ -113,6 +114,18 @@ public:
         } else {
             return intResult<OP, L, R>(interpreter, tree);
         }
+    }
+    // Operands an int operation takes with no call: names and element reads found in place
+    // (ElementCache::inPlace), and constants.
+    static constexpr bool foundInPlace(Kind kind) {
+        return kind == Kind::Constant || kind == Kind::Variable || kind == Kind::Element;
+    }
+    template <Kind K>
+    [[gnu::always_inline]] static const Value* operandInPlace(Interpreter& interpreter, IntTreeCache::Operand operand) {
+        if constexpr (K == Kind::Variable) return interpreter.resolveInPlace(*operand.variable);
+        else if constexpr (K == Kind::Element)
+            return interpreter.elementInPlace(*static_cast<const ElementCache*>(operand.element->runtimeCache.get()));
+        else return nullptr;
     }
     template <ResolvedOp OP, Kind L, Kind R>
     [[gnu::noinline]] static Value evaluateAgain(Interpreter& interpreter, const IntTreeCache& tree) {
@@ -489,11 +502,12 @@ public:
             // names changes nothing, so anything not found here is done again in full.
             auto& source = *static_cast<const ElementCache*>(cache.storedValue.element->runtimeCache.get());
             const Value* held = interpreter.resolveInPlace(*cache.array);
-            const Value* from = source.constantIndex ? source.index.value : interpreter.resolveInPlace(*source.indexName);
+            uint64_t at = 0;
+            bool from = interpreter.indexInPlace(source, at);
             const Value* index = inPlace<I>(interpreter, cache.storedIndex);
-            if (held && from && index && from->tag == ValueType::Int && index->tag == ValueType::Int) [[likely]]
+            if (held && from && index && index->tag == ValueType::Int) [[likely]]
                 if (auto* array = held->as<ArrayObject>()) [[likely]] {
-                    uint64_t at = uint64_t(from->integer) + source.indexOffset, to = uint64_t(index->integer);
+                    uint64_t to = uint64_t(index->integer);
                     size_t size = array->elements.size();
                     if (at < size && to < size) [[likely]] {
                         Value stored = array->elements[size_t(at)];
@@ -540,11 +554,10 @@ public:
         }
         interpreter.storeElement(node, *cache.index, array, index ? *index : value<I>(interpreter, cache.storedIndex), put);
     }
-    // The index `i + c` of an element read: the sum the tree makes, taken where the name lies
-    // when it holds an int, else the tree evaluated.
+    // The index `i + c` or `i - j` of an element read: the sum the tree makes, taken where the
+    // names lie when they hold ints, else the tree evaluated.
     [[gnu::always_inline]] static Value indexAtOffset(Interpreter& interpreter, const ElementCache& cache) {
-        if (const Value* name = interpreter.resolveInPlace(*cache.indexName); name && name->tag == ValueType::Int) [[likely]]
-            return Value::fromInt(int64_t(uint64_t(name->integer) + cache.indexOffset));
+        if (uint64_t at; interpreter.indexInPlace(cache, at)) [[likely]] return Value::fromInt(int64_t(at));
         return value<Kind::Tree>(interpreter, cache.index);
     }
     // The row of `x[i][j]`: found where it lies when its read is one in place (reading names
@@ -706,6 +719,19 @@ public:
         if constexpr (FIRST == ResolvedOp::IntAdd) return &evaluate<op, left, right>;
         else return &evaluateFloat<op, left, right>;
     }
+    // The same for an int operation with an element operand not read in place (a row of a
+    // table, `g[y][x]`): the full evaluation at once, with no attempt in place first.
+    template <size_t... I> static constexpr auto fullTable(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{fullEntry<I>()...};
+    }
+    template <size_t I> static constexpr IntTreeCache::Eval fullEntry() {
+        constexpr auto op = ResolvedOp(size_t(ResolvedOp::IntAdd) + I / PAIRS);
+        constexpr auto left = Kind((I / KINDS) % KINDS);
+        constexpr auto right = Kind(I % KINDS);
+        if constexpr (foundInPlace(left) && foundInPlace(right) && (left == Kind::Element || right == Kind::Element))
+            return &evaluateAgain<op, left, right>;
+        else return &evaluate<op, left, right>;
+    }
     template <size_t... I> static constexpr auto logicTable(std::index_sequence<I...>) {
         return std::array<IntTreeCache::Eval, sizeof...(I)>{&evaluateLogic<(I / PAIRS) == 0, Kind((I / KINDS) % KINDS), Kind(I % KINDS)>...};
     }
@@ -737,13 +763,15 @@ public:
         static constexpr auto TABLE = unaryTable(std::make_index_sequence<2 * KINDS>());
         return TABLE[(minus ? 0 : KINDS) + size_t(operand)];
     }
-    static IntTreeCache::Eval choose(ResolvedOp op, Kind left, Kind right) {
+    // `elementsInPlace`: every element operand is read in place (ElementCache::inPlace).
+    static IntTreeCache::Eval choose(ResolvedOp op, Kind left, Kind right, bool elementsInPlace) {
         static constexpr auto INT_TABLE = table<ResolvedOp::IntAdd>(std::make_index_sequence<INT_OPERATORS * PAIRS>());
+        static constexpr auto FULL_TABLE = fullTable(std::make_index_sequence<INT_OPERATORS * PAIRS>());
         static constexpr auto FLOAT_TABLE =
             table<ResolvedOp::FloatAdd>(std::make_index_sequence<FLOAT_OPERATORS * PAIRS>());
         size_t kinds = size_t(left) * KINDS + size_t(right);
         if (isFloatOperation(op)) return FLOAT_TABLE[(size_t(op) - size_t(ResolvedOp::FloatAdd)) * PAIRS + kinds];
-        return INT_TABLE[(size_t(op) - size_t(ResolvedOp::IntAdd)) * PAIRS + kinds];
+        return (elementsInPlace ? INT_TABLE : FULL_TABLE)[(size_t(op) - size_t(ResolvedOp::IntAdd)) * PAIRS + kinds];
     }
 };
 
@@ -818,6 +846,11 @@ bool allocates(Kind kind, IntTreeCache::Operand operand, Takes takes) {
 
 bool callsOut(Kind kind, IntTreeCache::Operand operand) { return kind == Kind::Tree && operand.tree->callsOut; }
 
+// Whether an operand is no element read, or one read in place (ElementCache::inPlace).
+bool elementInPlace(Kind kind, IntTreeCache::Operand operand) {
+    return kind != Kind::Element || static_cast<const ElementCache*>(operand.element->runtimeCache.get())->inPlace;
+}
+
 // Gives `node` its compiled form, or an empty cache when it is none (so it is not asked again).
 bool install(const Expression& node, std::unique_ptr<IntTreeCache> made, int height) {
     // Deeper trees would recurse too far on the native stack.
@@ -868,7 +901,7 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
                                                : Functions::chooseGeneric(left, right);
     } else {
         made->form = isArithmeticOperation(op) ? IntTreeCache::Arithmetic : IntTreeCache::Comparison;
-        made->eval = Functions::choose(op, left, right);
+        made->eval = Functions::choose(op, left, right, elementInPlace(left, made->left) && elementInPlace(right, made->right));
     }
     return install(node, std::move(made), 1 + std::max(leftHeight, rightHeight));
 }
@@ -945,13 +978,19 @@ bool IntTreeCompiler::compile(VarDeclStmt& node, VarDeclCache& cache) {
     return true;
 }
 
-// An index tree `name + c`, `c + name` or `name - c` of ints: read in place as the name and
-// what it adds (see ElementCache::indexName), and a named array's element with it.
+// An index tree `name + c`, `c + name`, `name - c`, `name + name` or `name - name` of ints:
+// read in place as the names and what they add (see ElementCache::indexName), and a named
+// array's element with it.
 void IntTreeCompiler::offsetIndex(ElementCache& cache) {
     const IntTreeCache& tree = *cache.index.tree;
     if (tree.form != IntTreeCache::Arithmetic || tree.floating || tree.height != 1 || !tree.node) return;
     auto op = ResolvedOp(tree.node->resolvedOp);
-    if (op == ResolvedOp::IntAdd && tree.leftKind == Kind::Variable && tree.rightKind == Kind::Constant) {
+    if ((op == ResolvedOp::IntAdd || op == ResolvedOp::IntSub) && tree.leftKind == Kind::Variable &&
+        tree.rightKind == Kind::Variable) {
+        cache.indexName = tree.left.variable;
+        cache.indexOther = tree.right.variable;
+        cache.otherSubtracted = op == ResolvedOp::IntSub;
+    } else if (op == ResolvedOp::IntAdd && tree.leftKind == Kind::Variable && tree.rightKind == Kind::Constant) {
         cache.indexName = tree.left.variable;
         cache.indexOffset = uint64_t(tree.right.constant);
     } else if (op == ResolvedOp::IntAdd && tree.leftKind == Kind::Constant && tree.rightKind == Kind::Variable) {

@@ -807,12 +807,25 @@ private:
     [[gnu::always_inline]] const Value* elementInPlace(const ElementCache& cache) {
         if (!cache.inPlace) return nullptr;
         const Value* held = resolveInPlace(*cache.array);
-        const Value* index = cache.constantIndex ? cache.index.value : resolveInPlace(*cache.indexName);
-        if (!held || !index || index->tag != ValueType::Int) [[unlikely]] return nullptr;
+        uint64_t at;
+        if (!held || !indexInPlace(cache, at)) [[unlikely]] return nullptr;
         auto* array = held->as<ArrayObject>();
-        uint64_t at = uint64_t(index->integer) + cache.indexOffset;
         if (!array || at >= array->elements.size()) [[unlikely]] return nullptr;
         return &array->elements[size_t(at)];
+    }
+    // The index of an element read whose index is a constant or names read in place (see
+    // ElementCache::inPlace), as its tree computes it; false when a name is not found where
+    // its address says or holds no int.
+    [[gnu::always_inline]] bool indexInPlace(const ElementCache& cache, uint64_t& at) {
+        const Value* index = cache.constantIndex ? cache.index.value : resolveInPlace(*cache.indexName);
+        if (!index || index->tag != ValueType::Int) [[unlikely]] return false;
+        at = uint64_t(index->integer) + cache.indexOffset;
+        if (const VariableCache* other = cache.indexOther) {
+            const Value* by = resolveInPlace(*const_cast<VariableCache*>(other));
+            if (!by || by->tag != ValueType::Int) [[unlikely]] return false;
+            at = cache.otherSubtracted ? at - uint64_t(by->integer) : at + uint64_t(by->integer);
+        }
+        return true;
     }
     // How many element reads in place `object` chains before its name or field read in place;
     // ELEMENT_CHAIN_DEPTH when it is no such chain.
@@ -1213,13 +1226,19 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         // The conditions are tested here: an `if` whose test fails costs no visit.
         const StatementRange& branch = chosenBranch(*static_cast<const BranchPlan*>(statement.runtimeCache.get()));
         if (branch.begin == branch.end) return false;
-        // A branch of one compiled store (`best = x`, `a[i] = v`) runs it with no more calls.
+        // A branch of one compiled store (`best = x`, `a[i] = v`), push (`row.push(v)`) or
+        // step (`count++`) runs it with no more calls.
         Statement* first = branch.begin->get();
-        if (branch.begin + 1 == branch.end && first &&
-            (first->runtimeShortcut == NameStoreShortcut || first->runtimeShortcut == ElementAssignShortcut))
-            storeCompiled(static_cast<AssignStmt&>(*first));
-        else
-            runBranch(branch);
+        if (branch.begin + 1 == branch.end && first) {
+            switch (first->runtimeShortcut) {
+            case NameStoreShortcut:
+            case ElementAssignShortcut: storeCompiled(static_cast<AssignStmt&>(*first)); return false;
+            case PushStatementShortcut: pushStatement(static_cast<ExprStmt&>(*first)); return false;
+            case StepNameShortcut: stepName(static_cast<ExprStmt&>(*first)); return false;
+            default: break;
+            }
+        }
+        runBranch(branch);
         return false;
     }
     default: break;

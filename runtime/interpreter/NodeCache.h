@@ -205,14 +205,17 @@ struct ElementCache : RuntimeNodeCache {
     Source source = Named;
     // A field read on the way may make a value (a bound method, when `x` holds no instance).
     bool mayAllocate = false;
-    // A named array at a constant (`index.value` when `constantIndex`), a name or a name plus
+    // A named array at a constant (`index.value` when `constantIndex`), a name, a name plus
     // or minus an int constant (`indexName`, plus `indexOffset` modulo 2^64, as the tree of
-    // `i - 1` computes it): an element in range is found where it lies, with no call (see
-    // Interpreter::elementInPlace).
-    // An element of any other source takes such an index where its name lies too.
+    // `i - 1` computes it) or a name plus or minus another (`indexOther`, subtracted when
+    // `otherSubtracted`, as `c - w` computes it): an element in range is found where it lies,
+    // with no call (see Interpreter::elementInPlace).
+    // An element of any other source takes such an index where its names lie too.
     bool inPlace = false;
     bool constantIndex = false;
+    bool otherSubtracted = false;
     VariableCache* indexName = nullptr;
+    VariableCache* indexOther = nullptr;
     uint64_t indexOffset = 0;
     union {
         VariableCache* array;
@@ -479,6 +482,9 @@ struct ForCache : RuntimeNodeCache {
     enum class Body : uint8_t { Single, Straight, Scoped, Visited };
     // The limit: a constant, a name read where it lies, else a length or a name read in full.
     enum class Limit : uint8_t { Constant, Name, Other };
+    // The condition: `N < limit`, `N <= limit`, `N > limit` or `N >= limit`.
+    enum class Test : uint8_t { Below, AtMost, Above, AtLeast };
+    static constexpr size_t BODIES = 4, LIMITS = 3, TESTS = 4;
     using Runs = bool (*)(Interpreter&, ForStmt&, const ForCache&);
     Runs runs = nullptr;
     const std::vector<std::shared_ptr<Statement>>* statements = nullptr;

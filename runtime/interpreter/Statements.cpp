@@ -184,9 +184,18 @@ void Interpreter::visit(IfStmt& node) {
     }
     // Seen once, the chain gets a plan it runs by from then on; an `if` that is to be a guard
     // (below) keeps that shorter way.
-    if (!node.runtimeCache && fastPaths && !mayBecomeGuard(node)) {
-        node.runtimeCache = branchPlanOf(node);
-        node.runtimeShortcut = BranchPlanShortcut;
+    if (!node.runtimeCache && fastPaths) {
+        if (!mayBecomeGuard(node)) {
+            node.runtimeCache = branchPlanOf(node);
+            node.runtimeShortcut = BranchPlanShortcut;
+        } else if (node.condition->runtimeShortcut == IntOperandsShortcut) {
+            // A guard whose condition has not held yet is made one now, so that its shape is
+            // not worked out again on every run.
+            auto& onTrue = static_cast<ReturnStmt&>(*static_cast<BlockStmt&>(*node.thenBranch).statements[0]);
+            node.runtimeCache =
+                std::make_unique<GuardCache>(*static_cast<const IntTreeCache*>(node.condition->runtimeCache.get()), onTrue);
+            node.runtimeShortcut = GuardShortcut;
+        }
     }
     // An "else if" chain is walked in a loop: no native stack per branch.
     IfStmt* branch = &node;

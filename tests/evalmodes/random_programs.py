@@ -244,6 +244,11 @@ class Program:
             if not self.quiet and r.random() < 0.3:
                 # A counter plus or minus a constant, read in place: off either end now and then.
                 return r.choice([f"{r.choice(counters)} - 1", f"{r.choice(counters)} + 1", f"1 + {r.choice(counters)}"])
+            names = self.visible("int")
+            if not self.quiet and names and r.random() < 0.3:
+                # A counter plus or minus another int name (`t[c - w]`), read in place: off
+                # either end, or wrapping around, now and then.
+                return f"{r.choice(counters)} {r.choice(['+', '-'])} {r.choice(names + counters)}"
             return f"{r.choice(counters)} % {array}.length()" if not self.quiet else "0"
         if kind == "last" and not self.quiet:
             return f"{array}.length() - 1"
