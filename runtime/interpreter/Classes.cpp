@@ -457,9 +457,6 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     if (!laidOut) [[unlikely]] tempRoots.push_back(scopeValue);
     // A body that keeps its field variables as they are writes nothing back and compares nothing.
     bool writesBack = !laidOut || !cache.layoutKeepsFields;
-    if (heapFields && writesBack) [[unlikely]]
-        for (size_t i = 0; i < fieldCount; ++i)
-            if (before[i].isHeap()) tempRoots.push_back(before[i]); // compared by content later
     if (site) callStack.pushPair(boundName, site->location, cache.name, declaration.location, sourcePath, currentEnv);
     else pushFrame(cache.name, declaration.location, currentEnv);
 
@@ -484,6 +481,17 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
         rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, false);
     }
     size_t frames = callStack.size() - (site ? 2 : 1);
+    // The entry values stay reachable through the chain of snapshots until the write-back has
+    // compared them: one link, however many of them are strings or objects. Unlinked on every
+    // way out below.
+    EntrySnapshot entry;
+    bool keepsEntry = heapFields && writesBack;
+    if (keepsEntry) [[unlikely]] {
+        entry.values = before;
+        entry.count = fieldCount;
+        entry.outer = entrySnapshots;
+        entrySnapshots = &entry;
+    }
     CallerState caller = enterScope(scope);
     BlockStmt* body = declaration.body.get();
     Value result;
@@ -503,16 +511,19 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     } catch (const VeskException& exception) {
         // As in a function call: a script exception goes on as the signal again.
         ControlSignal callerSignal = caller.signal;
+        if (keepsEntry) entrySnapshots = entry.outer;
         unwindMethod(caller, lazy ? &*lazy : nullptr, scope, frames, mark);
         if (callerSignal != ControlSignal::None || controlSignal == ControlSignal::Halt) throw;
         raiseThrow(exception);
         return Value();
     } catch (...) {
+        if (keepsEntry) entrySnapshots = entry.outer;
         unwindMethod(caller, lazy ? &*lazy : nullptr, scope, frames, mark);
         throw;
     }
     if (controlSignal == ControlSignal::Throw) [[unlikely]] {
         ControlSignal callerSignal = caller.signal;
+        if (keepsEntry) entrySnapshots = entry.outer;
         unwindMethod(caller, lazy ? &*lazy : nullptr, scope, frames, mark);
         thrownOver = ControlSignal::None;
         if (callerSignal != ControlSignal::None) throwPendingException(); // the caller's signal stays
@@ -546,6 +557,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     if (held.size() != fieldCount) [[unlikely]]
         for (; field != held.data() + held.size(); ++field) // fields the call added
             if (Value* variable = scope->findLocal(field->first)) field->second = *variable;
+    if (keepsEntry) [[unlikely]] entrySnapshots = entry.outer;
 
     if (scope->captured) [[unlikely]] {
         // Binding the remaining methods allocates, and the scope is no longer the current one.

@@ -18,6 +18,8 @@ void EvaluationState::mark(GC& gc) const {
         if (call.callee) gc.markObject(call.callee);
         for (const Value& value : call.args) gc.markValue(value);
     }
+    for (const EntrySnapshot* entry = entrySnapshots; entry; entry = entry->outer)
+        for (size_t i = 0; i < entry->count; ++i) gc.markValue(entry->values[i]);
     for (const StackFrame& frame : callStack)
         if (frame.callerScope) gc.markObject(frame.callerScope);
 }

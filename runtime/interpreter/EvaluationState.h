@@ -32,6 +32,17 @@ struct NativeCall {
     GcObject* callee = nullptr;
 };
 
+// The field values a method call started with, which its end compares its field variables
+// against: kept reachable while the call lasts, so that a string is still there to compare by
+// content and no new object can take the address of one the call started with. Each record
+// lives in the native frame of its call; the calls in progress link theirs innermost first.
+// Filled in only when linked: a call that keeps none costs no store.
+struct EntrySnapshot {
+    const Value* values;
+    size_t count;
+    const EntrySnapshot* outer;
+};
+
 // What one script thread evaluates with. The interpreter runs on one of these at a time; the
 // states of the other script threads wait aside until their turn comes (see ThreadTurns).
 struct EvaluationState {
@@ -54,6 +65,8 @@ struct EvaluationState {
     Environment* fillingScope = nullptr;
     GcObject* fillingCallee = nullptr;
     CallStack callStack;
+    // The innermost method call's entry snapshot that holds a string or an object; null when none.
+    const EntrySnapshot* entrySnapshots = nullptr;
     // The native calls in progress by nesting depth, their storage reused so a call allocates
     // none; each record stays where it is while deeper ones are added. The collector marks the
     // arguments and the callee of each (see NativeCall).
