@@ -8,6 +8,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StringComparison.h"
+#include "runtime/interpreter/TextInPlace.h"
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ScriptTypeName.h"
 #include "runtime/objects/StringObject.h"
@@ -35,6 +36,13 @@ struct TypeTestCache : IntTreeCache {
     TypeNameTest test;
     VariableCache* callee = nullptr;
     Operand argument{};
+    Eval whole = nullptr;
+};
+
+// A comparison whose left operand (or right, beside a literal) is the leaf of `s.substring(i, 1)`
+// (Functions::oneByte): the byte is compared where it lies, with no string made and no call;
+// anything else takes `whole`, the comparison as it was compiled without this.
+struct ByteComparisonCache : IntTreeCache {
     Eval whole = nullptr;
 };
 
@@ -170,6 +178,56 @@ public:
     // A call leaf: the call, as evaluate makes it.
     static Value call(Interpreter& interpreter, const IntTreeCache& leaf) {
         return interpreter.evaluateCall(*leaf.left.call);
+    }
+
+    // The leaf of `s.substring(i, 1)` (see Interpreter::byteInPlace): the byte's kept string
+    // once one was made, the receiver when it is that one byte, as the site function gives
+    // them; anything else takes the call.
+    static Value oneByte(Interpreter& interpreter, const IntTreeCache& leaf) {
+        if (interpreter.controlSignal != ControlSignal::None) [[unlikely]] return Value();
+        Value result;
+        if (interpreter.byteValue(*leaf.left.call, result)) [[likely]] return result;
+        return interpreter.evaluateCall(*leaf.left.call);
+    }
+    // The byte of a oneByte leaf in `operand`, read in place; false when the leaf must run.
+    [[gnu::always_inline]] static bool byteOf(Interpreter& interpreter, IntTreeCache::Operand operand,
+                                              std::string_view& piece) {
+        Value text;
+        return interpreter.controlSignal == ControlSignal::None &&
+               interpreter.byteInPlace(*operand.tree->left.call, text, piece);
+    }
+    // See ByteComparisonCache: the byte against a plain literal (on the left when LITERAL_LEFT).
+    template <TokenType OP, bool LITERAL_LEFT> static Value byteText(Interpreter& interpreter, const IntTreeCache& tree) {
+        std::string_view piece;
+        if (byteOf(interpreter, tree.left, piece)) [[likely]] {
+            std::string_view literal = *tree.right.text;
+            return Value::fromBool(LITERAL_LEFT ? textsCompare<OP>(literal, piece) : textsCompare<OP>(piece, literal));
+        }
+        return static_cast<const ByteComparisonCache&>(tree).whole(interpreter, tree);
+    }
+    // The same against a name on the right holding a string.
+    template <TokenType OP> static Value byteName(Interpreter& interpreter, const IntTreeCache& tree) {
+        std::string_view piece;
+        if (byteOf(interpreter, tree.left, piece)) [[likely]]
+            if (const Value* other = interpreter.resolveInPlace(*tree.right.variable))
+                if (other->tag == ValueType::String && other->object)
+                    return Value::fromBool(textsCompare<OP>(piece, static_cast<const StringObject*>(other->object)->view()));
+        return static_cast<const ByteComparisonCache&>(tree).whole(interpreter, tree);
+    }
+    template <size_t... I> static constexpr auto byteTable(std::index_sequence<I...>) {
+        return std::array<IntTreeCache::Eval, sizeof...(I)>{
+            (I % 3 == 0   ? &byteText<TEXT_COMPARISONS[I / 3], false>
+             : I % 3 == 1 ? &byteText<TEXT_COMPARISONS[I / 3], true>
+                          : &byteName<TEXT_COMPARISONS[I / 3]>)...};
+    }
+    // `other`: 0 a literal on the right, 1 a literal on the left, 2 a name on the right.
+    static IntTreeCache::Eval chooseByte(TokenType op, size_t other) {
+        static constexpr auto TABLE = byteTable(std::make_index_sequence<TEXT_COMPARISONS.size() * 3>());
+        size_t index = size_t(std::find(TEXT_COMPARISONS.begin(), TEXT_COMPARISONS.end(), op) - TEXT_COMPARISONS.begin());
+        return TABLE[index * 3 + other];
+    }
+    static bool isByteLeaf(Kind kind, IntTreeCache::Operand operand) {
+        return kind == Kind::Tree && operand.tree->eval == &oneByte;
     }
 
     // `x.length()` (TEXT: strings take it too) or an array's `x.size()`, with `x` found in place
@@ -866,6 +924,14 @@ bool install(const Expression& node, std::unique_ptr<IntTreeCache> made, int hei
 
 } // namespace
 
+std::unique_ptr<IntTreeCache> IntTreeCompiler::fuseByte(std::unique_ptr<IntTreeCache> made, size_t other) {
+    auto fused = std::make_unique<ByteComparisonCache>();
+    static_cast<IntTreeCache&>(*fused) = *made;
+    fused->whole = made->eval;
+    fused->eval = Functions::chooseByte(made->node->op, other);
+    return fused;
+}
+
 bool IntTreeCompiler::compile(BinaryExpr& node) {
     auto op = ResolvedOp(node.resolvedOp);
     const bool floating = isFloatOperation(op);
@@ -899,6 +965,8 @@ bool IntTreeCompiler::compile(BinaryExpr& node) {
         made->allocates = true;
         made->eval = isTextComparison(node.op) ? Functions::chooseComparison(node.op, left, right)
                                                : Functions::chooseGeneric(left, right);
+        if (isTextComparison(node.op) && Functions::isByteLeaf(left, made->left) && right == Kind::Variable)
+            made = fuseByte(std::move(made), 2);
     } else {
         made->form = isArithmeticOperation(op) ? IntTreeCache::Arithmetic : IntTreeCache::Comparison;
         made->eval = Functions::choose(op, left, right, elementInPlace(left, made->left) && elementInPlace(right, made->right));
@@ -1049,6 +1117,7 @@ const IntTreeCache* IntTreeCompiler::callLeaf(const Expression& call) {
         made->allocates = true;
         made->callsOut = true;
         lengthInPlace(static_cast<const CallExpr&>(call), *made);
+        if (Interpreter::takesOneByte(static_cast<const CallExpr&>(call))) made->eval = &Functions::oneByte;
         cache.leaf = std::move(made);
     }
     return cache.leaf.get();
@@ -1101,6 +1170,7 @@ bool IntTreeCompiler::compileTextComparison(BinaryExpr& node) {
     }
     made->leftKind = kind;
     made->eval = Functions::chooseText(node.op, size_t(kind), literalLeft);
+    if (Functions::isByteLeaf(kind, made->left)) made = fuseByte(std::move(made), literalLeft ? 1 : 0);
     return install(node, std::move(made), height + 1);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace vesk {
@@ -74,6 +76,10 @@ private:
     // A generic `x == null` or `x != null` (the null literal on either side) when `x` is read in
     // place; false, the node left as it was, otherwise.
     static bool compileNullTest(BinaryExpr& node);
+    // A compiled text comparison `made` whose left operand is the leaf of `s.substring(i, 1)`,
+    // made to compare that byte where it lies against `other` (0: the literal on the right,
+    // 1: the literal on the left, 2: a name on the right), falling back on `made`'s function.
+    static std::unique_ptr<IntTreeCache> fuseByte(std::unique_ptr<IntTreeCache> made, size_t other);
     // A generic comparison of a plain string literal with another operand: a tree comparing the
     // operand's text with the literal's when the operand is read in place or a tree, else
     // TextPairShortcut (true) with a function that evaluates the operand first; false when no

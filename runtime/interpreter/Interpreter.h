@@ -457,6 +457,13 @@ private:
         return static_cast<const MemberCache&>(*member.runtimeCache).textCall(*this, node);
     }
     bool textInPlace(const Expression& object, Value& text);
+    // `s.substring(i, 1)`, told by its nodes once they ran: the method's name, two arguments,
+    // the second the constant 1. Such a site gives one byte of a text (see byteInPlace).
+    static bool takesOneByte(const CallExpr& node);
+    bool byteInPlace(CallExpr& node, Value& text, std::string_view& piece);
+    bool byteValue(CallExpr& node, Value& result);
+    // The site function of `s.substring(i, 1)` read in place (see takesOneByte).
+    static Value textByteAt(Interpreter& interp, CallExpr& node);
     // The site function of a method `M` whose receiver is found in place, or is the string
     // another such call makes (`Chained`).
     // `Count`: the site's number of arguments, each read where it lies (see considerTextMethod).

@@ -2,8 +2,10 @@
 // receiver found in place (or made by another such call), the method applied with no bound
 // method, no argument rooting and no member dispatch. Each site runs a function made for its
 // method, chosen when the site is marked.
+#include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/NodeCache.h"
+#include "runtime/interpreter/TextInPlace.h"
 #include "runtime/interpreter/TextMethodBodies.h"
 #include "runtime/objects/ArrayObject.h"
 
@@ -101,35 +103,21 @@ void Interpreter::considerTextMethod(CallExpr& node, const MemberExpr& member) {
     }
     cache.fixedRun = runId;
     cache.textCall = chained ? textCallFor<true>(cache.stringMethod, node.arguments.size())
-                            : textCallFor<false>(cache.stringMethod, node.arguments.size());
+                     : takesOneByte(node) ? &textByteAt
+                                          : textCallFor<false>(cache.stringMethod, node.arguments.size());
     node.runtimeShortcut = TextMethodShortcut;
 }
 
-// Inline in the site functions below, its only users.
-[[gnu::always_inline]] inline bool Interpreter::textInPlace(const Expression& object, Value& text) {
-    Value found;
-    if (object.runtimeShortcut == VariableShortcut) {
-        const Value* held = resolve(*static_cast<VariableCache*>(object.runtimeCache.get()));
-        if (!held) return false;
-        found = *held;
-    } else {
-        // Reading a name and a constant changes nothing: anything unusual (out of range, no array)
-        // is left to the full call, which reports it.
-        const auto& element = static_cast<const IndexExpr&>(object);
-        const Value* held = resolve(*static_cast<VariableCache*>(element.object->runtimeCache.get()));
-        Value index;
-        if (element.index->runtimeShortcut == ConstantShortcut) {
-            index = static_cast<const ConstantCache*>(element.index->runtimeCache.get())->value;
-        } else if (const Value* named = resolve(*static_cast<VariableCache*>(element.index->runtimeCache.get()))) {
-            index = *named;
-        }
-        auto* array = held ? held->as<ArrayObject>() : nullptr;
-        if (!array || index.tag != ValueType::Int || uint64_t(index.integer) >= array->elements.size()) return false;
-        found = array->elements[size_t(index.integer)];
-    }
-    if (found.tag != ValueType::String || !found.object) return false;
-    text = found;
-    return true;
+bool Interpreter::takesOneByte(const CallExpr& node) {
+    const auto* member = nodeAs<MemberExpr>(node.callee.get());
+    if (!member || !member->runtimeCache || !member->object || node.arguments.size() != 2 || !node.arguments[0] ||
+        !node.arguments[1])
+        return false;
+    if (static_cast<const MemberCache&>(*member->runtimeCache).stringMethod != StringMethod::Substring) return false;
+    const Expression& count = *node.arguments[1];
+    if (count.runtimeShortcut != ConstantShortcut) return false;
+    const Value& constant = static_cast<const ConstantCache&>(*count.runtimeCache).value;
+    return constant.tag == ValueType::Int && constant.integer == 1;
 }
 
 template <StringMethod M, bool Chained, size_t Count> Value Interpreter::textCallAt(Interpreter& interp, CallExpr& node) {
@@ -179,6 +167,12 @@ template <StringMethod M, bool Chained, size_t Count> Value Interpreter::textCal
     if (!fitsAsIs(result, node.resultCheck)) [[unlikely]]
         result = interp.admit(result, node.resultCheck, node.location, "channel element");
     return result;
+}
+
+Value Interpreter::textByteAt(Interpreter& interp, CallExpr& node) {
+    Value result;
+    if (interp.byteValue(node, result)) [[likely]] return result;
+    return textCallAt<StringMethod::Substring, false, 2>(interp, node);
 }
 
 // A chained call whose inner call gave no string: the member call on the value it gave, as the

@@ -405,6 +405,16 @@ class Program:
         if kind == "cmp":
             return f"{self.int_expr(depth + 1)} {r.choice(['<', '<=', '>', '>=', '==', '!='])} {self.int_expr(depth + 1)}"
         if kind == "scmp":
+            texts = self.visible("string")
+            if texts and r.random() < 0.3:
+                # One byte of a named text at a name or a constant (before the start, past the
+                # end too), as a scanner compares it: with a literal on either side, or a name.
+                ints = self.visible("int")
+                index = r.choice(ints + ["-1", "0", "2", "9"]) if ints else r.choice(["-1", "0", "2", "9"])
+                byte = f"{r.choice(texts)}.substring({index}, 1)"
+                op = r.choice(['<', '<=', '>', '>=', '==', '!=', '==', '!='])
+                other = r.choice(texts + ['""', '"a"', '"b"', '"xy"', '"é"'])
+                return f"{other} {op} {byte}" if other.startswith('"') and r.random() < 0.5 else f"{byte} {op} {other}"
             return f"{self.string_expr(depth + 1)} {r.choice(['<', '<=', '>', '>=', '==', '!='])} {self.string_expr(depth + 1)}"
         if kind == "or":
             return f"({self.bool_expr(depth + 1)}) || ({self.bool_expr(depth + 1)})"
