@@ -60,7 +60,25 @@ namespace vesk {
     } else {
         return false;
     }
-    if (!textInPlace(*member.object, text)) return false;
+    // The receiver as textInPlace finds it, its names only where their addresses say: no
+    // search along the scopes, so this runs no call at all.
+    const Expression& object = *member.object;
+    const Value* held;
+    if (object.runtimeShortcut == VariableShortcut) {
+        held = resolveInPlace(*static_cast<VariableCache*>(object.runtimeCache.get()));
+    } else {
+        const auto& element = static_cast<const IndexExpr&>(object);
+        const Value* array = resolveInPlace(*static_cast<VariableCache*>(element.object->runtimeCache.get()));
+        const Value* at = element.index->runtimeShortcut == ConstantShortcut
+                              ? &static_cast<const ConstantCache*>(element.index->runtimeCache.get())->value
+                              : resolveInPlace(*static_cast<VariableCache*>(element.index->runtimeCache.get()));
+        auto* elements = array ? array->as<ArrayObject>() : nullptr;
+        if (!elements || !at || at->tag != ValueType::Int || uint64_t(at->integer) >= elements->elements.size())
+            return false;
+        held = &elements->elements[size_t(at->integer)];
+    }
+    if (!held || held->tag != ValueType::String || !held->object) return false;
+    text = *held;
     std::string_view whole = static_cast<const StringObject*>(text.object)->view();
     if (index.tag != ValueType::Int || uint64_t(index.integer) >= whole.size()) return false;
     if (!fitsAsIs(text, node.resultCheck)) return false; // a string, as the result is
