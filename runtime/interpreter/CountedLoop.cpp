@@ -254,14 +254,10 @@ bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& 
     while (interpreter.controlSignal == ControlSignal::None) {
         runBody<BODY>(interpreter, node, cache, scope ? &*scope : nullptr);
         if (interpreter.loopEnds()) break;
-        // The counter is looked up in its scope again after every iteration (the body may have
-        // bound more names there, a method bound on first use), at its slot first: a binding
-        // never moves while its scope lives.
-        if (counterSlot < holder->count && holder->slots[counterSlot].name == cache.counter) [[likely]]
-            counter = &holder->slots[counterSlot].value;
-        else
-            counter = holder->findLocal(cache.counter);
-        if (!counter || counter->tag != ValueType::Int) [[unlikely]] {
+        // The counter's storage stays where it was found: a binding never moves while its
+        // scope lives (names the body binds there later take other slots, or nodes of the
+        // scope's map, which never move), and the scope that holds it outlives the loop.
+        if (counter->tag != ValueType::Int) [[unlikely]] {
             interpreter.execute(node.increment);
             interpreter.runForFromCondition(node);
             break;

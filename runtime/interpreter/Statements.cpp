@@ -282,7 +282,13 @@ void Interpreter::visit(ForStmt& node) {
     bool ownScope = !cache || cache->ownScope; // a merged loop binds in the scope around it
     Environment* saved = currentEnv;
     if (ownScope) currentEnv = acquireEnvironment(saved);
-    runForInitializer(node);
+    // A compiled `let` initializer runs by its function right here: short loops are entered
+    // often, and their entry costs as much as a few turns.
+    Statement* initializer = node.initializer.get();
+    if (initializer && initializer->runtimeShortcut == LetStoreShortcut && controlSignal == ControlSignal::None) [[likely]]
+        bindCompiled(static_cast<VarDeclStmt&>(*initializer));
+    else
+        runForInitializer(node);
     if (!CountedLoop::run(*this, node)) runForFromCondition(node);
     if (ownScope) {
         releaseEnvironment(currentEnv);
