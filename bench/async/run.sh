@@ -11,7 +11,7 @@ PYTHON=/usr/bin/python3.11
 command -v hyperfine >/dev/null 2>&1 || { echo "missing: hyperfine (apt-get install hyperfine)"; exit 1; }
 [ -x "$VESK" ] || { echo "no vesk at $VESK (make release)"; exit 1; }
 
-BENCHES=${*:-"awaited_futures zero_timers"}
+BENCHES=${*:-"awaited_futures zero_timers async_calls"}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd bench/async

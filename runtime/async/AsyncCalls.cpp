@@ -7,26 +7,8 @@
 
 namespace vesk {
 
-namespace {
-
-std::vector<Held> holdAll(Interpreter& interp, ValueSpan args) {
-    std::vector<Held> held;
-    held.reserve(args.size());
-    for (size_t i = 0; i < args.size(); ++i) held.push_back(interp.hold(args[i]));
-    return held;
-}
-
-std::vector<Value> valuesOf(const std::vector<Held>& held) {
-    std::vector<Value> values;
-    values.reserve(held.size());
-    for (const Held& h : held) values.push_back(h->get());
-    return values;
-}
-
-} // namespace
-
 // Runs an async body and settles its future with the outcome; nothing leaves the task.
-void Interpreter::settleFromTask(FutureObject* future, const std::function<Value()>& body) {
+template <typename Body> void Interpreter::settleFromTask(FutureObject* future, const Body& body) {
     try {
         Value result = body();
         TempRoots roots(*this);
@@ -54,16 +36,13 @@ void Interpreter::settleFromTask(FutureObject* future, const std::function<Value
 
 Value Interpreter::callAsync(FunctionObject* function, ValueSpan args, const SourceLocation& location) {
     // `args` may point into the temporary roots: they are held before anything is pushed there.
-    std::vector<Held> heldArgs = holdAll(*this, args);
-    Held heldFunction = hold(Value(function));
+    // Held as [future, callee, arguments...], the future's slot filled once it is made.
+    const Value head[2] = {Value(), Value(function)};
+    auto held = std::make_shared<HeldGroup>(heldList, ValueSpan(head, 2), args);
     FutureObject* future = newFuture();
-    TempRoots roots(*this);
-    roots.push(Value(future));
-    Held heldFuture = hold(Value(future));
-    eventLoop.post([this, heldFuture, heldFunction, heldArgs = std::move(heldArgs), location, path = sourcePath] {
-        auto* future = heldFuture->get().as<FutureObject>();
-        settleFromTask(future, [&] {
-            std::vector<Value> values = valuesOf(heldArgs);
+    held->fill(0, Value(future));
+    eventLoop.post([this, held, location, path = sourcePath] {
+        const auto run = [&] {
             FilePath callerPath = sourcePath;
             sourcePath = path;
             struct Restore {
@@ -71,10 +50,11 @@ Value Interpreter::callAsync(FunctionObject* function, ValueSpan args, const Sou
                 FilePath value;
                 ~Restore() { target = value; }
             } restore{sourcePath, callerPath};
-            Value result = callScript(heldFunction->get().as<FunctionObject>(), values, location);
+            Value result = callScript((*held)[1].as<FunctionObject>(), held->from(2), location);
             raisePendingThrow();
             return result;
-        });
+        };
+        settleFromTask((*held)[0].as<FutureObject>(), run);
     });
     return makeFuture(future);
 }
@@ -85,17 +65,17 @@ namespace vesk {
 
 Value Interpreter::callAsyncMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                                    const std::vector<Value>& args) {
-    std::vector<Held> heldArgs = holdAll(*this, args);
-    Held heldInstance = hold(Value(instance));
+    // Held as [future, instance, arguments...], the future's slot filled once it is made.
+    const Value head[2] = {Value(), Value(instance)};
+    auto held = std::make_shared<HeldGroup>(heldList, ValueSpan(head, 2), ValueSpan(args));
     FutureObject* future = newFuture();
-    TempRoots roots(*this);
-    roots.push(Value(future));
-    Held heldFuture = hold(Value(future));
+    held->fill(0, Value(future));
     // The declaration stays async: this call alone runs synchronously inside its task.
-    eventLoop.post([this, heldFuture, heldInstance, method, heldArgs = std::move(heldArgs)] {
-        settleFromTask(heldFuture->get().as<FutureObject>(), [&] {
-            return invokeMethod(heldInstance->get().as<ClassInstanceObject>(), method, valuesOf(heldArgs), true);
-        });
+    eventLoop.post([this, held, method] {
+        const auto run = [&] {
+            return invokeMethod((*held)[1].as<ClassInstanceObject>(), method, held->from(2).toVector(), true);
+        };
+        settleFromTask((*held)[0].as<FutureObject>(), run);
     });
     return makeFuture(future);
 }

@@ -19,7 +19,10 @@ void HeldList::unlink(Node* node) {
 
 void HeldList::mark(GC& gc) {
     std::lock_guard<std::mutex> lock(mutex);
-    for (Node* node = head.next; node; node = node->next) gc.markValue(node->value);
+    for (Node* node = head.next; node; node = node->next) {
+        gc.markValue(node->value);
+        for (size_t i = 0; i < node->count; ++i) gc.markValue(node->values[i]);
+    }
 }
 
 } // namespace vesk

@@ -146,9 +146,12 @@ void GC::drain() {
         case GcKind::Tuple:
             for (const Value& element : static_cast<TupleObject*>(object)->elements) markValue(element);
             break;
-        case GcKind::ClassInstance:
-            for (const auto& field : static_cast<ClassInstanceObject*>(object)->fields.held()) markValue(field.second);
+        case GcKind::ClassInstance: {
+            const FieldMap& fields = static_cast<ClassInstanceObject*>(object)->fields;
+            for (const auto& field : fields.held()) markValue(field.second);
+            if (fields.defers()) [[unlikely]] fields.deferredBy()->markDeferred(*this, fields);
             break;
+        }
         case GcKind::Function: markObject(static_cast<FunctionObject*>(object)->closure); break;
         case GcKind::String:
             if (StringObject* owner = static_cast<StringObject*>(object)->viewedOwner()) markObject(owner);

@@ -4,6 +4,7 @@
 #include "frontend/ast/AST.h"
 #include "runtime/async/EventLoop.h"
 #include "runtime/async/FutureObject.h"
+#include "runtime/async/FutureObjects.h"
 #include "runtime/async/HeldValues.h"
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
@@ -345,6 +346,7 @@ private:
     std::unordered_map<Name, std::shared_ptr<ClassDef>, Name::Hash> classes;
     std::vector<Value> pinnedValues;
     ErrorObjects errorObjects{*this};
+    FutureObjects futureObjects{*this};
     // The strings of one byte each, made when first asked for and pinned (see pieceOf).
     std::array<StringObject*, 256> byteStrings{};
     // Script calls nested deeper than this end the run with a runtime error instead of
@@ -366,7 +368,8 @@ private:
     Value callAsync(FunctionObject* function, ValueSpan args, const SourceLocation& location);
     Value callAsyncMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                           const std::vector<Value>& args);
-    void settleFromTask(FutureObject* future, const std::function<Value()>& body);
+    // Defined beside the async calls, its only users.
+    template <typename Body> void settleFromTask(FutureObject* future, const Body& body);
     Value callScript(FunctionObject* function, ValueSpan args, const SourceLocation& location);
     // callFunction for the evaluator's own call sites: a script exception may stay pending.
     Value callAny(const Value& callee, ValueSpan args, const SourceLocation& location);

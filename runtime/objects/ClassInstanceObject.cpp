@@ -5,6 +5,7 @@ namespace vesk {
 
 void ClassInstanceObject::markChildren(GC& gc) {
     for (auto& field : fields.held()) gc.markValue(field.second);
+    if (fields.defers()) [[unlikely]] fields.deferredBy()->markDeferred(gc, fields);
 }
 
 

@@ -16,6 +16,7 @@ namespace vesk {
 
 class FieldMap;
 class DeferredMethods;
+class GC;
 
 // Fields an owner leaves out of its map until something first looks past the ones it holds: an
 // error object's four methods, which most errors never have read. `complete` makes them, calls
@@ -27,6 +28,9 @@ public:
     virtual void abandon(FieldMap&) {}
     // Methods a call can run without making them (see DeferredMethods), or null.
     virtual const DeferredMethods* sharedMethods() const { return nullptr; }
+    // Marks what the owner keeps for the fields it has not made yet (the collector calls it
+    // while the fields are deferred).
+    virtual void markDeferred(GC&, const FieldMap&) const {}
 
 protected:
     ~DeferredFields() = default;

@@ -1608,7 +1608,14 @@ class Program:
             values = {"int": lambda: self.int_expr(1), "string": lambda: self.string_expr(1),
                       "float": lambda: self.float_expr(1), "any": lambda: r.choice(["[1, 2]", "null", '"w"', "3"])}
             self.emit(f"println(await {name}({', '.join(values[p]() for p in params)}))")
-            self.emit(f"let {self.fresh('fu')}: any = {name}({', '.join(values[p]() for p in params)})")
+            pending = self.fresh('fu')
+            self.emit(f"let {pending}: any = {name}({', '.join(values[p]() for p in params)})")
+            # A future's methods read before and after it settles, now and then after its
+            # "__future__" was replaced.
+            if r.random() < 0.3:
+                self.emit(f"{pending}.__future__ = {r.choice(['0', 'null', '[1]'])}")
+            self.emit(f"println({pending}.getState(), {pending}.isCompleted())")
+            self.emit(f"println(await {pending}.then(fn(v: any): any {{ return v }}), {pending}.getResult())")
         if r.random() < 0.4:
             self.library_objects()
         self.emit("println(x, n, s, f)")
