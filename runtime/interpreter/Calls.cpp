@@ -483,6 +483,41 @@ Value Interpreter::callNativeSite(CallExpr& node) {
     return true;
 }
 
+// The entry of `member`'s method cache for the instance's class, looked up and kept on a miss
+// (the plain evaluator looks it up on every call).
+[[gnu::always_inline]] inline const MemberCache::MethodEntry& Interpreter::methodEntryOf(MemberCache& member,
+                                                                                      ClassInstanceObject* instance) {
+    if (member.methodGeneration == classGeneration && member.methodRun == runId && fastPaths) [[likely]] {
+        for (uint8_t i = 0; i < member.methodCount; ++i)
+            if (member.methods[i].owner == instance->className) return member.methods[i];
+    } else {
+        member.methodCount = 0;
+        member.nextReplaced = 0;
+        member.methodRun = runId;
+        member.methodGeneration = classGeneration;
+    }
+    return addMethodEntry(member, instance);
+}
+
+// Inlined only into memberCall: a method call found for the receiver's class goes from the site
+// straight into the laid-out call, with no call between.
+[[gnu::always_inline]] inline bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
+    auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
+    const MemberCache::MethodEntry& entry = methodEntryOf(member, instance);
+    if (entry.index < 0) return false;
+    const ClassDef* def = entry.cls;
+    FunctionDeclStmt& method = *def->methods[size_t(entry.index)];
+    if (RuntimeNodeCache* known = method.runtimeCache.get()) {
+        auto& cache = static_cast<MethodCache&>(*known);
+        if (cache.hasLayout && cache.layoutClass == def && cache.layoutFieldCount == instance->fields.size() &&
+            !method.isAsync) [[likely]]
+            return argumentsNamesOrConstants(node, cache.parameterCount)
+                       ? callLaidOut<false, true>(node, instance, method, cache, nullptr)
+                       : callLaidOut<false, false>(node, instance, method, cache, nullptr);
+    }
+    return callMethodGenerally(node, member, instance, def, def->methods[size_t(entry.index)]);
+}
+
 // Inlined only into memberCall, which is out of line: a plain call of a script function then
 // saves few registers.
 [[gnu::always_inline]] inline void Interpreter::callMember(CallExpr& node, MemberExpr& member) {

@@ -242,26 +242,6 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
         Value(instance));
 }
 
-// What every call of one method reuses: its name and parameters, and the layout of its scope
-// as the last call found it. A scope holds the instance's fields in their order, `this`, then
-// the parameters; when those names were all distinct and no method name of the class was among
-// them, the next call with the same class and the same field names lays its scope out directly,
-// slot by slot, with the same bindings the general path would make.
-struct MethodCache : FunctionCache {
-    const ClassDef* layoutClass = nullptr;
-    std::vector<Name> layoutFields;
-    uint64_t layoutBits = 0; // the scope's name bits with that layout
-    size_t layoutFieldCount = 0;
-    // With the layout: the body never changes a field variable but alongside its field, so the
-    // call writes nothing back; the body never names a sibling method, so none is bound.
-    bool layoutKeepsFields = false;
-    bool layoutNamesMethods = true;
-    Name self = CommonNames::get().self;
-    const Name* parameterNames = nullptr; // the parameters' storage, held by `parameters`
-    size_t parameterCount = 0;
-    bool hasLayout = false;
-};
-
 // Field values at the start of a call, compared at the write-back; inline for the usual few.
 class FieldSnapshots {
 public:
@@ -601,22 +581,6 @@ Value Interpreter::invokeMethod(ClassInstanceObject* instance, const std::shared
     return result;
 }
 
-// The entry of `member`'s method cache for the instance's class, looked up and kept on a miss
-// (the plain evaluator looks it up on every call).
-[[gnu::always_inline]] inline const MemberCache::MethodEntry& Interpreter::methodEntryOf(MemberCache& member,
-                                                                                      ClassInstanceObject* instance) {
-    if (member.methodGeneration == classGeneration && member.methodRun == runId && fastPaths) [[likely]] {
-        for (uint8_t i = 0; i < member.methodCount; ++i)
-            if (member.methods[i].owner == instance->className) return member.methods[i];
-    } else {
-        member.methodCount = 0;
-        member.nextReplaced = 0;
-        member.methodRun = runId;
-        member.methodGeneration = classGeneration;
-    }
-    return addMethodEntry(member, instance);
-}
-
 MemberCache::MethodEntry& Interpreter::addMethodEntry(MemberCache& member, ClassInstanceObject* instance) {
     uint8_t at = member.methodCount;
     if (at < MemberCache::METHOD_ENTRIES) {
@@ -630,23 +594,6 @@ MemberCache::MethodEntry& Interpreter::addMethodEntry(MemberCache& member, Class
     entry.cls = classOf(instance);
     entry.index = entry.cls ? entry.cls->findMethod(member.member) : -1;
     return entry;
-}
-
-bool Interpreter::callMethod(CallExpr& node, MemberCache& member, Value receiver) {
-    auto* instance = static_cast<ClassInstanceObject*>(receiver.object);
-    const MemberCache::MethodEntry& entry = methodEntryOf(member, instance);
-    if (entry.index < 0) return false;
-    const ClassDef* def = entry.cls;
-    FunctionDeclStmt& method = *def->methods[size_t(entry.index)];
-    if (RuntimeNodeCache* known = method.runtimeCache.get()) {
-        auto& cache = static_cast<MethodCache&>(*known);
-        if (cache.hasLayout && cache.layoutClass == def && cache.layoutFieldCount == instance->fields.size() &&
-            !method.isAsync) [[likely]]
-            return argumentsNamesOrConstants(node, cache.parameterCount)
-                       ? callLaidOut<false, true>(node, instance, method, cache, nullptr)
-                       : callLaidOut<false, false>(node, instance, method, cache, nullptr);
-    }
-    return callMethodGenerally(node, member, instance, def, def->methods[size_t(entry.index)]);
 }
 
 // A method call whose scope is laid out name by name, or an async method's.
@@ -800,6 +747,12 @@ template <bool SIBLING, bool PLACED>
     lastValue = result;
     return true;
 }
+
+// Member calls (Calls.cpp) enter these two straight from their site.
+template bool Interpreter::callLaidOut<false, true>(CallExpr&, ClassInstanceObject*, FunctionDeclStmt&, MethodCache&,
+                                                    Environment*);
+template bool Interpreter::callLaidOut<false, false>(CallExpr&, ClassInstanceObject*, FunctionDeclStmt&, MethodCache&,
+                                                     Environment*);
 
 // The laid-out call's arguments, once the instance or its class changed under them: taken out
 // of the scope they were evaluated into (after `fieldCount` field slots and `this`) and passed

@@ -5,6 +5,7 @@
 #include "frontend/StringInterpolation.h"
 #include "runtime/interpreter/BuiltinMethods.h"
 #include "runtime/interpreter/CaseTable.h"
+#include "runtime/interpreter/CommonNames.h"
 #include "runtime/values/Name.h"
 #include "runtime/values/Value.h"
 
@@ -261,6 +262,26 @@ struct FunctionCache : RuntimeNodeCache {
     Name name;
     std::shared_ptr<const std::vector<Name>> parameters;
     ParameterChecks parameterChecks; // null when no parameter's argument needs a check
+};
+
+// What every call of one method reuses: its name and parameters, and the layout of its scope
+// as the last call found it. A scope holds the instance's fields in their order, `this`, then
+// the parameters; when those names were all distinct and no method name of the class was among
+// them, the next call with the same class and the same field names lays its scope out directly,
+// slot by slot, with the same bindings the general path would make.
+struct MethodCache : FunctionCache {
+    const struct ClassDef* layoutClass = nullptr;
+    std::vector<Name> layoutFields;
+    uint64_t layoutBits = 0; // the scope's name bits with that layout
+    size_t layoutFieldCount = 0;
+    // With the layout: the body never changes a field variable but alongside its field, so the
+    // call writes nothing back; the body never names a sibling method, so none is bound.
+    bool layoutKeepsFields = false;
+    bool layoutNamesMethods = true;
+    Name self = CommonNames::get().self;
+    const Name* parameterNames = nullptr; // the parameters' storage, held by `parameters`
+    size_t parameterCount = 0;
+    bool hasLayout = false;
 };
 
 // The checks of a parameter list's arguments; null when none needs one.
