@@ -1095,6 +1095,12 @@ inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
         // A name of the file's top level: its global, when the top level is the global scope.
         while (--hops && scope) scope = scope->parent;
         if (scope == globalEnv && variable.run == runId) return variable.global;
+    } else if (uint8_t out = variable.methodDepth) {
+        // A global read in a method: past the method's scope, whose parent is the global scope,
+        // when that scope cannot bind the name (no field the instance gained took it).
+        while (--out && scope) scope = scope->parent;
+        if (scope && !scope->mayBind(variable.bits) && scope->parent == globalEnv && variable.run == runId)
+            return variable.global;
     }
     return nullptr;
 }
