@@ -406,7 +406,10 @@ Value Interpreter::callNativeSite(CallExpr& node) {
     Value callee = evaluateCallee(node.callee);
     if (callee.tag == ValueType::Object && callee.object && callee.object->kind == GcKind::NativeFunction) [[likely]] {
         auto* native = static_cast<NativeFunctionObject*>(callee.object);
-        if (native->quick && fastPaths && quickInPlace(node, native)) return lastValue;
+        if (native->quick && fastPaths && quickInPlace(node, native)) {
+            endCallSite(node);
+            return lastValue;
+        }
         callNativeAt(node, native);
         endCallSite(node);
         return lastValue;
@@ -415,10 +418,22 @@ Value Interpreter::callNativeSite(CallExpr& node) {
     return lastValue;
 }
 
-// A quick answer at a site whose arguments are all names or constants: they are read where
-// they lie, which also keeps them reachable while the answer allocates, so no call record is
-// opened. False, nothing changed, when an argument is anything else or the quick form leaves
-// the call to the native's body (which then reads the names again: reading one changes nothing).
+// An argument whose evaluation only reads, allocating nothing and running no script: what it
+// gives stays reachable where it was read while nothing else runs.
+static bool readsInPlace(const Expression* argument) {
+    if (readsOnly(argument)) return true;
+    if (!argument) return false;
+    if (argument->runtimeShortcut == PlainStringShortcut) return true;
+    return argument->runtimeShortcut == ElementShortcut &&
+           !static_cast<const ElementCache*>(argument->runtimeCache.get())->mayAllocate;
+}
+
+// A quick answer at a site whose arguments only read (names, constants, plain literals, element
+// reads, trees that call nothing): they are evaluated onto the native stack, where what they
+// read stays reachable while the answer allocates, so no call record is opened. True when the
+// call is done: answered, or stopped by a signal an argument raised (lastValue null). False,
+// nothing changed that reading again would not give alike, when an argument is anything else
+// or the quick form leaves the call to the native's body.
 [[gnu::always_inline]] inline bool Interpreter::quickInPlace(CallExpr& node, NativeFunctionObject* native) {
     constexpr size_t MOST = 4;
     size_t count = node.arguments.size();
@@ -434,9 +449,17 @@ Value Interpreter::callNativeSite(CallExpr& node) {
             new (&args[i]) Value(found ? *found : Value());
         } else if (argument->runtimeShortcut == ConstantShortcut) {
             new (&args[i]) Value(static_cast<const ConstantCache*>(argument->runtimeCache.get())->value);
+        } else if (readsInPlace(argument)) {
+            new (&args[i]) Value(evaluateOperand(node.arguments[i]));
         } else {
             return false;
         }
+    }
+    // An element out of range or a zero divisor raised its error: every argument was evaluated,
+    // as a call evaluates them, and the native is not called.
+    if (controlSignal != ControlSignal::None) [[unlikely]] {
+        lastValue = Value();
+        return true;
     }
     Value result;
     if (!native->quick(*this, native->quickState, args, count, result)) return false;
