@@ -42,9 +42,17 @@ bool Interpreter::expandPart(const ExprPtr& expression, std::string& out) {
     size_t rootMark = tempRoots.size();
     Environment* scope = currentEnv;
     try {
-        // An unbound bare name is left as written rather than printed as null.
-        if (auto* identifier = nodeAs<IdentifierExpr>(expression.get()))
-            if (!currentEnv->contains(Name(identifier->name))) return false;
+        // An unbound bare name is left as written rather than printed as null. A bare name is
+        // looked up once, by the name its node keeps, as evaluating it would look it up.
+        if (auto* identifier = nodeAs<IdentifierExpr>(expression.get())) {
+            auto& variable =
+                nodeCache<VariableCache>(*identifier, [&] { return std::make_unique<VariableCache>(Name(identifier->name)); });
+            identifier->runtimeShortcut = VariableShortcut;
+            const Value* found = resolve(variable);
+            if (!found) return false;
+            out = found->toString();
+            return true;
+        }
         out = evaluate(expression).toString();
         return true;
     } catch (...) {
