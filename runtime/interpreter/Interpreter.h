@@ -263,6 +263,7 @@ public:
     void visit(ExprStmt& node) override;
     void visit(IfStmt& node) override;
     void visit(WhileStmt& node) override;
+    template <bool FOREVER> void runWhile(WhileStmt& node);
     void visit(DoWhileStmt& node) override;
     void visit(ForStmt& node) override;
     void visit(ForeachStmt& node) override;

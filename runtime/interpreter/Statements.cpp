@@ -235,10 +235,27 @@ const StmtList* Interpreter::firstStatementsWithoutScope(const std::shared_ptr<S
     return cache.needsScope ? nullptr : &block->statements;
 }
 
+namespace {
+
+// The condition of `while (true)`: it holds on every turn, so it is not evaluated.
+bool alwaysTrue(const Expression* condition) {
+    auto* literal = nodeAs<const LiteralExpr>(condition);
+    return literal && literal->kind == LiteralExpr::Boolean && literal->text == "true";
+}
+
+} // namespace
+
 void Interpreter::visit(WhileStmt& node) {
+    // A loop left only by break, return or a throw tests nothing on its turns; those signals
+    // end it after the body as they end any loop.
+    if (fastPaths && alwaysTrue(node.condition.get())) runWhile<true>(node);
+    else runWhile<false>(node);
+}
+
+template <bool FOREVER> void Interpreter::runWhile(WhileStmt& node) {
     // A body that defines no names runs its statements straight, with no block to visit.
     if (const StmtList* statements = statementsWithoutScope(node.body)) {
-        while (test(node.condition)) {
+        while (FOREVER || test(node.condition)) {
             runEach(*statements);
             if (loopEnds()) break;
         }
@@ -247,14 +264,14 @@ void Interpreter::visit(WhileStmt& node) {
     // A body that binds names keeps one scope for all its iterations.
     if (const StmtList* statements = statementsInOwnScope(node.body)) {
         LoopBodyScope body(*this);
-        while (test(node.condition)) {
+        while (FOREVER || test(node.condition)) {
             body.run(*statements);
             if (loopEnds()) break;
         }
         body.end();
         return;
     }
-    while (test(node.condition)) {
+    while (FOREVER || test(node.condition)) {
         execute(node.body);
         if (loopEnds()) break;
     }
