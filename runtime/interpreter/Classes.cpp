@@ -53,6 +53,20 @@ public:
     bool mayBindMethodNames() const { return bindsMethodNames; }
     void noteFieldsTaken() { bindsMethodNames = true; }
 
+    // The call's entry values of its first `count` fields, which its end compares the field
+    // variables against (kept reachable by the call meanwhile).
+    void keepEntryValues(Value* values, size_t count) {
+        entryValues = values;
+        entryCount = count;
+    }
+    // A sibling called by name has left every field variable as the instance now holds it: what
+    // the call compares at its end is that, so an assignment after the sibling call is written
+    // back even when it restores a value the call started with.
+    [[gnu::always_inline]] void entryValuesTaken(std::span<const FieldMap::Entry> fields) {
+        size_t n = std::min(entryCount, fields.size());
+        for (size_t i = 0; i < n; ++i) entryValues[i] = fields[i].second;
+    }
+
     // A scope that outlives the call (a closure kept it) gets every method bound for good;
     // inline, as most calls end with a scope nothing kept.
     [[gnu::always_inline]] void finish() {
@@ -74,6 +88,8 @@ private:
     const ClassDef* cls;
     Environment* scope;
     std::shared_ptr<MethodCallState> state;
+    Value* entryValues = nullptr;
+    size_t entryCount = 0;
     bool bindsMethodNames = false;
 };
 
@@ -220,6 +236,7 @@ namespace {
     size_t laid = fieldsInSlots(instance, scope);
     for (size_t i = 0; i < laid; ++i) scope->slots[i].value = fields[i].second;
     if (laid != fields.size()) [[unlikely]] loadNamedFieldVariables(fields, laid, scope);
+    if (scope->lazy) static_cast<MethodInvocation*>(scope->lazy)->entryValuesTaken(fields);
 }
 
 } // namespace
@@ -423,7 +440,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
 [[gnu::always_inline]] inline Value Interpreter::runInMethodScope(ClassInstanceObject* instance, const ClassDef* cls,
                                                                   FunctionDeclStmt& declaration, MethodCache& cache,
                                                                   Environment* scope, bool laidOut, size_t fieldCount,
-                                                                  const Value* before, bool heapFields,
+                                                                  Value* before, bool heapFields,
                                                                   const CallExpr* site, Name boundName) {
     // Nothing allocates from the collector on the laid-out path before the scope becomes the
     // current one (which keeps it reachable); the general path binds hidden methods first.
@@ -464,8 +481,11 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     // The entry values stay reachable through the chain of snapshots until the write-back has
     // compared them: one link, however many of them are strings or objects. Unlinked on every
     // way out below.
+    // A call that may call a sibling by name keeps them linked too: the sibling's return
+    // replaces them with whatever the fields then hold.
     EntrySnapshot entry;
-    bool keepsEntry = heapFields && writesBack;
+    bool keepsEntry = writesBack && (heapFields || lazy);
+    if (lazy && writesBack) lazy->keepEntryValues(before, fieldCount);
     if (keepsEntry) [[unlikely]] {
         entry.values = before;
         entry.count = fieldCount;
