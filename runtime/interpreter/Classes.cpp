@@ -809,7 +809,13 @@ bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
     if (!scope || !scope->methodScope || !scope->lazy) return false;
     auto* invocation = static_cast<MethodInvocation*>(scope->lazy);
     const ClassDef* cls = invocation->owner();
-    int index = cls ? cls->findMethod(name.name) : -1;
+    auto& site = *static_cast<CallCache*>(node.runtimeCache.get()); // made before any call is sorted
+    if (site.siblingClass != cls || site.siblingRun != runId) [[unlikely]] {
+        site.siblingClass = cls;
+        site.siblingRun = runId;
+        site.siblingIndex = cls ? cls->findMethod(name.name) : -1;
+    }
+    int index = site.siblingIndex;
     if (index < 0 || (invocation->mayBindMethodNames() && scope->findLocal(name.name))) return false;
     FunctionDeclStmt& method = *cls->methods[size_t(index)];
     if (method.isAsync) return false;

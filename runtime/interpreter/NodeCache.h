@@ -482,6 +482,13 @@ struct CallCache : RuntimeNodeCache {
     uint64_t run = 0;
     Value* global = nullptr;
     uint8_t topLevelDepth = 0;
+    // A call of a sibling method by bare name (see Interpreter::callSibling): the method of its
+    // name (index -1: none) in the class the calling method ran under last, in run `siblingRun`.
+    // A class's methods never change and its definition outlives a later declaration of the
+    // class for the whole run, so the class alone tells whether the index still holds.
+    const struct ClassDef* siblingClass = nullptr;
+    int siblingIndex = -1;
+    uint64_t siblingRun = 0;
 };
 
 class ForStmt;
