@@ -17,6 +17,8 @@ public:
     virtual ~LazyBindings() = default;
     // Defines `name` in `scope` when it is one of the lazy names and returns its storage.
     virtual Value* bind(Environment& scope, Name name) = 0;
+    // Whether `bind` could bind `name` in `scope`, binding nothing.
+    virtual bool binds(const Environment& scope, Name name) const = 0;
 };
 
 // One lexical scope. Its first SLOT_COUNT bindings live inline, in the order they were made,

@@ -33,6 +33,10 @@ public:
         return define(name, size_t(index));
     }
 
+    bool binds(const Environment& target, Name name) const override {
+        return cls && &target == scope && cls->findMethod(name) >= 0;
+    }
+
     Value* define(Name name, size_t index) {
         bindsMethodNames = true;
         if (!state) {
@@ -52,20 +56,6 @@ public:
     // field the instance gained and the scope took as a variable can.
     bool mayBindMethodNames() const { return bindsMethodNames; }
     void noteFieldsTaken() { bindsMethodNames = true; }
-
-    // The call's entry values of its first `count` fields, which its end compares the field
-    // variables against (kept reachable by the call meanwhile).
-    void keepEntryValues(Value* values, size_t count) {
-        entryValues = values;
-        entryCount = count;
-    }
-    // A sibling called by name has left every field variable as the instance now holds it: what
-    // the call compares at its end is that, so an assignment after the sibling call is written
-    // back even when it restores a value the call started with.
-    [[gnu::always_inline]] void entryValuesTaken(std::span<const FieldMap::Entry> fields) {
-        size_t n = std::min(entryCount, fields.size());
-        for (size_t i = 0; i < n; ++i) entryValues[i] = fields[i].second;
-    }
 
     // A scope that outlives the call (a closure kept it) gets every method bound for good;
     // inline, as most calls end with a scope nothing kept.
@@ -88,8 +78,6 @@ private:
     const ClassDef* cls;
     Environment* scope;
     std::shared_ptr<MethodCallState> state;
-    Value* entryValues = nullptr;
-    size_t entryCount = 0;
     bool bindsMethodNames = false;
 };
 
@@ -231,12 +219,27 @@ namespace {
     if (scope->lazy) static_cast<MethodInvocation*>(scope->lazy)->noteFieldsTaken(); // a field may share a method's name
     for (size_t i = from; i < fields.size(); ++i) scope->define(fields[i].first, fields[i].second);
 }
-[[gnu::always_inline]] inline void loadFieldVariables(ClassInstanceObject* instance, Environment* scope) {
+// A sibling called by name has left every field variable as the instance now holds it: the
+// calling method's end compares its variables with that, so an assignment after the call is
+// written back even when it restores a value the method started with. Such a method keeps its
+// entry values linked (scopes in use are distinct, so its own is found by its scope).
+[[gnu::noinline]] void takeEntryValues(const EntrySnapshot* entry, const Environment* scope,
+                                       std::span<const FieldMap::Entry> fields) {
+    for (; entry; entry = entry->outer)
+        if (entry->scope == scope) {
+            auto* values = const_cast<Value*>(entry->values); // the call's own snapshot storage
+            size_t n = std::min(entry->count, fields.size());
+            for (size_t i = 0; i < n; ++i) values[i] = fields[i].second;
+            return;
+        }
+}
+[[gnu::always_inline]] inline void loadFieldVariables(ClassInstanceObject* instance, Environment* scope,
+                                                      const EntrySnapshot* entries) {
     std::span<FieldMap::Entry> fields = instance->fields.held();
     size_t laid = fieldsInSlots(instance, scope);
     for (size_t i = 0; i < laid; ++i) scope->slots[i].value = fields[i].second;
     if (laid != fields.size()) [[unlikely]] loadNamedFieldVariables(fields, laid, scope);
-    if (scope->lazy) static_cast<MethodInvocation*>(scope->lazy)->entryValuesTaken(fields);
+    takeEntryValues(entries, scope, fields);
 }
 
 } // namespace
@@ -252,7 +255,7 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
             if (call->active) {
                 TempRoots roots(*this);
                 roots.push(result);
-                loadFieldVariables(instance, call->scope);
+                loadFieldVariables(instance, call->scope, entrySnapshots);
             }
             return result;
         },
@@ -440,7 +443,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
 [[gnu::always_inline]] inline Value Interpreter::runInMethodScope(ClassInstanceObject* instance, const ClassDef* cls,
                                                                   FunctionDeclStmt& declaration, MethodCache& cache,
                                                                   Environment* scope, bool laidOut, size_t fieldCount,
-                                                                  Value* before, bool heapFields,
+                                                                  const Value* before, bool heapFields,
                                                                   const CallExpr* site, Name boundName) {
     // Nothing allocates from the collector on the laid-out path before the scope becomes the
     // current one (which keeps it reachable); the general path binds hidden methods first.
@@ -460,8 +463,14 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     // Sibling methods are bound on demand, unless the laid-out body never names one.
     const ClassDef* siblings = laidOut && !cache.layoutNamesMethods ? nullptr : cls;
     std::optional<MethodInvocation> lazy;
+    // The entry values stay reachable through the chain of snapshots until the write-back has
+    // compared them: one link, however many of them are strings or objects. Unlinked on every
+    // way out below. A call that may call a sibling by name keeps them linked too: the
+    // sibling's return replaces them with whatever the fields then hold.
+    bool keepsEntry = heapFields && writesBack;
     if (siblings) {
         lazy.emplace(*this, instance, siblings, scope);
+        keepsEntry |= writesBack;
         if (!laidOut) {
             // A method name hides a field or parameter of the same name.
             bool hidden = false;
@@ -478,17 +487,11 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
         rememberLayout(cache, cls, declaration, *instance, *scope, cache.parameterCount, false);
     }
     size_t frames = callStack.size() - (site ? 2 : 1);
-    // The entry values stay reachable through the chain of snapshots until the write-back has
-    // compared them: one link, however many of them are strings or objects. Unlinked on every
-    // way out below.
-    // A call that may call a sibling by name keeps them linked too: the sibling's return
-    // replaces them with whatever the fields then hold.
     EntrySnapshot entry;
-    bool keepsEntry = writesBack && (heapFields || lazy);
-    if (lazy && writesBack) lazy->keepEntryValues(before, fieldCount);
     if (keepsEntry) [[unlikely]] {
         entry.values = before;
         entry.count = fieldCount;
+        entry.scope = scope;
         entry.outer = entrySnapshots;
         entrySnapshots = &entry;
     }
@@ -831,7 +834,7 @@ bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
             bool called = argumentsNamesOrConstants(node, cache.parameterCount)
                               ? callLaidOut<true, true>(node, instance, method, cache, scope)
                               : callLaidOut<true, false>(node, instance, method, cache, scope);
-            if (called && controlSignal != ControlSignal::Throw) loadFieldVariables(instance, scope);
+            if (called && controlSignal != ControlSignal::Throw) loadFieldVariables(instance, scope, entrySnapshots);
             return true;
         }
     }
@@ -859,7 +862,7 @@ bool Interpreter::callSibling(CallExpr& node, const VariableCache& name) {
         }
         if (controlSignal != ControlSignal::Throw) {
             tempRoots.push_back(result);
-            loadFieldVariables(instance, scope);
+            loadFieldVariables(instance, scope, entrySnapshots);
         }
         truncateRoots(mark);
         lastValue = result;

@@ -41,6 +41,7 @@ struct EntrySnapshot {
     const Value* values;
     size_t count;
     const EntrySnapshot* outer;
+    const Environment* scope; // the call's own
 };
 
 // What one script thread evaluates with. The interpreter runs on one of these at a time; the

@@ -136,11 +136,15 @@ Value* Interpreter::resolveAlongChain(VariableCache& variable) {
         return nullptr;
     };
     // `resolve` has tried the address already. A global read in a method goes past the
-    // method's scope when that cannot bind the name.
+    // method's scope when that cannot bind the name: its name bits tell at once for most names;
+    // for one whose bits the scope's other names happen to cover, its bindings and the methods
+    // it may bind on demand are asked.
     if (uint8_t out = variable.methodDepth) {
         Environment* scope = currentEnv;
         while (--out && scope) scope = scope->parent;
-        if (scope && !scope->mayBind(variable.bits) && scope->parent == globalEnv && variable.run == runId)
+        if (scope && scope->parent == globalEnv && variable.run == runId &&
+            (!scope->mayBind(variable.bits) ||
+             (!scope->findLocal(variable.name) && !(scope->lazy && scope->lazy->binds(*scope, variable.name)))))
             return variable.global;
     }
     if (variable.depth == 0)

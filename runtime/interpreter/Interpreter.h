@@ -1016,7 +1016,7 @@ private:
     bool methodCallAdmitted(const FunctionDeclStmt& declaration, Name boundName, const CallExpr& site);
     Value runInMethodScope(ClassInstanceObject* instance, const ClassDef* cls, FunctionDeclStmt& declaration,
                            MethodCache& cache, Environment* scope, bool laidOut, size_t fieldCount,
-                           Value* before, bool heapFields, const CallExpr* site, Name boundName);
+                           const Value* before, bool heapFields, const CallExpr* site, Name boundName);
     void unwindMethod(const CallerState& caller, MethodInvocation* lazy, Environment* scope, size_t frames,
                       size_t mark);
     // `x.m(...)` at `node` when the method's scope layout fits the instance: the arguments go
