@@ -431,9 +431,9 @@ static bool readsInPlace(const Expression* argument) {
 // A quick answer at a site whose arguments only read (names, constants, plain literals, element
 // reads, trees that call nothing): they are evaluated onto the native stack, where what they
 // read stays reachable while the answer allocates, so no call record is opened. True when the
-// call is done: answered, or stopped by a signal an argument raised (lastValue null). False,
-// nothing changed that reading again would not give alike, when an argument is anything else
-// or the quick form leaves the call to the native's body.
+// call is done: answered, left to the native's body with the arguments read, or stopped by a
+// signal an argument raised (lastValue null). False, nothing evaluated, when an argument is
+// anything else.
 [[gnu::always_inline]] inline bool Interpreter::quickInPlace(CallExpr& node, NativeFunctionObject* native) {
     constexpr size_t MOST = 4;
     size_t count = node.arguments.size();
@@ -441,18 +441,23 @@ static bool readsInPlace(const Expression* argument) {
     // Only the `count` values read are made: no zeroing of the rest.
     alignas(Value) unsigned char storage[MOST * sizeof(Value)];
     auto* args = reinterpret_cast<Value*>(storage);
+    // Every argument is seen to qualify before any is read: one read before another that does
+    // not would be read again by the call, reporting an error it met twice.
     for (size_t i = 0; i < count; ++i) {
         const Expression* argument = node.arguments[i].get();
-        if (!argument) return false;
+        if (!argument || (argument->runtimeShortcut != VariableShortcut &&
+                          argument->runtimeShortcut != ConstantShortcut && !readsInPlace(argument)))
+            return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Expression* argument = node.arguments[i].get();
         if (argument->runtimeShortcut == VariableShortcut) {
             const Value* found = resolve(*static_cast<VariableCache*>(argument->runtimeCache.get()));
             new (&args[i]) Value(found ? *found : Value());
         } else if (argument->runtimeShortcut == ConstantShortcut) {
             new (&args[i]) Value(static_cast<const ConstantCache*>(argument->runtimeCache.get())->value);
-        } else if (readsInPlace(argument)) {
-            new (&args[i]) Value(evaluateOperand(node.arguments[i]));
         } else {
-            return false;
+            new (&args[i]) Value(evaluateOperand(node.arguments[i]));
         }
     }
     // An element out of range or a zero divisor raised its error: every argument was evaluated,
@@ -462,7 +467,12 @@ static bool readsInPlace(const Expression* argument) {
         return true;
     }
     Value result;
-    if (!native->quick(*this, native->quickState, args, count, result)) return false;
+    if (!native->quick(*this, native->quickState, args, count, result)) [[unlikely]] {
+        // The builtin's body answers from the arguments read already: reading them again would
+        // report an error one of them met (a zero divisor) a second time.
+        lastValue = callNative(native, ValueSpan(args, count), node.location);
+        return true;
+    }
     lastValue = result;
     return true;
 }
