@@ -27,8 +27,9 @@ bool isLengthOfName(const Expression* e) {
 
 } // namespace
 
-// The name a loop's increment steps and by how much: `N++`, `N--`, `N += k`, `N -= k` with k
-// an int literal.
+// The name a loop's increment steps and by how much: `N++`, `N--`, `N += k`, `N -= k`,
+// `N = N + k` or `N = N - k` with k a positive int literal. Each adds k to an int counter with
+// the same wrap-around, and the counted loop only runs while the counter holds an int.
 const IdentifierExpr* steppedCounter(const Statement* increment, int64_t& step) {
     if (auto* statement = nodeAs<const ExprStmt>(increment)) {
         auto* unary = nodeAs<const UnaryExpr>(statement->expression.get());
@@ -37,10 +38,24 @@ const IdentifierExpr* steppedCounter(const Statement* increment, int64_t& step) 
         return asIdentifier(unary->operand);
     }
     auto* assign = nodeAs<const AssignStmt>(increment);
-    if (!assign || (assign->op != TokenType::PlusAssign && assign->op != TokenType::MinusAssign)) return nullptr;
-    auto* amount = nodeAs<const LiteralExpr>(assign->value.get());
+    if (!assign) return nullptr;
+    const Expression* value = assign->value.get();
+    bool up = assign->op == TokenType::PlusAssign;
+    if (assign->op == TokenType::Assign) {
+        // `N = N + k`, `N = N - k`: the same name on both sides, the amount on the right.
+        auto* sum = nodeAs<const BinaryExpr>(value);
+        if (!sum || (sum->op != TokenType::Plus && sum->op != TokenType::Minus)) return nullptr;
+        const IdentifierExpr* target = asIdentifier(assign->target);
+        const IdentifierExpr* read = asIdentifier(sum->left);
+        if (!target || !read || target->name != read->name) return nullptr;
+        up = sum->op == TokenType::Plus;
+        value = sum->right.get();
+    } else if (!up && assign->op != TokenType::MinusAssign) {
+        return nullptr;
+    }
+    auto* amount = nodeAs<const LiteralExpr>(value);
     if (!amount || amount->kind != LiteralExpr::Int || amount->intValue <= 0) return nullptr;
-    step = assign->op == TokenType::PlusAssign ? amount->intValue : -amount->intValue;
+    step = up ? amount->intValue : -amount->intValue;
     return asIdentifier(assign->target);
 }
 

@@ -491,7 +491,7 @@ struct ForCache : RuntimeNodeCache {
     bool ownScope = true;
     bool counted = false;       // condition `N < limit`, `N <= limit` (or `>`, `>=` counting down), limit a constant, a name or `x.length()`
     bool inclusive = false;     // the condition is `N <= limit` (`N >= limit`)
-    int64_t step = 1;           // the increment: `N++` 1, `N--` -1, `N += k` / `N -= k` by an int constant k
+    int64_t step = 1;           // the increment: `N++` 1, `N--` -1, `N += k` / `N -= k` / `N = N + k` / `N = N - k` by an int constant k
     bool literalLimit = false;  // the limit is an integer literal: read once
     bool lengthLimit = false;   // the limit is `x.length()`: read in place while `x` holds an array or a string
     bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
