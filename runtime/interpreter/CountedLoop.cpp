@@ -149,6 +149,23 @@ const ExprPtr& limitOf(const ForStmt& node) { return static_cast<const BinaryExp
     return true;
 }
 
+// `x.length()` of an array or a string in `x`, its name found where its address says, as
+// lengthInPlace gives it; false for anything else (a name found by a search, another receiver,
+// a length its call's check refuses), which readLimit reads in full.
+[[gnu::always_inline]] inline bool CountedLoop::namedLength(Interpreter& interpreter, ForStmt& node, const ForCache& cache,
+                                                            Value& limit) {
+    const auto& call = static_cast<const CallExpr&>(*limitOf(node));
+    const Value* held = interpreter.resolveInPlace(*cache.limitName);
+    if (!held || call.runtimeShortcut != LengthShortcut) [[unlikely]] return false;
+    if (auto* array = held->as<ArrayObject>()) [[likely]]
+        limit = Value::fromInt(int64_t(array->elements.size()));
+    else if (held->tag == ValueType::String && held->object)
+        limit = Value::fromInt(int64_t(textOf(*held).size()));
+    else
+        return false;
+    return fitsAsIs(limit, call.resultCheck);
+}
+
 bool CountedLoop::first(Interpreter& interpreter, ForStmt& node) {
     auto& cache = nodeCache<ForCache>(node, [&] { return analyseFor(node); });
     if (!cache.counted) {
@@ -211,6 +228,12 @@ void CountedLoop::settle(Interpreter& interpreter, ForStmt& node, ForCache& cach
     } else if (!cache.lengthLimit && limitExpression->runtimeShortcut == VariableShortcut) {
         cache.limitName = static_cast<VariableCache*>(limitExpression->runtimeCache.get());
         read = ForCache::Limit::Name;
+    } else if (cache.lengthLimit) {
+        const Expression& receiver = *static_cast<const MemberExpr&>(*static_cast<const CallExpr&>(*limitExpression).callee).object;
+        if (receiver.runtimeShortcut == VariableShortcut && limit.tag == ValueType::Int) {
+            cache.limitName = static_cast<VariableCache*>(receiver.runtimeCache.get());
+            read = ForCache::Limit::Length;
+        }
     }
     // A body that defines no names runs its statements straight, with no block to visit; one
     // that binds names keeps one scope for all its iterations.
@@ -255,7 +278,9 @@ bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& 
         const Value* found = interpreter.resolve(*cache.limitName);
         limitValue = found ? *found : Value();
     } else {
-        if (!readLimit(interpreter, node, cache, limitValue)) return false;
+        if (!(LIMIT == ForCache::Limit::Length && namedLength(interpreter, node, cache, limitValue)) &&
+            !readLimit(interpreter, node, cache, limitValue))
+            return false;
     }
     if (limitValue.tag != ValueType::Int) [[unlikely]] return false;
     int64_t start = counter->integer, limit = limitValue.integer;
@@ -282,7 +307,8 @@ bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& 
             if constexpr (LIMIT == ForCache::Limit::Name) {
                 const Value* found = interpreter.resolve(*cache.limitName);
                 limitValue = found ? *found : Value();
-            } else if (!readLimit(interpreter, node, cache, limitValue)) [[unlikely]] {
+            } else if (!(LIMIT == ForCache::Limit::Length && namedLength(interpreter, node, cache, limitValue)) &&
+                       !readLimit(interpreter, node, cache, limitValue)) [[unlikely]] {
                 interpreter.runForFromCondition(node);
                 break;
             }

@@ -501,11 +501,12 @@ struct ForCache : RuntimeNodeCache {
     // body's statements, the limit's name and a constant limit's value taken out of their
     // nodes. The body's form never changes once its block was seen.
     enum class Body : uint8_t { Single, Straight, Scoped, Visited };
-    // The limit: a constant, a name read where it lies, else a length or a name read in full.
-    enum class Limit : uint8_t { Constant, Name, Other };
+    // The limit: a constant, a name read where it lies, the length of an array or a string in a
+    // name read where it lies (limitName), else a length or a name read in full.
+    enum class Limit : uint8_t { Constant, Name, Length, Other };
     // The condition: `N < limit`, `N <= limit`, `N > limit` or `N >= limit`.
     enum class Test : uint8_t { Below, AtMost, Above, AtLeast };
-    static constexpr size_t BODIES = 4, LIMITS = 3, TESTS = 4;
+    static constexpr size_t BODIES = 4, LIMITS = 4, TESTS = 4;
     using Runs = bool (*)(Interpreter&, ForStmt&, const ForCache&);
     Runs runs = nullptr;
     const std::vector<std::shared_ptr<Statement>>* statements = nullptr;
