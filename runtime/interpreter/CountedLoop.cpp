@@ -27,8 +27,9 @@ bool isLengthOfName(const Expression* e) {
 
 } // namespace
 
-// The name a loop's increment steps and by how much: `N++`, `N--`, `N += k`, `N -= k` with k
-// an int literal.
+// The name a loop's increment steps and by how much: `N++`, `N--`, `N += k`, `N -= k`,
+// `N = N + k` or `N = N - k` with k a positive int literal. Each adds k to an int counter with
+// the same wrap-around, and the counted loop only runs while the counter holds an int.
 const IdentifierExpr* steppedCounter(const Statement* increment, int64_t& step) {
     if (auto* statement = nodeAs<const ExprStmt>(increment)) {
         auto* unary = nodeAs<const UnaryExpr>(statement->expression.get());
@@ -37,10 +38,24 @@ const IdentifierExpr* steppedCounter(const Statement* increment, int64_t& step) 
         return asIdentifier(unary->operand);
     }
     auto* assign = nodeAs<const AssignStmt>(increment);
-    if (!assign || (assign->op != TokenType::PlusAssign && assign->op != TokenType::MinusAssign)) return nullptr;
-    auto* amount = nodeAs<const LiteralExpr>(assign->value.get());
+    if (!assign) return nullptr;
+    const Expression* value = assign->value.get();
+    bool up = assign->op == TokenType::PlusAssign;
+    if (assign->op == TokenType::Assign) {
+        // `N = N + k`, `N = N - k`: the same name on both sides, the amount on the right.
+        auto* sum = nodeAs<const BinaryExpr>(value);
+        if (!sum || (sum->op != TokenType::Plus && sum->op != TokenType::Minus)) return nullptr;
+        const IdentifierExpr* target = asIdentifier(assign->target);
+        const IdentifierExpr* read = asIdentifier(sum->left);
+        if (!target || !read || target->name != read->name) return nullptr;
+        up = sum->op == TokenType::Plus;
+        value = sum->right.get();
+    } else if (!up && assign->op != TokenType::MinusAssign) {
+        return nullptr;
+    }
+    auto* amount = nodeAs<const LiteralExpr>(value);
     if (!amount || amount->kind != LiteralExpr::Int || amount->intValue <= 0) return nullptr;
-    step = assign->op == TokenType::PlusAssign ? amount->intValue : -amount->intValue;
+    step = up ? amount->intValue : -amount->intValue;
     return asIdentifier(assign->target);
 }
 
@@ -134,6 +149,23 @@ const ExprPtr& limitOf(const ForStmt& node) { return static_cast<const BinaryExp
     return true;
 }
 
+// `x.length()` of an array or a string in `x`, its name found where its address says, as
+// lengthInPlace gives it; false for anything else (a name found by a search, another receiver,
+// a length its call's check refuses), which readLimit reads in full.
+[[gnu::always_inline]] inline bool CountedLoop::namedLength(Interpreter& interpreter, ForStmt& node, const ForCache& cache,
+                                                            Value& limit) {
+    const auto& call = static_cast<const CallExpr&>(*limitOf(node));
+    const Value* held = interpreter.resolveInPlace(*cache.limitName);
+    if (!held || call.runtimeShortcut != LengthShortcut) [[unlikely]] return false;
+    if (auto* array = held->as<ArrayObject>()) [[likely]]
+        limit = Value::fromInt(int64_t(array->elements.size()));
+    else if (held->tag == ValueType::String && held->object)
+        limit = Value::fromInt(int64_t(textOf(*held).size()));
+    else
+        return false;
+    return fitsAsIs(limit, call.resultCheck);
+}
+
 bool CountedLoop::first(Interpreter& interpreter, ForStmt& node) {
     auto& cache = nodeCache<ForCache>(node, [&] { return analyseFor(node); });
     if (!cache.counted) {
@@ -196,6 +228,12 @@ void CountedLoop::settle(Interpreter& interpreter, ForStmt& node, ForCache& cach
     } else if (!cache.lengthLimit && limitExpression->runtimeShortcut == VariableShortcut) {
         cache.limitName = static_cast<VariableCache*>(limitExpression->runtimeCache.get());
         read = ForCache::Limit::Name;
+    } else if (cache.lengthLimit) {
+        const Expression& receiver = *static_cast<const MemberExpr&>(*static_cast<const CallExpr&>(*limitExpression).callee).object;
+        if (receiver.runtimeShortcut == VariableShortcut && limit.tag == ValueType::Int) {
+            cache.limitName = static_cast<VariableCache*>(receiver.runtimeCache.get());
+            read = ForCache::Limit::Length;
+        }
     }
     // A body that defines no names runs its statements straight, with no block to visit; one
     // that binds names keeps one scope for all its iterations.
@@ -240,7 +278,9 @@ bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& 
         const Value* found = interpreter.resolve(*cache.limitName);
         limitValue = found ? *found : Value();
     } else {
-        if (!readLimit(interpreter, node, cache, limitValue)) return false;
+        if (!(LIMIT == ForCache::Limit::Length && namedLength(interpreter, node, cache, limitValue)) &&
+            !readLimit(interpreter, node, cache, limitValue))
+            return false;
     }
     if (limitValue.tag != ValueType::Int) [[unlikely]] return false;
     int64_t start = counter->integer, limit = limitValue.integer;
@@ -267,7 +307,8 @@ bool CountedLoop::runs(Interpreter& interpreter, ForStmt& node, const ForCache& 
             if constexpr (LIMIT == ForCache::Limit::Name) {
                 const Value* found = interpreter.resolve(*cache.limitName);
                 limitValue = found ? *found : Value();
-            } else if (!readLimit(interpreter, node, cache, limitValue)) [[unlikely]] {
+            } else if (!(LIMIT == ForCache::Limit::Length && namedLength(interpreter, node, cache, limitValue)) &&
+                       !readLimit(interpreter, node, cache, limitValue)) [[unlikely]] {
                 interpreter.runForFromCondition(node);
                 break;
             }

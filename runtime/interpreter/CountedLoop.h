@@ -47,6 +47,7 @@ private:
     // The limit as the loop's test reads it; false when it cannot be read with nothing run (a
     // length whose receiver is no array or string).
     static bool readLimit(Interpreter& interpreter, ForStmt& node, const ForCache& cache, Value& limit);
+    static bool namedLength(Interpreter& interpreter, ForStmt& node, const ForCache& cache, Value& limit);
     // Adds (K + i) for i from start to limit - 1 to A in one pass (ForCache::sumForm); false
     // when A or K holds no int.
     static bool sum(Interpreter& interpreter, const ForCache& cache, Value* counter, int64_t start, int64_t limit);

@@ -528,6 +528,17 @@ private:
     // `x.m(...)` on an object whose methods its library type still shares (DeferredMethods).
     bool callSharedMethod(CallExpr& node, MemberCache& member, ClassInstanceObject* instance);
     [[noreturn]] static void rethrowAt(const SourceLocation& location);
+    // Runs `run`, the work of a string or array method that `call` applies with no native
+    // frame: a standard exception leaving it (a failed allocation) is tagged with the call, as
+    // rethrowAt tags one leaving the method's native, once the roots are cut back to `roots`.
+    template <typename Run> [[gnu::always_inline]] Value appliedAtSite(const CallExpr& call, size_t roots, Run run) {
+        try {
+            return run();
+        } catch (...) {
+            truncateRoots(roots);
+            rethrowAt(call.location);
+        }
+    }
     void runBody(BlockStmt& body) { runStatements(body.statements); }
     // The value a body with a ReturnPlan returns: its steps in order, the first guard that
     // holds picking its return; a statement that threw or halted the run ends it with null, and

@@ -245,16 +245,15 @@ bool Interpreter::callInlineStringMethod(CallExpr& node, StringMethod method, Va
             args[i] = evaluate(node.arguments[i]);
             if (args[i].isHeap()) tempRoots.push_back(args[i]);
         }
-        Value result = applyStringMethod(method, receiver, ValueSpan(args, count));
+        lastValue = appliedAtSite(node, mark, [&] { return applyStringMethod(method, receiver, ValueSpan(args, count)); });
         truncateRoots(mark);
-        lastValue = result;
         return true;
     }
     for (const auto& argument : node.arguments) {
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
-    Value result = applyStringMethod(method, receiver, tempRoots.view(mark + 1));
+    Value result = appliedAtSite(node, mark, [&] { return applyStringMethod(method, receiver, tempRoots.view(mark + 1)); });
     truncateRoots(mark);
     lastValue = result;
     return true;
@@ -272,7 +271,10 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Valu
             tempRoots.push_back(value);
             value = admitElement(*array, value, node.location);
         }
-        arrayPush(array, value);
+        appliedAtSite(node, mark, [&] {
+            arrayPush(array, value);
+            return Value();
+        });
         truncateRoots(mark);
         lastValue = Value();
         return true;
@@ -281,7 +283,8 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Valu
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
-    Value result = applyArrayMethod(method, array, tempRoots.view(mark + 1), node.location);
+    Value result =
+        appliedAtSite(node, mark, [&] { return applyArrayMethod(method, array, tempRoots.view(mark + 1), node.location); });
     truncateRoots(mark);
     lastValue = result;
     return true;

@@ -498,7 +498,7 @@ struct ForCache : RuntimeNodeCache {
     bool ownScope = true;
     bool counted = false;       // condition `N < limit`, `N <= limit` (or `>`, `>=` counting down), limit a constant, a name or `x.length()`
     bool inclusive = false;     // the condition is `N <= limit` (`N >= limit`)
-    int64_t step = 1;           // the increment: `N++` 1, `N--` -1, `N += k` / `N -= k` by an int constant k
+    int64_t step = 1;           // the increment: `N++` 1, `N--` -1, `N += k` / `N -= k` / `N = N + k` / `N = N - k` by an int constant k
     bool literalLimit = false;  // the limit is an integer literal: read once
     bool lengthLimit = false;   // the limit is `x.length()`: read in place while `x` holds an array or a string
     bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
@@ -508,11 +508,12 @@ struct ForCache : RuntimeNodeCache {
     // body's statements, the limit's name and a constant limit's value taken out of their
     // nodes. The body's form never changes once its block was seen.
     enum class Body : uint8_t { Single, Straight, Scoped, Visited };
-    // The limit: a constant, a name read where it lies, else a length or a name read in full.
-    enum class Limit : uint8_t { Constant, Name, Other };
+    // The limit: a constant, a name read where it lies, the length of an array or a string in a
+    // name read where it lies (limitName), else a length or a name read in full.
+    enum class Limit : uint8_t { Constant, Name, Length, Other };
     // The condition: `N < limit`, `N <= limit`, `N > limit` or `N >= limit`.
     enum class Test : uint8_t { Below, AtMost, Above, AtLeast };
-    static constexpr size_t BODIES = 4, LIMITS = 3, TESTS = 4;
+    static constexpr size_t BODIES = 4, LIMITS = 4, TESTS = 4;
     using Runs = bool (*)(Interpreter&, ForStmt&, const ForCache&);
     Runs runs = nullptr;
     const std::vector<std::shared_ptr<Statement>>* statements = nullptr;

@@ -145,7 +145,10 @@ void Interpreter::pushAdmitted(CallExpr& call, Value receiver, Value value) {
         tempRoots.push_back(value);
         value = admitElement(*array, value, call.location);
     }
-    arrayPush(array, value);
+    appliedAtSite(call, mark, [&] {
+        arrayPush(array, value);
+        return Value();
+    });
     truncateRoots(mark);
     endCallSite(call);
 }

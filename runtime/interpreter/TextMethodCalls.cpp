@@ -152,16 +152,23 @@ template <StringMethod M, bool Chained, size_t Count> Value Interpreter::textCal
     if constexpr (Count > 0) args[0] = read(0);
     if constexpr (Count > 1) args[1] = read(1);
     Value result;
-    if constexpr (M == StringMethod::Substring) {
-        // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.
-        if (count == 2 && args[0].tag == ValueType::Int && args[1].tag == ValueType::Int && args[1].integer == 1) {
-            std::string_view s = textOf(text);
-            if (uint64_t(args[0].integer) < s.size() && s.size() > 1)
-                if (StringObject* known = interp.byteStrings[uint8_t(s[size_t(args[0].integer)])]) result = Value(known);
+    // The method runs here as its bound native would: a standard exception (a failed
+    // allocation) names this call, as it does leaving the native's frame.
+    try {
+        if constexpr (M == StringMethod::Substring) {
+            // One byte of a longer text (a scanner's `s.substring(i, 1)`): its kept string once met.
+            if (count == 2 && args[0].tag == ValueType::Int && args[1].tag == ValueType::Int && args[1].integer == 1) {
+                std::string_view s = textOf(text);
+                if (uint64_t(args[0].integer) < s.size() && s.size() > 1)
+                    if (StringObject* known = interp.byteStrings[uint8_t(s[size_t(args[0].integer)])]) result = Value(known);
+            }
+            if (result.tag == ValueType::Null) result = interp.applyTextMethod<M>(text, ValueSpan(args, count));
+        } else {
+            result = interp.applyTextMethod<M>(text, ValueSpan(args, count));
         }
-        if (result.tag == ValueType::Null) result = interp.applyTextMethod<M>(text, ValueSpan(args, count));
-    } else {
-        result = interp.applyTextMethod<M>(text, ValueSpan(args, count));
+    } catch (...) {
+        if constexpr (Chained) interp.tempRoots.pop_back();
+        rethrowAt(node.location);
     }
     if constexpr (Chained) interp.tempRoots.pop_back();
     if (!fitsAsIs(result, node.resultCheck)) [[unlikely]]
