@@ -225,8 +225,18 @@ void TypeChecker::visit(NewExpr& node) {
 
 void TypeChecker::visit(ArrayLiteralExpr& node) {
     for (const auto& element : node.elements) visitExpression(element);
+    // The elements' type when they all print alike; any other mix is any[], so no element is
+    // taken for a kind it is not ([1, "a"][1] is no int).
     std::shared_ptr<Type> element;
     if (!node.elements.empty() && node.elements.front()) element = node.elements.front()->staticType;
+    if (element) {
+        const std::string shared = element->toString();
+        for (const auto& other : node.elements)
+            if (!other || !other->staticType || other->staticType->toString() != shared) {
+                element = nullptr;
+                break;
+            }
+    }
     node.staticType = Type::makeArray(element ? element : Type::Any());
 }
 
