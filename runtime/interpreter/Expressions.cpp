@@ -161,7 +161,7 @@ void Interpreter::visit(IdentifierExpr& node) {
 
 Value Interpreter::binaryGeneric(TokenType op, Value left, Value right, const SourceLocation& location) {
     bool anyFloat = left.tag == ValueType::Float || right.tag == ValueType::Float;
-    if ((left.isHeap() || right.isHeap()) && op != TokenType::EqualEqual && op != TokenType::NotEqual &&
+    if ((refusesArithmetic(left) || refusesArithmetic(right)) && op != TokenType::EqualEqual && op != TokenType::NotEqual &&
         op != TokenType::AndAnd && op != TokenType::OrOr && !(op == TokenType::Plus && (left.isString() || right.isString())))
         return heapOperands(op, left, right, location);
     switch (op) {
@@ -443,7 +443,7 @@ void Interpreter::visit(UnaryExpr& node) {
     case TokenType::Minus:
         if (node.op == TokenType::Not) {
             lastValue = Value::fromBool(!operand.isTruthy());
-        } else if (operand.isHeap()) [[unlikely]] {
+        } else if (refusesArithmetic(operand)) [[unlikely]] {
             lastValue = heapOperand(node.op, operand, node.location);
         } else {
             lastValue = operand.tag == ValueType::Float ? Value::fromFloat(-operand.number)
@@ -474,7 +474,7 @@ void Interpreter::visit(UnaryExpr& node) {
             return;
         }
         Value updated = stepped(node.op, operand, node.location);
-        if (operand.isHeap()) [[unlikely]] {
+        if (refusesArithmetic(operand)) [[unlikely]] {
             lastValue = updated;
             return;
         }

@@ -7,7 +7,7 @@
 namespace vesk {
 
 Value Interpreter::stepped(TokenType op, Value value, const SourceLocation& location) {
-    if (value.isHeap()) [[unlikely]] return heapOperand(op, value, location);
+    if (refusesArithmetic(value)) [[unlikely]] return heapOperand(op, value, location);
     bool up = op == TokenType::PlusPlus;
     if (value.tag == ValueType::Float) return Value::fromFloat(up ? value.number + 1.0 : value.number - 1.0);
     return Value::fromInt(up ? wrapAdd(value.integer, 1) : wrapSub(value.integer, 1));
@@ -15,7 +15,7 @@ Value Interpreter::stepped(TokenType op, Value value, const SourceLocation& loca
 
 // The object (and index) are evaluated once; the place is read as an expression reads it, so an
 // index out of range or a missing field is reported as a read would be, and nothing is stored.
-// A value that a step refuses (a string or object) is left in place.
+// A value that a step refuses (a string, object or Boolean) is left in place.
 ArrayObject* Interpreter::namedArray(const IndexExpr& element) {
     const Expression* object = element.object.get();
     const Expression* index = element.index.get();
@@ -57,7 +57,7 @@ Value Interpreter::stepPlace(UnaryExpr& node) {
         if (controlSignal == ControlSignal::None) {
             updated = stepped(node.op, old, node.location);
             auto* array = object.as<ArrayObject>();
-            if (!old.isHeap() && array && index.tag == ValueType::Int && index.integer >= 0 &&
+            if (!refusesArithmetic(old) && array && index.tag == ValueType::Int && index.integer >= 0 &&
                 uint64_t(index.integer) < array->elements.size()) {
                 if (!fitsAsIs(updated, array->elementCheck)) [[unlikely]]
                     updated = admitElement(*array, updated, node.location);
@@ -73,7 +73,7 @@ Value Interpreter::stepPlace(UnaryExpr& node) {
             updated = stepped(node.op, old, node.location);
             auto* instance = object.as<ClassInstanceObject>();
             MemberCache& cache = memberCacheOf(member);
-            if (!old.isHeap() && instance)
+            if (!refusesArithmetic(old) && instance)
                 if (Value* field = fieldOf(instance, cache.member, cache.fieldSlot)) {
                     updated = admitField(instance, cache.member, updated, node.location);
                     *field = updated;
@@ -83,7 +83,7 @@ Value Interpreter::stepPlace(UnaryExpr& node) {
     }
     truncateRoots(mark);
     if (controlSignal != ControlSignal::None) return Value();
-    return node.isPrefix || old.isHeap() ? updated : old;
+    return node.isPrefix || refusesArithmetic(old) ? updated : old;
 }
 
 } // namespace vesk

@@ -63,4 +63,10 @@ inline std::optional<Value> totalIntGeneric(TokenType op, int64_t a, int64_t b) 
     }
 }
 
+// A value arithmetic and ordering refuse (a type mismatch): a string or object, or a Boolean,
+// whose payload is no number.
+[[gnu::always_inline]] inline bool refusesArithmetic(const Value& value) {
+    return value.isHeap() || value.tag == ValueType::Bool;
+}
+
 } // namespace vesk

@@ -293,7 +293,7 @@ public:
     template <bool MINUS, Kind K> static Value evaluateUnary(Interpreter& interpreter, const IntTreeCache& tree) {
         Value operand = value<K>(interpreter, tree.left);
         if constexpr (MINUS) {
-            if (operand.isHeap()) [[unlikely]]
+            if (refusesArithmetic(operand)) [[unlikely]]
                 return interpreter.heapOperand(TokenType::Minus, operand, tree.unary->location);
             return operand.tag == ValueType::Float ? Value::fromFloat(-operand.number)
                                                    : Value::fromInt(wrapSub(0, operand.integer));
