@@ -712,6 +712,12 @@ Value Interpreter::callNative(NativeFunctionObject* native, ValueSpan args, cons
     std::vector<Value>* evaluated = nativeArguments(node, native);
     if (!evaluated) [[unlikely]] return;
     std::vector<Value>& args = *evaluated;
+    if (native->scriptArity >= 0 && args.size() != size_t(native->scriptArity)) [[unlikely]] {
+        --nativeDepth;
+        lastValue = Value();
+        refuseArgumentCount(native->name, size_t(native->scriptArity), args.size(), node.location);
+        return;
+    }
     // The record keeps the arguments reachable while a quick answer allocates.
     if (native->quick && fastPaths) {
         Value result;

@@ -246,7 +246,7 @@ namespace {
 
 Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
                                  const std::shared_ptr<MethodCallState>& call) {
-    return makeNative(
+    Value sibling = makeNative(
         Name(method->name),
         [this, instance, method, call](const std::vector<Value>& args) {
             if (!call->active) return invokeMethod(instance, method, args);
@@ -260,6 +260,8 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
             return result;
         },
         Value(instance));
+    static_cast<NativeFunctionObject*>(sibling.object)->scriptArity = int32_t(method->parameters.size());
+    return sibling;
 }
 
 // Field values at the start of a call, compared at the write-back; inline for the usual few.

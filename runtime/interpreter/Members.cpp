@@ -87,10 +87,12 @@ Value Interpreter::memberOf(Value receiver, MemberExpr& node) {
 }
 
 Value Interpreter::boundMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method) {
-    return makeNative(
+    Value bound = makeNative(
         Name(method->name),
         [this, instance, method](const std::vector<Value>& args) { return invokeMethod(instance, method, args); },
         Value(instance));
+    static_cast<NativeFunctionObject*>(bound.object)->scriptArity = int32_t(method->parameters.size());
+    return bound;
 }
 
 Value Interpreter::applyStringMethod(StringMethod method, Value receiver, ValueSpan args) {

@@ -37,6 +37,10 @@ public:
     // Set once, right after the native is made; `quickState` lives as long as `body`.
     NativeQuick quick = nullptr;
     void* quickState = nullptr;
+    // A bound script method's parameter count: a call written in a script with another count is
+    // refused, as the same call written as a member call is. Library code calling back passes the
+    // arguments it has, as it does to a function value. Negative: any count.
+    int32_t scriptArity = -1;
 };
 
 } // namespace vesk
