@@ -789,6 +789,7 @@ private:
             return nullptr;
         return &static_cast<BlockStmt*>(block)->statements;
     }
+    bool argumentThrew(size_t mark);
     bool callInlineStringMethod(CallExpr& node, StringMethod method, Value receiver);
     bool callInlineArrayMethod(CallExpr& node, ArrayMethod method, Value receiver);
     MemberCache& memberCacheOf(MemberExpr& node);

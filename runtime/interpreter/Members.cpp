@@ -233,6 +233,14 @@ Value Interpreter::arrayMethod(ArrayObject* array, const MemberCache& member) {
     }, Value(array));
 }
 
+// An argument of an inline method call stopped the run or threw: no call, a null result.
+bool Interpreter::argumentThrew(size_t mark) {
+    if (controlSignal == ControlSignal::None) [[likely]] return false;
+    truncateRoots(mark);
+    lastValue = Value();
+    return true;
+}
+
 // The inline paths evaluate the call's arguments straight onto the temporary roots and apply
 // the method there: no bound method object and no argument vector.
 bool Interpreter::callInlineStringMethod(CallExpr& node, StringMethod method, Value receiver) {
@@ -247,6 +255,7 @@ bool Interpreter::callInlineStringMethod(CallExpr& node, StringMethod method, Va
             args[i] = evaluate(node.arguments[i]);
             if (args[i].isHeap()) tempRoots.push_back(args[i]);
         }
+        if (argumentThrew(mark)) [[unlikely]] return true;
         lastValue = appliedAtSite(node, mark, [&] { return applyStringMethod(method, receiver, ValueSpan(args, count)); });
         truncateRoots(mark);
         return true;
@@ -255,6 +264,7 @@ bool Interpreter::callInlineStringMethod(CallExpr& node, StringMethod method, Va
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
+    if (argumentThrew(mark)) [[unlikely]] return true;
     Value result = appliedAtSite(node, mark, [&] { return applyStringMethod(method, receiver, tempRoots.view(mark + 1)); });
     truncateRoots(mark);
     lastValue = result;
@@ -269,6 +279,7 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Valu
     if (method == ArrayMethod::Push && node.arguments.size() == 1) {
         // The commonest: one value appended, as applyArrayMethod appends it.
         Value value = evaluate(node.arguments[0]);
+        if (argumentThrew(mark)) [[unlikely]] return true;
         if (!passesAgain(value, array->elementCheck)) [[unlikely]] {
             tempRoots.push_back(value);
             value = admitElement(*array, value, node.location);
@@ -285,6 +296,7 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Valu
         Value value = evaluate(argument);
         tempRoots.push_back(value);
     }
+    if (argumentThrew(mark)) [[unlikely]] return true;
     Value result =
         appliedAtSite(node, mark, [&] { return applyArrayMethod(method, array, tempRoots.view(mark + 1), node.location); });
     truncateRoots(mark);

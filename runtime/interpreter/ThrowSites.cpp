@@ -19,13 +19,23 @@ public:
             passes(binary.right);
             node = binary.left.get();
         }
-        if (node && node->nodeKind == NodeKind::CallExpr) {
+        if (!node) return;
+        switch (node->nodeKind) {
+        case NodeKind::CallExpr: {
+            // Plain and member calls alike stop before calling when an argument threw.
             auto& call = static_cast<CallExpr&>(*node);
             call.passesThrow = true;
-            // A plain call stops before calling when an argument threw; a method call's
-            // arguments are not checked that way.
-            if (call.callee && call.callee->nodeKind != NodeKind::MemberExpr)
-                for (const auto& argument : call.arguments) passes(argument);
+            for (const auto& argument : call.arguments) passes(argument);
+            break;
+        }
+        // A literal's later elements read nothing once one threw, and what it made is dropped.
+        case NodeKind::ArrayLiteralExpr:
+            for (const auto& element : static_cast<ArrayLiteralExpr&>(*node).elements) passes(element);
+            break;
+        case NodeKind::TupleExpr:
+            for (const auto& element : static_cast<TupleExpr&>(*node).elements) passes(element);
+            break;
+        default: break;
         }
     }
 
@@ -54,10 +64,8 @@ public:
 
     void visit(ExprStmt& n) override { passesThen(n.expression, n); }
     void visit(VarDeclStmt& n) override { passesThen(n.initializer, n); }
-    void visit(AssignStmt& n) override {
-        if (n.target && n.target->nodeKind == NodeKind::IdentifierExpr) passes(n.value);
-        TreeWalk::visit(n);
-    }
+    // Every store takes its value first and stores nothing once it threw.
+    void visit(AssignStmt& n) override { passesThen(n.value, n); }
     void visit(ReturnStmt& n) override { passesThen(n.value, n); }
     void visit(IfStmt& n) override {
         for (IfStmt* branch = &n; branch;) {
