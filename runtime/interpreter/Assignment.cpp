@@ -224,7 +224,7 @@ void Interpreter::visit(AssignStmt& node) {
             (cache.index->object->runtimeShortcut == VariableShortcut ||
              (cache.index->object->runtimeShortcut == ElementShortcut &&
               !static_cast<const ElementCache*>(cache.index->object->runtimeCache.get())->mayAllocate)) &&
-            readsOnly(cache.index->index.get())) {
+            readsWithoutAllocating(cache.index->index.get())) {
             IntTreeCompiler::compile(node, cache);
             node.runtimeShortcut = ElementAssignShortcut;
         }

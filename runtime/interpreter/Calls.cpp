@@ -421,11 +421,7 @@ Value Interpreter::callNativeSite(CallExpr& node) {
 // An argument whose evaluation only reads, allocating nothing and running no script: what it
 // gives stays reachable where it was read while nothing else runs.
 static bool readsInPlace(const Expression* argument) {
-    if (readsOnly(argument)) return true;
-    if (!argument) return false;
-    if (argument->runtimeShortcut == PlainStringShortcut) return true;
-    return argument->runtimeShortcut == ElementShortcut &&
-           !static_cast<const ElementCache*>(argument->runtimeCache.get())->mayAllocate;
+    return readsWithoutAllocating(argument) || (argument && argument->runtimeShortcut == PlainStringShortcut);
 }
 
 // A quick answer at a site whose arguments only read (names, constants, plain literals, element

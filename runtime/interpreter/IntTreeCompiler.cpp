@@ -687,9 +687,9 @@ public:
             &storeElementCompound<TokenType(size_t(TokenType::PlusAssign) + N / FORMS), Kind(N % FORMS / (KINDS + 1)),
                                   N % (KINDS + 1)>...};
     }
-    // An index is read without running anything: a constant, a name or a tree (the first
-    // three kinds).
-    static constexpr size_t INDEX_KINDS = size_t(Kind::Tree) + 1;
+    // An index is read without running anything: a constant, a name, a tree or an element read
+    // that allocates nothing (any kind but a field).
+    static constexpr size_t INDEX_KINDS = KINDS;
     // A plain store's value is one of STORED_FORMS: a kind, evaluated (KINDS), ELEMENT_IN_PLACE
     // or SAME_ARRAY.
     template <size_t... N> static constexpr auto storeTable(std::index_sequence<N...>) {

@@ -233,6 +233,12 @@ inline bool readsOnly(const ASTNode* node) {
                     (node->runtimeShortcut == IntOperandsShortcut &&
                      !static_cast<const IntTreeCache*>(node->runtimeCache.get())->allocates));
 }
+// The same, or an element read that allocates nothing: besides reading, all it may do is
+// report an index out of range.
+inline bool readsWithoutAllocating(const ASTNode* node) {
+    return readsOnly(node) || (node && node->runtimeShortcut == ElementShortcut &&
+                               !static_cast<const ElementCache*>(node->runtimeCache.get())->mayAllocate);
+}
 
 // A string literal's text split into literal runs and parsed "{...}" parts.
 struct InterpolationPlan {
