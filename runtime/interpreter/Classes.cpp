@@ -8,8 +8,10 @@
 #include "runtime/interpreter/FieldVariableUse.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
-#include <optional>
+#include <bit>
+#include <new>
 #include <span>
+#include <utility>
 
 namespace vesk {
 
@@ -264,6 +266,31 @@ Value Interpreter::siblingMethod(ClassInstanceObject* instance, const std::share
     return sibling;
 }
 
+// Room for one T, made only when needed and destroyed with the holder: unlike std::optional,
+// nothing is written on the way in but the flag.
+template <typename T> class InPlace {
+public:
+    InPlace() {}
+    ~InPlace() {
+        if (made) held.~T();
+    }
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+    template <typename... Args> void emplace(Args&&... args) {
+        new (&held) T(std::forward<Args>(args)...);
+        made = true;
+    }
+    explicit operator bool() const { return made; }
+    T* operator->() { return &held; }
+    T& operator*() { return held; }
+
+private:
+    union {
+        T held;
+    };
+    bool made = false;
+};
+
 // Field values at the start of a call, compared at the write-back; inline for the usual few.
 class FieldSnapshots {
 public:
@@ -296,6 +323,16 @@ namespace {
     return before.isHeap() && now.isHeap() && before == now;
 }
 
+// The field variables of a laid-out scope in `stores` (bit i for field i) that changed since
+// `before`, written to their fields.
+[[gnu::always_inline]] inline void writeBackStored(FieldMap::Entry* fields, const Value* before,
+                                                  const Environment::Slot* slots, uint64_t stores) {
+    for (; stores; stores &= stores - 1) {
+        size_t i = size_t(std::countr_zero(stores));
+        if (!sameValue(before[i], slots[i].value)) fields[i].second = slots[i].value;
+    }
+}
+
 // Remembers the scope a call laid out when its names were all distinct (`this` and the
 // parameters rebound nothing, nothing went to the map) and no method name hid one of them.
 void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclStmt& declaration,
@@ -312,7 +349,7 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     cache.layoutBits = scope.nameBits;
     static const std::vector<Name> noMethods;
     FieldVariableUse use = fieldVariableUse(declaration, cache.layoutFields, cls ? cls->methodNames : noMethods);
-    cache.layoutKeepsFields = !use.storesFields;
+    cache.layoutStores = use.storedFields & ((uint64_t(1) << fieldCount) - 1); // fewer than SLOT_COUNT fields
     cache.layoutNamesMethods = use.namesMethods;
 }
 
@@ -340,7 +377,9 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
                                              bool snapshot = true) {
     const Name* expected = cache.layoutFields.data();
     Environment::Slot* slot = scope.slots;
-    bool heap = false;
+    static_assert(uint64_t(ValueType::Object) == (uint64_t(ValueType::String) | 1) &&
+                  uint64_t(ValueType::Float) < uint64_t(ValueType::String));
+    uint64_t tags = 0; // a string's or object's has the bit of String set, no other kind's
     for (const auto& field : instance.fields.held()) { // settled before the call
         if (field.first != *expected++) [[unlikely]]
             return false;
@@ -348,14 +387,14 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
         slot->value = field.second;
         if (snapshot) {
             *before++ = field.second;
-            heap |= field.second.isHeap();
+            tags |= uint64_t(field.second.tag);
         }
         ++slot;
     }
     slot->name = cache.self;
     slot->value = Value(&instance);
     scope.nameBits = cache.layoutBits;
-    heapFields = heap;
+    heapFields = (tags & uint64_t(ValueType::String)) != 0;
     return true;
 }
 
@@ -457,14 +496,16 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     scopeValue.tag = ValueType::Object;
     scopeValue.object = scope;
     if (!laidOut) [[unlikely]] tempRoots.push_back(scopeValue);
-    // A body that keeps its field variables as they are writes nothing back and compares nothing.
-    bool writesBack = !laidOut || !cache.layoutKeepsFields;
+    // A laid-out call compares only the fields its body may store into; one whose body keeps
+    // its field variables as they are writes nothing back and compares nothing.
+    uint64_t stores = laidOut ? cache.layoutStores : ~uint64_t(0);
+    bool writesBack = stores != 0;
     if (site) callStack.pushPair(boundName, site->location, cache.name, declaration.location, sourcePath, currentEnv);
     else pushFrame(cache.name, declaration.location, currentEnv);
 
     // Sibling methods are bound on demand, unless the laid-out body never names one.
     const ClassDef* siblings = laidOut && !cache.layoutNamesMethods ? nullptr : cls;
-    std::optional<MethodInvocation> lazy;
+    InPlace<MethodInvocation> lazy;
     // The entry values stay reachable through the chain of snapshots until the write-back has
     // compared them: one link, however many of them are strings or objects. Unlinked on every
     // way out below. A call that may call a sibling by name keeps them linked too: the
@@ -548,8 +589,8 @@ void rememberLayout(MethodCache& cache, const ClassDef* cls, const FunctionDeclS
     if (!writesBack) {
         field += fieldCount;
     } else if (laidOut) [[likely]] {
-        for (size_t i = 0; i < fieldCount; ++i, ++field)
-            if (!sameValue(before[i], scope->slots[i].value)) field->second = scope->slots[i].value;
+        writeBackStored(field, before, scope->slots, stores);
+        field += fieldCount;
     } else {
         bool inSlots = scope->count <= Environment::SLOT_COUNT;
         for (size_t i = 0; i < fieldCount; ++i, ++field) {
@@ -749,7 +790,7 @@ template <bool SIBLING, bool PLACED>
     } snapshot;
     Value* before = snapshot.values;
     bool heapFields;
-    bool laid = layFields(*instance, cache, *scope, before, heapFields, !cache.layoutKeepsFields);
+    bool laid = layFields(*instance, cache, *scope, before, heapFields, cache.layoutStores != 0);
     scope->count = uint8_t(fieldCount + 1 + n);
     if (!laid) [[unlikely]]
         return callUnlaidMethod(node, instance, declaration, scope, mark, fieldCount);

@@ -10,7 +10,7 @@ namespace vesk {
 namespace {
 
 // Walks everything a method's body may run, closures and inner functions included; `stopped`
-// once both uses are found, or at what cannot be seen through.
+// at what cannot be seen through.
 class FieldStoreWalk final : public TreeWalk {
 public:
     FieldStoreWalk(const std::vector<Name>& fields, const std::vector<Name>& methodNames)
@@ -19,10 +19,7 @@ public:
     FieldVariableUse use;
 
     void visit(IdentifierExpr& n) override {
-        if (named(methodNames, n.name)) {
-            use.namesMethods = use.storesFields = true;
-            stopped = true;
-        }
+        if (named(methodNames, n.name)) use.namesMethods = true;
     }
     void visit(CallExpr& n) override { expr(n.callee), exprs(n.arguments); }
     void visit(LambdaExpr& n) override {
@@ -71,10 +68,11 @@ private:
         return std::find(names.begin(), names.end(), Name(text)) != names.end();
     }
     void declared(const std::string& name) {
-        if (named(fields, name)) {
-            use.storesFields = true;
-            stopped = use.namesMethods;
-        }
+        auto found = std::find(fields.begin(), fields.end(), Name(name));
+        if (found == fields.end()) return;
+        size_t index = size_t(found - fields.begin());
+        use.storedFields |= index < 64 ? uint64_t(1) << index : ~uint64_t(0);
+        use.storesFields = true;
     }
     void stored(Expression* target) {
         if (auto* identifier = nodeAs<IdentifierExpr>(target)) declared(identifier->name);
@@ -92,7 +90,10 @@ FieldVariableUse fieldVariableUse(const FunctionDeclStmt& method, const std::vec
                                   const std::vector<Name>& methodNames) {
     FieldStoreWalk walk(fields, methodNames);
     if (method.body) method.body->accept(walk);
-    if (walk.stopped) walk.use.storesFields = walk.use.namesMethods = true;
+    if (walk.stopped) {
+        walk.use.storesFields = walk.use.namesMethods = true;
+        walk.use.storedFields = ~uint64_t(0);
+    }
     return walk.use;
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/values/Name.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vesk {
@@ -15,9 +16,13 @@ struct FieldVariableUse {
     // field variable may end the call other than as it began. When false, the write-back has
     // nothing to write.
     bool storesFields = false;
-    // Names a method of the class: a sibling method may be bound in the scope (one called by
-    // name copies the fields into the caller's variables, which counts as a store too). When
-    // false, the scope never binds one.
+    // Which of the fields (bit i: the i-th of those given, the first 64) it may store into so;
+    // every bit when it cannot tell. A sibling method called by name leaves every field
+    // variable as the instance holds it and the call's entry values with it, so it changes no
+    // field variable against its entry value: it stores none.
+    uint64_t storedFields = 0;
+    // Names a method of the class: a sibling method may be bound in the scope. When false, the
+    // scope never binds one.
     bool namesMethods = false;
 };
 

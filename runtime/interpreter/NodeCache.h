@@ -280,9 +280,11 @@ struct MethodCache : FunctionCache {
     std::vector<Name> layoutFields;
     uint64_t layoutBits = 0; // the scope's name bits with that layout
     size_t layoutFieldCount = 0;
-    // With the layout: the body never changes a field variable but alongside its field, so the
-    // call writes nothing back; the body never names a sibling method, so none is bound.
-    bool layoutKeepsFields = false;
+    // With the layout: the fields whose variables the body may change but alongside the field
+    // (bit i for field i), the only ones compared at the end; with none, the call keeps no
+    // entry values and writes nothing back. The body never names a sibling method, so none is
+    // bound.
+    uint64_t layoutStores = ~uint64_t(0);
     bool layoutNamesMethods = true;
     Name self = CommonNames::get().self;
     const Name* parameterNames = nullptr; // the parameters' storage, held by `parameters`
