@@ -83,10 +83,11 @@ std::unique_ptr<ForCache> analyseFor(const ForStmt& node) {
     if (auto* literal = nodeAs<LiteralExpr>(condition->right.get()))
         cache->literalLimit = literal->kind == LiteralExpr::Int;
     cache->lengthLimit = isLengthOfName(condition->right.get());
-    if (!cache->literalLimit && !limitName && !cache->lengthLimit) return cache;
+    cache->operationLimit = condition->right->nodeKind == NodeKind::BinaryExpr;
+    if (!cache->literalLimit && !limitName && !cache->lengthLimit && !cache->operationLimit) return cache;
     cache->counted = true;
     cache->counter = Name(counter->name);
-    if (cache->lengthLimit || cache->inclusive || cache->step != 1) return cache;
+    if (cache->lengthLimit || cache->operationLimit || cache->inclusive || cache->step != 1) return cache;
     auto* block = nodeAs<BlockStmt>(node.body.get());
     if (!block || block->statements.size() != 1) return cache;
     auto* assign = nodeAs<AssignStmt>(block->statements[0].get());
@@ -132,6 +133,28 @@ template <ForCache::Test TEST> [[gnu::always_inline]] inline bool past(int64_t a
 
 const ExprPtr& limitOf(const ForStmt& node) { return static_cast<const BinaryExpr&>(*node.condition).right; }
 
+// An int sum, difference or product of names and constants, compiled: reading it runs nothing
+// and reports nothing (it wraps around), so it may be read before each turn and once more by the
+// ordinary loop.
+bool quietIntOperation(const IntTreeCache& tree) {
+    if (tree.form != IntTreeCache::Arithmetic || tree.floating || tree.allocates || tree.callsOut || !tree.node)
+        return false;
+    auto op = ResolvedOp(tree.node->resolvedOp);
+    if (op != ResolvedOp::IntAdd && op != ResolvedOp::IntSub && op != ResolvedOp::IntMul) return false;
+    auto quiet = [](IntTreeCache::OperandKind kind, IntTreeCache::Operand operand) {
+        return kind == IntTreeCache::Constant || kind == IntTreeCache::Variable ||
+               (kind == IntTreeCache::Tree && quietIntOperation(*operand.tree));
+    };
+    return quiet(tree.leftKind, tree.left) && quiet(tree.rightKind, tree.right);
+}
+
+// The limit operation as the ordinary loop has compiled it, when it is a quiet one.
+bool quietLimit(const ForStmt& node) {
+    const Expression& limit = *limitOf(node);
+    return limit.runtimeShortcut == IntOperandsShortcut &&
+           quietIntOperation(*static_cast<const IntTreeCache*>(limit.runtimeCache.get()));
+}
+
 } // namespace
 
 [[gnu::always_inline]] inline bool CountedLoop::readLimit(Interpreter& interpreter, ForStmt& node, const ForCache& cache,
@@ -173,6 +196,9 @@ bool CountedLoop::first(Interpreter& interpreter, ForStmt& node) {
         return false;
     }
     if (interpreter.controlSignal != ControlSignal::None) return false;
+    // An operation is left to the ordinary loop until that loop has compiled it to one that
+    // reads names and constants only: asked again at the loop's next start.
+    if (cache.operationLimit && !quietLimit(node)) return false;
     Environment* holder = interpreter.currentEnv;
     uint8_t slot = Environment::SLOT_COUNT;
     Value* counter = findCounter(interpreter, cache, holder, slot);

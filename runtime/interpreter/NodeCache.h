@@ -504,11 +504,12 @@ struct ForCache : RuntimeNodeCache {
     // The loop binds its names in a scope of its own, unless the block merger found that no
     // one outside the loop can read them (see BlockMerger): then in the scope around it.
     bool ownScope = true;
-    bool counted = false;       // condition `N < limit`, `N <= limit` (or `>`, `>=` counting down), limit a constant, a name or `x.length()`
+    bool counted = false;       // condition `N < limit`, `N <= limit` (or `>`, `>=` counting down), limit a constant, a name, `x.length()` or an operation
     bool inclusive = false;     // the condition is `N <= limit` (`N >= limit`)
     int64_t step = 1;           // the increment: `N++` 1, `N--` -1, `N += k` / `N -= k` / `N = N + k` / `N = N - k` by an int constant k
     bool literalLimit = false;  // the limit is an integer literal: read once
     bool lengthLimit = false;   // the limit is `x.length()`: read in place while `x` holds an array or a string
+    bool operationLimit = false; // the limit is an operation (`n - 1`, `b + 3`): counted once it is one that reports nothing
     bool sumForm = false;     // body is exactly `A += N + K` (or `K + N`)
     Name counter, accumulator, addend;
     // Chosen on the loop's first counted run (see CountedLoop): the loop's run from its
