@@ -691,8 +691,11 @@ private:
         return true;
     }
     void storeCompoundName(AssignStmt& node, VariableCache& variable, Value value);
+    // An assignment by the general path, whatever its shortcut.
+    void assignInFull(AssignStmt& node);
+    static void storeFieldCompiled(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache);
     // An assignment its store function runs whole: `x[i] = value` once its target is known
-    // (ElementAssignShortcut: the value, the array and the index in that order, as the full
+    // (CompiledStoreShortcut: the value, the array and the index in that order, as the full
     // assignment takes them; reading the array and the index allocates nothing, so the value
     // needs no rooting) or `name = value` (NameStoreShortcut).
     void storeCompiled(AssignStmt& node) {
@@ -701,7 +704,7 @@ private:
     }
     // An assignment by the shortcut it has at this moment.
     [[gnu::always_inline]] void runAssign(AssignStmt& node) {
-        if (node.runtimeShortcut == NameStoreShortcut || node.runtimeShortcut == ElementAssignShortcut) storeCompiled(node);
+        if (node.runtimeShortcut == NameStoreShortcut || node.runtimeShortcut == CompiledStoreShortcut) storeCompiled(node);
         else if (node.runtimeShortcut == NameAssignShortcut) assignName(node);
         else if (node.runtimeShortcut == CompoundNameShortcut) compoundAssignName(node);
         else visit(node);
@@ -1241,7 +1244,7 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
     // statement): one dispatch, not one by kind and another by shortcut.
     switch (statement.runtimeShortcut) {
     case NameStoreShortcut:
-    case ElementAssignShortcut: storeCompiled(static_cast<AssignStmt&>(statement)); return false;
+    case CompiledStoreShortcut: storeCompiled(static_cast<AssignStmt&>(statement)); return false;
     case LetStoreShortcut: bindCompiled(static_cast<VarDeclStmt&>(statement)); return false;
     case PushStatementShortcut: pushStatement(static_cast<ExprStmt&>(statement)); return false;
     case StepNameShortcut: stepName(static_cast<ExprStmt&>(statement)); return false;
@@ -1261,7 +1264,7 @@ inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Stateme
         if (branch.begin + 1 == branch.end && first) {
             switch (first->runtimeShortcut) {
             case NameStoreShortcut:
-            case ElementAssignShortcut: storeCompiled(static_cast<AssignStmt&>(*first)); return false;
+            case CompiledStoreShortcut: storeCompiled(static_cast<AssignStmt&>(*first)); return false;
             case PushStatementShortcut: pushStatement(static_cast<ExprStmt&>(*first)); return false;
             case StepNameShortcut: stepName(static_cast<ExprStmt&>(*first)); return false;
             default: break;

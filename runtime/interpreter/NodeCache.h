@@ -55,8 +55,9 @@ enum Shortcut : uint8_t {
     FieldShortcut = 14,
     ElementShortcut = 15,
     // On statements: a plain `x[i] = value` with `x` a name (or an element read in place) and
-    // `i` read without running anything (its AssignCache is in place).
-    ElementAssignShortcut = 16,
+    // `i` read without running anything, or `x.f = value` with `x` a name and the value a name or
+    // a constant: run by the store function in its AssignCache.
+    CompiledStoreShortcut = 16,
     // On a `let` with an initializer, seen once (its VarDeclCache is in place): run by
     // Interpreter::declare straight from the statement loop.
     LetShortcut = 17,
@@ -414,16 +415,18 @@ struct AssignCache : RuntimeNodeCache {
     Name checkedClass;
     uint64_t checkedRun = 0;
     uint64_t checkedGeneration = ~uint64_t(0);
-    // An `x[i] = v` marked ElementAssignShortcut: the function made for the kinds of `i` and `v`
+    // An `x[i] = v` marked CompiledStoreShortcut: the function made for the kinds of `i` and `v`
     // (see IntTreeCompiler::compile), the name `x` (or, for `x[j][i] = v`, the element read
-    // `row` that gives the array) and both operands taken out of their nodes. A `name = v`
-    // marked NameStoreShortcut: the function made for `v`, taken out of its node into
-    // `storedValue`.
+    // `row` that gives the array) and both operands taken out of their nodes; an `x.f = v` so
+    // marked: the name `x` in `array` and `v`'s name or constant in `storedValue` (of the kind
+    // `fieldValueKind`). A `name = v` marked NameStoreShortcut: the function made for `v`,
+    // taken out of its node into `storedValue`.
     using Store = void (*)(Interpreter&, class AssignStmt&, const AssignCache&);
     Store store = nullptr;
     VariableCache* array = nullptr;
     class IndexExpr* row = nullptr;
     IntTreeCache::Operand storedIndex{}, storedValue{};
+    IntTreeCache::OperandKind fieldValueKind = IntTreeCache::Constant;
 };
 
 // An expression statement marked PushStatementShortcut: the function made for the kind of the
