@@ -146,31 +146,39 @@ void Interpreter::storeFieldOf(AssignStmt& node, AssignCache& cache, Value value
 
 // `x.f = v` marked CompiledStoreShortcut: `v` and then `x` read where their names lie (or `v` a
 // constant), stored as the field store's shortcut stores; anything else (a name not found in
-// place, no instance, a field elsewhere or a value its place must convert) by the full
-// assignment, which reads the names again (reading a name changes nothing).
+// place, no instance, a field elsewhere or a value its place must convert) as the full
+// assignment goes on from there, reading the names again (reading a name changes nothing).
 void Interpreter::storeFieldCompiled(Interpreter& interpreter, AssignStmt& node, const AssignCache& compiled) {
     auto& cache = const_cast<AssignCache&>(compiled); // the field's place and check are remembered
     const Value* value = cache.fieldValueKind == IntTreeCache::Constant ? cache.storedValue.value
                                                                          : interpreter.resolveInPlace(*cache.storedValue.variable);
     const Value* receiver = value ? interpreter.resolveInPlace(*cache.array) : nullptr;
     if (receiver && interpreter.storeFieldIfFits(node, cache, *receiver, *value)) [[likely]] return;
-    interpreter.assignInFull(node);
+    interpreter.storeField(node, cache, interpreter.evaluate(node.value), false);
 }
 
-// Whether `x.f = v`, just stored, may be compiled: a plain store of a name or a constant into a
-// field of what a name holds.
-static bool fieldStoreCompiles(const AssignStmt& node, const Expression& receiver) {
-    if (node.op != TokenType::Assign || receiver.runtimeShortcut != VariableShortcut || !node.value) return false;
-    return node.value->runtimeShortcut == VariableShortcut || node.value->runtimeShortcut == ConstantShortcut;
+// `x.f = v` of a name or a constant, just stored as it is: its later runs take the store
+// function, once both names are read by their shortcuts.
+[[gnu::noinline]] void Interpreter::compileFieldStore(AssignStmt& node, AssignCache& cache, Expression& receiver) {
+    bool constant = node.value->runtimeShortcut == ConstantShortcut;
+    if (node.runtimeShortcut != NoShortcut || receiver.runtimeShortcut != VariableShortcut ||
+        (!constant && node.value->runtimeShortcut != VariableShortcut))
+        return;
+    cache.array = static_cast<VariableCache*>(receiver.runtimeCache.get());
+    if (constant) {
+        cache.fieldValueKind = IntTreeCache::Constant;
+        cache.storedValue.value = &static_cast<const ConstantCache&>(*node.value->runtimeCache).value;
+    } else {
+        cache.fieldValueKind = IntTreeCache::Variable;
+        cache.storedValue.variable = static_cast<VariableCache*>(node.value->runtimeCache.get());
+    }
+    cache.store = &storeFieldCompiled;
+    node.runtimeShortcut = CompiledStoreShortcut;
 }
 
 void Interpreter::visit(AssignStmt& node) {
     // A statement compiled whole, reached other than from a statement list (a loop's step).
     if (node.runtimeShortcut == NameStoreShortcut || node.runtimeShortcut == CompiledStoreShortcut) return storeCompiled(node);
-    assignInFull(node);
-}
-
-void Interpreter::assignInFull(AssignStmt& node) {
     auto& cache = nodeCache<AssignCache>(node, [&] {
         auto made = std::make_unique<AssignCache>();
         if (auto* identifier = nodeAs<IdentifierExpr>(node.target.get())) {
@@ -182,6 +190,8 @@ void Interpreter::assignInFull(AssignStmt& node) {
             made->kind = AssignCache::FieldTarget;
             made->member = member;
             made->name = Name(member->member);
+            made->namesFieldStore = node.op == TokenType::Assign && nodeAs<IdentifierExpr>(member->object.get()) &&
+                                    (nodeAs<IdentifierExpr>(node.value.get()) || nodeAs<LiteralExpr>(node.value.get()));
         } else if (auto* index = nodeAs<IndexExpr>(node.target.get())) {
             made->kind = AssignCache::IndexTarget;
             made->index = index;
@@ -222,19 +232,7 @@ void Interpreter::assignInFull(AssignStmt& node) {
             evaluatedFirst = false;
             if (Value* held = resolve(*static_cast<VariableCache*>(receiver->runtimeCache.get()));
                 held && storeFieldIfFits(node, cache, *held, value)) {
-                // Later runs of a store of a name or a constant take the store function.
-                if (node.runtimeShortcut == NoShortcut && fieldStoreCompiles(node, *receiver)) {
-                    cache.array = static_cast<VariableCache*>(receiver->runtimeCache.get());
-                    if (node.value->runtimeShortcut == ConstantShortcut) {
-                        cache.fieldValueKind = IntTreeCache::Constant;
-                        cache.storedValue.value = &static_cast<const ConstantCache&>(*node.value->runtimeCache).value;
-                    } else {
-                        cache.fieldValueKind = IntTreeCache::Variable;
-                        cache.storedValue.variable = static_cast<VariableCache*>(node.value->runtimeCache.get());
-                    }
-                    cache.store = &storeFieldCompiled;
-                    node.runtimeShortcut = CompiledStoreShortcut;
-                }
+                if (cache.namesFieldStore) [[unlikely]] compileFieldStore(node, cache, *receiver);
                 return;
             }
         }

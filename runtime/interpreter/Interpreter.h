@@ -691,9 +691,8 @@ private:
         return true;
     }
     void storeCompoundName(AssignStmt& node, VariableCache& variable, Value value);
-    // An assignment by the general path, whatever its shortcut.
-    void assignInFull(AssignStmt& node);
     static void storeFieldCompiled(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache);
+    void compileFieldStore(AssignStmt& node, AssignCache& cache, Expression& receiver);
     // An assignment its store function runs whole: `x[i] = value` once its target is known
     // (CompiledStoreShortcut: the value, the array and the index in that order, as the full
     // assignment takes them; reading the array and the index allocates nothing, so the value
