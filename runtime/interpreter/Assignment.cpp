@@ -190,8 +190,10 @@ void Interpreter::visit(AssignStmt& node) {
             made->kind = AssignCache::FieldTarget;
             made->member = member;
             made->name = Name(member->member);
+            // A string literal is made anew each run: no constant to take out of its node.
+            auto* literal = nodeAs<LiteralExpr>(node.value.get());
             made->namesFieldStore = node.op == TokenType::Assign && nodeAs<IdentifierExpr>(member->object.get()) &&
-                                    (nodeAs<IdentifierExpr>(node.value.get()) || nodeAs<LiteralExpr>(node.value.get()));
+                                    (nodeAs<IdentifierExpr>(node.value.get()) || (literal && literal->kind != LiteralExpr::String));
         } else if (auto* index = nodeAs<IndexExpr>(node.target.get())) {
             made->kind = AssignCache::IndexTarget;
             made->index = index;

@@ -427,7 +427,7 @@ struct AssignCache : RuntimeNodeCache {
     class IndexExpr* row = nullptr;
     IntTreeCache::Operand storedIndex{}, storedValue{};
     IntTreeCache::OperandKind fieldValueKind = IntTreeCache::Constant;
-    bool namesFieldStore = false; // `x.f = v` with `x` a name and `v` a name or a literal: may be compiled
+    bool namesFieldStore = false; // `x.f = v` with `x` a name and `v` a name or a literal other than a string: may be compiled
 };
 
 // An expression statement marked PushStatementShortcut: the function made for the kind of the
