@@ -17,6 +17,17 @@ const char* const HELP = "check your dependency constraints in vesk.toml";
     throw VsmException(ErrorCode::DependencyConflict, message, HELP, ExitCode::ResolutionFailure);
 }
 
+// Install keeps every locked version: one the source no longer has ends the
+// resolve instead of being swapped for another without a word.
+[[noreturn]] void lockedReleaseGone(const std::string& name, const Version& version) {
+    throw VsmException(ErrorCode::DependencyNotFound,
+                       "vesk.lock pins " + name + " " + version.toString() +
+                           ", which the registry no longer has; 'vsm install' never changes a locked version.",
+                       "Run 'vsm update' to move off " + name + " " + version.toString() +
+                           " to a release the registry has.",
+                       ExitCode::ResolutionFailure);
+}
+
 // Choice points are numbered by their depth on the choice stack; NO_CHOICE
 // stands for the project itself and for versions taken from the lockfile,
 // which the search never undoes.
@@ -200,7 +211,11 @@ private:
             if (point.next >= point.candidates.size()) break;
             const Version& candidate = *point.candidates[point.next++];
             const PackageReleaseInfo* release = memo_.release(point.name, candidate);
-            if (!release) continue;
+            if (!release) {
+                auto locked = locked_.find(point.name);
+                if (locked != locked_.end() && &locked->second == &candidate) lockedReleaseGone(point.name, candidate);
+                continue;
+            }
             point.anyRelease = true;
             selected_[point.name] = DependencyResolver::SelectedPackage{
                 candidate, release->source, release->checksum, release, point.requiredBy, point.constraint, index};
@@ -287,7 +302,7 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
             if (direct->second.kind != DependencyKind::Registry) continue;
             if (!direct->second.constraint.matches(locked.version)) continue;
             const PackageReleaseInfo* release = memo.release(locked.name, locked.version);
-            if (!release) continue;
+            if (!release) lockedReleaseGone(locked.name, locked.version);
             SelectedPackage chosen;
             chosen.version = locked.version;
             chosen.release = release;

@@ -1,5 +1,7 @@
 #include "vsm/tool/RegistryText.h"
 
+#include "vsm/model/JsonValue.h"
+
 #include <cstring>
 
 namespace vsm {
@@ -35,11 +37,9 @@ size_t findJsonValueStart(const std::string& json, const std::string& key) {
 }
 
 std::string extractJsonString(const std::string& json, const std::string& key) {
-    size_t start = findJsonValueStart(json, key);
-    if (start == std::string::npos) return "";
-    size_t close = json.find('"', start);
-    if (close == std::string::npos) return "";
-    return json.substr(start, close - start);
+    auto value = JsonValue::parse(json);
+    const JsonValue* member = value ? value->get(key) : nullptr;
+    return member && member->isString() ? member->text() : "";
 }
 
 std::string extractErrorMessage(const std::string& body, int status) {

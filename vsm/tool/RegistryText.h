@@ -5,10 +5,11 @@
 
 namespace vsm {
 
-// Registry answers are read by text search, not parsed: the value of the
-// first quoted `key`, up to the next double quote after the next colon.
+// The string member `key` of a JSON object text, escapes decoded; empty when
+// the text is no JSON object or the member is missing or no string.
 std::string extractJsonString(const std::string& json, const std::string& key);
-// Where that value starts (just after its opening quote), or npos.
+// Where the quoted value after the first quoted `key` starts (just after its
+// opening quote), or npos: a text search, for files vsm wrote itself.
 size_t findJsonValueStart(const std::string& json, const std::string& key);
 // The failure text of a response the caller did not accept.
 std::string extractErrorMessage(const std::string& body, int status);

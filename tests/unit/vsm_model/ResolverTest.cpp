@@ -359,3 +359,34 @@ TEST(Resolver, LockedTransitivePackagesStayPinnedAndCostOneQuestion) {
     EXPECT_EQ(versionOf(graph, "url"), "1.5.0");
     EXPECT_EQ(versionOf(graph, "log"), "0.1.0");
 }
+
+TEST(Resolver, ALockedReleaseTheSourceNoLongerHasIsNamedNotReplaced) {
+    MemorySource source;
+    source.publish("web", "2.0.0", {{"url", "^1"}});
+    source.publish("web", "2.1.0", {{"url", "^1"}});
+    source.publish("url", "1.5.0");
+    Lockfile lock;
+    lock.packages.push_back({"url", *Version::parse("1.0.0"), "", "sha256:u", {}});
+    lock.packages.push_back({"web", *Version::parse("1.9.0"), "", "sha256:w", {"url"}});
+    // The direct dependency web 1.9.0 and, behind web 2.0.0, the transitive url 1.0.0 are gone.
+    struct Case {
+        std::string constraint;
+        std::string gone;
+    };
+    for (const Case& c : {Case{"web = \">=1.9\"\n", "web 1.9.0"}, Case{"web = \"^2\"\n", "url 1.0.0"}}) {
+        try {
+            DependencyResolver(source).resolve(app(c.constraint), &lock, true);
+            ADD_FAILURE() << c.gone << " was replaced";
+        } catch (const VsmException& e) {
+            EXPECT_EQ(e.exitCode, vsm::ExitCode::ResolutionFailure);
+            EXPECT_EQ(e.message, "vesk.lock pins " + c.gone +
+                                     ", which the registry no longer has; 'vsm install' never changes a locked "
+                                     "version.");
+            EXPECT_EQ(e.help, "Run 'vsm update' to move off " + c.gone + " to a release the registry has.");
+        }
+        // An update does not hold to the lock.
+        DependencyGraph graph = DependencyResolver(source).resolve(app(c.constraint), &lock, false);
+        EXPECT_EQ(versionOf(graph, "web"), "2.1.0");
+        EXPECT_EQ(versionOf(graph, "url"), "1.5.0");
+    }
+}

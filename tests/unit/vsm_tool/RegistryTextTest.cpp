@@ -11,15 +11,25 @@
 
 using namespace vsm;
 
-TEST(RegistryText, ExtractsByTextSearch) {
-    EXPECT_EQ(extractJsonString(R"({"a": "x", "token": "t1"})", "token"), "t1");
-    EXPECT_EQ(extractJsonString(R"({"token":"t1","token":"t2"})", "token"), "t1");
-    EXPECT_EQ(extractJsonString(R"({"n": 5, "next": "v"})", "n"), "next");
-    EXPECT_EQ(extractJsonString(R"({"s": "a\"b"})", "s"), "a\\");
-    EXPECT_EQ(extractJsonString(R"({"s": "a\nb"})", "s"), "a\\nb");
-    EXPECT_EQ(extractJsonString(R"({"x": "the key", "note": "is "key": here", "key": "real"})", "key"), ", ");
-    EXPECT_EQ(extractJsonString(R"({"key": )", "key"), "");
-    EXPECT_EQ(extractJsonString("", "key"), "");
+TEST(RegistryText, ReadsStringMembersOfAJsonObject) {
+    struct Case {
+        std::string json;
+        std::string key;
+        std::string value;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"a": "x", "token": "t1"})", "token", "t1"},
+             {R"({"token":"t1","token":"t2"})", "token", "t2"},
+             {R"({"n": 5, "next": "v"})", "n", ""},  // a member that is no string is no text
+             {R"({"s": "a\"b"})", "s", "a\"b"},
+             {R"({"s": "a\nb\u00e9\ud83d\ude00\/"})", "s", "a\nb\xC3\xA9\xF0\x9F\x98\x80/"},
+             {R"({"x": "the key", "note": "is \"key\": here", "key": "real"})", "key", "real"},
+             {R"({"inner": {"key": "deep"}, "list": [["key"]], "key": "top"})", "key", "top"},
+             {R"({"key": )", "key", ""},
+             {R"(["key", "value"])", "key", ""},
+             {"", "key", ""},
+         })
+        EXPECT_EQ(extractJsonString(c.json, c.key), c.value) << c.json;
 }
 
 TEST(RegistryText, ErrorMessages) {

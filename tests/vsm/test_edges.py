@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""vsm at its edges, against the registry fixture: registry answers read
+whole and exactly, manifests edited as the user wrote them, settings and
+messages, and the manifest and lockfile kept a pair when a write fails.
+
+Usage: test_edges.py --vsm <vsm program>
+"""
+import argparse
+import json
+import os
+import sys
+import tomllib
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_registry  # noqa: E402
+from test_registry import RegistryTest, info  # noqa: E402
+
+
+def release_answer(registry, name, version, dependencies_json, checksum=True):
+    """A release record whose dependencies are the given JSON text, as written."""
+    checksum_json = f', "checksum": "{registry.packages[name]["releases"][version].checksum}"' if checksum else ""
+    body = f'{{"name": "{name}", "version": "{version}", "dependencies": {dependencies_json}{checksum_json}}}'
+    registry.answer[f"/api/v1/packages/{name}/{version}"] = (200, "application/json", body.encode())
+
+
+class RegistryAnswers(RegistryTest):
+    def setUp(self):
+        super().setUp()
+        self.registry.add("base", "1.0.0", description="Base")
+        self.registry.add("app2", "1.0.0", {"base": "^1", "log": "^0.3"})
+
+    def locked_names(self):
+        lock = tomllib.loads(self.read(self.project, "vesk.lock").decode())
+        return sorted(package["name"] for package in lock["package"])
+
+    def test_nested_arrays_escapes_and_unknown_members_lose_no_dependency(self):
+        cases = {
+            "array with nested members and escapes":
+                '[{"name": "b\\u0061se", "req": "^1", "features": [], "target": {"os": ["linux", ["x"]]}},'
+                ' {"name": "log", "constraint": "\\u005e0.3", "optional": false, "note": "a \\"quoted\\" text"}]',
+            "object from name to constraint": '{"base": "^1", "log": "^0.3"}',
+        }
+        for what, dependencies in cases.items():
+            with self.subTest(what):
+                self.fresh()
+                self.registry.add("base", "1.0.0")
+                self.registry.add("app2", "1.0.0", {"base": "^1", "log": "^0.3"})
+                release_answer(self.registry, "app2", "1.0.0", dependencies)
+                self.new_project()
+                self.ok("add", "app2")
+                self.assertEqual(self.locked_names(), ["app2", "base", "log"])
+                self.assertTrue(os.path.isdir(os.path.join(self.project, "packages", "base")))
+
+    def test_a_shape_vsm_cannot_use_is_an_error_naming_package_and_member(self):
+        cases = {
+            # dependencies JSON: the message's end
+            '[{"name": "base", "req": 1}]': "member 'dependencies[].req' is a number, not a string.",
+            '[{"req": "^1"}]': "member 'dependencies' holds a dependency without a name.",
+            '[["base", "^1"]]': "member 'dependencies' is an array, not an object.",
+            '{"base": ["^1"]}': "member 'dependencies.base' is an array, not a constraint text.",
+            '"base"': "member 'dependencies' is a string, not an array or object.",
+        }
+        for dependencies, end in cases.items():
+            with self.subTest(dependencies):
+                self.fresh()
+                self.registry.add("base", "1.0.0")
+                self.registry.add("app2", "1.0.0", {"base": "^1"})
+                release_answer(self.registry, "app2", "1.0.0", dependencies)
+                self.new_project()
+                manifest = self.read(self.project, "vesk.toml")
+                self.fails(5, f"error[VSM008]: registry error\n  The registry {self.registry.url} sent an answer for release app2 "
+                              f"1.0.0 that vsm cannot use: {end}\n  = help: The registry's answer does not have the "
+                              "shape vsm reads.\n", "add", "app2")
+                self.assertEqual(self.read(self.project, "vesk.toml"), manifest)
+                self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
+
+    def test_an_answer_that_is_not_json_and_a_constraint_that_does_not_read(self):
+        self.new_project()
+        path = "/api/v1/packages/app2/1.0.0"
+        self.registry.answer[path] = (200, "application/json", b'{"name": "app2", "dependencies": [}')
+        self.fails(5, f"error[VSM008]: registry error\n  The registry {self.registry.url} could not be used: an "
+                      f"answer that is not JSON: expected a value at byte 35 (GET {path})\n"
+                      "  = help: Check VSM_REGISTRY and the network; 'vsm install --offline' installs from vesk.lock "
+                      "and the package cache.\n", "add", "app2")
+        release_answer(self.registry, "app2", "1.0.0", '[{"name": "base", "req": "^^1"}]')
+        self.fails(5, "error[VSM003]: invalid version or constraint\n  The registry gives release app2 1.0.0 the "
+                      "dependency 'base' with the constraint '^^1', which is not a version constraint.\n"
+                      "  = help: The release's record at the registry needs mending; nothing was installed.\n",
+                   "add", "app2")
+        self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
+
+    def test_info_and_search_decode_escapes(self):
+        self.new_project()
+        self.registry.add("cafe", "1.0.0", description='caf\u00e9 "quoted" \\ back')
+        out = self.ok("info", "cafe")
+        self.assertIn('caf\u00e9 "quoted" \\ back', out)
+        out = self.ok("search", "cafe")
+        self.assertIn('caf\u00e9 "quoted" \\ back', out)
+        # A wrapped search answer with nested members reads too.
+        self.registry.answer["/api/v1/packages?q=caf"] = (200, "application/json", json.dumps(
+            {"total": 1, "packages": [{"name": "cafe", "latest": "1.0.0", "tags": [["a"]],
+                                       "description": "d\u00e9j\u00e0 {vu}"}]}, ensure_ascii=True).encode())
+        self.assertIn("d\u00e9j\u00e0 {vu}", self.ok("search", "caf"))
+
+    def test_install_never_changes_a_locked_version(self):
+        self.new_project()
+        self.ok("add", "util")
+        lock = self.read(self.project, "vesk.lock")
+        # The registry withdraws the locked log 0.3.1 and offers 0.3.2 instead.
+        del self.registry.packages["log"]["releases"]["0.3.1"]
+        self.registry.add("log", "0.3.2")
+        self.fails(4, "error[VSM004]: dependency not found\n  vesk.lock pins log 0.3.1, which the registry no longer "
+                      "has; 'vsm install' never changes a locked version.\n  = help: Run 'vsm update' to move off "
+                      "log 0.3.1 to a release the registry has.\n", "install")
+        self.assertEqual(self.read(self.project, "vesk.lock"), lock)
+        self.ok("update")
+        self.assertIn(b'version = "0.3.2"', self.read(self.project, "vesk.lock"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vsm", required=True)
+    options, rest = parser.parse_known_args()
+    test_registry.VSM = os.path.abspath(options.vsm)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)
+
+
+if __name__ == "__main__":
+    main()
