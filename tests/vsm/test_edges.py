@@ -118,6 +118,55 @@ class RegistryAnswers(RegistryTest):
         self.assertIn(b'version = "0.3.2"', self.read(self.project, "vesk.lock"))
 
 
+class ManifestAsTheUserWroteIt(RegistryTest):
+    def write_manifest(self, data):
+        with open(os.path.join(self.project, "vesk.toml"), "wb") as f:
+            f.write(data)
+
+    def test_add_and_remove_edit_every_layout_in_place(self):
+        inline = ('# d4, written by hand\npackage = { name = "d4", version = "0.1.0" }\n'
+                  'dependencies = { log = "^0.3" }  # what it needs\n')
+        bom = b"\xef\xbb\xbf"
+        cases = {
+            # what: (manifest as written, after `add util@^1.0`)
+            "inline tables": (inline.encode(), inline.replace('log = "^0.3" }', 'log = "^0.3", util = "^1.0" }').encode()),
+            "CR LF line ends": (inline.replace("\n", "\r\n").encode(),
+                                inline.replace('log = "^0.3" }', 'log = "^0.3", util = "^1.0" }')
+                                .replace("\n", "\r\n").encode()),
+            "a byte-order mark and a table added": (
+                bom + b'[package]\r\nname = "d4"\r\n',
+                bom + b'[package]\r\nname = "d4"\r\n\r\n[dependencies]\r\nutil = "^1.0"\r\n'),
+        }
+        for what, (written, added) in cases.items():
+            with self.subTest(what):
+                self.fresh()
+                self.new_project()
+                self.write_manifest(written)
+                self.ok("add", "util@^1.0")
+                self.assertEqual(self.read(self.project, "vesk.toml"), added)
+                self.ok("remove", "util")
+                self.assertEqual(self.read(self.project, "vesk.toml"), written)
+
+    def test_the_table_add_made_goes_with_its_last_entry(self):
+        self.new_project()
+        fresh = self.read(self.project, "vesk.toml")
+        for table, options in (("dependencies", ()), ("dev-dependencies", ("--dev",))):
+            with self.subTest(table):
+                self.ok("add", "log", *options)
+                self.assertIn(f"[{table}]\nlog = ".encode(), self.read(self.project, "vesk.toml"))
+                self.ok("remove", "log")
+                self.assertEqual(self.read(self.project, "vesk.toml"), fresh)
+
+    def test_a_boolean_in_another_spelling_is_named(self):
+        self.new_project()
+        for word in ("True", "yes", "TRUE"):
+            with self.subTest(word):
+                self.write_manifest(f'[package]\nname = "app"\nflag = {word}\n'.encode())
+                self.fails(1, "error[VSM001]: manifest parse error\n  Failed to read vesk.toml: Line 3, column 8: "
+                              f"'{word}' is not a TOML value; Booleans are written true and false (for the key "
+                              "'flag')\n", "install")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--vsm", required=True)

@@ -21,6 +21,10 @@ public:
     size_t column() const { return pos_ - lineStart_ + 1; }
     size_t offset() const { return pos_; }
 
+    // A UTF-8 byte-order mark at the start of the text is no part of the document.
+    void skipByteOrderMark() {
+        if (pos_ == 0 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = lineStart_ = 3;
+    }
     // Spaces and tabs (and the carriage return of a CR LF line end).
     void skipBlank();
     // Blanks, comments and line ends, as between the elements of an array.

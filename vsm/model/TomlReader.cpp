@@ -26,6 +26,7 @@ public:
     DocumentReader(const std::string& text, std::string* error) : parser_(text, error) {}
 
     std::optional<TomlValue> read() {
+        parser_.skipByteOrderMark();
         for (;;) {
             parser_.skipBlank();
             if (parser_.atEnd()) break;

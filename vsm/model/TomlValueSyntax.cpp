@@ -306,6 +306,10 @@ bool TomlParser::integer(TomlValue& out, const std::string& owner) {
         i = 2;
     }
     std::string rest = word.substr(i);
+    std::string lower;
+    for (char c : word) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "true" || lower == "false" || lower == "yes" || lower == "no" || lower == "on" || lower == "off")
+        return refuse("'" + word + "' is not a TOML value; Booleans are written true and false");
     if (rest == "inf" || rest == "nan" || (base == 10 && rest.find_first_of(".:eE") != std::string::npos) ||
         (base == 10 && rest.find('-') != std::string::npos))
         return refuse("'" + word + "' is a floating-point number or a date, which vsm does not read");

@@ -44,7 +44,13 @@ TEST(TomlReader, ReportsFailuresWithLineAndColumn) {
         {"key = \"open\n", "Line 1, column 7: unterminated string"},
         {"a = 1 2\n", "Line 1, column 7: unexpected '2' after the end of the statement"},
         {"list = [\n  1,\n  2,\n", "Line 4, column 1: expected a value for the key 'list'"},
-        {"\xEF\xBB\xBF[package]\n", "Line 1, column 1: expected a key, found byte 0xEF"},
+        // A byte-order mark opens the text only; columns count from after it.
+        {"\xEF\xBB\xBF" "a = 1 2\n", "Line 1, column 7: unexpected '2' after the end of the statement"},
+        {"a = 1\n\xEF\xBB\xBF" "b = 2\n", "Line 2, column 1: expected a key, found byte 0xEF"},
+        {"flag = True\n", "Line 1, column 8: 'True' is not a TOML value; Booleans are written true and false (for the key 'flag')"},
+        {"flag = TRUE\n", "Line 1, column 8: 'TRUE' is not a TOML value; Booleans are written true and false (for the key 'flag')"},
+        {"t = { flag = yes }\n", "Line 1, column 14: 'yes' is not a TOML value; Booleans are written true and false (for the key 'flag')"},
+        {"flag = False\n", "Line 1, column 8: 'False' is not a TOML value; Booleans are written true and false (for the key 'flag')"},
         // TOML defines every key and table once.
         {"a = 1\na = \"two\"\n", "Line 2, column 1: duplicate key 'a'"},
         {"[p]\nk = 1\n[q]\n[p]\n", "Line 4, column 1: the table [p] is defined twice"},
