@@ -8,6 +8,8 @@ Usage: test_edges.py --vsm <vsm program>
 import argparse
 import json
 import os
+import resource
+import signal
 import sys
 import tomllib
 import unittest
@@ -165,6 +167,37 @@ class ManifestAsTheUserWroteIt(RegistryTest):
                 self.fails(1, "error[VSM001]: manifest parse error\n  Failed to read vesk.toml: Line 3, column 8: "
                               f"'{word}' is not a TOML value; Booleans are written true and false (for the key "
                               "'flag')\n", "install")
+
+
+class ManifestAndLockStayAPair(RegistryTest):
+    def test_a_manifest_that_cannot_be_written_puts_the_lock_back(self):
+        # A manifest larger than the file size limit fails to write after the
+        # small lockfile was written; nothing else vsm writes comes near it.
+        limit = 16384
+
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        big_comment = "# " + "x" * (2 * limit) + "\n"
+        for had_lock in (True, False):
+            with self.subTest(had_lock=had_lock):
+                self.fresh()
+                self.new_project()
+                if had_lock:
+                    self.ok("add", "log")
+                manifest = self.read(self.project, "vesk.toml") + big_comment.encode()
+                with open(os.path.join(self.project, "vesk.toml"), "wb") as f:
+                    f.write(manifest)
+                lock = self.read(self.project, "vesk.lock") if had_lock else None
+                self.fails(1, "error[VSM001]: manifest parse error\n  Failed to write vesk.toml: cannot write "
+                              "vesk.toml: File too large\n", "add", "util", preexec=limited)
+                self.assertEqual(self.read(self.project, "vesk.toml"), manifest)
+                if had_lock:
+                    self.assertEqual(self.read(self.project, "vesk.lock"), lock)
+                else:
+                    self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
+                self.assertEqual([f for f in os.listdir(self.project) if ".tmp" in f], [])
 
 
 def main():
