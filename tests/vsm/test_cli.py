@@ -112,7 +112,7 @@ class New(Workspace):
         with open(os.path.join(self.dir, "demo", "keep.txt"), "w") as f:
             f.write("mine")
         self.expect(run(["new", "demo"], self.dir), 1,
-                    stderr=b"error[VSM001]: manifest parse error\n  Directory 'demo' already exists.\n")
+                    stderr=b"error[VSM014]: file system error\n  Directory 'demo' already exists.\n")
         self.assertEqual(os.listdir(os.path.join(self.dir, "demo")), ["keep.txt"])
 
     def test_failed_write_is_reported_and_leaves_nothing(self):

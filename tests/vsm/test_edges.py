@@ -9,6 +9,7 @@ import argparse
 import json
 import os
 import resource
+import shutil
 import signal
 import sys
 import tomllib
@@ -198,6 +199,117 @@ class ManifestAndLockStayAPair(RegistryTest):
                 else:
                     self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
                 self.assertEqual([f for f in os.listdir(self.project) if ".tmp" in f], [])
+
+
+class SettingsAndMessages(RegistryTest):
+    def test_settings_that_do_not_read_are_refused_by_name(self):
+        self.new_project()
+        cases = [
+            ("VSM_MAX_DOWNLOAD_BYTES", "abc", "a whole number of bytes above 0",
+             "the most bytes a download may bring (at most 4294967295)"),
+            ("VSM_MAX_DOWNLOAD_BYTES", "0", "a whole number of bytes above 0",
+             "the most bytes a download may bring (at most 4294967295)"),
+            ("VSM_MAX_DOWNLOAD_BYTES", "99999999999999999999", "a whole number of bytes above 0",
+             "the most bytes a download may bring (at most 4294967295)"),
+            ("VSM_NETWORK_TIMEOUT", "-1", "a whole number of seconds from 1 to 86400",
+             "the seconds a connection may stall (30 when unset)"),
+            ("VSM_NETWORK_TIMEOUT", "0", "a whole number of seconds from 1 to 86400",
+             "the seconds a connection may stall (30 when unset)"),
+            ("VSM_NETWORK_TIMEOUT", "86401", "a whole number of seconds from 1 to 86400",
+             "the seconds a connection may stall (30 when unset)"),
+            ("VSM_NETWORK_TIMEOUT", "5s", "a whole number of seconds from 1 to 86400",
+             "the seconds a connection may stall (30 when unset)"),
+        ]
+        for name, value, what, help in cases:
+            with self.subTest(name=name, value=value):
+                self.registry.requests.clear()
+                self.fails(2, f"error[VSM015]: usage error\n  {name} is '{value}', which is not {what}.\n"
+                              f"  = help: Set {name} to {help}, or unset it.\n",
+                           "add", "log", env=dict(self.env, **{name: value}))
+                self.assertEqual(self.registry.requests, [])
+        # The edges themselves read.
+        for name, value in (("VSM_NETWORK_TIMEOUT", "1"), ("VSM_NETWORK_TIMEOUT", "86400"),
+                            ("VSM_MAX_DOWNLOAD_BYTES", "1000000"), ("VSM_NETWORK_TIMEOUT", "")):
+            with self.subTest(name=name, value=value):
+                self.ok("info", "log", env=dict(self.env, **{name: value}))
+
+    def test_json_is_honoured_or_refused(self):
+        self.new_project()
+        for command in (["search", "log"], ["cache", "list"], ["cache"], ["whoami"]):
+            with self.subTest(command=command):
+                shown = " ".join(command[:1] if command[0] != "cache" else ["cache", "list"])
+                self.fails(2, f"error[VSM015]: usage error\n  'vsm {shown}' has no JSON output; --json is "
+                              "refused.\n  = help: Leave out --json; 'vsm list', 'vsm tree' and 'vsm info' write "
+                              "JSON.\n", *command, "--json")
+        self.assertEqual(json.loads(self.ok("info", "log", "--json"))["name"], "log")
+
+    def test_offline_without_a_lock_names_what_offline_forbids(self):
+        self.new_project()
+        self.ok("add", "util")
+        os.remove(os.path.join(self.project, "vesk.lock"))
+        shutil.rmtree(os.path.join(self.home, "cache", "packages", "log"))
+        before = len(self.registry.requests)
+        result = self.vsm("install", "--offline")
+        self.assertEqual(result.returncode, 5, result.stderr)
+        self.assertEqual(result.stderr.decode(), "error[VSM008]: registry error\n  No release of 'util' is recorded "
+                         "in vesk.lock, so none in the package cache can be chosen, and offline mode (--offline or "
+                         "VSM_OFFLINE) forbids asking the registry.\n  = help: Run 'vsm install' once with network "
+                         "access; later offline installs take the releases vesk.lock records from the package "
+                         "cache.\n")
+        self.assertEqual(len(self.registry.requests), before)
+
+    def test_an_endless_answer_is_named_as_passing_its_limit(self):
+        self.new_project()
+        path = "/api/v1/packages/log"
+        self.registry.stream[path] = 200 << 20
+        self.fails(5, f"error[VSM008]: registry error\n  The registry {self.registry.url} could not be used: the "
+                      f"answer passed its size limit of 64 MiB (GET {path})\n  = help: Check VSM_REGISTRY and the "
+                      "network; 'vsm install --offline' installs from vesk.lock and the package cache.\n",
+                   "info", "log")
+        self.assertLess(self.registry.sent[path], 200 << 20)
+
+    def test_a_release_republished_with_other_bytes_is_named_not_cleaned_away(self):
+        self.new_project()
+        self.ok("add", "log")
+        old = self.registry.packages["log"]["releases"]["0.3.1"]
+        other = os.path.join(self.root, "other")
+        os.mkdir(other)
+        self.project = other
+        self.ok("init")
+        new = self.registry.add("log", "0.3.1", files={"vesk.toml": "", "src/main.vesk": "// other bytes\n"})
+        archive = self.cached("log", "0.3.1")
+        self.fails(7, f"error[VSM007]: checksum verification failed\n  The registry gives package 'log 0.3.1' the "
+                      f"checksum sha256:{new.checksum}, but the archive of that release in the package cache has "
+                      f"sha256:{old.checksum}.\nArchive:  {archive}\n  = help: The registry now serves other bytes "
+                      "under a version it published before, or the cached archive was changed; vsm installs "
+                      "neither. Ask the registry's maintainers why release log 0.3.1 changed.\n", "add", "log")
+        self.assertNotIn(b"cache clean", self.vsm("add", "log").stderr)
+        self.assertFalse(os.path.exists(os.path.join(other, "packages", "log")))
+
+    def test_project_folders_in_the_way_and_names(self):
+        self.new_project()
+        self.fails(1, "error[VSM014]: file system error\n  Directory 'app' already exists.\n", "new", "app",
+                   cwd=self.root)
+        with open(os.path.join(self.project, "packages"), "w") as f:
+            f.write("not a folder")
+        self.fails(1, "error[VSM014]: file system error\n  'packages' in the project is not a folder; vsm installs "
+                      "packages into the folder 'packages'.\n  = help: Move or rename the file 'packages', then "
+                      "run the command again.\n", "add", "log")
+        os.remove(os.path.join(self.project, "packages"))
+        # One rule for names, wherever a user types one, checked before any request.
+        for name, reason in (("123", "package name must start with an ASCII letter"),
+                             ("1abc", "package name must start with an ASCII letter"),
+                             ("..", "package name must start with an ASCII letter"),
+                             ("Log", "package name should be lowercase"),
+                             ("core", "package name 'core' is a reserved identifier")):
+            with self.subTest(name=name):
+                self.registry.requests.clear()
+                self.fails(6, f"error[VSM002]: invalid package name\n  Invalid package name '{name}': {reason}\n",
+                           "new", name, cwd=self.root)
+                for command in ("add", "info"):
+                    self.fails(1, f"error[VSM002]: invalid package name\n  '{name}' is not a valid package name: "
+                                  f"{reason}.\n", command, name)
+                self.assertEqual(self.registry.requests, [])
 
 
 def main():

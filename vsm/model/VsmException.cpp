@@ -20,11 +20,13 @@ const char* const TITLES[] = {
     "path traversal security violation",
     "build failed",
     "dependency resolution gave up",
+    "file system error",
+    "usage error",
 };
 
 bool known(ErrorCode code) {
     auto value = static_cast<int32_t>(code);
-    return value >= 0 && value <= static_cast<int32_t>(ErrorCode::ResolutionGaveUp);
+    return value >= 0 && value <= static_cast<int32_t>(ErrorCode::UsageError);
 }
 
 }  // namespace

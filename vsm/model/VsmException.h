@@ -21,6 +21,8 @@ enum class ErrorCode : int32_t {
     PathTraversal = 10,
     BuildFailed = 11,
     ResolutionGaveUp = 12,  // the search hit its step limit undecided
+    FileSystemError = 13,   // a file or folder of the project stands in the way
+    UsageError = 14,        // an option or setting that vsm refuses
 };
 
 // The value is the process exit status.

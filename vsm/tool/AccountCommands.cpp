@@ -4,6 +4,7 @@
 #include "vsm/tool/CredentialsManager.h"
 #include "vsm/tool/Logger.h"
 #include "vsm/tool/RemoteRegistry.h"
+#include "vsm/tool/TextOutput.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -94,7 +95,8 @@ int CommandDispatcher::cmdLogout(const Args&) {
     return 0;
 }
 
-int CommandDispatcher::cmdWhoami(const Args&) {
+int CommandDispatcher::cmdWhoami(const Args& args) {
+    requireTextOutput(args, "whoami");
     auto credentials = CredentialsManager::load();
     if (!credentials) {
         std::cout << "Not currently logged in. Run 'vsm login' to authenticate.\n";

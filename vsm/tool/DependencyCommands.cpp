@@ -41,7 +41,7 @@ int CommandDispatcher::cmdAdd(const Args& args) {
     std::string name = word.substr(0, at);
     std::string constraintText = at == std::string::npos ? "" : word.substr(at + 1);
     std::string reason;
-    if (!Manifest::isValidDependencyName(name, &reason))
+    if (!Manifest::isValidPackageName(name, &reason))
         throw VsmException(ErrorCode::InvalidPackageName,
                            "'" + name + "' is not a valid package name: " + reason + ".", "", ExitCode::GeneralFailure);
 

@@ -72,8 +72,17 @@ void removeAbandonedStaging() {
     }
 }
 
+// Whether vesk.lock records the node's release with the checksum the node carries.
+bool pinnedByLock(const DependencyNode& node, const std::optional<Lockfile>& lockfile) {
+    if (!lockfile) return false;
+    for (const LockedPackage& locked : lockfile->packages)
+        if (locked.name == node.name && locked.version == node.version && locked.checksum == node.checksum)
+            return true;
+    return false;
+}
+
 // Makes sure the cache holds the node's release, verified; says which way it came.
-void fetchIntoCache(const DependencyNode& node, bool offline, IRegistry* registry) {
+void fetchIntoCache(const DependencyNode& node, bool pinned, bool offline, IRegistry* registry) {
     const std::string& name = node.name;
     std::string version = node.version.toString();
     // Downloaded code is installed only when it can be verified.
@@ -85,6 +94,19 @@ void fetchIntoCache(const DependencyNode& node, bool offline, IRegistry* registr
                            ExitCode::ChecksumFailure);
     PackageCache& cache = PackageCache::instance();
     if (cache.isCached(name, node.version)) {
+        // A checksum that only the registry gives must match what was cached before:
+        // the registry may not change the bytes of a release it published.
+        fs::path archive = cache.getPackageArchivePath(name, node.version);
+        std::string cached = pinned ? node.checksum : PackageCache::checksumOf(archive);
+        if (!PackageCache::checksumMatches(cached, node.checksum))
+            throw VsmException(ErrorCode::ChecksumMismatch,
+                               "The registry gives package '" + name + " " + version + "' the checksum " +
+                                   node.checksum + ", but the archive of that release in the package cache has " +
+                                   cached + ".\nArchive:  " + archive.string(),
+                               "The registry now serves other bytes under a version it published before, or the "
+                               "cached archive was changed; vsm installs neither. Ask the registry's maintainers why "
+                               "release " + name + " " + version + " changed.",
+                               ExitCode::ChecksumFailure);
         Logger::instance().info("Unpacking", name + " v" + version + " (cached)");
         return;
     }
@@ -163,13 +185,21 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
 
     ProjectFiles::requireReplaceable("vesk.lock");
     if (manifestText) ProjectFiles::requireReplaceable("vesk.toml");
+    std::error_code statusError;
+    fs::file_type packagesType = fs::status(PACKAGES, statusError).type();
+    if (packagesType != fs::file_type::not_found && packagesType != fs::file_type::directory)
+        throw VsmException(ErrorCode::FileSystemError,
+                           "'packages' in the project is not a folder; vsm installs packages into the folder "
+                           "'packages'.",
+                           "Move or rename the file 'packages', then run the command again.",
+                           ExitCode::GeneralFailure);
     fs::create_directories(PACKAGES);
     removeAbandonedStaging();
     // Everything is fetched and verified before any package folder changes.
     std::vector<const DependencyNode*> pending;
     for (const DependencyNode* node : packagesOf(graph)) {
         if (InstalledPackage::holds(PACKAGES / node->name, node->name, node->version, node->checksum)) continue;
-        fetchIntoCache(*node, offline, registry.get());
+        fetchIntoCache(*node, pinnedByLock(*node, lockfile), offline, registry.get());
         pending.push_back(node);
     }
     PackageCache& cache = PackageCache::instance();

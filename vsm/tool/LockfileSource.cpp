@@ -1,11 +1,21 @@
 #include "vsm/tool/LockfileSource.h"
 
+#include "vsm/model/VsmException.h"
+
 namespace vsm {
 
 std::vector<Version> LockfileSource::getAvailableVersions(const std::string& name) const {
     std::vector<Version> versions;
     for (const LockedPackage& package : lockfile_.packages)
         if (package.name == name) versions.push_back(package.version);
+    // Only the registry could say which releases there are.
+    if (versions.empty())
+        throw VsmException(ErrorCode::RegistryError,
+                           "No release of '" + name + "' is recorded in vesk.lock, so none in the package cache can "
+                           "be chosen, and offline mode (--offline or VSM_OFFLINE) forbids asking the registry.",
+                           "Run 'vsm install' once with network access; later offline installs take the releases "
+                           "vesk.lock records from the package cache.",
+                           ExitCode::RegistryUnavailable);
     return versions;
 }
 

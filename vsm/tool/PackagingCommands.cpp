@@ -6,6 +6,7 @@
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/ProjectFiles.h"
+#include "vsm/tool/TextOutput.h"
 #include "vsm/tool/TreeRemoval.h"
 
 #include <filesystem>
@@ -75,6 +76,7 @@ int CommandDispatcher::cmdPublish(const Args& args) {
 int CommandDispatcher::cmdCache(const Args& args) {
     std::string action = args.positionals.empty() ? "list" : args.positionals.front();
     PackageCache& cache = PackageCache::instance();
+    if (action != "clean") requireTextOutput(args, "cache " + action);
     if (action == "clean") {
         std::vector<std::string> failures = cache.clean();
         if (!failures.empty()) {

@@ -51,7 +51,7 @@ int CommandDispatcher::cmdNew(const Args& args) {
                            ExitCode::InvalidProjectName);
     fs::path project = fs::current_path() / name;
     if (pathExists(project))
-        throw VsmException(ErrorCode::ManifestParseError, "Directory '" + name + "' already exists.", "",
+        throw VsmException(ErrorCode::FileSystemError, "Directory '" + name + "' already exists.", "",
                            ExitCode::GeneralFailure);
 
     // The folder did not exist, so a failed write takes the whole half-made project away again.

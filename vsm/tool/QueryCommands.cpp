@@ -3,6 +3,7 @@
 #include "vsm/model/Resolver.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CommandDispatcher.h"
+#include "vsm/tool/TextOutput.h"
 #include "vsm/tool/ProjectFiles.h"
 
 #include <iostream>
@@ -43,6 +44,7 @@ int CommandDispatcher::cmdList(const Args& args) {
 }
 
 int CommandDispatcher::cmdSearch(const Args& args) {
+    requireTextOutput(args, "search");
     std::string query = args.positionals.empty() ? "" : args.positionals.front();
     std::shared_ptr<IRegistry> registry = getDefaultRegistry();
     std::vector<SearchResult> results = registry->search(query);
@@ -62,6 +64,10 @@ int CommandDispatcher::cmdInfo(const Args& args) {
         throw VsmException(ErrorCode::InvalidPackageName, "Missing package name. Usage: vsm info <package>", "",
                            ExitCode::UsageError);
     const std::string& name = args.positionals.front();
+    std::string reason;
+    if (!Manifest::isValidPackageName(name, &reason))
+        throw VsmException(ErrorCode::InvalidPackageName,
+                           "'" + name + "' is not a valid package name: " + reason + ".", "", ExitCode::GeneralFailure);
     auto detail = getDefaultRegistry()->getPackageDetail(name);
     if (!detail)
         throw VsmException(ErrorCode::PackageNotFound, "Package '" + name + "' not found.", "",

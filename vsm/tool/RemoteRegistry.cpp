@@ -4,6 +4,7 @@
 #include "vsm/model/JsonText.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/RegistryText.h"
+#include "vsm/tool/Settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,7 @@ constexpr size_t MAX_BODY_BYTES = 64u << 20;
 // Archives are limited to 4 GiB by their format.
 constexpr curl_off_t MAX_DOWNLOAD_BYTES = 0xFFFFFFFFll;
 
-long stallSeconds() {
-    const char* text = std::getenv("VSM_NETWORK_TIMEOUT");
-    long seconds = text ? std::atol(text) : 0;
-    return seconds > 0 ? seconds : 30;
-}
+long stallSeconds() { return networkTimeoutSeconds(); }
 
 // Connection limits shared by every request: a registry that never answers
 // ends the request instead of hanging vsm.
@@ -59,11 +56,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
 
 // The largest archive a download may bring: the format's limit, or less
 // where VSM_MAX_DOWNLOAD_BYTES says so.
-uint64_t downloadLimit() {
-    const char* text = std::getenv("VSM_MAX_DOWNLOAD_BYTES");
-    unsigned long long chosen = text ? std::strtoull(text, nullptr, 10) : 0;
-    return chosen > 0 && chosen < uint64_t(MAX_DOWNLOAD_BYTES) ? chosen : uint64_t(MAX_DOWNLOAD_BYTES);
-}
+uint64_t downloadLimit() { return maxDownloadBytes(uint64_t(MAX_DOWNLOAD_BYTES)); }
 
 // Held to the limit while the body streams in: an answer without a length
 // (or with a false one) stops at the limit instead of filling the disk.
@@ -120,6 +113,9 @@ RemoteRegistry::RemoteRegistry(std::string baseUrl) : baseUrl_(std::move(baseUrl
     if (baseUrl_.empty()) baseUrl_ = defaultRegistryUrl();
     const char* offline = std::getenv("VSM_OFFLINE");
     offline_ = offline && (std::string(offline) == "1" || std::string(offline) == "true");
+    // Settings that do not read are refused before any request.
+    stallSeconds();
+    downloadLimit();
 }
 
 std::string RemoteRegistry::requestUrl(const std::string& path) const {
@@ -167,8 +163,13 @@ RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& meth
 
     CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {
-        response.error = std::string("Network transmission failed: ") + curl_easy_strerror(result);
-        response.failure = describeTransfer(result);
+        // appendBody refuses data only past the limit.
+        bool tooLarge = result == CURLE_WRITE_ERROR;
+        response.failure = tooLarge ? "the answer passed its size limit of " + std::to_string(MAX_BODY_BYTES >> 20) +
+                                          " MiB"
+                                    : describeTransfer(result);
+        response.error = "Network transmission failed: " +
+                         (tooLarge ? response.failure : std::string(curl_easy_strerror(result)));
     } else {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

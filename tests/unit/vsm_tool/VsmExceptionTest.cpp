@@ -20,7 +20,8 @@ TEST(VsmException, PrintsIdTitleMessageAndHelp) {
                  {6, "VSM007", "checksum verification failed"}, {7, "VSM008", "registry error"},
                  {8, "VSM009", "authentication error"},      {9, "VSM010", "invalid package archive"},
                  {10, "VSM011", "path traversal security violation"}, {11, "VSM012", "build failed"},
-                 {12, "VSM013", "dependency resolution gave up"}, {13, "VSM000", "error"},
+                 {12, "VSM013", "dependency resolution gave up"}, {13, "VSM014", "file system error"},
+                 {14, "VSM015", "usage error"},              {15, "VSM000", "error"},
                  {-1, "VSM000", "error"}};
     for (const auto& row : table) {
         VsmException e(static_cast<ErrorCode>(row.code), "line one\nline two", "", ExitCode::GeneralFailure);
