@@ -119,8 +119,6 @@ std::string secondsText(double seconds) {
 
 std::string mebibytesText(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-} // namespace
-
 // The stack overflow among the errors of a run, without its "Runtime error: " prefix; empty
 // when there is none.
 std::string stackOverflowOf(const DiagnosticEngine& engine) {
@@ -132,6 +130,8 @@ std::string stackOverflowOf(const DiagnosticEngine& engine) {
     }
     return {};
 }
+
+} // namespace
 
 std::string evaluateExpression(const std::string& expression) {
     std::string text, overflow;

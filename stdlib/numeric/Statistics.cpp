@@ -21,8 +21,8 @@ struct TotalLess {
 
 // A sum kept exactly as a few non-overlapping doubles (Shewchuk's partials), so that
 // neither the order of the terms nor a large cancelling part changes the total; `value` rounds
-// it once, half to even as a single addition would. Non-overlapping doubles span the exponent
-// range in at most 41 partials, so a fixed array holds them.
+// it once, half to even as a single addition would. Sums of doubles take a few partials, so a
+// fixed array holds them.
 class ExactSum {
 public:
     void add(double x) {
@@ -34,6 +34,13 @@ public:
             double low = partial - (high - x);
             if (low != 0.0) partials[kept++] = low;
             x = high;
+        }
+        if (kept == partials.size()) {
+            // Never reached by doubles in practice; if it were, the two smallest parts merge
+            // (a rounding far below the total's last place) rather than run off the array.
+            partials[1] += partials[0];
+            std::move(partials.begin() + 1, partials.end(), partials.begin());
+            --kept;
         }
         partials[kept] = x;
         count = kept + 1;
