@@ -103,13 +103,6 @@ double plainMean(const std::vector<double>& data) {
     return sum / double(data.size());
 }
 
-// The mean of the scaled data.
-double scaledMean(const std::vector<double>& data, const Scale& scale) {
-    ExactSum sum;
-    for (double x : data) sum.add(scale.apply(x));
-    return sum.value() / double(data.size());
-}
-
 // A running sum that carries what each addition rounded away (Neumaier): within a unit or
 // two in the last place for terms of one sign, at the cost of a few operations per term.
 class CompensatedSum {
@@ -124,6 +117,26 @@ public:
 private:
     double sum = 0.0, carry = 0.0;
 };
+
+// The mean of the scaled data. A compensated sum is exact to a unit in the last place unless
+// the terms cancel down to a total far below their own size (its error grows with the count
+// times that ratio); then the terms are summed again exactly.
+double scaledMean(const std::vector<double>& data, const Scale& scale) {
+    CompensatedSum sum;
+    double magnitude = 0.0;
+    for (double x : data) {
+        double y = scale.apply(x);
+        sum.add(y);
+        magnitude += std::fabs(y);
+    }
+    double total = sum.value();
+    if (magnitude * double(data.size()) > std::ldexp(std::fabs(total), 40)) {
+        ExactSum exact;
+        for (double x : data) exact.add(scale.apply(x));
+        total = exact.value();
+    }
+    return total / double(data.size());
+}
 
 // The sum of squared deviations from the mean of the scaled data by the corrected two-pass
 // method: each deviation is kept with its rounding error and its square nearly exactly (by

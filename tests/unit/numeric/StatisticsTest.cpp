@@ -43,7 +43,8 @@ uint64_t ulpsApart(double a, double b) {
 
 // Reference values from python's statistics module (mean, variance, pvariance, stdev,
 // pstdev); INF where python finds the variance beyond the float range. A large common offset,
-// values near the float limits and values near the smallest subnormal.
+// values near the float limits, values near the smallest subnormal, and terms that cancel
+// down to a total far below their size.
 struct Reference {
     std::vector<double> data;
     double mean, variance, populationVariance, stdev, populationStdev;
@@ -63,6 +64,8 @@ const Reference REFERENCES[] = {
     {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 0.1, 0.0, 0.0, 0.0, 0.0},
     {{-1.0541065145022633e+308, -1.074547395096114e+308, -1.9385870763980317e+307, -5.403490150549339e+307, -3.6693259983497044e+306, 1.0145759874728167e+308, 5.271602931020634e+307, 4.334598055399911e+307, 4.912776844806245e+307, 1.6848542739319564e+308}, 1.2517731522508407e+307, INF, INF, 8.828766868302521e+307, 8.375703670340341e+307},
     {{1e+308, 1e+308, -1e+308, -1e+308, 0.5, 2.2724}, 0.4620666666666667, INF, INF, 8.944271909999158e+307, 8.16496580927726e+307},
+    {{1e+100, 1.0, -1e+100, 1e-100, 1.0, -1.0, 8.673617379884035e-19}, 0.14285714285714285, 3.3333333333333334e+199, 2.8571428571428572e+199, 5.773502691896257e+99, 5.345224838248488e+99},
+    {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, -0.7, 1e-17}, 1.0362969649654083e-17, 0.06999999999999999, 0.062222222222222213, 0.264575131106459, 0.2494438257849294},
     {{1.0, 2.0, 3.0, 4.0}, 2.5, 1.6666666666666667, 1.25, 1.2909944487358056, 1.118033988749895},
     {{123456789.123, -987654321.987, 1e-05, 3.25}, -216049382.4034975, 2.6799776532414358e+17, 2.0099832399310768e+17, 517685005.89078647, 448328366.2597178},
 };
