@@ -138,19 +138,21 @@ bool FileSystem::writeFile(const std::string& path, const std::string& content) 
     if (!usablePath(path)) return false;
     // Another writer may replace the file, or first make it, between two looks at it: what
     // that writer did is no reason to write in place, so the decision is taken again.
+    std::string target = path;
     for (int look = 0; look < MAX_LOOKS; ++look) {
         struct stat old {};
         if (::stat(path.c_str(), &old) != 0) {
+            int failure = errno;
             struct stat link {};
-            if (errno == ENOENT && ::lstat(path.c_str(), &link) != 0 && errno == ENOENT)
-                return replaceWhole(path, content, nullptr);
-            if (errno == ENOENT && !S_ISLNK(link.st_mode)) continue; // made by another writer just now
+            bool named = ::lstat(path.c_str(), &link) == 0;
+            if (failure == ENOENT && !named && errno == ENOENT) return replaceWhole(path, content, nullptr);
+            if (failure == ENOENT && named && !S_ISLNK(link.st_mode)) continue; // made by another writer just now
             // A dangling link, or a path that cannot be examined, is opened as it is.
             return writeInPlace(path, content);
         }
         if (!S_ISREG(old.st_mode)) return writeInPlace(path, content); // a device, a FIFO
         // Through a symbolic link the file it names is replaced, and the link stays.
-        std::string target = path;
+        target = path;
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             target = real;
             std::free(real);
@@ -178,7 +180,7 @@ bool FileSystem::writeFile(const std::string& path, const std::string& content) 
         return replaceWhole(target, content, &current);
     }
     // Replaced over and over while it looked: this content replaces the file like the others'.
-    return replaceWhole(path, content, nullptr);
+    return replaceWhole(target, content, nullptr);
 }
 
 // The new content goes to a fresh file beside the target, which takes the target's name only
