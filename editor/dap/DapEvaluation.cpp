@@ -24,13 +24,25 @@ JsonValue DapServer::listVariables(const JsonValue& arguments) const {
     return makeObject({{"variables", std::move(list)}});
 }
 
-JsonValue DapServer::evaluate(const JsonValue& arguments) const {
+JsonValue DapServer::evaluate(const JsonValue& arguments) {
     std::string expression = getStringField(arguments, "expression", "");
     auto named = variables.find(expression);
     if (named != variables.end())
         return makeObject({{"result", makeStringVal(named->second)}, {"variablesReference", makeNumber(0)}});
-    EvaluationOutcome outcome = evaluateWithinBudget(expression, evaluationBudget);
-    // Out of time or memory: the request fails (the loop answers it so) and the adapter goes on.
+    // A disconnect or terminate already waits behind this request: nothing more is started.
+    if (input.stopsPending > 0)
+        throw std::runtime_error(EVALUATION_INTERRUPTED);
+    EvaluationWatch watch;
+    watch.descriptor = input.ended ? -1 : input.descriptor;
+    watch.stopRequested = [this, &watch] {
+        bool stop = takeArrivedMessages();
+        if (input.ended)
+            watch.descriptor = -1; // nothing more to wait for
+        return stop;
+    };
+    EvaluationOutcome outcome = evaluateWithinBudget(expression, evaluationBudget, &watch);
+    // Out of time or memory, stopped or failed: the request fails (the loop answers it so) and
+    // the adapter goes on.
     if (outcome.status != EvaluationOutcome::Status::Done)
         throw std::runtime_error(outcome.text);
     return makeObject({{"result", makeStringVal(std::move(outcome.text))}, {"variablesReference", makeNumber(0)}});

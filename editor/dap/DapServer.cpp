@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "editor/protocol/FdStreamBuf.h"
+#include "editor/protocol/FrameReader.h"
 #include "editor/protocol/MessageLoop.h"
 #include "editor/protocol/FrameWriter.h"
 #include "editor/protocol/JsonFields.h"
@@ -31,7 +33,15 @@ DapServer::~DapServer() = default;
 void DapServer::run(std::istream& in, std::ostream& output) {
     out = &output;
     running = true;
-    editor::serveMessages(in, running, [this](const std::string& body) { handleMessage(body); });
+    editor::FrameReader frames(in);
+    auto* descriptorBuffer = dynamic_cast<editor::FdStreamBuf*>(in.rdbuf());
+    input = Input();
+    input.frames = &frames;
+    input.stream = &in;
+    input.descriptor = descriptorBuffer ? descriptorBuffer->descriptor() : -1;
+    editor::serveMessages([this](std::string& body) { return nextMessage(body); }, running,
+                          [this](const std::string& body) { handleMessage(body); });
+    input = Input();
 }
 
 void DapServer::handleMessage(const std::string& body) {
@@ -100,6 +110,9 @@ JsonValue DapServer::launch(const JsonValue& arguments) {
     // A launch that cannot find its program fails, leaving the state of an earlier launch.
     if (path.empty())
         throw std::runtime_error("no program to launch: \"program\" must name a source file");
+    // The system reads a path up to its first NUL: the check below would look at another file.
+    if (path.find('\0') != std::string::npos)
+        throw std::runtime_error("no program to launch: \"program\" holds a NUL byte, which no file name can");
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
         bool missing = errno == ENOENT || errno == ENOTDIR;

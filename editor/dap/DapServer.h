@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -10,14 +11,21 @@
 #include "editor/dap/EvaluationBudget.h"
 #include "stdlib/text/JsonValue.h"
 
+namespace vesk::editor {
+class FrameReader;
+}
+
 namespace vesk::dap {
 
 // The debug adapter. It simulates the debuggee: launch records the path of an existing
 // program file, the run and step requests move a current line through the breakpoint lines of
 // that path without running anything, and evaluate compiles each expression with an
 // interpreter of its own, in a process of its own, under `evaluationBudget` (which launch takes
-// from "evaluationSeconds" and "evaluationMemoryMiB" when given). A request that
-// cannot be carried out is answered with "success" false and a message saying why.
+// from "evaluationSeconds" and "evaluationMemoryMiB" when given). While an evaluation runs,
+// the requests that arrive are read and kept in order; a disconnect or terminate among them
+// stops it at once, and evaluations asked for before that request are refused rather than
+// run. A request that cannot be carried out is answered with "success" false and a message
+// saying why.
 class DapServer {
 public:
     std::ostream* out;
@@ -68,8 +76,29 @@ private:
 
     // The variables view and the debug console (DapEvaluation.cpp).
     stdlib::JsonValue listVariables(const stdlib::JsonValue& arguments) const;
-    stdlib::JsonValue evaluate(const stdlib::JsonValue& arguments) const;
+    stdlib::JsonValue evaluate(const stdlib::JsonValue& arguments);
     stdlib::JsonValue setVariable(const stdlib::JsonValue& arguments);
+
+    // The session's input while `run` serves it (DapInput.cpp).
+    struct Input {
+        editor::FrameReader* frames = nullptr;
+        std::istream* stream = nullptr;
+        int descriptor = -1; // of the stream, when it reads one; -1 otherwise
+        bool ended = false;
+        // Messages read ahead while an evaluation ran, each marked when it ends the session
+        // or the program (disconnect, terminate), in arrival order.
+        std::deque<std::pair<std::string, bool>> pending;
+        size_t stopsPending = 0;
+        size_t pendingBytes = 0;
+    };
+    Input input;
+
+    // The next message to serve: one read ahead first, else the next from the input.
+    bool nextMessage(std::string& body);
+    // Reads the messages that have arrived, without waiting for more; true while one that
+    // ends the session or the program is among those read ahead.
+    bool takeArrivedMessages();
+    bool inputWaiting() const;
 };
 
 } // namespace vesk::dap

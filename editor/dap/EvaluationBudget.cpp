@@ -32,6 +32,7 @@ constexpr int POLL_MILLISECONDS = 5;
 // The first byte the child writes says how the evaluation ended.
 constexpr char DONE = 'R';
 constexpr char OUT_OF_MEMORY = 'M';
+constexpr char FAILED = 'F'; // followed by why
 
 // Resident and virtual size of a process in bytes (from /proc/PID/statm); 0 when unknown.
 void memoryOf(pid_t pid, size_t& resident, size_t& mapped) {
@@ -102,6 +103,8 @@ void closeDescriptors(unsigned first, unsigned last) {
         }
     } catch (const std::bad_alloc&) {
         message = std::string(1, OUT_OF_MEMORY);
+    } catch (const EvaluationFailure& failure) {
+        message = std::string(1, FAILED) + failure.what();
     }
     writeAll(resultFd, message.data(), message.size());
     // Nothing of the adapter's state (buffered protocol output, destructors) runs here.
@@ -116,9 +119,22 @@ std::string secondsText(double seconds) {
 
 std::string mebibytesText(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
+// The stack overflow among the errors of a run, without its "Runtime error: " prefix; empty
+// when there is none.
+std::string stackOverflowOf(const DiagnosticEngine& engine) {
+    static constexpr std::string_view PREFIX = "Runtime error: ";
+    for (const Diagnostic& diagnostic : engine.diagnostics) {
+        std::string_view message = diagnostic.message;
+        if (message.substr(0, PREFIX.size()) == PREFIX && message.substr(PREFIX.size()).rfind("stack overflow", 0) == 0)
+            return std::string(message.substr(PREFIX.size()));
+    }
+    return {};
+}
+
 } // namespace
 
 std::string evaluateExpression(const std::string& expression) {
+    std::string text, overflow;
     try {
         DiagnosticEngine engine;
         Lexer lexer(expression, "<eval>", engine);
@@ -130,15 +146,21 @@ std::string evaluateExpression(const std::string& expression) {
         if (!parsed || engine.hasErrors)
             return "null";
         Interpreter interpreter(engine);
-        return interpreter.evaluate(parsed).toString();
+        text = interpreter.evaluate(parsed).toString();
+        overflow = stackOverflowOf(engine);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
         return expression;
     }
+    // The evaluation could not finish: its null value is no answer.
+    if (!overflow.empty())
+        throw EvaluationFailure(overflow);
+    return text;
 }
 
-EvaluationOutcome evaluateWithinBudget(const std::string& expression, const EvaluationBudget& budget) {
+EvaluationOutcome evaluateWithinBudget(const std::string& expression, const EvaluationBudget& budget,
+                                       EvaluationWatch* watch) {
     EvaluationOutcome outcome;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -168,9 +190,14 @@ EvaluationOutcome evaluateWithinBudget(const std::string& expression, const Eval
     EvaluationOutcome::Status stop = EvaluationOutcome::Status::Done;
     bool ended = false;
     while (!ended) {
-        struct pollfd ready = {fds[0], POLLIN, 0};
-        int polled = ::poll(&ready, 1, POLL_MILLISECONDS);
-        if (polled > 0) {
+        // The session's input wakes the wait too, so that a request to stop is seen at once.
+        struct pollfd ready[2] = {{fds[0], POLLIN, 0}, {watch ? watch->descriptor : -1, POLLIN, 0}};
+        int polled = ::poll(ready, ready[1].fd >= 0 ? 2 : 1, POLL_MILLISECONDS);
+        if (watch && watch->stopRequested && watch->stopRequested()) {
+            stop = EvaluationOutcome::Status::Interrupted;
+            break;
+        }
+        if (polled > 0 && ready[0].revents != 0) {
             char chunk[65536];
             ssize_t got = ::read(fds[0], chunk, sizeof chunk);
             if (got > 0) {
@@ -201,7 +228,10 @@ EvaluationOutcome evaluateWithinBudget(const std::string& expression, const Eval
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
 
-    if (stop == EvaluationOutcome::Status::OutOfTime) {
+    if (stop == EvaluationOutcome::Status::Interrupted) {
+        outcome.status = stop;
+        outcome.text = EVALUATION_INTERRUPTED;
+    } else if (stop == EvaluationOutcome::Status::OutOfTime) {
         outcome.status = stop;
         outcome.text = "the evaluation ran longer than " + secondsText(budget.seconds) + " s and was stopped";
     } else if (stop == EvaluationOutcome::Status::OutOfMemory || (!received.empty() && received[0] == OUT_OF_MEMORY)) {
@@ -210,6 +240,8 @@ EvaluationOutcome evaluateWithinBudget(const std::string& expression, const Eval
     } else if (!received.empty() && received[0] == DONE) {
         outcome.status = EvaluationOutcome::Status::Done;
         outcome.text = received.substr(1);
+    } else if (!received.empty() && received[0] == FAILED) {
+        outcome.text = "the evaluation could not finish: " + received.substr(1);
     } else {
         outcome.text = WIFSIGNALED(status) ? "the evaluation ended with signal " + std::to_string(WTERMSIG(status))
                                            : "the evaluation ended without a result";

@@ -13,6 +13,7 @@
 #include "editor/protocol/FrameWriter.h"
 #include "editor/protocol/JsonFields.h"
 #include "editor/protocol/MessageParsing.h"
+#include "frontend/Utf8.h"
 
 namespace vesk::lsp {
 
@@ -100,6 +101,7 @@ void LspServer::run(std::istream& in, std::ostream& output) {
 }
 
 void LspServer::handleMessage(const std::string& body) {
+    requestIdText.reset();
     editor::MessageFault fault = editor::MessageFault::None;
     JsonValue message = editor::parseMessage(body, fault);
     if (message.type != JsonType::Object) {
@@ -111,6 +113,15 @@ void LspServer::handleMessage(const std::string& body) {
     const JsonValue* methodField = getField(message, "method");
     std::string method = getStringField(message, "method", "");
     const JsonValue* id = getField(message, "id");
+    if (id && id->type == JsonType::String) {
+        // Kept only when it reads as the id the parse gave (a repeated "id" member would not)
+        // and is UTF-8: raw bytes that are not go back as U+FFFD like every other text.
+        std::optional<std::string> text = editor::memberText(body, "id");
+        editor::MessageFault idFault = editor::MessageFault::None;
+        JsonValue reread = text ? editor::parseMessage(*text, idFault) : JsonValue();
+        if (reread.type == JsonType::String && reread.stringValue == id->stringValue && isValidUtf8(*text))
+            requestIdText = std::move(text);
+    }
     const JsonValue* given = getField(message, "params");
     JsonValue emptyParams = makeObject();
     const JsonValue& params = given ? *given : emptyParams;
@@ -252,18 +263,23 @@ void LspServer::sendMessage(const JsonValue& message) {
         editor::writeMessage(*out, message);
 }
 
-void LspServer::sendResponse(const JsonValue& id, const JsonValue& result) {
-    sendMessage(makeObject({{"jsonrpc", makeStringVal("2.0")}, {"id", id}, {"result", result}}));
+void LspServer::sendAnswer(const JsonValue& id, const char* member, const JsonValue& value) {
+    if (requestIdText && id.type == JsonType::String) {
+        if (out)
+            editor::writeAnswer(*out, *requestIdText, member, value);
+        return;
+    }
+    sendMessage(makeObject({{"jsonrpc", makeStringVal("2.0")}, {"id", id}, {member, value}}));
 }
+
+void LspServer::sendResponse(const JsonValue& id, const JsonValue& result) { sendAnswer(id, "result", result); }
 
 void LspServer::sendNotification(const std::string& method, const JsonValue& params) {
     sendMessage(makeObject({{"jsonrpc", makeStringVal("2.0")}, {"method", makeStringVal(method)}, {"params", params}}));
 }
 
 void LspServer::sendError(const JsonValue& id, int code, const std::string& message) {
-    sendMessage(makeObject({{"jsonrpc", makeStringVal("2.0")},
-                            {"id", id},
-                            {"error", makeObject({{"code", makeNumber(code)}, {"message", makeStringVal(message)}})}}));
+    sendAnswer(id, "error", makeObject({{"code", makeNumber(code)}, {"message", makeStringVal(message)}}));
 }
 
 } // namespace vesk::lsp

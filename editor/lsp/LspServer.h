@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -50,6 +51,12 @@ public:
     void sendError(const stdlib::JsonValue& id, int code, const std::string& message);
 
 private:
+    // The id of the request being answered as its sender wrote it, when it is a string: the
+    // answer carries these very bytes (a parsed id may not write back the same).
+    std::optional<std::string> requestIdText;
+
+    void sendAnswer(const stdlib::JsonValue& id, const char* member, const stdlib::JsonValue& value);
+
     // The document named by the params' "textDocument"."uri"; null when absent or not stored.
     const std::string* requestedDocument(const stdlib::JsonValue& params, std::string* uri = nullptr) const;
 };

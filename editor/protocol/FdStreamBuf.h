@@ -15,6 +15,9 @@ public:
     FdStreamBuf(const FdStreamBuf&) = delete;
     FdStreamBuf& operator=(const FdStreamBuf&) = delete;
 
+    // The descriptor read or written, for waiting on it beside others.
+    int descriptor() const { return fd; }
+
 protected:
     int_type underflow() override;
     std::streamsize xsgetn(char* target, std::streamsize count) override;

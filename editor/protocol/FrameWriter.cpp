@@ -18,12 +18,29 @@ void writeFrame(std::ostream& out, std::string_view body) {
     out.flush();
 }
 
-void writeMessage(std::ostream& out, const stdlib::JsonValue& message) {
-    std::string body = stdlib::Encoding::jsonStringify(message, 0);
-    // Texts from documents, paths and evaluated values may hold bytes that are no UTF-8, and
-    // a strict client rejects the whole message for one of them.
-    if (!isValidUtf8(body))
-        body = toValidUtf8(body);
+namespace {
+
+// Texts from documents, paths and evaluated values may hold bytes that are no UTF-8, and a
+// strict client rejects the whole message for one of them.
+std::string compactText(const stdlib::JsonValue& value) {
+    std::string text = stdlib::Encoding::jsonStringify(value, 0);
+    if (!isValidUtf8(text))
+        text = toValidUtf8(text);
+    return text;
+}
+
+} // namespace
+
+void writeMessage(std::ostream& out, const stdlib::JsonValue& message) { writeFrame(out, compactText(message)); }
+
+void writeAnswer(std::ostream& out, std::string_view idText, std::string_view member, const stdlib::JsonValue& value) {
+    std::string body = R"({"jsonrpc":"2.0","id":)";
+    body += idText;
+    body += ",\"";
+    body += member;
+    body += "\":";
+    body += compactText(value);
+    body += '}';
     writeFrame(out, body);
 }
 

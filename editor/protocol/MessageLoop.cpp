@@ -6,8 +6,13 @@ namespace vesk::editor {
 
 void serveMessages(std::istream& in, const bool& running, const std::function<void(const std::string&)>& handle) {
     FrameReader reader(in);
+    serveMessages([&reader](std::string& body) { return reader.next(body); }, running, handle);
+}
+
+void serveMessages(const std::function<bool(std::string&)>& next, const bool& running,
+                   const std::function<void(const std::string&)>& handle) {
     std::string body;
-    while (running && reader.next(body)) {
+    while (running && next(body)) {
         try {
             handle(body);
         } catch (...) {

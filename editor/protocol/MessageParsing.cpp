@@ -1,5 +1,6 @@
 #include "editor/protocol/MessageParsing.h"
 
+#include <optional>
 #include <string_view>
 
 #include "editor/protocol/BoundedTreeBuilder.h"
@@ -18,13 +19,41 @@ public:
     explicit ShallowObjectReader(std::string_view text) : text(text) {}
 
     JsonValue read() {
+        JsonValue object = JsonValue::makeObject({});
+        bool isObject = eachMember([&](std::string& key, std::string_view extent, bool container) {
+            object.objectValue.emplace_back(std::move(key), container ? JsonValue() : scalar(extent));
+            return true;
+        });
+        return isObject ? object : JsonValue();
+    }
+
+    // The text of the first member named `key`, exactly as it stands in the body.
+    std::optional<std::string_view> memberText(std::string_view key) {
+        std::optional<std::string_view> found;
+        eachMember([&](const std::string& name, std::string_view extent, bool) {
+            if (name != key)
+                return true;
+            if (!extent.empty())
+                found = extent;
+            return false;
+        });
+        return found;
+    }
+
+private:
+    std::string_view text;
+    size_t position = 0;
+
+    // Hands each member of the top-level object to `visit` (its key, the extent of its value,
+    // whether that value is an array or object) until `visit` answers false. False when the
+    // text is no object.
+    template <typename Visit> bool eachMember(Visit visit) {
         skipBlanks();
         if (!take('{'))
-            return JsonValue();
-        JsonValue object = JsonValue::makeObject({});
+            return false;
         skipBlanks();
         if (take('}'))
-            return object;
+            return true;
         while (position < text.size()) {
             skipBlanks();
             std::string_view keyText = stringExtent();
@@ -35,23 +64,23 @@ public:
             if (!take(':'))
                 break;
             skipBlanks();
-            JsonValue value;
-            if (position < text.size() && (text[position] == '[' || text[position] == '{'))
+            size_t start = position;
+            bool container = position < text.size() && (text[position] == '[' || text[position] == '{');
+            std::string_view extent; // empty for a string without its end
+            if (container) {
                 skipContainer();
-            else
-                value = scalar(valueExtent());
-            if (key.type == stdlib::JsonType::String)
-                object.objectValue.emplace_back(std::move(key.stringValue), std::move(value));
+                extent = text.substr(start, position - start);
+            } else {
+                extent = valueExtent();
+            }
+            if (key.type == stdlib::JsonType::String && !visit(key.stringValue, extent, container))
+                return true;
             skipBlanks();
             if (!take(','))
                 break;
         }
-        return object;
+        return true;
     }
-
-private:
-    std::string_view text;
-    size_t position = 0;
 
     void skipBlanks() {
         while (position < text.size() && (text[position] == ' ' || text[position] == '\t' || text[position] == '\n' ||
@@ -126,6 +155,13 @@ JsonValue parseMessage(const std::string& body, MessageFault& fault) {
         return ShallowObjectReader(body).read();
     }
     return message;
+}
+
+std::optional<std::string> memberText(const std::string& body, std::string_view key) {
+    std::optional<std::string_view> found = ShallowObjectReader(body).memberText(key);
+    if (!found)
+        return std::nullopt;
+    return std::string(*found);
 }
 
 std::string describeFault(MessageFault fault, const std::string& noun) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "stdlib/text/JsonValue.h"
 
@@ -24,6 +26,11 @@ enum class MessageFault {
 // TooManyValues its top-level members in part, with TooDeep its top-level members whose
 // values are no array or object (those read as null), or null when the top level is no object.
 stdlib::JsonValue parseMessage(const std::string& body, MessageFault& fault);
+
+// The text of the first member named `key` of the object in `body`, exactly as the sender
+// wrote it (escapes and all); nothing when there is no such member. Arrays and objects are
+// stepped over without recursion, so any depth is read.
+std::optional<std::string> memberText(const std::string& body, std::string_view key);
 
 // The refusal of a message with `fault`, naming it by `noun` ("message", "request").
 std::string describeFault(MessageFault fault, const std::string& noun);

@@ -58,9 +58,9 @@ bool synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ERO
 
 // Extended attributes other than the security label (ACLs, user attributes) would not pass
 // to a new file.
-bool hasOwnAttributes(const std::string& path) {
+bool hasOwnAttributes(int fd) {
     char names[4096];
-    ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
+    ssize_t size = ::flistxattr(fd, names, sizeof names);
     if (size < 0) return errno == ERANGE;
     for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names + at)) + 1)
         if (std::strcmp(names + at, "security.selinux") != 0) return true;
@@ -70,9 +70,12 @@ bool hasOwnAttributes(const std::string& path) {
 // Whether a new file put in place by rename would look the same as the old one to its users:
 // the writer's own file, with no other name (a hard link would keep the old content) and no
 // attributes that would be lost. Otherwise the file is written in place.
-bool replaceable(const std::string& path, const struct stat& old) {
-    return S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid() && !hasOwnAttributes(path);
+bool replaceable(int fd, const struct stat& old) {
+    return S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid() && !hasOwnAttributes(fd);
 }
+
+// How often a writer looks again at a file that another writer replaced while it looked.
+constexpr int MAX_LOOKS = 100;
 
 } // namespace
 
@@ -82,7 +85,11 @@ bool FileSystem::writeInPlace(const std::string& path, const std::string& conten
     int fd = openPath(path, O_WRONLY | O_TRUNC);
     if (fd < 0 && errno == ENOENT) fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, content) && synced(fd);
+    return writeThrough(fd, content, false);
+}
+
+bool FileSystem::writeThrough(int fd, const std::string& content, bool truncate) {
+    bool ok = (!truncate || ::ftruncate(fd, 0) == 0) && writeAll(fd, content) && synced(fd);
     if (::close(fd) != 0 && errno != EINTR) ok = false;
     return ok;
 }
@@ -129,26 +136,51 @@ std::string FileSystem::readFile(const std::string& path) {
 
 bool FileSystem::writeFile(const std::string& path, const std::string& content) {
     if (!usablePath(path)) return false;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    // Another writer may replace the file, or first make it, between two looks at it: what
+    // that writer did is no reason to write in place, so the decision is taken again.
+    std::string target = path;
+    for (int look = 0; look < MAX_LOOKS; ++look) {
+        struct stat old {};
+        if (::stat(path.c_str(), &old) != 0) {
+            int failure = errno;
+            struct stat link {};
+            bool named = ::lstat(path.c_str(), &link) == 0;
+            if (failure == ENOENT && !named && errno == ENOENT) return replaceWhole(path, content, nullptr);
+            if (failure == ENOENT && named && !S_ISLNK(link.st_mode)) continue; // made by another writer just now
+            // A dangling link, or a path that cannot be examined, is opened as it is.
+            return writeInPlace(path, content);
+        }
         if (!S_ISREG(old.st_mode)) return writeInPlace(path, content); // a device, a FIFO
         // Through a symbolic link the file it names is replaced, and the link stays.
-        std::string target = path;
+        target = path;
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             target = real;
             std::free(real);
         }
         // A file the process may not write stays as it is, though its folder takes new files.
-        int probe = openPath(target, O_WRONLY | O_NONBLOCK);
-        if (probe < 0) return false;
-        ::close(probe);
-        if (!replaceable(target, old)) return writeInPlace(target, content);
-        return replaceWhole(target, content, &old);
+        int fd = openPath(target, O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            if (errno == ENOENT) continue; // gone between the looks
+            return false;
+        }
+        // The decision is taken on the very file opened: links counted on it, and when it is
+        // to be written in place, written through this descriptor, never a file that has
+        // taken its name since.
+        struct stat current {};
+        if (::fstat(fd, &current) != 0 || !S_ISREG(current.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (current.st_nlink == 0) { // replaced by another writer as it was opened
+            ::close(fd);
+            continue;
+        }
+        if (!replaceable(fd, current)) return writeThrough(fd, content, true);
+        ::close(fd);
+        return replaceWhole(target, content, &current);
     }
-    struct stat link {};
-    // A dangling link, or a path that cannot be examined, is opened as it is.
-    if (errno != ENOENT || ::lstat(path.c_str(), &link) == 0) return writeInPlace(path, content);
-    return replaceWhole(path, content, nullptr);
+    // Replaced over and over while it looked: this content replaces the file like the others'.
+    return replaceWhole(target, content, nullptr);
 }
 
 // The new content goes to a fresh file beside the target, which takes the target's name only

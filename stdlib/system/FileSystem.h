@@ -21,8 +21,10 @@ public:
     // Writes `content` as the whole file, synced to the disk. A new file, and a regular file
     // of the writer's own with no other link, is replaced only once the new content is
     // completely written, so a failed write (a full disk, a size limit) answers false and
-    // leaves the old content. Any other file (another user's, one with hard links or extra
-    // attributes, a device, a FIFO) is written in place, so its owner and links stay.
+    // leaves the old content, and a reader sees the old or the new content whole, whatever
+    // other writers do meanwhile. Any other file (another user's, one with hard links or extra
+    // attributes, a device, a FIFO, one in a folder that takes no new file) is written in
+    // place, so its owner and links stay.
     static bool writeFile(const std::string& path, const std::string& content);
     // True when the path can be opened for reading (a readable directory counts).
     static bool exists(const std::string& path);
@@ -31,6 +33,8 @@ public:
 
 private:
     static bool writeInPlace(const std::string& path, const std::string& content);
+    // Writes `content` through `fd` (truncated first when asked), syncs and closes it.
+    static bool writeThrough(int fd, const std::string& content, bool truncate);
     static bool replaceWhole(const std::string& target, const std::string& content, const struct stat* old);
 };
 

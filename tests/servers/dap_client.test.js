@@ -120,3 +120,31 @@ test('an endless evaluation fails and the adapter still answers, disconnect incl
     client.stopAdapter(); // disconnect has ended the adapter; a second one would go unanswered
   }
 });
+
+// The editor's Stop while an evaluation runs under a budget of 600 s: the evaluation fails at
+// once, then the session ends; the client waits longer than the budget, so only an adapter
+// that stops the evaluation answers in this order.
+for (const command of ['disconnect', 'terminate']) {
+  test(`${command} stops a running evaluation and is answered`, async () => {
+    const client = new DebugClient(VESK, 'dap', 'vesk');
+    client.defaultTimeout = 700000;
+    await client.start();
+    try {
+      await Promise.all([client.configurationSequence(), client.launch({ program: PROGRAM, evaluationSeconds: 600 })]);
+      const order = [];
+      const evaluation = client.evaluateRequest({ expression: '(fn(): int { while (true) { } return 0 })()', context: 'repl' })
+        .then(() => order.push('evaluated'), (error) => order.push(error.message));
+      const terminated = client.waitForEvent('terminated').then(() => order.push('terminated'));
+      const stop = command === 'disconnect' ? client.disconnectRequest({}) : client.terminateRequest({});
+      await Promise.all([evaluation, terminated, stop.then((response) => order.push(`${command} ${response.success}`))]);
+      assert.deepStrictEqual(order, [
+        "'evaluate' failed: the evaluation was stopped at the editor's request", 'terminated', `${command} true`]);
+      if (command === 'terminate') {
+        // The adapter goes on: a later request gets its answer.
+        assert.strictEqual((await client.evaluateRequest({ expression: '6 * 7', context: 'repl' })).body.result, '42');
+      }
+    } finally {
+      client.stopAdapter();
+    }
+  });
+}

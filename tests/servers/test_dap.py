@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from framing import compact, frame, main_arguments, run_script, split_frames  # noqa: E402
+from framing import Session, compact, frame, main_arguments, run_script, split_frames  # noqa: E402
 
 VESK = None
 # A folder holding the programs that the tests launch; the adapter runs in it, so relative
@@ -180,7 +180,8 @@ class DapTest(unittest.TestCase):
         s = Script()("launch", {"program": APP})
         s("launch", {"program": ROOT + "/w/missing.vesk"})("launch", {"program": "missing.vesk"})
         s("launch", {"program": ROOT + "/w"})("launch", {})("launch", {"program": 7})
-        s("launch", {"program": ROOT + "/rel.vesk/x.vesk"})("stackTrace")("evaluate", {"expression": "program"})
+        s("launch", {"program": ROOT + "/rel.vesk/x.vesk"})("launch", {"program": APP + "\0.txt"})
+        s("stackTrace")("evaluate", {"expression": "program"})
         bodies, _ = self.dap(s)
         self.assertEqual(bodies, [
             reply(1, 1, "launch"),
@@ -190,8 +191,10 @@ class DapTest(unittest.TestCase):
             failed(5, 5, "launch", 'no program to launch: "program" must name a source file'),
             failed(6, 6, "launch", 'no program to launch: "program" must name a source file'),
             failed(7, 7, "launch", "program '%s/rel.vesk/x.vesk' does not exist" % ROOT),
-            reply(8, 8, "stackTrace", frame_at(1, "app.vesk", APP)),
-            reply(9, 9, "evaluate", {"result": json.dumps(APP), "variablesReference": 0})])
+            # The system would read the path only up to the NUL, an existing file.
+            failed(8, 8, "launch", 'no program to launch: "program" holds a NUL byte, which no file name can'),
+            reply(9, 9, "stackTrace", frame_at(1, "app.vesk", APP)),
+            reply(10, 10, "evaluate", {"result": json.dumps(APP), "variablesReference": 0})])
 
     def test_breakpoints_and_simulated_run(self):
         s = Script()
@@ -269,17 +272,73 @@ class DapTest(unittest.TestCase):
         # (86400 s is the largest time budget a launch may set; a larger one is ignored).
         endless = "(fn(): int { while (true) { } return 0 })()"
         doubling = '(fn(): int { let s: string = "x"\n while (true) { s = s + s } return 0 })()'
+        # The disconnect goes only after the last answer: sent earlier, it would stop them.
         s = Script()("evaluate", {"expression": endless, "context": "repl"})("threads")
         s("launch", {"program": APP, "evaluationSeconds": 86400, "evaluationMemoryMiB": 64})
         s("evaluate", {"expression": doubling, "context": "repl"})("evaluate", {"expression": "6 * 7"})("disconnect")
-        bodies, _ = self.dap(s)
-        self.assertEqual(bodies, [
+        session = Session(VESK, "dap", cwd=ROOT)
+        try:
+            bodies = []
+            for message in s.messages:
+                session.send(message)
+                if message["command"] != "disconnect":
+                    bodies.append(session.receive(timeout=600))
+            bodies += [session.receive(timeout=600) for _ in range(3)]
+        finally:
+            session.close()
+        self.assertEqual([compact(b) for b in bodies], [
             failed(1, 1, "evaluate", "the evaluation ran longer than 5 s and was stopped"),
             reply(2, 2, "threads", {"threads": [{"id": 1, "name": "main"}]}),
             reply(3, 3, "launch"),
             failed(4, 4, "evaluate", "the evaluation used more than 64 MiB of memory and was stopped"),
             reply(5, 5, "evaluate", {"result": "42", "variablesReference": 0}),
             event(6, "terminated"), event(7, "exited", {"exitCode": 0}), reply(8, 6, "disconnect")])
+
+    def test_disconnect_and_terminate_stop_a_running_evaluation_at_once(self):
+        # With a budget of 600 s, an answer to the stop request shows that the evaluation did
+        # not run out its time: its child is gone when the answer comes. Evaluations asked for
+        # before the stop are refused, not run; after terminate the adapter serves as before.
+        endless = "(fn(): int { while (true) { } return 0 })()"
+        stopped_text = "the evaluation was stopped at the editor's request"
+        for command in ("disconnect", "terminate"):
+            with self.subTest(command=command):
+                session = Session(VESK, "dap", cwd=ROOT)
+                try:
+                    session.send({"seq": 1, "type": "request", "command": "launch",
+                                  "arguments": {"program": APP, "evaluationSeconds": 600}})
+                    self.assertEqual(compact(session.receive()), reply(1, 1, "launch"))
+                    session.send({"seq": 2, "type": "request", "command": "evaluate",
+                                  "arguments": {"expression": endless, "context": "repl"}})
+                    children = []
+                    while not children:
+                        time.sleep(0.02)
+                        children = children_of(session.process.pid)
+                    session.send({"seq": 3, "type": "request", "command": "evaluate",
+                                  "arguments": {"expression": "1 + 1", "context": "repl"}})
+                    session.send({"seq": 4, "type": "request", "command": command})
+                    answers = [compact(session.receive(timeout=600)) for _ in range(5)]
+                    self.assertFalse(running(children[0]), "the evaluation still runs")
+                    self.assertEqual(answers, [
+                        failed(2, 2, "evaluate", stopped_text), failed(3, 3, "evaluate", stopped_text),
+                        event(4, "terminated"), event(5, "exited", {"exitCode": 0}), reply(6, 4, command)])
+                    if command == "terminate":
+                        session.send({"seq": 5, "type": "request", "command": "evaluate",
+                                      "arguments": {"expression": "6 * 7", "context": "repl"}})
+                        self.assertEqual(compact(session.receive(timeout=600)),
+                                         reply(7, 5, "evaluate", {"result": "42", "variablesReference": 0}))
+                finally:
+                    self.assertEqual(session.close(), 0)
+
+    def test_an_endless_recursion_fails_the_evaluation(self):
+        # The depth limit is lowered so that the overflow comes long before the time budget.
+        recursive = "(fn(): int { function f(n: int): int { return f(n + 1) } return f(0) })()"
+        s = Script()("evaluate", {"expression": recursive, "context": "repl"})("evaluate", {"expression": "6 * 7"})
+        code, bodies, err = run_script(VESK, "dap", s.messages, cwd=ROOT,
+                                       env=dict(os.environ, VESK_MAX_CALL_DEPTH="500"))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(bodies, [
+            failed(1, 1, "evaluate", "the evaluation could not finish: stack overflow: more than 500 nested calls"),
+            reply(2, 2, "evaluate", {"result": "42", "variablesReference": 0})])
 
     def test_evaluations_end_with_the_adapter(self):
         # Editors end an adapter with a signal when a session stops. Its evaluation child ends

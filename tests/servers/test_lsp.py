@@ -218,6 +218,25 @@ class LspTest(unittest.TestCase):
         self.assertEqual(bodies[3]["result"][0]["newText"],
                          'function f(): void {\n    println("\ufffd\ufffd") // \ufffd\ufffd\n}\n')
 
+    def test_string_ids_come_back_exactly_as_sent(self):
+        # The client matches an answer by its id: escapes that a parse cannot write back (a
+        # lone surrogate becomes U+FFFD) must still come back byte for byte, in answers and
+        # in refusals alike.
+        ids = ['"\\ud800"', '"\\udfff"', '"a\\ud800b"', '"\\ud83d\\ude00"', '"\\u0041"', '"\\/x"',
+               '"\u00e9"', '"plain"']
+        for id_text in ids:
+            with self.subTest(id=id_text):
+                messages = [('{"jsonrpc":"2.0","id":%s,"method":"textDocument/hover","params":{}}' % id_text).encode(),
+                            ('{"id" : %s , "method":"textDocument/rename"}' % id_text).encode()]
+                result = subprocess.run([VESK, "lsp"], input=b"".join(
+                    b"Content-Length: %d\r\n\r\n" % len(m) + m for m in messages),
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(split_frames(result.stdout), [
+                    '{"jsonrpc":"2.0","id":%s,"result":null}' % id_text,
+                    '{"jsonrpc":"2.0","id":%s,"error":{"code":-32601,"message":"method not found: '
+                    'textDocument/rename"}}' % id_text])
+
     def test_messages_of_too_many_values_are_refused_and_the_server_goes_on(self):
         # A body of tiny values would cost some fifty times its size as a tree.
         many = [0] * 300000

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace vesk::editor;
@@ -79,4 +80,23 @@ TEST(MessageParsing, TooDeepKeepsTheTopLevelScalarsAroundTheDeepPart) {
     EXPECT_EQ(parseMessage(nested(1001), fault).type, JsonType::Null);
     EXPECT_EQ(fault, MessageFault::TooDeep);
     EXPECT_EQ(describeFault(fault, "request"), "the request is nested deeper than 1000 levels");
+}
+
+TEST(MessageParsing, MemberTextIsTheValueAsWritten) {
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    struct Case {
+        std::string body;
+        std::optional<std::string> text;
+    } cases[] = {
+        {R"({"id":"\ud800","method":"x"})", R"("\ud800")"},
+        {R"({ "method" : "x" , "id" : "a\"b\\" })", R"("a\"b\\")"},
+        {"{\"params\":" + deep + ",\"id\":7}", "7"},
+        {R"({"params":{"id":1},"id":[1, "]"]})", R"([1, "]"])"},
+        {R"({"\u0069d":"escaped key"})", R"("escaped key")"},
+        {R"({"id":1,"id":2})", "1"},
+        {R"({"method":"x"})", std::nullopt},
+        {R"(["id", 1])", std::nullopt},
+        {R"({"id":"unterminated)", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(memberText(c.body, "id"), c.text) << c.body;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -27,6 +29,72 @@ TEST(Statistics, CentreAndSpread) {
     EXPECT_DOUBLE_EQ(Statistics::variance({1, 2, 3, 4}, true), 5.0 / 3);
     EXPECT_EQ(Statistics::variance({1, 2, 3, 4}, false), 1.25);
     EXPECT_EQ(Statistics::stdev({2, 4, 4, 4, 5, 5, 7, 9}, false), 2.0);
+}
+
+// How many representable doubles lie between a and b (0 when equal, both infinite included).
+uint64_t ulpsApart(double a, double b) {
+    if (a == b) return 0;
+    if (std::isnan(a) || std::isnan(b) || std::signbit(a) != std::signbit(b)) return UINT64_MAX;
+    int64_t ia, ib;
+    std::memcpy(&ia, &a, sizeof a);
+    std::memcpy(&ib, &b, sizeof b);
+    return uint64_t(ia > ib ? ia - ib : ib - ia);
+}
+
+// Reference values from python's statistics module (mean, variance, pvariance, stdev,
+// pstdev); INF where python finds the variance beyond the float range. A large common offset,
+// values near the float limits, values near the smallest subnormal, and terms that cancel
+// down to a total far below their size.
+struct Reference {
+    std::vector<double> data;
+    double mean, variance, populationVariance, stdev, populationStdev;
+};
+constexpr double INF = std::numeric_limits<double>::infinity();
+const Reference REFERENCES[] = {
+    {{1000000000000000.8, 1000000000000000.1, 1000000000000000.0}, 1000000000000000.2, 0.16145833333333334, 0.1076388888888889, 0.4018187817080398, 0.3280836614171588},
+    {{1000000000.1, 1000000000.2, 1000000000.3, 1000000000.4}, 1000000000.25, 0.016666658719382593, 0.012499994039536944, 0.129099414093878, 0.11180337221898516},
+    {{1000000000000000.2, 1000000000000000.6, 1000000000000000.2, 1000000000000000.8, 1000000000000000.5, 1000000000000000.4, 1000000000000000.9}, 1000000000000000.5, 0.05952380952380952, 0.05102040816326531, 0.2439750182371333, 0.22587697572631282},
+    {{-2.9999999999999996e+16, -2.9999999999999996e+16, -2.9999999999999996e+16, -3.0000000000000004e+16, -3e+16, -3.0000000000000004e+16, -2.9999999999999996e+16, -3.000000000000001e+16, -2.9999999999999996e+16}, -3e+16, 21.77777777777778, 19.358024691358025, 4.666666666666667, 4.399775527382962},
+    {{1e+308, -1e+308, 3.0}, 1.0, INF, INF, 1e+308, 8.16496580927726e+307},
+    {{1.7e+308, 1.6e+308, 1.5e+308}, 1.6e+308, INF, INF, 9.999999999999996e+306, 8.164965809277257e+306},
+    {{-1.7e+308, 1.7e+308, 1e+308, -5e+307}, 1.25e+307, INF, INF, 1.523975065412817e+308, 1.319801121381551e+308},
+    {{-1.1929406043318045e+308, -6.940116682967043e+307, 4.606690001979769e+307, 6.261941597859915e+307, 4.4379537517312844e+306, 2.0125039970517872e+307}, -9.240986257034147e+306, INF, INF, 7.071532090316952e+307, 6.455396069980423e+307},
+    {{1e-300, 2e-300, 4e-300}, 2.3333333333333332e-300, 0.0, 0.0, 1.5275252316519467e-300, 1.2472191289246472e-300},
+    {{5e-324, 1e-323, 2.5e-323}, 1.5e-323, 0.0, 0.0, 1e-323, 1e-323},
+    {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 0.1, 0.0, 0.0, 0.0, 0.0},
+    {{-1.0541065145022633e+308, -1.074547395096114e+308, -1.9385870763980317e+307, -5.403490150549339e+307, -3.6693259983497044e+306, 1.0145759874728167e+308, 5.271602931020634e+307, 4.334598055399911e+307, 4.912776844806245e+307, 1.6848542739319564e+308}, 1.2517731522508407e+307, INF, INF, 8.828766868302521e+307, 8.375703670340341e+307},
+    {{1e+308, 1e+308, -1e+308, -1e+308, 0.5, 2.2724}, 0.4620666666666667, INF, INF, 8.944271909999158e+307, 8.16496580927726e+307},
+    {{1e+100, 1.0, -1e+100, 1e-100, 1.0, -1.0, 8.673617379884035e-19}, 0.14285714285714285, 3.3333333333333334e+199, 2.8571428571428572e+199, 5.773502691896257e+99, 5.345224838248488e+99},
+    {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, -0.7, 1e-17}, 1.0362969649654083e-17, 0.06999999999999999, 0.062222222222222213, 0.264575131106459, 0.2494438257849294},
+    {{1.0, 2.0, 3.0, 4.0}, 2.5, 1.6666666666666667, 1.25, 1.2909944487358056, 1.118033988749895},
+    {{123456789.123, -987654321.987, 1e-05, 3.25}, -216049382.4034975, 2.6799776532414358e+17, 2.0099832399310768e+17, 517685005.89078647, 448328366.2597178},
+};
+
+TEST(Statistics, CentreAndSpreadAgreeWithAnExactReferenceWhateverTheOffsetOrScale) {
+    constexpr uint64_t TOLERANCE = 4;
+    for (const Reference& row : REFERENCES) {
+        std::string name = ::testing::PrintToString(row.data);
+        EXPECT_LE(ulpsApart(Statistics::mean(row.data), row.mean), TOLERANCE) << name << " mean " << Statistics::mean(row.data);
+        EXPECT_LE(ulpsApart(Statistics::variance(row.data, true), row.variance), TOLERANCE)
+            << name << " variance " << Statistics::variance(row.data, true);
+        EXPECT_LE(ulpsApart(Statistics::variance(row.data, false), row.populationVariance), TOLERANCE)
+            << name << " population variance " << Statistics::variance(row.data, false);
+        EXPECT_LE(ulpsApart(Statistics::stdev(row.data, true), row.stdev), TOLERANCE)
+            << name << " stdev " << Statistics::stdev(row.data, true);
+        EXPECT_LE(ulpsApart(Statistics::stdev(row.data, false), row.populationStdev), TOLERANCE)
+            << name << " population stdev " << Statistics::stdev(row.data, false);
+    }
+}
+
+TEST(Statistics, InfiniteAndNaNValuesGiveWhatPlainArithmeticGives) {
+    EXPECT_EQ(Statistics::mean({1, INF}), INF);
+    EXPECT_EQ(Statistics::mean({-INF, 1}), -INF);
+    EXPECT_TRUE(std::isnan(Statistics::mean({INF, -INF})));
+    EXPECT_TRUE(std::isnan(Statistics::mean({NAN, 1})));
+    EXPECT_TRUE(std::isnan(Statistics::variance({1, INF}, true)));
+    EXPECT_TRUE(std::isnan(Statistics::stdev({NAN, 1, 2}, false)));
+    EXPECT_EQ(Statistics::variance({0, 0, 0}, true), 0.0);
+    EXPECT_EQ(Statistics::mean({0, -0.0}), 0.0);
 }
 
 TEST(Statistics, QuantilesInterpolateAndClamp) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -208,6 +210,82 @@ TEST_F(FileSystemTest, AnotherUsersFileKeepsItsOwner) {
         EXPECT_EQ(entries(), std::vector<std::string>{"shared"});
         fs::remove(path("shared"));
     }
+}
+
+// Two processes replace one file again and again while this one reads it: every read finds
+// one writer's whole content, never an empty, short or mixed file. A writer that finds the
+// file just replaced by the other must not take it for one to write in place; as the reader
+// may miss a brief in-place write, the folder is also watched for any write to the file
+// under its own name (a replacement is written under another name and then renamed).
+TEST_F(FileSystemTest, ConcurrentWritersNeverShowAReaderAShortFile) {
+    constexpr size_t SIZE = size_t(1) << 20;
+    constexpr int WRITES = 500;
+    const std::string shared = path("shared");
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MODIFY), 0);
+    size_t writesInPlace = 0, lostEvents = 0;
+    auto watchEvents = [&] {
+        alignas(inotify_event) char events[65536];
+        ssize_t got;
+        while ((got = ::read(watch, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->mask & IN_Q_OVERFLOW) ++lostEvents;
+                else if (event->len > 0 && std::string(event->name) == "shared") ++writesInPlace;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    };
+
+    std::vector<pid_t> writers;
+    for (char fill : {'a', 'b'}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string content(SIZE, fill);
+            bool ok = true;
+            for (int i = 0; i < WRITES; ++i) ok = FileSystem::writeFile(shared, content) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    size_t reads = 0, shortReads = 0, mixedReads = 0, finished = 0;
+    std::string content;
+    while (finished < writers.size()) {
+        int fd = ::open(shared.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            // Every open looks at the size; every eighth also reads the content through.
+            struct stat info {};
+            ::fstat(fd, &info);
+            content.clear();
+            if (++reads % 8 == 0) {
+                char buffer[65536];
+                ssize_t got;
+                while ((got = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, size_t(got));
+            }
+            ::close(fd);
+            if (size_t(info.st_size) != SIZE || (!content.empty() && content.size() != SIZE)) ++shortReads;
+            else if (!content.empty() && content.find_first_not_of(content[0]) != std::string::npos) ++mixedReads;
+        }
+        watchEvents();
+        for (pid_t& writer : writers) {
+            int status = 0;
+            if (writer > 0 && ::waitpid(writer, &status, WNOHANG) == writer) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+                writer = 0;
+                ++finished;
+            }
+        }
+    }
+    watchEvents();
+    ::close(watch);
+    EXPECT_GT(reads, 0u);
+    EXPECT_EQ(shortReads, 0u) << "of " << reads << " reads";
+    EXPECT_EQ(mixedReads, 0u) << "of " << reads << " reads";
+    EXPECT_EQ(writesInPlace, 0u);
+    EXPECT_EQ(lostEvents, 0u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"shared"});
 }
 
 TEST_F(FileSystemTest, ExistsClosesWhatItOpens) {
