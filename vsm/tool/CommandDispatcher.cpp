@@ -2,11 +2,13 @@
 
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/ProjectLock.h"
 #include "vsm/tool/RemoteRegistry.h"
 
 #include <cstdlib>
 
 #include <iostream>
+#include <optional>
 
 namespace vsm {
 
@@ -14,33 +16,41 @@ namespace {
 
 using Handler = int (*)(const Args&);
 
+// What the dispatcher does around a handler.
+enum Traits : unsigned {
+    HONOURS_DRY_RUN = 0,  // previews under --dry-run, or changes nothing anyway
+    CHANGES_PROJECT = 1,  // runs under the project lock (not under --dry-run, which changes nothing)
+    NO_DRY_RUN = 2,       // has nothing to preview: --dry-run is refused before anything happens
+};
+
 struct CommandEntry {
     const char* word;
     Handler handler;
+    unsigned traits;
 };
 
 const CommandEntry COMMANDS[] = {
-    {"init", &CommandDispatcher::cmdInit},
-    {"new", &CommandDispatcher::cmdNew},
-    {"add", &CommandDispatcher::cmdAdd},
-    {"remove", &CommandDispatcher::cmdRemove},
-    {"install", &CommandDispatcher::cmdInstall},
-    {"update", &CommandDispatcher::cmdUpdate},
-    {"list", &CommandDispatcher::cmdList},
-    {"tree", &CommandDispatcher::cmdTree},
-    {"build", &CommandDispatcher::cmdBuild},
-    {"run", &CommandDispatcher::cmdRun},
-    {"clean", &CommandDispatcher::cmdClean},
-    {"check", &CommandDispatcher::cmdCheck},
-    {"test", &CommandDispatcher::cmdTest},
-    {"package", &CommandDispatcher::cmdPackage},
-    {"publish", &CommandDispatcher::cmdPublish},
-    {"login", &CommandDispatcher::cmdLogin},
-    {"logout", &CommandDispatcher::cmdLogout},
-    {"whoami", &CommandDispatcher::cmdWhoami},
-    {"search", &CommandDispatcher::cmdSearch},
-    {"info", &CommandDispatcher::cmdInfo},
-    {"cache", &CommandDispatcher::cmdCache},
+    {"init", &CommandDispatcher::cmdInit, NO_DRY_RUN},
+    {"new", &CommandDispatcher::cmdNew, NO_DRY_RUN},
+    {"add", &CommandDispatcher::cmdAdd, CHANGES_PROJECT},
+    {"remove", &CommandDispatcher::cmdRemove, CHANGES_PROJECT},
+    {"install", &CommandDispatcher::cmdInstall, CHANGES_PROJECT},
+    {"update", &CommandDispatcher::cmdUpdate, CHANGES_PROJECT},
+    {"list", &CommandDispatcher::cmdList, HONOURS_DRY_RUN},
+    {"tree", &CommandDispatcher::cmdTree, HONOURS_DRY_RUN},
+    {"build", &CommandDispatcher::cmdBuild, HONOURS_DRY_RUN},
+    {"run", &CommandDispatcher::cmdRun, NO_DRY_RUN},
+    {"clean", &CommandDispatcher::cmdClean, CHANGES_PROJECT},
+    {"check", &CommandDispatcher::cmdCheck, HONOURS_DRY_RUN},
+    {"test", &CommandDispatcher::cmdTest, NO_DRY_RUN},
+    {"package", &CommandDispatcher::cmdPackage, CHANGES_PROJECT},
+    {"publish", &CommandDispatcher::cmdPublish, CHANGES_PROJECT},
+    {"login", &CommandDispatcher::cmdLogin, NO_DRY_RUN},
+    {"logout", &CommandDispatcher::cmdLogout, HONOURS_DRY_RUN},
+    {"whoami", &CommandDispatcher::cmdWhoami, HONOURS_DRY_RUN},
+    {"search", &CommandDispatcher::cmdSearch, HONOURS_DRY_RUN},
+    {"info", &CommandDispatcher::cmdInfo, HONOURS_DRY_RUN},
+    {"cache", &CommandDispatcher::cmdCache, HONOURS_DRY_RUN},
 };
 
 const char* const HELP_TEXT =
@@ -83,9 +93,17 @@ const char* const HELP_TEXT =
     "  --dry-run             Preview changes without modifying files\n"
     "  --help, -h            Show this help message\n";
 
-int runHandler(Handler handler, const Args& args) {
+int runHandler(const CommandEntry& entry, const Args& args) {
+    bool dryRun = args.hasFlag("dry-run");
+    if (dryRun && (entry.traits & NO_DRY_RUN)) {
+        Logger::instance().error(std::string("'vsm ") + entry.word +
+                                 "' has no dry run: nothing was done. Run it without --dry-run.");
+        return 2;
+    }
     try {
-        return handler(args);
+        std::optional<ProjectLock> lock;
+        if ((entry.traits & CHANGES_PROJECT) && !dryRun) lock.emplace();
+        return entry.handler(args);
     } catch (const VsmException& e) {
         std::cout.flush();
         e.print(std::cerr);
@@ -127,7 +145,7 @@ int CommandDispatcher::dispatch(const Args& args) {
 
     for (const CommandEntry& entry : COMMANDS) {
         if (args.command != entry.word) continue;
-        return runHandler(entry.handler, args);
+        return runHandler(entry, args);
     }
     logger.error("Unknown command '" + args.command + "'. Run 'vsm help' for usage.");
     return 2;
