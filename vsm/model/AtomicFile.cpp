@@ -82,6 +82,12 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     return file.open(error) && file.write(content.data(), content.size(), error) && file.commit(error);
 }
 
+bool isFileAt(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes) {
     // Non-blocking, so that opening a FIFO without a writer does not wait; fstat then
     // refuses everything but a regular file before a byte is read.

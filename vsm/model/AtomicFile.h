@@ -35,6 +35,10 @@ private:
     int fd_ = -1;
 };
 
+// Whether the open file `fd` is still the file that `path` names (not removed or
+// replaced since it was opened): a lock taken on a file counts only then.
+bool isFileAt(int fd, const std::string& path);
+
 // The largest manifest, lockfile or credentials file read: far above any real one.
 constexpr uint64_t MAX_PROJECT_FILE_BYTES = 16ull << 20;
 

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,13 +40,6 @@ void requirePlainComponents(const std::string& name, const Version& version) {
                        "Checksum verification failed for package '" + name + " " + version.toString() +
                            "'.\nExpected: " + expected + "\nActual:   " + actual,
                        "The downloaded package may be corrupted or compromised.", ExitCode::ChecksumFailure);
-}
-
-// Whether the open `fd` is still the file that `path` names.
-bool sameFile(int fd, const std::string& path) {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -156,7 +148,7 @@ std::unique_ptr<DownloadFile> PackageCache::newDownload(const std::string& name)
                                "", ExitCode::GeneralFailure);
         // A sweep may remove the file between its creation and its lock; such a
         // file is given up for a new one.
-        if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, pattern)) return std::make_unique<DownloadFile>(pattern, fd);
+        if (::flock(fd, LOCK_EX) == 0 && isFileAt(fd, pattern)) return std::make_unique<DownloadFile>(pattern, fd);
         ::close(fd);
     }
 }
@@ -170,7 +162,7 @@ void PackageCache::removeAbandonedDownloads() const {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         // A file whose lock is free belongs to no running vsm.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) ::unlink(path.c_str());
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && isFileAt(fd, path)) ::unlink(path.c_str());
         ::close(fd);
     }
 }

@@ -1,5 +1,6 @@
 #include "vsm/tool/ProjectLock.h"
 
+#include "vsm/model/AtomicFile.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/Logger.h"
 
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <iostream>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -72,9 +72,7 @@ ProjectLock::ProjectLock() {
             ::close(fd);
             cannotLock("take", code);
         }
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::lstat(FILE_NAME, &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
+        if (isFileAt(fd, FILE_NAME)) {
             fd_ = fd;
             break;
         }

@@ -21,8 +21,6 @@ public:
     ProjectLock(const ProjectLock&) = delete;
     ProjectLock& operator=(const ProjectLock&) = delete;
 
-    bool held() const { return fd_ >= 0; }
-
 private:
     int fd_ = -1;
 };
