@@ -5,10 +5,13 @@
 #include "vsm/tool/ProjectLock.h"
 #include "vsm/tool/RemoteRegistry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace vsm {
 
@@ -16,42 +19,46 @@ namespace {
 
 using Handler = int (*)(const Args&);
 
-// What the dispatcher does around a handler.
-enum Traits : unsigned {
-    HONOURS_DRY_RUN = 0,  // previews under --dry-run, or changes nothing anyway
-    CHANGES_PROJECT = 1,  // runs under the project lock (not under --dry-run, which changes nothing)
-    NO_DRY_RUN = 2,       // has nothing to preview: --dry-run is refused before anything happens
-};
-
 struct CommandEntry {
     const char* word;
     Handler handler;
-    unsigned traits;
 };
 
 const CommandEntry COMMANDS[] = {
-    {"init", &CommandDispatcher::cmdInit, NO_DRY_RUN},
-    {"new", &CommandDispatcher::cmdNew, NO_DRY_RUN},
-    {"add", &CommandDispatcher::cmdAdd, CHANGES_PROJECT},
-    {"remove", &CommandDispatcher::cmdRemove, CHANGES_PROJECT},
-    {"install", &CommandDispatcher::cmdInstall, CHANGES_PROJECT},
-    {"update", &CommandDispatcher::cmdUpdate, CHANGES_PROJECT},
-    {"list", &CommandDispatcher::cmdList, HONOURS_DRY_RUN},
-    {"tree", &CommandDispatcher::cmdTree, HONOURS_DRY_RUN},
-    {"build", &CommandDispatcher::cmdBuild, HONOURS_DRY_RUN},
-    {"run", &CommandDispatcher::cmdRun, NO_DRY_RUN},
-    {"clean", &CommandDispatcher::cmdClean, CHANGES_PROJECT},
-    {"check", &CommandDispatcher::cmdCheck, HONOURS_DRY_RUN},
-    {"test", &CommandDispatcher::cmdTest, NO_DRY_RUN},
-    {"package", &CommandDispatcher::cmdPackage, CHANGES_PROJECT},
-    {"publish", &CommandDispatcher::cmdPublish, CHANGES_PROJECT},
-    {"login", &CommandDispatcher::cmdLogin, NO_DRY_RUN},
-    {"logout", &CommandDispatcher::cmdLogout, HONOURS_DRY_RUN},
-    {"whoami", &CommandDispatcher::cmdWhoami, HONOURS_DRY_RUN},
-    {"search", &CommandDispatcher::cmdSearch, HONOURS_DRY_RUN},
-    {"info", &CommandDispatcher::cmdInfo, HONOURS_DRY_RUN},
-    {"cache", &CommandDispatcher::cmdCache, HONOURS_DRY_RUN},
+    {"init", &CommandDispatcher::cmdInit},
+    {"new", &CommandDispatcher::cmdNew},
+    {"add", &CommandDispatcher::cmdAdd},
+    {"remove", &CommandDispatcher::cmdRemove},
+    {"install", &CommandDispatcher::cmdInstall},
+    {"update", &CommandDispatcher::cmdUpdate},
+    {"list", &CommandDispatcher::cmdList},
+    {"tree", &CommandDispatcher::cmdTree},
+    {"build", &CommandDispatcher::cmdBuild},
+    {"run", &CommandDispatcher::cmdRun},
+    {"clean", &CommandDispatcher::cmdClean},
+    {"check", &CommandDispatcher::cmdCheck},
+    {"test", &CommandDispatcher::cmdTest},
+    {"package", &CommandDispatcher::cmdPackage},
+    {"publish", &CommandDispatcher::cmdPublish},
+    {"login", &CommandDispatcher::cmdLogin},
+    {"logout", &CommandDispatcher::cmdLogout},
+    {"whoami", &CommandDispatcher::cmdWhoami},
+    {"search", &CommandDispatcher::cmdSearch},
+    {"info", &CommandDispatcher::cmdInfo},
+    {"cache", &CommandDispatcher::cmdCache},
 };
+
+// Commands that change the project run under its lock (but not under --dry-run,
+// with which they change nothing).
+const std::string_view CHANGES_PROJECT[] = {"add", "remove", "install", "update", "clean", "package", "publish"};
+// Commands with nothing to preview refuse --dry-run before anything happens;
+// every other command previews under it or changes nothing anyway.
+const std::string_view NO_DRY_RUN[] = {"init", "new", "run", "test", "login"};
+
+template <size_t N>
+bool listed(const std::string_view (&words)[N], const std::string& word) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
 
 const char* const HELP_TEXT =
     "Vesk Package Manager (vsm) 1.2.0\n"
@@ -95,14 +102,14 @@ const char* const HELP_TEXT =
 
 int runHandler(const CommandEntry& entry, const Args& args) {
     bool dryRun = args.hasFlag("dry-run");
-    if (dryRun && (entry.traits & NO_DRY_RUN)) {
+    if (dryRun && listed(NO_DRY_RUN, entry.word)) {
         Logger::instance().error(std::string("'vsm ") + entry.word +
                                  "' has no dry run: nothing was done. Run it without --dry-run.");
         return 2;
     }
     try {
         std::optional<ProjectLock> lock;
-        if ((entry.traits & CHANGES_PROJECT) && !dryRun) lock.emplace();
+        if (!dryRun && listed(CHANGES_PROJECT, entry.word)) lock.emplace();
         return entry.handler(args);
     } catch (const VsmException& e) {
         std::cout.flush();
