@@ -97,7 +97,6 @@ class ProjectLock(RegistryTest):
         for before, first, second, expected in cases:
             with self.subTest(first=first, second=second):
                 self.fresh()
-                self.env["VSM_NETWORK_TIMEOUT"] = "120"
                 self.new_project()
                 for name in before:
                     self.ok("add", name)
