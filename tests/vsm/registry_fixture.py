@@ -64,6 +64,7 @@ class Registry:
         self.status_override = {}   # path -> status
         self.redirect = {}          # path -> absolute URL
         self.hang = set()           # paths answered never
+        self.held = {}              # path -> Event: answered once it is set (a download as slow as a test wants)
         self.answer = {}            # path -> (status, content type, body): a fixed answer
         self.stream = {}            # path -> bytes: answered chunked, without a length, until the client stops
         self.overlap = {}           # path -> Event: its first request is answered a second after the second one
@@ -122,6 +123,8 @@ class Registry:
         if path in self.hang:
             time.sleep(3600)
             return
+        if path in self.held:
+            self.held[path].wait(60)
         if path in self.overlap:
             with self.lock:
                 first = sum(1 for _, p, _, _ in self.requests if p == path) == 1

@@ -18,57 +18,74 @@ bool failWith(std::string* error, const std::string& what, const std::string& pa
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error) {
-    std::filesystem::path target(path);
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::abandon(std::string* error, const std::string& what, int code) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    return failWith(error, what, path_, code);
+}
+
+bool AtomicFileWriter::open(std::string* error) {
+    std::filesystem::path target(path_);
     std::filesystem::path folder = target.parent_path();
     std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/." +
                           target.filename().string() + ".tmp-XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return failWith(error, "cannot create a temporary file for", path, errno);
+    fd_ = mkstemp(pattern.data());
+    if (fd_ < 0) return failWith(error, "cannot create a temporary file for", path_, errno);
+    temp_ = pattern;
 
     // Keep the permission bits of the regular file we replace; new files, and files that
     // replace a link to a device or a FIFO (whose bits are no file's), get 0666 less umask.
     struct stat existing {};
     mode_t mode = 0666;
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
+    if (stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
     else {
         mode_t mask = umask(0);
         umask(mask);
         mode &= ~mask;
     }
-    fchmod(fd, mode);
+    fchmod(fd_, mode);
+    return true;
+}
 
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
+bool AtomicFileWriter::write(const char* data, size_t size, std::string* error) {
+    while (size > 0) {
+        ssize_t written = ::write(fd_, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            int code = errno;
-            ::close(fd);
-            ::unlink(pattern.c_str());
-            return failWith(error, "cannot write", path, code);
+            return abandon(error, "cannot write", errno);
         }
         data += written;
-        left -= static_cast<size_t>(written);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        int code = errno;
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return failWith(error, "cannot write", path, code);
-    }
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(pattern.c_str());
-        return failWith(error, "cannot write", path, code);
-    }
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(pattern.c_str());
-        return failWith(error, "cannot replace", path, code);
+        size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+bool AtomicFileWriter::commit(std::string* error) {
+    if (::fsync(fd_) != 0 && errno != EINVAL) return abandon(error, "cannot write", errno);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return abandon(error, "cannot write", errno);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return abandon(error, "cannot replace", errno);
+    temp_.clear();
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error) {
+    AtomicFileWriter file(path);
+    return file.open(error) && file.write(content.data(), content.size(), error) && file.commit(error);
+}
+
+bool isFileAt(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes) {

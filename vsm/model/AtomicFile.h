@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace vsm {
 
@@ -9,6 +10,34 @@ namespace vsm {
 // close, then renames it over `path`. On failure the old file is untouched,
 // the temporary file is removed and `error` (when given) says why.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error = nullptr);
+
+// The same for content written piece by piece: a temporary file beside `path`
+// (".<name>.tmp-XXXXXX") that takes its place only at commit. A writer
+// destroyed without a commit removes its temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path) : path_(std::move(path)) {}
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool open(std::string* error = nullptr);
+    int fd() const { return fd_; }
+    bool write(const char* data, size_t size, std::string* error = nullptr);
+    // Flushes the data to disk, closes the file and renames it over `path`.
+    bool commit(std::string* error = nullptr);
+
+private:
+    bool abandon(std::string* error, const std::string& what, int code);
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+// Whether the open file `fd` is still the file that `path` names (not removed or
+// replaced since it was opened): a lock taken on a file counts only then.
+bool isFileAt(int fd, const std::string& path);
 
 // The largest manifest, lockfile or credentials file read: far above any real one.
 constexpr uint64_t MAX_PROJECT_FILE_BYTES = 16ull << 20;

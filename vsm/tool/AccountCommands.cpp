@@ -7,6 +7,7 @@
 #include "vsm/tool/TextOutput.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@ int CommandDispatcher::cmdLogin(const Args& args) {
 
     std::string token = args.getOption("token");
     if (!token.empty()) {
+        requireSendableToken(token, "the --token option");
         std::string user = args.getOption("username");
         if (user.empty()) user = "user";
         saveOrThrow({token, user, "", url});
@@ -81,12 +83,21 @@ int CommandDispatcher::cmdLogin(const Args& args) {
         throw VsmException(ErrorCode::AuthenticationError, "Login failed: " + result.error,
                            "Check your credentials or register at " + url + "/#packages",
                            ExitCode::AuthenticationFailure);
+    requireSendableToken(result.token, "the registry's login answer");
     saveOrThrow({result.token, result.username, result.email, url});
     Logger::instance().info("Logged in", "Successfully authenticated as @" + result.username + " (" + url + ")");
     return 0;
 }
 
-int CommandDispatcher::cmdLogout(const Args&) {
+int CommandDispatcher::cmdLogout(const Args& args) {
+    if (args.hasFlag("dry-run")) {
+        std::filesystem::path path = CredentialsManager::getCredentialsPath();
+        std::error_code ec;
+        bool saved = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+        Logger::instance().info("Dry-run", saved ? "Would remove the saved login " + path.string() + "."
+                                                 : "No saved login to remove.");
+        return 0;
+    }
     std::string error;
     if (!CredentialsManager::clear(&error))
         throw VsmException(ErrorCode::RegistryError, "Failed to clear credentials: " + error, "",

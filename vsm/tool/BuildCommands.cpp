@@ -43,7 +43,14 @@ int CommandDispatcher::cmdTest(const Args& args) {
 }
 
 // A removal that failed is no success: its paths are reported and the status is 1.
-int CommandDispatcher::cmdClean(const Args&) {
+int CommandDispatcher::cmdClean(const Args& args) {
+    if (args.hasFlag("dry-run")) {
+        std::error_code ec;
+        bool present = std::filesystem::exists(std::filesystem::symlink_status("packages", ec));
+        Logger::instance().info("Dry-run", present ? "Would remove the folder packages/ with everything in it."
+                                                   : "Nothing to remove: there is no packages/ folder.");
+        return 0;
+    }
     std::string error;
     if (ProjectBuilder(std::filesystem::current_path()).clean(&error)) return 0;
     std::cout.flush();

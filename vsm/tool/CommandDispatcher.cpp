@@ -2,11 +2,16 @@
 
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/ProjectLock.h"
 #include "vsm/tool/RemoteRegistry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <string_view>
 
 namespace vsm {
 
@@ -42,6 +47,18 @@ const CommandEntry COMMANDS[] = {
     {"info", &CommandDispatcher::cmdInfo},
     {"cache", &CommandDispatcher::cmdCache},
 };
+
+// Commands that change the project run under its lock (but not under --dry-run,
+// with which they change nothing).
+const std::string_view CHANGES_PROJECT[] = {"add", "remove", "install", "update", "clean", "package", "publish"};
+// Commands with nothing to preview refuse --dry-run before anything happens;
+// every other command previews under it or changes nothing anyway.
+const std::string_view NO_DRY_RUN[] = {"init", "new", "run", "test", "login"};
+
+template <size_t N>
+bool listed(const std::string_view (&words)[N], const std::string& word) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
 
 const char* const HELP_TEXT =
     "Vesk Package Manager (vsm) 1.2.0\n"
@@ -83,9 +100,17 @@ const char* const HELP_TEXT =
     "  --dry-run             Preview changes without modifying files\n"
     "  --help, -h            Show this help message\n";
 
-int runHandler(Handler handler, const Args& args) {
+int runHandler(const CommandEntry& entry, const Args& args) {
+    bool dryRun = args.hasFlag("dry-run");
+    if (dryRun && listed(NO_DRY_RUN, entry.word)) {
+        Logger::instance().error(std::string("'vsm ") + entry.word +
+                                 "' has no dry run: nothing was done. Run it without --dry-run.");
+        return 2;
+    }
     try {
-        return handler(args);
+        std::optional<ProjectLock> lock;
+        if (!dryRun && listed(CHANGES_PROJECT, entry.word)) lock.emplace();
+        return entry.handler(args);
     } catch (const VsmException& e) {
         std::cout.flush();
         e.print(std::cerr);
@@ -127,7 +152,7 @@ int CommandDispatcher::dispatch(const Args& args) {
 
     for (const CommandEntry& entry : COMMANDS) {
         if (args.command != entry.word) continue;
-        return runHandler(entry.handler, args);
+        return runHandler(entry, args);
     }
     logger.error("Unknown command '" + args.command + "'. Run 'vsm help' for usage.");
     return 2;

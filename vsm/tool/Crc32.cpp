@@ -18,9 +18,9 @@ std::array<uint32_t, 256> makeTable() {
 
 }  // namespace
 
-uint32_t crc32(const uint8_t* data, size_t length) {
+uint32_t crc32(const uint8_t* data, size_t length, uint32_t previous) {
     static const std::array<uint32_t, 256> table = makeTable();
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t crc = ~previous;
     for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }

@@ -2,9 +2,12 @@
 
 #include "vsm/model/AtomicFile.h"
 #include "vsm/model/JsonText.h"
+#include "vsm/model/VsmException.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/RegistryText.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -100,12 +103,39 @@ bool CredentialsManager::clear(std::string* error) {
 }
 
 std::string CredentialsManager::resolveToken(const std::string& optionToken, const std::string& registryUrl) {
-    if (!optionToken.empty()) return optionToken;
+    if (!optionToken.empty()) {
+        requireSendableToken(optionToken, "the --token option");
+        return optionToken;
+    }
     const char* environment = std::getenv("VSM_TOKEN");
-    if (environment && *environment) return environment;
+    if (environment && *environment) {
+        requireSendableToken(environment, "VSM_TOKEN");
+        return environment;
+    }
     auto saved = load();
-    if (saved && saved->registryUrl == registryUrl) return saved->token;
-    return "";
+    if (!saved || saved->registryUrl != registryUrl) return "";
+    requireSendableToken(saved->token, "the saved login " + getCredentialsPath().string());
+    return saved->token;
+}
+
+namespace {
+
+bool isControl(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+bool isSendableToken(const std::string& token) { return std::none_of(token.begin(), token.end(), isControl); }
+
+void requireSendableToken(const std::string& token, const std::string& origin) {
+    auto bad = std::find_if(token.begin(), token.end(), isControl);
+    if (bad == token.end()) return;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", unsigned(uint8_t(*bad)));
+    throw VsmException(ErrorCode::AuthenticationError,
+                       "The token from " + origin + " holds a control character (byte " + byte +
+                           "), so it cannot be sent: a token travels in an HTTP header, which such a byte would end.",
+                       "Copy the token again without line breaks or other control characters.",
+                       ExitCode::AuthenticationFailure);
 }
 
 }  // namespace vsm

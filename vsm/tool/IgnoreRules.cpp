@@ -122,7 +122,11 @@ void IgnoreRules::addPattern(const std::string& raw, const std::string& base) {
 }
 
 bool IgnoreRules::ignores(const std::string& path, bool isFolder) const {
-    bool ignored = false;
+    return match(path, isFolder).value_or(false);
+}
+
+std::optional<bool> IgnoreRules::match(const std::string& path, bool isFolder) const {
+    std::optional<bool> ignored;
     for (const Pattern& pattern : patterns_) {
         if (pattern.foldersOnly && !isFolder) continue;
         if (path.compare(0, pattern.base.size(), pattern.base) != 0) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     // `path` is relative to the project with "/" between names. The last
     // pattern that matches decides.
     bool ignores(const std::string& path, bool isFolder) const;
+    // The verdict of the last pattern that matches: true to ignore, false to
+    // take back (a "!" pattern), none when no pattern matches.
+    std::optional<bool> match(const std::string& path, bool isFolder) const;
 
 private:
     struct Pattern {

@@ -114,19 +114,11 @@ void fetchIntoCache(const DependencyNode& node, bool pinned, bool offline, IRegi
         fail(ErrorCode::RegistryError, "Package '" + name + " " + version + "' is unavailable in offline mode.",
              "Run 'vsm install' with internet connection to cache dependencies.");
     Logger::instance().info("Downloading", name + " v" + version);
-    fs::path download = cache.newDownloadPath(name);
+    std::unique_ptr<DownloadFile> download = cache.newDownload(name);
     std::string error;
-    std::error_code ec;
-    bool stored = false;
-    try {
-        if (!registry->downloadPackage(name, node.version, download.string(), &error))
-            fail(ErrorCode::RegistryError, "Failed to download package '" + name + "': " + error);
-        stored = cache.storeArchive(name, node.version, download, node.checksum, &error);
-    } catch (...) {
-        fs::remove(download, ec);
-        throw;
-    }
-    fs::remove(download, ec);
+    if (!registry->downloadPackage(name, node.version, download->path().string(), &error))
+        fail(ErrorCode::RegistryError, "Failed to download package '" + name + "': " + error);
+    bool stored = cache.storeArchive(name, node.version, download->path(), node.checksum, &error);
     if (!stored) fail(ErrorCode::RegistryError, "Failed to store package '" + name + "' in the cache: " + error);
 }
 

@@ -2,13 +2,14 @@
 
 #include "vsm/model/AtomicFile.h"
 #include "vsm/tool/Crc32.h"
-#include "vsm/tool/IgnoreRules.h"
+#include "vsm/tool/ArchiveWriter.h"
+#include "vsm/tool/ProjectIgnores.h"
 #include "vsm/tool/PathSecurity.h"
-#include "vsm/tool/Sha256.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,21 +25,10 @@ namespace {
 constexpr uint32_t LOCAL_SIGNATURE = 0x04034B50;
 constexpr uint32_t CENTRAL_SIGNATURE = 0x02014B50;
 constexpr uint32_t END_SIGNATURE = 0x06054B50;
-constexpr uint64_t MAX_OFFSET = PackageArchive::MAX_ARCHIVE_BYTES;
 
 bool fail(std::string* error, const std::string& message) {
     if (error) *error = message;
     return false;
-}
-
-void put16(std::string& out, uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
 }
 
 uint32_t get16(const std::string& in, size_t at) {
@@ -47,67 +37,91 @@ uint32_t get16(const std::string& in, size_t at) {
 
 uint32_t get32(const std::string& in, size_t at) { return get16(in, at) | (get16(in, at + 2) << 16); }
 
-bool readFile(const fs::path& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+// One file to pack: its name in the archive and where its bytes are read.
+struct PackItem {
+    std::string name;
+    fs::path source;
+};
 
 struct SourceWalk {
     const fs::path& projectDir;
     const fs::path& canonicalProject;
-    IgnoreRules& ignore;
-    std::vector<ArchiveEntry>& entries;
-    std::vector<std::string>& names;
-    std::vector<std::string>* leftOut;
+    ProjectIgnores& ignores;
+    std::vector<PackItem>& items;
+    std::vector<std::string>& leftOut;
 };
 
+// Where the bytes of the link `path` come from: its target, when that is a
+// regular file inside the project that git would not ignore. Otherwise false
+// with the reason it stays out.
+bool linkTarget(SourceWalk& walk, const fs::path& path, fs::path& source, std::string& why) {
+    std::error_code ec;
+    fs::path target = fs::canonical(path, ec);
+    if (ec) return why = "a link whose target does not exist", false;
+    if (!PathSecurity::isPathWithin(target, walk.canonicalProject))
+        return why = "a link to a place outside the project", false;
+    std::string shown = target.lexically_relative(walk.canonicalProject).generic_string();
+    if (fs::is_directory(target, ec)) return why = "a link to a folder, which is not followed", false;
+    if (walk.ignores.ignores(shown, false)) return why = "a link to " + shown + ", which .gitignore excludes", false;
+    if (!fs::is_regular_file(target, ec)) return why = "a link to something that is not a regular file", false;
+    source = target;
+    return true;
+}
+
 // Files under src/, in name order so that a project always packs the same.
-// Links are followed only when their target stays inside the project; what
-// the project's .gitignore files exclude stays out (a secret in src/.env, say).
+// What git would ignore stays out (a secret in src/.env, say), and so does a
+// link unless it leads to a file that would be packed itself.
 void collectSources(SourceWalk& walk, const fs::path& folder, int depth) {
     if (depth > 256) return;
-    std::string folderName = folder.lexically_relative(walk.projectDir).generic_string();
-    walk.ignore.addFile(folder / ".gitignore", folderName);
     std::vector<fs::directory_entry> children;
     for (const fs::directory_entry& child : fs::directory_iterator(folder)) children.push_back(child);
     std::sort(children.begin(), children.end(),
               [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
     for (const fs::directory_entry& child : children) {
         std::error_code ec;
-        bool isLink = child.is_symlink(ec);
-        if (isLink && !PathSecurity::isPathWithin(child.path(), walk.canonicalProject)) continue;
         std::string name = child.path().lexically_relative(walk.projectDir).generic_string();
+        if (child.is_symlink(ec)) {
+            if (walk.ignores.ignores(name, false)) {
+                walk.leftOut.push_back(name + " (excluded by .gitignore)");
+                continue;
+            }
+            fs::path source;
+            std::string why;
+            if (linkTarget(walk, child.path(), source, why)) walk.items.push_back({name, source});
+            else walk.leftOut.push_back(name + " (" + why + ")");
+            continue;
+        }
         bool isFolder = child.is_directory(ec);
-        if (walk.ignore.ignores(name, isFolder)) {
-            if (walk.leftOut) walk.leftOut->push_back(isFolder ? name + "/" : name);
+        if (walk.ignores.ignores(name, isFolder)) {
+            walk.leftOut.push_back((isFolder ? name + "/" : name) + " (excluded by .gitignore)");
             continue;
         }
-        if (isFolder) {
-            if (!isLink) collectSources(walk, child.path(), depth + 1);
-            continue;
-        }
-        if (!child.is_regular_file(ec)) continue;
-        ArchiveEntry entry;
-        if (!readFile(child.path(), entry.data)) continue;
-        entry.path = name;
-        walk.names.push_back(entry.path);
-        walk.entries.push_back(std::move(entry));
+        if (isFolder) collectSources(walk, child.path(), depth + 1);
+        else if (child.is_regular_file(ec)) walk.items.push_back({name, child.path()});
     }
 }
 
-void addTopLevelFile(const fs::path& projectDir, const char* name, std::vector<ArchiveEntry>& entries,
-                     std::vector<std::string>& names) {
-    fs::path path = projectDir / name;
+// vesk.toml, README.md and LICENSE are packed when present; one that is a
+// link follows the rule of links. False with `why` when it stays out.
+bool addTopLevelFile(SourceWalk& walk, const char* name, std::string* why = nullptr) {
+    fs::path path = walk.projectDir / name;
     std::error_code ec;
-    if (!fs::exists(path, ec) || fs::is_directory(path, ec)) return;
-    if (fs::is_symlink(path, ec) && !PathSecurity::isPathWithin(path, projectDir)) return;
-    ArchiveEntry entry;
-    if (!readFile(path, entry.data)) return;
-    entry.path = name;
-    names.push_back(name);
-    entries.push_back(std::move(entry));
+    fs::file_status status = fs::symlink_status(path, ec);
+    if (!fs::exists(status)) return false;
+    if (fs::is_symlink(status)) {
+        fs::path source;
+        std::string reason;
+        if (linkTarget(walk, path, source, reason)) {
+            walk.items.push_back({name, source});
+            return true;
+        }
+        walk.leftOut.push_back(std::string(name) + " (" + reason + ")");
+        if (why) *why = reason;
+        return false;
+    }
+    if (!fs::is_regular_file(status)) return false;
+    walk.items.push_back({name, path});
+    return true;
 }
 
 // Validates one local entry at `at` and returns the offset after it, or 0 with `error`.
@@ -158,29 +172,53 @@ bool writeEntry(const fs::path& destination, const ArchiveEntry& entry, std::str
 
 bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& outputPath, std::string* checksum,
                                    std::vector<std::string>* names, std::string* error,
-                                   std::vector<std::string>* leftOut) {
+                                   std::vector<std::string>* leftOut, uint64_t* archiveBytes) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(projectDir / "vesk.toml", ec)))
         return fail(error, "Project missing vesk.toml manifest.");
-    std::vector<ArchiveEntry> entries;
-    std::vector<std::string> packed;
-    addTopLevelFile(projectDir, "vesk.toml", entries, packed);
-    addTopLevelFile(projectDir, "README.md", entries, packed);
-    addTopLevelFile(projectDir, "LICENSE", entries, packed);
-    size_t beforeSources = entries.size();
-    fs::path src = projectDir / "src";
-    if (fs::is_directory(src, ec) && PathSecurity::isPathWithin(src, projectDir)) {
-        fs::path canonicalProject = fs::canonical(projectDir);
-        IgnoreRules ignore;
-        ignore.addFile(projectDir / ".gitignore", "");
-        SourceWalk walk{projectDir, canonicalProject, ignore, entries, packed, leftOut};
-        collectSources(walk, src, 0);
+    fs::path canonicalProject = fs::canonical(projectDir);
+    ProjectIgnores ignores(canonicalProject);
+    std::vector<PackItem> items;
+    std::vector<std::string> excluded;
+    SourceWalk walk{projectDir, canonicalProject, ignores, items, excluded};
+    std::string why;
+    if (!addTopLevelFile(walk, "vesk.toml", &why)) {
+        if (leftOut) *leftOut = std::move(excluded);
+        return fail(error, "vesk.toml cannot be packed: it is " + (why.empty() ? "no regular file" : why) + ".");
     }
-    if (entries.size() == beforeSources) return fail(error, "Project contains no source files under src/.");
-    if (!outputPath.parent_path().empty()) fs::create_directories(outputPath.parent_path());
-    if (!writeEntries(outputPath, entries, error)) return false;
-    if (checksum) *checksum = "sha256:" + Sha256::hashFile(outputPath.string());
-    if (names) *names = std::move(packed);
+    addTopLevelFile(walk, "README.md");
+    addTopLevelFile(walk, "LICENSE");
+    size_t beforeSources = items.size();
+    fs::path src = projectDir / "src";
+    if (fs::is_directory(src, ec) && PathSecurity::isPathWithin(src, projectDir)) collectSources(walk, src, 0);
+    if (leftOut) *leftOut = excluded;
+    if (items.size() == beforeSources) return fail(error, "Project contains no source files under src/.");
+    if (items.size() > MAX_ENTRIES)
+        return fail(error, "Too many files for one package archive: " + std::to_string(items.size()) +
+                               " (at most " + std::to_string(MAX_ENTRIES) + ")");
+
+    // A dry run packs into nothing: every check runs and nothing is written.
+    std::optional<AtomicFileWriter> output;
+    if (!outputPath.empty()) {
+        if (!outputPath.parent_path().empty()) fs::create_directories(outputPath.parent_path());
+        output.emplace(outputPath.string());
+        std::string openError;
+        if (!output->open(&openError))
+            return fail(error, "Failed to create archive file: " + outputPath.string() + " (" + openError + ")");
+    }
+    ArchiveWriter writer(output ? output->fd() : -1);
+    for (const PackItem& item : items)
+        if (!writer.addFile(item.name, item.source, error)) return false;
+    if (!writer.finish(error)) return false;
+    std::string commitError;
+    if (output && !output->commit(&commitError))
+        return fail(error, "Failed to create archive file: " + outputPath.string() + " (" + commitError + ")");
+    if (checksum) *checksum = writer.checksum();
+    if (archiveBytes) *archiveBytes = writer.size();
+    if (names) {
+        names->clear();
+        for (const PackItem& item : items) names->push_back(item.name);
+    }
     return true;
 }
 
@@ -189,65 +227,15 @@ bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<
     if (entries.size() > MAX_ENTRIES)
         return fail(error, "Too many files for one package archive: " + std::to_string(entries.size()) +
                                " (at most " + std::to_string(MAX_ENTRIES) + ")");
-    struct Written {
-        std::string name;
-        uint32_t crc;
-        uint32_t size;
-        uint32_t offset;
-    };
-    std::vector<Written> written;
-    std::string out;
-    for (const ArchiveEntry& entry : entries) {
-        std::string name = entry.path;
-        std::replace(name.begin(), name.end(), '\\', '/');
-        if (name.size() > 0xFFFF) return fail(error, "Archive entry name is too long: " + name.substr(0, 80) + "...");
-        if (out.size() + 30 + name.size() + entry.data.size() > MAX_OFFSET)
-            return fail(error, "Package archive would exceed 4 GiB, the limit of the archive format.");
-        uint32_t crc = crc32(entry.data.data(), entry.data.size());
-        uint32_t size = static_cast<uint32_t>(entry.data.size());
-        written.push_back({name, crc, size, static_cast<uint32_t>(out.size())});
-        put32(out, LOCAL_SIGNATURE);
-        put16(out, 10);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put32(out, crc);
-        put32(out, size);
-        put32(out, size);
-        put16(out, static_cast<uint32_t>(name.size()));
-        put16(out, 0);
-        out += name;
-        out.append(reinterpret_cast<const char*>(entry.data.data()), entry.data.size());
-    }
-    size_t directoryStart = out.size();
-    for (const Written& entry : written) {
-        put32(out, CENTRAL_SIGNATURE);
-        put16(out, 20);
-        put16(out, 10);
-        for (int i = 0; i < 3; ++i) put16(out, 0);  // flags, method, time
-        put16(out, 0);                             // date
-        put32(out, entry.crc);
-        put32(out, entry.size);
-        put32(out, entry.size);
-        put16(out, static_cast<uint32_t>(entry.name.size()));
-        for (int i = 0; i < 4; ++i) put16(out, 0);  // extra, comment, disk, internal attributes
-        put32(out, 0);                             // external attributes
-        put32(out, entry.offset);
-        out += entry.name;
-    }
-    if (out.size() + 22 > MAX_OFFSET)
-        return fail(error, "Package archive would exceed 4 GiB, the limit of the archive format.");
-    put32(out, END_SIGNATURE);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<uint32_t>(written.size()));
-    put16(out, static_cast<uint32_t>(written.size()));
-    put32(out, static_cast<uint32_t>(out.size() - 12 - directoryStart));
-    put32(out, static_cast<uint32_t>(directoryStart));
-    put16(out, 0);
+    AtomicFileWriter output(outputPath.string());
     std::string writeError;
-    if (!writeFileAtomically(outputPath.string(), out, &writeError))
+    if (!output.open(&writeError))
+        return fail(error, "Failed to create archive file: " + outputPath.string() + " (" + writeError + ")");
+    ArchiveWriter writer(output.fd());
+    for (const ArchiveEntry& entry : entries)
+        if (!writer.addBytes(entry.path, entry.data.data(), entry.data.size(), error)) return false;
+    if (!writer.finish(error)) return false;
+    if (!output.commit(&writeError))
         return fail(error, "Failed to create archive file: " + outputPath.string() + " (" + writeError + ")");
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vsm/tool/ArchiveEntry.h"
+#include "vsm/tool/ArchiveWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,16 +14,20 @@ namespace vsm {
 // same files always give the same bytes.
 class PackageArchive {
 public:
-    static constexpr size_t MAX_ENTRIES = 65535;
+    static constexpr size_t MAX_ENTRIES = ArchiveWriter::MAX_ENTRIES;
     // The archive format addresses at most 4 GiB.
-    static constexpr uint64_t MAX_ARCHIVE_BYTES = 0xFFFFFFFFull;
+    static constexpr uint64_t MAX_ARCHIVE_BYTES = ArchiveWriter::MAX_OFFSET;
 
-    // Packs vesk.toml, README.md, LICENSE and everything under src/ that the
-    // project's .gitignore files do not exclude; `leftOut` receives what they
-    // excluded (folders with a trailing "/").
+    // Packs vesk.toml, README.md, LICENSE and everything under src/ that git
+    // would not ignore (see ProjectIgnores), streaming each file from disk. A
+    // link is packed with its target's bytes only when the target is a file
+    // inside the project that git would not ignore. `leftOut` receives a line
+    // for each path left out: the path (a folder with a trailing "/") and why,
+    // in parentheses. An empty `outputPath` packs without writing anything.
     static bool createArchive(const std::filesystem::path& projectDir, const std::filesystem::path& outputPath,
                               std::string* checksum = nullptr, std::vector<std::string>* names = nullptr,
-                              std::string* error = nullptr, std::vector<std::string>* leftOut = nullptr);
+                              std::string* error = nullptr, std::vector<std::string>* leftOut = nullptr,
+                              uint64_t* archiveBytes = nullptr);
     static bool writeEntries(const std::filesystem::path& outputPath, const std::vector<ArchiveEntry>& entries,
                              std::string* error = nullptr);
     // Fails on anything the writer would not make: compression, data

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -127,17 +129,42 @@ bool PackageCache::unpackTo(const std::string& name, const Version& version, con
     return true;
 }
 
-fs::path PackageCache::newDownloadPath(const std::string& name) const {
+DownloadFile::~DownloadFile() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    ::close(fd_);  // drops the lock, after the file is gone
+}
+
+std::unique_ptr<DownloadFile> PackageCache::newDownload(const std::string& name) const {
     fs::path folder = getRootDir() / "temp";
     fs::create_directories(folder);
-    std::string pattern = (folder / (name + "-XXXXXX.vsm")).string();
-    int fd = mkstemps(pattern.data(), 4);
-    if (fd < 0)
-        throw VsmException(ErrorCode::RegistryError,
-                           "Cannot create a download file in " + folder.string() + ": " + std::strerror(errno), "",
-                           ExitCode::GeneralFailure);
-    ::close(fd);
-    return pattern;
+    removeAbandonedDownloads();
+    for (;;) {
+        std::string pattern = (folder / (name + "-XXXXXX.vsm")).string();
+        int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
+        if (fd < 0)
+            throw VsmException(ErrorCode::RegistryError,
+                               "Cannot create a download file in " + folder.string() + ": " + std::strerror(errno),
+                               "", ExitCode::GeneralFailure);
+        // A sweep may remove the file between its creation and its lock; such a
+        // file is given up for a new one.
+        if (::flock(fd, LOCK_EX) == 0 && isFileAt(fd, pattern)) return std::make_unique<DownloadFile>(pattern, fd);
+        ::close(fd);
+    }
+}
+
+void PackageCache::removeAbandonedDownloads() const {
+    std::error_code ec;
+    for (fs::directory_iterator it(getRootDir() / "temp", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        std::string path = it->path().string();
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // A file whose lock is free belongs to no running vsm.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && isFileAt(fd, path)) ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 std::vector<std::pair<std::string, Version>> PackageCache::listCached() const {
@@ -156,6 +183,9 @@ std::vector<std::pair<std::string, Version>> PackageCache::listCached() const {
     return cached;
 }
 
-std::vector<std::string> PackageCache::clean() { return removeTree(getPackagesDir()); }
+std::vector<std::string> PackageCache::clean() {
+    removeAbandonedDownloads();
+    return removeTree(getPackagesDir());
+}
 
 }  // namespace vsm

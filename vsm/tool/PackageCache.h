@@ -3,11 +3,29 @@
 #include "vsm/model/Version.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vsm {
+
+// One download in root/temp. The file stays locked (flock) while the object
+// lives, so that a sweep by another run leaves it alone, and is removed when
+// the object goes.
+class DownloadFile {
+public:
+    DownloadFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    ~DownloadFile();
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    int fd_;
+};
 
 // The per-user store of verified .vsm archives:
 // root/cache/packages/<name>/<version>/<name>-<version>.vsm.
@@ -36,10 +54,14 @@ public:
     bool unpackTo(const std::string& name, const Version& version, const std::filesystem::path& target,
                   const std::string& expectedChecksum = "");
     // Where one download is written before it is verified: a new file of its
-    // own, so that concurrent installs never share one.
-    std::filesystem::path newDownloadPath(const std::string& name) const;
+    // own, so that concurrent installs never share one. The download files
+    // that earlier runs left behind (no run holds their lock) go first.
+    std::unique_ptr<DownloadFile> newDownload(const std::string& name) const;
+    // Removes the files in root/temp that no running vsm holds.
+    void removeAbandonedDownloads() const;
     std::vector<std::pair<std::string, Version>> listCached() const;
-    // Removes the cached packages; the paths that could not be removed, as removeTree gives them.
+    // Removes the cached packages and the abandoned download files; the paths
+    // that could not be removed, as removeTree gives them.
     std::vector<std::string> clean();
 
     // "sha256:" and the digest of the file; "sha256:" alone when it cannot be read.

@@ -23,41 +23,63 @@ std::string archiveName(const Manifest& manifest) {
 }
 
 void reportLeftOut(const std::vector<std::string>& leftOut) {
-    for (const std::string& path : leftOut) Logger::instance().info("Leaving out", path + " (excluded by .gitignore)");
+    for (const std::string& line : leftOut) Logger::instance().info("Leaving out", line);
 }
+
+std::string sizeText(uint64_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
 
 }  // namespace
 
-int CommandDispatcher::cmdPackage(const Args&) {
+// Under --dry-run the archive is built and checked without being written.
+int CommandDispatcher::cmdPackage(const Args& args) {
     Manifest manifest = ProjectFiles::readManifest();
     std::string name = archiveName(manifest);
     fs::path project = fs::current_path();
+    bool dryRun = args.hasFlag("dry-run");
     Logger::instance().info("Packaging", manifest.package.name + " " + manifest.package.version.toString() + "...");
     std::string checksum, error;
     std::vector<std::string> files, leftOut;
-    if (!PackageArchive::createArchive(project, project / name, &checksum, &files, &error, &leftOut))
+    uint64_t bytes = 0;
+    if (!PackageArchive::createArchive(project, dryRun ? fs::path() : project / name, &checksum, &files, &error,
+                                       &leftOut, &bytes)) {
+        reportLeftOut(leftOut);
         throw VsmException(ErrorCode::InvalidArchive, "Failed to package project: " + error, "",
                            ExitCode::GeneralFailure);
+    }
     reportLeftOut(leftOut);
     std::string out = "\nFiles:\n";
     for (const std::string& file : files) out += "  " + file + "\n";
-    out += "\nCreated:\n  " + name + "\n\nSHA-256:\n  " + checksum + "\n";
+    out += (dryRun ? "\nWould create (dry run, nothing written):\n  " + name + " (" + sizeText(bytes) + ")"
+                   : "\nCreated:\n  " + name) +
+           "\n\nSHA-256:\n  " + checksum + "\n";
     std::cout << out;
     return 0;
 }
 
+// Under --dry-run the archive is built and checked, and what would be sent is
+// reported; nothing is written, no token is looked at and nothing is sent.
 int CommandDispatcher::cmdPublish(const Args& args) {
     Manifest manifest = ProjectFiles::readManifest();
     fs::path project = fs::current_path();
     fs::path archive = project / archiveName(manifest);
-    std::string error;
+    bool dryRun = args.hasFlag("dry-run");
+    std::string error, checksum;
     std::vector<std::string> leftOut;
-    if (!PackageArchive::createArchive(project, archive, nullptr, nullptr, &error, &leftOut))
+    uint64_t bytes = 0;
+    if (!PackageArchive::createArchive(project, dryRun ? fs::path() : archive, &checksum, nullptr, &error, &leftOut,
+                                       &bytes)) {
+        reportLeftOut(leftOut);
         throw VsmException(ErrorCode::InvalidArchive, "Packaging failed before publish: " + error, "",
                            ExitCode::GeneralFailure);
+    }
     reportLeftOut(leftOut);
     std::shared_ptr<IRegistry> registry = getDefaultRegistry();
     std::string url = registry->getRegistryUrl();
+    if (dryRun) {
+        Logger::instance().info("Dry-run", "Would upload " + archiveName(manifest) + " (" + sizeText(bytes) + ", " +
+                                               checksum + ") to " + url + "; nothing was sent.");
+        return 0;
+    }
     std::string token = CredentialsManager::resolveToken(args.getOption("token"), url);
     if (token.empty())
         throw VsmException(ErrorCode::AuthenticationError, "Authentication required to publish packages.",
@@ -78,6 +100,13 @@ int CommandDispatcher::cmdCache(const Args& args) {
     PackageCache& cache = PackageCache::instance();
     if (action != "clean") requireTextOutput(args, "cache " + action);
     if (action == "clean") {
+        if (args.hasFlag("dry-run")) {
+            size_t releases = cache.listCached().size();
+            Logger::instance().info("Dry-run", "Would remove " + std::to_string(releases) +
+                                                   (releases == 1 ? " cached release" : " cached releases") +
+                                                   " and the unused download files.");
+            return 0;
+        }
         std::vector<std::string> failures = cache.clean();
         if (!failures.empty()) {
             std::cout.flush();

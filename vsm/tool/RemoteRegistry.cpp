@@ -3,6 +3,7 @@
 
 #include "vsm/model/JsonText.h"
 #include "vsm/model/VsmException.h"
+#include "vsm/tool/CredentialsManager.h"
 #include "vsm/tool/RegistryText.h"
 #include "vsm/tool/Settings.h"
 
@@ -131,6 +132,12 @@ RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& meth
     if (offline_) {
         response.error = "Cannot access registry in offline mode.";
         response.failure = "offline mode (VSM_OFFLINE) forbids network access";
+        return response;
+    }
+    // A control character would end the header and start another one.
+    if (!isSendableToken(token)) {
+        response.error = "The token holds a control character, so it cannot be sent.";
+        response.failure = "a token with a control character";
         return response;
     }
     std::string url = requestUrl(path);

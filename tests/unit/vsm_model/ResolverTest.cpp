@@ -1,3 +1,4 @@
+#include "vsm/model/PackageSourceMemo.h"
 #include "vsm/model/Resolver.h"
 #include "vsm/model/VsmException.h"
 
@@ -388,5 +389,28 @@ TEST(Resolver, ALockedReleaseTheSourceNoLongerHasIsNamedNotReplaced) {
         DependencyGraph graph = DependencyResolver(source).resolve(app(c.constraint), &lock, false);
         EXPECT_EQ(versionOf(graph, "web"), "2.1.0");
         EXPECT_EQ(versionOf(graph, "url"), "1.5.0");
+    }
+}
+
+TEST(Resolver, StopsAskingForReleasesThatKeepFailing) {
+    const size_t limit = vsm::PackageSourceMemo::MAX_FAILED_RELEASES;
+    // Below the limit the search goes on to the release that can be read; at it, it stops.
+    for (size_t failing : {limit - 1, limit}) {
+        MemorySource source;
+        source.publish("big", "1.0.0");
+        for (size_t i = 1; i <= failing; ++i) source.publish("big", "1.0." + std::to_string(i), {}, false);
+        try {
+            DependencyGraph graph = DependencyResolver(source).resolve(app("big = \"^1.0\"\n"), nullptr, false);
+            EXPECT_LT(failing, limit);
+            EXPECT_EQ(versionOf(graph, "big"), "1.0.0");
+            EXPECT_EQ(source.infoCalls.size(), failing + 1);
+        } catch (const VsmException& e) {
+            EXPECT_EQ(failing, limit);
+            EXPECT_EQ(e.exitCode, vsm::ExitCode::RegistryUnavailable);
+            EXPECT_NE(e.message.find("no release record for 16 listed versions of 'big' (1.0.16, 1.0.15,"),
+                      std::string::npos)
+                << e.message;
+            EXPECT_EQ(source.infoCalls.size(), limit);
+        }
     }
 }

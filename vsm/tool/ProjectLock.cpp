@@ -1,0 +1,99 @@
+#include "vsm/tool/ProjectLock.h"
+
+#include "vsm/model/AtomicFile.h"
+#include "vsm/model/VsmException.h"
+#include "vsm/tool/Logger.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vsm {
+
+namespace {
+
+[[noreturn]] void cannotLock(const std::string& what, int code) {
+    throw VsmException(ErrorCode::ManifestParseError,
+                       "Cannot " + what + " the project lock " + std::string(ProjectLock::FILE_NAME) + ": " +
+                           std::strerror(code),
+                       "vsm locks the project while it changes it, so that two runs never overwrite each other.",
+                       ExitCode::GeneralFailure);
+}
+
+int lockOrWait(int fd, bool& announced) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        if (!announced) {
+            announced = true;
+            std::cout.flush();
+            const char* label = "Blocking";
+            if (Logger::instance().color) std::cerr << "\x1b[1;36m" << label << "\x1b[0m ";
+            else std::cerr << label << " ";
+            std::cerr << "waiting for another vsm command to finish with this project (" << ProjectLock::FILE_NAME
+                      << ")\n";
+            std::cerr.flush();
+        }
+        if (::flock(fd, LOCK_EX) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+// A temporary file of AtomicFile: "." + target name + ".tmp-" + six random characters.
+bool isAbandonedTemporary(const std::string& file) {
+    static const char* const TARGETS[] = {".vesk.toml.tmp-", ".vesk.lock.tmp-"};
+    size_t tmp = file.rfind(".tmp-");
+    if (file.size() < 2 || file[0] != '.' || tmp == std::string::npos || file.size() != tmp + 11) return false;
+    for (const char* target : TARGETS)
+        if (file.compare(0, tmp + 5, target) == 0) return true;
+    // Package archives: ".<name>-<version>.vsm.tmp-XXXXXX".
+    return tmp >= 5 && file.compare(tmp - 4, 4, ".vsm") == 0;
+}
+
+}  // namespace
+
+ProjectLock::ProjectLock() {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status("vesk.toml", ec))) return;
+    bool announced = false;
+    // The file may be removed or replaced while a run waits for it; the lock
+    // counts only when it is on the file that the name still leads to.
+    for (;;) {
+        int fd = ::open(FILE_NAME, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) cannotLock("open", errno);
+        if (int code = lockOrWait(fd, announced)) {
+            ::close(fd);
+            cannotLock("take", code);
+        }
+        if (isFileAt(fd, FILE_NAME)) {
+            fd_ = fd;
+            break;
+        }
+        ::close(fd);
+    }
+    removeAbandonedProjectTemporaries();
+}
+
+ProjectLock::~ProjectLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+}
+
+void removeAbandonedProjectTemporaries() {
+    std::error_code ec;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        if (!isAbandonedTemporary(it->path().filename().string())) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
+}  // namespace vsm
