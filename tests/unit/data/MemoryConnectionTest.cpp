@@ -336,6 +336,39 @@ TEST(MemoryConnection, RollbackRestoresTheTables) {
     EXPECT_FALSE(db.rollback());
 }
 
+// Transaction statements of one, two and three words start a transaction as SQLite's do; a
+// fourth word (SQLite takes it as a transaction name) is refused rather than ignored.
+TEST(MemoryConnection, TransactionStatementsOfUpToThreeWords) {
+    struct Case {
+        const char* begin;
+        bool starts;
+    } cases[] = {
+        {"BEGIN", true},
+        {"BEGIN TRANSACTION", true},
+        {"BEGIN IMMEDIATE", true},
+        {"BEGIN IMMEDIATE TRANSACTION", true},
+        {"BEGIN DEFERRED TRANSACTION", true},
+        {"BEGIN EXCLUSIVE TRANSACTION", true},
+        {"begin  exclusive\ttransaction;", true},
+        {"BEGIN IMMEDIATE TRANSACTION t1", false},
+        {"BEGIN TRANSACTION TRANSACTION", false},
+        {"BEGIN IMMEDIATE DEFERRED TRANSACTION", false},
+        {"BEGIN WORK", false},
+    };
+    for (const Case& c : cases) {
+        MemoryConnection db(":memory:");
+        db.execute("CREATE TABLE t (a)");
+        EXPECT_EQ(db.execute(c.begin), c.starts ? 0 : -1) << c.begin;
+        EXPECT_EQ(db.execute("INSERT INTO t VALUES (1)"), 1);
+        EXPECT_EQ(db.execute("ROLLBACK TRANSACTION"), c.starts ? 0 : -1) << c.begin;
+        EXPECT_EQ(db.query("SELECT a FROM t").size(), c.starts ? 0u : 1u) << c.begin;
+    }
+    MemoryConnection db(":memory:");
+    EXPECT_EQ(db.execute("BEGIN DEFERRED TRANSACTION; COMMIT TRANSACTION"), 0);
+    EXPECT_EQ(db.execute("BEGIN EXCLUSIVE TRANSACTION; END TRANSACTION"), 0);
+    EXPECT_EQ(db.execute("BEGIN; END TRANSACTION t1"), -1);
+}
+
 // What the engine cannot answer as SQLite would is told once per connection on standard error;
 // an error that SQLite gives as well is not.
 TEST(MemoryConnection, TellsOnceWhatItDoesNotSupport) {
