@@ -239,17 +239,9 @@ int64_t MemoryConnection::deleteFrom(const std::string& text, const std::string&
     size_t whereAt = SqlText::findKeyword(upper, "WHERE", start);
     MemoryTable& from = table(tableName(
         SqlText::trim(text.substr(start, whereAt == std::string::npos ? std::string::npos : whereAt - start))));
-    auto& rows = from.rows;
-    if (whereAt == std::string::npos) {
-        int64_t removed = int64_t(rows.size());
-        rows.clear();
-        return removed;
-    }
+    if (whereAt == std::string::npos) return from.erase(nullptr);
     SqlCondition condition = SqlCondition::parse(text.substr(whereAt + 5), from);
-    size_t before = rows.size();
-    for (auto row = rows.begin(); row != rows.end();)
-        row = condition.matches(row->second) ? rows.erase(row) : std::next(row);
-    return int64_t(before - rows.size());
+    return from.erase([&](const std::vector<DBValue>& cells) { return condition.matches(cells); });
 }
 
 int64_t MemoryConnection::dropTable(const std::string& text) {

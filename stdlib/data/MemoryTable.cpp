@@ -166,62 +166,88 @@ int64_t MemoryTable::newRowId(const std::map<int64_t, std::vector<DBValue>>& pla
     return largest + 1;
 }
 
-void MemoryTable::checkUnique(const std::vector<DBValue>& cells,
-                              const std::map<int64_t, std::vector<DBValue>>& placed) const {
-    for (const Unique& unique : uniques) {
-        bool hasNull = false;
-        for (size_t c : unique.columns) hasNull = hasNull || cells[c].type == DBValue::Null;
-        if (hasNull) continue;
-        auto same = [&](const std::vector<DBValue>& other) {
-            for (size_t c : unique.columns)
-                if (other[c].type == DBValue::Null || SqlValueRules::compare(cells[c], other[c]) != 0) return false;
-            return true;
-        };
-        bool taken = false;
-        for (const auto& entry : rows) taken = taken || same(entry.second);
-        for (const auto& entry : placed) taken = taken || same(entry.second);
-        if (!taken) continue;
-        std::string names;
-        for (size_t c : unique.columns) names += (names.empty() ? "" : ", ") + name + "." + columns[c].name;
-        failStatement("UNIQUE constraint failed: " + names);
+bool MemoryTable::KeyLess::operator()(const std::vector<DBValue>& a, const std::vector<DBValue>& b) const {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (int order = SqlValueRules::compare(a[i], b[i])) return order < 0;
+    return false;
+}
+
+std::optional<std::vector<DBValue>> MemoryTable::Unique::keyOf(const std::vector<DBValue>& cells) const {
+    std::vector<DBValue> key;
+    key.reserve(columns.size());
+    for (size_t c : columns) {
+        if (cells[c].type == DBValue::Null) return std::nullopt;
+        key.push_back(cells[c]);
     }
+    return key;
 }
 
 int64_t MemoryTable::insert(const std::vector<size_t>& targets, const std::vector<std::vector<DBValue>>& tuples,
                             int64_t& lastRowId) {
     std::map<int64_t, std::vector<DBValue>> placed;
-    for (const std::vector<DBValue>& tuple : tuples) {
-        std::vector<DBValue> cells(columns.size());
-        std::vector<bool> given(columns.size(), false);
-        for (size_t i = 0; i < targets.size(); ++i) {
-            cells[targets[i]] = tuple[i];
-            given[targets[i]] = true;
+    // The keys this statement added, taken back when a later row fails.
+    std::vector<std::pair<Unique*, std::vector<DBValue>>> added;
+    try {
+        for (const std::vector<DBValue>& tuple : tuples) {
+            std::vector<DBValue> cells(columns.size());
+            std::vector<bool> given(columns.size(), false);
+            for (size_t i = 0; i < targets.size(); ++i) {
+                cells[targets[i]] = tuple[i];
+                given[targets[i]] = true;
+            }
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (!given[c]) cells[c] = columns[c].defaultValue;
+                cells[c] = SqlValueRules::stored(std::move(cells[c]), columns[c].affinity);
+            }
+            int64_t id;
+            if (rowIdColumn >= 0 && cells[size_t(rowIdColumn)].type != DBValue::Null) {
+                if (cells[size_t(rowIdColumn)].type != DBValue::Integer) failStatement("datatype mismatch");
+                id = cells[size_t(rowIdColumn)].intValue;
+            } else {
+                id = newRowId(placed);
+            }
+            if (rowIdColumn >= 0) cells[size_t(rowIdColumn)] = DBValue::integer(id);
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].notNull && cells[c].type == DBValue::Null)
+                    failStatement("NOT NULL constraint failed: " + name + "." + columns[c].name);
+            if (rowIdColumn >= 0 && (rows.count(id) || placed.count(id)))
+                failStatement("UNIQUE constraint failed: " + name + "." + columns[size_t(rowIdColumn)].name);
+            for (Unique& unique : uniques) {
+                auto key = unique.keyOf(cells);
+                if (!key) continue;
+                if (!unique.keys.insert(*key).second) {
+                    std::string names;
+                    for (size_t c : unique.columns) names += (names.empty() ? "" : ", ") + name + "." + columns[c].name;
+                    failStatement("UNIQUE constraint failed: " + names);
+                }
+                added.emplace_back(&unique, std::move(*key));
+            }
+            placed.emplace(id, std::move(cells));
+            lastRowId = id;
         }
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (!given[c]) cells[c] = columns[c].defaultValue;
-            cells[c] = SqlValueRules::stored(std::move(cells[c]), columns[c].affinity);
-        }
-        int64_t id;
-        if (rowIdColumn >= 0 && cells[size_t(rowIdColumn)].type != DBValue::Null) {
-            if (cells[size_t(rowIdColumn)].type != DBValue::Integer) failStatement("datatype mismatch");
-            id = cells[size_t(rowIdColumn)].intValue;
-        } else {
-            id = newRowId(placed);
-        }
-        if (rowIdColumn >= 0) cells[size_t(rowIdColumn)] = DBValue::integer(id);
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].notNull && cells[c].type == DBValue::Null)
-                failStatement("NOT NULL constraint failed: " + name + "." + columns[c].name);
-        if (rowIdColumn >= 0 && (rows.count(id) || placed.count(id)))
-            failStatement("UNIQUE constraint failed: " + name + "." + columns[size_t(rowIdColumn)].name);
-        checkUnique(cells, placed);
-        placed.emplace(id, std::move(cells));
-        lastRowId = id;
+    } catch (const SqlRefusal&) {
+        for (auto& [unique, key] : added) unique->keys.erase(key);
+        throw;
     }
     int64_t count = int64_t(placed.size());
     if (autoincrement && !placed.empty() && placed.rbegin()->first > largestRowId) largestRowId = placed.rbegin()->first;
     rows.merge(placed);
     return count;
+}
+
+int64_t MemoryTable::erase(const std::function<bool(const std::vector<DBValue>&)>& doomed) {
+    int64_t removed = 0;
+    for (auto row = rows.begin(); row != rows.end();) {
+        if (doomed && !doomed(row->second)) {
+            ++row;
+            continue;
+        }
+        for (Unique& unique : uniques)
+            if (auto key = unique.keyOf(row->second)) unique.keys.erase(*key);
+        row = rows.erase(row);
+        ++removed;
+    }
+    return removed;
 }
 
 } // namespace vesk::stdlib

@@ -3,8 +3,10 @@
 #include "stdlib/data/DBValue.h"
 #include "stdlib/data/SqlAffinity.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,8 @@ public:
     // later row of the statement fails.
     int64_t insert(const std::vector<size_t>& targets, const std::vector<std::vector<DBValue>>& tuples,
                    int64_t& lastRowId);
+    // Removes the rows `doomed` picks (every row without it); gives how many went.
+    int64_t erase(const std::function<bool(const std::vector<DBValue>&)>& doomed);
 
     // Whether SQLite may read a query of more than one row through the index of a UNIQUE
     // constraint, and so give its rows in that index's order rather than by row id: when the
@@ -57,19 +61,27 @@ public:
 
     std::string name;
     std::vector<MemoryColumn> columns;
+    // Read only: rows change through insert and erase, which keep the UNIQUE keys in step.
     std::map<int64_t, std::vector<DBValue>> rows;
 
 private:
+    // Orders keys as SQLite's index does (1 and 1.0 are one key).
+    struct KeyLess {
+        bool operator()(const std::vector<DBValue>& a, const std::vector<DBValue>& b) const;
+    };
     struct Unique {
         std::vector<size_t> columns;
+        // The keys of the rows, those holding a NULL left out (NULLs are all distinct).
+        std::set<std::vector<DBValue>, KeyLess> keys;
+        // The row's key; nullopt when it holds a NULL.
+        std::optional<std::vector<DBValue>> keyOf(const std::vector<DBValue>& cells) const;
     };
     void declareColumn(const std::vector<std::string>& words);
     void declareTableConstraint(const std::vector<std::string>& words);
     void addPrimaryKey(const std::vector<size_t>& keyColumns, bool integerKeyAllowed, bool autoincrement);
-    // Builds a row and its id; throws when a constraint refuses it. `placed` are the rows
-    // of this statement placed so far, which constraints see as SQLite does.
+    // A new row's id: one more than the largest so far, counting `placed`, the rows of this
+    // statement placed so far.
     int64_t newRowId(const std::map<int64_t, std::vector<DBValue>>& placed) const;
-    void checkUnique(const std::vector<DBValue>& cells, const std::map<int64_t, std::vector<DBValue>>& placed) const;
 
     // The INTEGER PRIMARY KEY column, which holds the row id; -1 when there is none.
     int rowIdColumn = -1;
