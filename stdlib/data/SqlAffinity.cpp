@@ -85,14 +85,56 @@ std::optional<DBValue> SqlValueRules::numericText(std::string_view text) {
     return decimal(text.substr(begin, end - begin));
 }
 
+// SQLite's own conversion ("%!.15g" of its printf), digit by digit in long double as it does:
+// it rounds differently from the C library's %.15g in a few values of a thousand
+// (606270048788409.5 gives 606270048788409.0, not ...410.0).
 std::string SqlValueRules::realText(double value) {
     if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
     if (value == 0) return "0.0";
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text = buffer;
-    size_t exponent = text.find('e');
-    if (text.find('.') == std::string::npos) text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
+    std::string text;
+    long double real = value;
+    if (real < 0) {
+        real = -real;
+        text += '-';
+    }
+    int precision = 14;  // digits after the first
+    long double rounder = 5.0e-05;
+    rounder *= 1.0e-10;
+    int exponent = 0;
+    long double scale = 1.0;
+    while (real >= 1e100 * scale && exponent <= 350) scale *= 1e100, exponent += 100;
+    while (real >= 1e10 * scale && exponent <= 350) scale *= 1e10, exponent += 10;
+    while (real >= 10.0 * scale && exponent <= 350) scale *= 10.0, exponent += 1;
+    real /= scale;
+    while (real < 1e-8) real *= 1e8, exponent -= 8;
+    while (real < 1.0) real *= 10.0, exponent -= 1;
+    real += rounder;
+    if (real >= 10.0) real *= 0.1, ++exponent;
+    bool scientific = exponent < -4 || exponent > precision;
+    int beforePoint = scientific ? 0 : exponent;
+    if (!scientific) precision -= exponent;
+    int significant = 26;
+    auto digit = [&]() {
+        if (significant <= 0) return '0';
+        --significant;
+        int d = int(real);
+        real = (real - d) * 10.0;
+        return char('0' + d);
+    };
+    if (beforePoint < 0) text += '0';
+    for (; beforePoint >= 0; --beforePoint) text += digit();
+    text += '.';
+    for (++beforePoint; beforePoint < 0; --precision, ++beforePoint) text += '0';
+    while (precision-- > 0) text += digit();
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text += '0';
+    if (scientific) {
+        text += exponent < 0 ? "e-" : "e+";
+        exponent = std::abs(exponent);
+        if (exponent >= 100) text += char('0' + exponent / 100), exponent %= 100;
+        text += char('0' + exponent / 10);
+        text += char('0' + exponent % 10);
+    }
     return text;
 }
 
