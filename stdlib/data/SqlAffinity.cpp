@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace vesk::stdlib {
 
@@ -47,6 +48,77 @@ SqlAffinity SqlValueRules::affinityOf(const std::string& declaredType) {
     return SqlAffinity::Numeric;
 }
 
+namespace {
+
+// 10 to the power `exponent` (0 to 341) by squaring in long double, as SQLite computes it.
+long double powerOfTen(int exponent) {
+    long double factor = 10.0, result = 1.0;
+    while (true) {
+        if (exponent & 1) result *= factor;
+        exponent >>= 1;
+        if (exponent == 0) return result;
+        factor *= factor;
+    }
+}
+
+// SQLite's reading of a decimal number it has checked the form of: up to about 18 significant
+// digits gathered in an integer, then scaled by a power of ten in long double. Not always the
+// nearest double (98445376836092.195330 reads as 98445376836092.19), and the engine must read
+// what SQLite reads.
+double sqliteDecimal(std::string_view text) {
+    constexpr int64_t LARGEST = std::numeric_limits<int64_t>::max();
+    size_t at = 0;
+    bool negative = false;
+    if (text[at] == '-' || text[at] == '+') negative = text[at++] == '-';
+    int64_t significand = 0;
+    int shift = 0;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        if (significand >= (LARGEST - 9) / 10) ++shift;
+        else significand = significand * 10 + (text[at] - '0');
+    }
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && isDigit(text[at]); ++at) {
+            if (significand < (LARGEST - 9) / 10) {
+                significand = significand * 10 + (text[at] - '0');
+                --shift;
+            }
+        }
+    }
+    int exponent = 0;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        bool down = text[++at] == '-';
+        if (text[at] == '-' || text[at] == '+') ++at;
+        for (; at < text.size(); ++at) exponent = exponent < 10000 ? exponent * 10 + (text[at] - '0') : 10000;
+        if (down) exponent = -exponent;
+    }
+    exponent += shift;
+    if (significand == 0) return negative ? -0.0 : 0.0;
+    bool divide = exponent < 0;
+    exponent = std::abs(exponent);
+    while (exponent > 0) {
+        if (!divide) {
+            if (significand >= LARGEST / 10) break;
+            significand *= 10;
+        } else {
+            if (significand % 10 != 0) break;
+            significand /= 10;
+        }
+        --exponent;
+    }
+    if (negative) significand = -significand;
+    if (exponent == 0) return double(significand);
+    if (exponent > 307) {
+        if (exponent >= 342) return divide ? 0.0 * double(significand) : HUGE_VAL * double(significand);
+        long double scale = powerOfTen(exponent - 308);
+        double result = divide ? double(significand / scale) : double(significand * scale);
+        return divide ? result / 1.0e+308 : result * 1.0e+308;
+    }
+    long double scale = powerOfTen(exponent);
+    return divide ? double(significand / scale) : double(significand * scale);
+}
+
+} // namespace
+
 std::optional<DBValue> SqlValueRules::decimal(std::string_view text) {
     size_t at = 0;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
@@ -68,14 +140,13 @@ std::optional<DBValue> SqlValueRules::decimal(std::string_view text) {
         if (exponentDigits == 0) return std::nullopt;
     }
     if (at != text.size()) return std::nullopt;
-    std::string copy(text);
     if (whole) {
+        std::string copy(text);
         errno = 0;
         long long integer = std::strtoll(copy.c_str(), nullptr, 10);
         if (errno != ERANGE) return DBValue::integer(integer);
     }
-    // Too large a value reads as an infinity, as SQLite reads it.
-    return DBValue::real(std::strtod(copy.c_str(), nullptr));
+    return DBValue::real(sqliteDecimal(text));
 }
 
 std::optional<DBValue> SqlValueRules::numericText(std::string_view text) {

@@ -95,7 +95,10 @@ AFFINITY_VALUES = ["'2.5'", "'5'", "'3.0e+5'", "' 7 '", "'0x10'", "0x10", "-0x1"
                    "'+5'", "'-0'", "'abc'", "''", "'1e'", "NULL", "1.0e-6", "123456789012345.6", "1e15",
                    "0.333333333333333333", "-2.5e-7", "'12abc'", "'1e400'", "9007199254740993",
                    # reals whose text SQLite rounds otherwise than the C library's %.15g
-                   "606270048788409.5", "4206300189813245.0", "6.382075786192825e+242", "-3.753188354490395e+121"]
+                   "606270048788409.5", "4206300189813245.0", "6.382075786192825e+242", "-3.753188354490395e+121",
+                   # decimals that SQLite reads otherwise than the nearest double
+                   "98445376836092.195330", "'98445376836092.195330'", "2.039080077329817E-288", "'9261906.3e+285'",
+                   "'-808299935594600.67173194E-205'"]
 SQL_CASES = [
     # An INTEGER PRIMARY KEY column is the row id, and declared types convert what is stored.
     (["CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)",
