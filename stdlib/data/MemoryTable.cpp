@@ -80,7 +80,7 @@ void MemoryTable::declareColumn(const std::vector<std::string>& words) {
             columns[index].notNull = true;
         } else if (word == "NULL") {
         } else if (word == "UNIQUE") {
-            uniques.push_back({{index}});
+            uniques.push_back({{index}, {}});
         } else if (word == "DEFAULT" && at < words.size()) {
             auto value = SqlText::parseLiteral(words[at]);
             if (!value) refuseUnsupported("the default value " + words[at]);
@@ -107,7 +107,7 @@ void MemoryTable::declareTableConstraint(const std::vector<std::string>& words) 
         keyColumns.push_back(column(*columnName));
     }
     if (primary) addPrimaryKey(keyColumns, true, false);
-    else uniques.push_back({keyColumns});
+    else uniques.push_back({keyColumns, {}});
 }
 
 void MemoryTable::addPrimaryKey(const std::vector<size_t>& keyColumns, bool integerKeyAllowed, bool autoincrementing) {
@@ -121,7 +121,7 @@ void MemoryTable::addPrimaryKey(const std::vector<size_t>& keyColumns, bool inte
         return;
     }
     if (autoincrementing) failStatement("AUTOINCREMENT is only allowed on an INTEGER PRIMARY KEY");
-    uniques.push_back({keyColumns});
+    uniques.push_back({keyColumns, {}});
 }
 
 std::optional<size_t> MemoryTable::find(const std::string& columnName) const {

@@ -6,11 +6,16 @@
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace vesk::stdlib {
 
 namespace {
+
+// Marks a real written by bindPlaceholders.
+constexpr char BOUND_REAL = '\0';
 
 bool isTrimmed(char c) { return SqlText::isSpace(c) || c == ';'; }
 bool isWordByte(char c) {
@@ -32,6 +37,17 @@ std::string unquote(const std::string& quoted) {
 bool isQuoted(const std::string& s) {
     return s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front() &&
            SqlText::skipGroup(s, 0) == s.size();
+}
+
+// A real that bindPlaceholders wrote: a NUL byte and the 16 hexadecimal digits of its bits.
+std::optional<DBValue> boundReal(const std::string& s) {
+    if (s.size() != 17) return std::nullopt;
+    uint64_t bits = 0;
+    auto [end, failure] = std::from_chars(s.data() + 1, s.data() + s.size(), bits, 16);
+    if (failure != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    double real;
+    std::memcpy(&real, &bits, sizeof real);
+    return DBValue::real(real);
 }
 
 // A number literal: decimal (a too large integer is a real, as in SQLite) or hexadecimal
@@ -143,6 +159,7 @@ size_t SqlText::findKeyword(const std::string& upperText, const std::string& key
 std::optional<DBValue> SqlText::parseLiteral(const std::string& piece) {
     std::string s = trim(piece);
     if (s.empty()) return std::nullopt;
+    if (s[0] == BOUND_REAL) return boundReal(s);
     if (upper(s) == "NULL") return DBValue();
     if (s[0] == '\'' || s[0] == '"') {
         if (isQuoted(s)) return DBValue::text(unquote(s));
@@ -227,13 +244,14 @@ std::optional<std::string> SqlText::literal(const DBValue& value) {
     case DBValue::Integer: return std::to_string(value.intValue);
     case DBValue::Real: {
         if (!std::isfinite(value.realValue)) return std::nullopt;
-        char buffer[64];
-        auto [end, failure] = std::to_chars(buffer, buffer + sizeof buffer, value.realValue);
-        if (failure != std::errc()) return std::nullopt;
-        std::string text(buffer, end);
-        // A whole number needs a point to read back as a real.
-        if (text.find_first_of(".e") == std::string::npos) text += ".0";
-        return text;
+        // Written as its bits behind a NUL byte, a form that no statement text holds (the text
+        // is refused before values are bound), so that it reads back as this very double: a
+        // decimal would be read as SQLite reads decimals, which is not always the nearest.
+        uint64_t bits;
+        std::memcpy(&bits, &value.realValue, sizeof bits);
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(bits));
+        return std::string(1, BOUND_REAL) + buffer;
     }
     case DBValue::Text: {
         std::string text = "'";

@@ -41,12 +41,13 @@ struct SqlText {
     static std::vector<std::string> tokens(const std::string& text);
     // `text` with each placeholder outside quotes ("?", "?NNN", ":name", "@name", "$name",
     // numbered as SQLite numbers them) replaced by its value written as a literal (texts
-    // quoted with inner quotes doubled, reals with every digit they need). Null when the
-    // values do not fit the placeholders or a value has no literal form; `error` says why.
+    // quoted with inner quotes doubled, reals by their bits). Null when the
+    // values do not fit the placeholders or a value has no literal form; `error` says why. The
+    // text must hold no NUL byte.
     static std::optional<std::string> bindPlaceholders(const std::string& text, const std::vector<DBValue>& values,
                                                        std::string& error);
-    // A value as a literal that parseLiteral reads back as the same value; null for a real that
-    // is not finite.
+    // A value as a literal that parseLiteral reads back as the same value (a real in a form of
+    // the engine's own, behind a NUL byte); null for a real that is not finite.
     static std::optional<std::string> literal(const DBValue& value);
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 };

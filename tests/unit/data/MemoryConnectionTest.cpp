@@ -225,13 +225,18 @@ TEST(MemoryConnection, PlaceholdersTakeValuesAsLiterals) {
     EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = ?; DELETE FROM acct", &name), -1);
     EXPECT_EQ(db.execute("INSERT INTO acct VALUES (?)", &endless), -1);
     EXPECT_EQ(db.query("SELECT * FROM acct").size(), 3u);
-    // The smallest double is written in digits that strtod reads back with an underflow.
+    // The smallest double, and a real that SQLite would read otherwise from its shortest digits.
     DBValues tiny{DBValue::integer(7), DBValue::real(std::numeric_limits<double>::denorm_min())};
     EXPECT_EQ(db.execute("INSERT INTO acct (id, balance) VALUES (?, ?)", &tiny), 1);
     DBValue stored = db.query("SELECT balance FROM acct WHERE id = 7")[0].at("balance");
     EXPECT_EQ(stored.type, DBValue::Real);
     EXPECT_EQ(stored.realValue, std::numeric_limits<double>::denorm_min());
-    EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = 7"), 1);
+    DBValues close{DBValue::integer(8), DBValue::real(98445376836092.195)};
+    EXPECT_EQ(db.execute("INSERT INTO acct (id, balance) VALUES (?, ?)", &close), 1);
+    EXPECT_EQ(db.query("SELECT balance FROM acct WHERE id = 8")[0].at("balance").realValue, 98445376836092.195);
+    DBValues same{DBValue::real(98445376836092.195)};
+    EXPECT_EQ(db.query("SELECT id FROM acct WHERE balance = ?", &same).size(), 1u);
+    EXPECT_EQ(db.execute("DELETE FROM acct WHERE id >= 7"), 2);
     // Without values a ? is left as written.
     EXPECT_EQ(db.execute("INSERT INTO acct (id) VALUES ('?')"), 1);
 }
