@@ -11,7 +11,15 @@ namespace vesk::stdlib {
 void failStatement(std::string message) { throw SqlRefusal{std::move(message), false}; }
 
 void refuseUnsupported(const std::string& what) {
-    throw SqlRefusal{"the in-memory database engine does not support " + what, true};
+    // What is quoted comes from the statement, which may be long: the message keeps its start.
+    constexpr size_t LONGEST = 200;
+    std::string shown = what;
+    if (shown.size() > LONGEST) {
+        size_t cut = LONGEST;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+        shown = shown.substr(0, cut) + "...";
+    }
+    throw SqlRefusal{"the in-memory database engine does not support " + shown, true};
 }
 
 namespace {

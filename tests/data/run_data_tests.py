@@ -540,7 +540,11 @@ for (let i: int = 0; i < {inserts}; i++) {{
     if (db.execute("INSERT INTO t VALUES ('{who}', " + i + ")") != 1) {{
         failed++
     }}
-    if (db.query("SELECT count(*) AS n FROM t").length() != 1) {{
+    try {{
+        if (db.query("SELECT count(*) AS n FROM t").length() != 1) {{
+            empty++
+        }}
+    }} catch (e) {{
         empty++
     }}
 }}
@@ -554,7 +558,8 @@ println(failed, empty)
     connection.close()
     # Without the wait nearly every statement of one side fails. With it, a statement fails only
     # where SQLite itself gives up (a lock held past 5 s on a starved machine): rare, and always
-    # reported, so every row the database holds is one its script saw succeed.
+    # reported (-1, or a script error for a query), so every row the database holds is one its
+    # script saw succeed.
     ok = True
     for who, w, (out, _) in zip("ab", writers, outputs):
         fields = out.split()

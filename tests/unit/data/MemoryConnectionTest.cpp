@@ -391,3 +391,19 @@ TEST(MemoryConnection, TellsOnceWhatItDoesNotSupport) {
                     "warning: the in-memory database engine does not support \"CHECK\" in a column definition (SQLite "
                     "is not available; such statements fail)\n");
 }
+
+// A refusal quotes the start of a long statement, cut at a character boundary.
+TEST(MemoryConnection, RefusalsQuoteTheStartOfALongStatement) {
+    MemoryConnection db("x");
+    testing::internal::CaptureStderr();
+    std::string statement = "UPDATE t SET a = '" + std::string(1000, 'x') + "é'";
+    EXPECT_EQ(db.execute(statement), -1);
+    testing::internal::GetCapturedStderr();
+    std::string prefix = "the in-memory database engine does not support the statement \"";
+    ASSERT_EQ(db.lastError().rfind(prefix, 0), 0u);
+    EXPECT_EQ(db.lastError().size(), prefix.size() + 200 - 15 + 3);
+    EXPECT_EQ(db.lastError().substr(db.lastError().size() - 3), "...");
+    std::string edge = "UPDATE t SET a = '" + std::string(166, 'x') + "é'";  // é's two bytes straddle the cut
+    EXPECT_EQ(db.execute(edge), -1);
+    EXPECT_EQ(db.lastError(), prefix + edge.substr(0, 184) + "...");
+}
