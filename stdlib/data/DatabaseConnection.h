@@ -14,7 +14,7 @@ namespace vesk::stdlib {
 using DBValues = std::vector<DBValue>;
 
 // What every database back end offers. Nothing throws for SQL or storage errors: failures show
-// as -1, false or an empty result, and as the text of lastError where the back end keeps one.
+// as -1, false or a query without result (tryQuery), and as the text of lastError.
 // A statement text holding a NUL byte fails: the byte would end the statement early.
 class DatabaseConnection {
 public:

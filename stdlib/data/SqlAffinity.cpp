@@ -223,6 +223,8 @@ DBValue SqlValueRules::stored(DBValue value, SqlAffinity affinity) {
             value = *number;
         }
         if (value.type == DBValue::Integer) return DBValue::real(double(value.intValue));
+        // SQLite keeps a whole real of such a column as an integer, so -0.0 comes back as 0.0.
+        if (value.type == DBValue::Real && value.realValue == 0) return DBValue::real(0.0);
         return value;
     case SqlAffinity::Numeric:
     case SqlAffinity::Integer:

@@ -98,7 +98,7 @@ AFFINITY_VALUES = ["'2.5'", "'5'", "'3.0e+5'", "' 7 '", "'0x10'", "0x10", "-0x1"
                    "606270048788409.5", "4206300189813245.0", "6.382075786192825e+242", "-3.753188354490395e+121",
                    # decimals that SQLite reads otherwise than the nearest double
                    "98445376836092.195330", "'98445376836092.195330'", "2.039080077329817E-288", "'9261906.3e+285'",
-                   "'-808299935594600.67173194E-205'"]
+                   "'-808299935594600.67173194E-205'", "-0.0", "'-0.0'"]
 SQL_CASES = [
     # An INTEGER PRIMARY KEY column is the row id, and declared types convert what is stored.
     (["CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)",
@@ -243,6 +243,7 @@ def in_memory_engine_answers_as_sqlite(args):
               "fn floatCell(f: float): string {",
               "    if (f * 0.0 != 0.0) {", "        if (f > 0.0) {", "            return \"float inf\"", "        }",
               "        return \"float -inf\"", "    }",
+              "    if (f == 0.0) {", "        return \"float \" + f", "    }",
               "    return \"float \" + encoding.jsonStringify(f)", "}",
               "fn cell(v: any): string {",
               "    let kind: string = typeof(v)",
