@@ -87,6 +87,7 @@ void MemoryTable::declareColumn(const std::vector<std::string>& words) {
             ++at;
             columns[index].notNull = true;
         } else if (word == "NULL") {
+            // Allowed and the default: nothing to keep.
         } else if (word == "UNIQUE") {
             uniques.push_back({{index}, {}});
         } else if (word == "DEFAULT" && at < words.size()) {
