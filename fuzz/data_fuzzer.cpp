@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reader.readAll() != table) std::abort();
 
     std::string piece = text.substr(0, 64);
-    DBValue asText = SqlText::parseValue(*SqlText::literal(DBValue::text(piece)));
-    if (asText.type != DBValue::Text || asText.textValue != piece) std::abort();
+    auto asText = SqlText::parseLiteral(*SqlText::literal(DBValue::text(piece)));
+    if (!asText || asText->type != DBValue::Text || asText->textValue != piece) std::abort();
     double real;
     if (size >= 9) {
         std::memcpy(&real, data + 1, sizeof real);
         if (auto written = SqlText::literal(DBValue::real(real))) {
-            DBValue back = SqlText::parseValue(*written);
-            if (back.type != DBValue::Real || back.realValue != real) std::abort();
+            auto back = SqlText::parseLiteral(*written);
+            if (!back || back->type != DBValue::Real || back->realValue != real) std::abort();
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace vesk::stdlib {
 using DBValues = std::vector<DBValue>;
 
 // What every database back end offers. Nothing throws for SQL or storage errors: failures show
-// as -1, false or an empty result, and as the text of lastError where the back end keeps one.
+// as -1, false or a query without result (tryQuery), and as the text of lastError.
 // A statement text holding a NUL byte fails: the byte would end the statement early.
 class DatabaseConnection {
 public:
@@ -26,8 +27,14 @@ public:
     // placeholders take exactly those values.
     virtual int64_t execute(const std::string& sql, const DBValues* values) = 0;
     int64_t execute(const std::string& sql) { return execute(sql, nullptr); }
+    // The statement's rows; nullopt when it failed (lastError says why). A closed connection
+    // runs nothing and gives no rows.
+    virtual std::optional<std::vector<DBRow>> tryQuery(const std::string& sql, const DBValues* values) = 0;
+    std::optional<std::vector<DBRow>> tryQuery(const std::string& sql) { return tryQuery(sql, nullptr); }
     // The statement's rows; empty when it failed.
-    virtual std::vector<DBRow> query(const std::string& sql, const DBValues* values) = 0;
+    std::vector<DBRow> query(const std::string& sql, const DBValues* values) {
+        return tryQuery(sql, values).value_or(std::vector<DBRow>{});
+    }
     std::vector<DBRow> query(const std::string& sql) { return query(sql, nullptr); }
     virtual std::vector<std::string> getTables() = 0;
     virtual bool beginTransaction() = 0;

@@ -4,52 +4,62 @@
 #include "stdlib/data/SqlText.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vesk::stdlib {
 
 namespace {
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// A column name as declared: a surrounding pair of quotes, backticks or brackets is dropped.
-std::string declaredName(const std::string& definition) {
-    size_t end = 0;
-    while (end < definition.size() && !SqlText::isSpace(definition[end])) ++end;
-    std::string name = definition.substr(0, end);
-    if (name.size() >= 2) {
-        char first = name.front(), last = name.back();
-        if ((first == '"' && last == '"') || (first == '`' && last == '`') || (first == '[' && last == ']'))
-            name = name.substr(1, name.size() - 2);
+// Whether `upper` begins with the words of `keywords` (single spaces standing for any blanks)
+// followed by a blank or the end; gives the position after them.
+std::optional<size_t> afterKeywords(const std::string& upper, const std::string& keywords) {
+    size_t at = 0;
+    for (size_t k = 0; k < keywords.size(); ++k) {
+        if (keywords[k] == ' ') {
+            if (at >= upper.size() || !SqlText::isSpace(upper[at])) return std::nullopt;
+            while (at < upper.size() && SqlText::isSpace(upper[at])) ++at;
+        } else {
+            if (at >= upper.size() || upper[at] != keywords[k]) return std::nullopt;
+            ++at;
+        }
     }
-    return name;
-}
-
-// Table constraints in a column list declare no column.
-bool isTableConstraint(const std::string& definition) {
-    std::string word = SqlText::upper(definition.substr(0, definition.find_first_of(" \t\r\n(")));
-    return word == "PRIMARY" || word == "FOREIGN" || word == "UNIQUE" || word == "CHECK" || word == "CONSTRAINT";
+    if (at < upper.size() && !SqlText::isSpace(upper[at]) && upper[at] != '(') return std::nullopt;
+    return at;
 }
 
 // Removes a leading "IF NOT EXISTS" / "IF EXISTS" clause (any letter case, followed by a blank);
 // true when it was there.
-bool stripClause(std::string& name, const std::string& clause) {
-    if (name.size() <= clause.size() || SqlText::upper(name.substr(0, clause.size())) != clause ||
-        !SqlText::isSpace(name[clause.size()]))
-        return false;
-    name = SqlText::trim(name.substr(clause.size()));
+bool stripClause(std::string& text, const std::string& clause) {
+    auto after = afterKeywords(SqlText::upper(text), clause);
+    if (!after || *after >= text.size()) return false;
+    text = SqlText::trim(text.substr(*after));
     return true;
+}
+
+std::string tableName(const std::string& text) {
+    auto name = SqlText::identifier(text);
+    if (!name) refuseUnsupported("the table name \"" + text + "\"");
+    return *name;
 }
 
 } // namespace
 
-int64_t MemoryConnection::refuse(const std::string& reason) {
-    errorText = reason;
+int64_t MemoryConnection::refuse(const SqlRefusal& refusal) {
+    errorText = refusal.message;
+    if (refusal.unsupported && !toldUnsupported) {
+        // Said once per connection: the statement fails rather than give another answer
+        // than SQLite would, and a script that relies on it should know why.
+        toldUnsupported = true;
+        std::string note = "warning: " + refusal.message + " (SQLite is not available; such statements fail)\n";
+        std::fwrite(note.data(), 1, note.size(), stderr);
+        std::fflush(stderr);
+    }
     return -1;
 }
 
 std::optional<std::vector<std::string>> MemoryConnection::statements(const std::string& sql, const DBValues* values) {
     if (sql.find('\0') != std::string::npos) {
-        refuse("the SQL text holds a NUL byte");
+        refuse({"the SQL text holds a NUL byte"});
         return std::nullopt;
     }
     std::string bound;
@@ -57,7 +67,7 @@ std::optional<std::vector<std::string>> MemoryConnection::statements(const std::
         std::string error;
         auto written = SqlText::bindPlaceholders(sql, *values, error);
         if (!written) {
-            refuse(error);
+            refuse({error});
             return std::nullopt;
         }
         bound = std::move(*written);
@@ -68,7 +78,7 @@ std::optional<std::vector<std::string>> MemoryConnection::statements(const std::
         if (!text.empty()) texts.push_back(std::move(text));
     }
     if (values && texts.size() > 1) {
-        refuse("values can be bound to a single statement only");
+        refuse({"values can be bound to a single statement only"});
         return std::nullopt;
     }
     return texts;
@@ -79,135 +89,183 @@ int64_t MemoryConnection::execute(const std::string& sql, const DBValues* values
     if (!texts) return -1;
     int64_t changed = 0;
     for (const std::string& text : *texts) {
-        int64_t result = executeOne(text);
+        int64_t result = runOne(text, nullptr);
         if (result < 0) return result;
         changed += result;
     }
     return changed;
 }
 
-int64_t MemoryConnection::executeOne(const std::string& text) {
-    std::string upper = SqlText::upper(text);
-    if (startsWith(upper, "CREATE TABLE")) return createTable(text, upper);
-    if (startsWith(upper, "INSERT INTO")) return insert(text, upper);
-    if (startsWith(upper, "DELETE FROM")) return deleteFrom(text, upper);
-    if (startsWith(upper, "DROP TABLE")) return dropTable(text, upper);
-    if (auto result = transactionStatement(upper)) return *result;
-    return refuse("statement not supported by the in-memory engine");
+std::optional<std::vector<DBRow>> MemoryConnection::tryQuery(const std::string& sql, const DBValues* values) {
+    auto texts = statements(sql, values);
+    if (!texts) return std::nullopt;
+    if (texts->size() != 1) {
+        refuse({texts->empty() ? "no SQL statement to run" : "a query takes a single statement"});
+        return std::nullopt;
+    }
+    std::vector<DBRow> rows;
+    if (runOne(texts->front(), &rows) < 0) return std::nullopt;
+    return rows;
 }
 
-int64_t MemoryConnection::createTable(const std::string& text, const std::string&) {
+int64_t MemoryConnection::runOne(const std::string& text, std::vector<DBRow>* rows) {
+    std::string upper = SqlText::upper(text);
+    try {
+        if (afterKeywords(upper, "SELECT") || upper.rfind("SELECT*", 0) == 0) {
+            std::vector<DBRow> selected = select(text, upper);
+            if (rows) *rows = std::move(selected);
+            return 0;
+        }
+        return executeOne(text, upper);
+    } catch (const SqlRefusal& refusal) {
+        return refuse(refusal);
+    }
+}
+
+int64_t MemoryConnection::executeOne(const std::string& text, const std::string& upper) {
+    if (afterKeywords(upper, "CREATE TABLE")) return createTable(text);
+    if (afterKeywords(upper, "INSERT INTO")) return insert(text, upper);
+    if (afterKeywords(upper, "DELETE FROM")) return deleteFrom(text, upper);
+    if (afterKeywords(upper, "DROP TABLE")) return dropTable(text);
+    if (auto result = transactionStatement(upper)) return *result;
+    refuseUnsupported("the statement \"" + text + "\"");
+}
+
+MemoryTable& MemoryConnection::table(const std::string& name) {
+    auto found = tables.find(SqlText::folded(name));
+    if (found == tables.end()) failStatement("no such table: " + name);
+    return found->second;
+}
+
+int64_t MemoryConnection::createTable(const std::string& text) {
     size_t open = text.find('(');
     size_t close = text.rfind(')');
+    size_t start = *afterKeywords(SqlText::upper(text), "CREATE TABLE");
     if (open == std::string::npos || close == std::string::npos || open >= close)
-        return refuse("CREATE TABLE without a column list");
-    std::string tableName = SqlText::trim(text.substr(12, open - 12));
-    bool conditional = stripClause(tableName, "IF NOT EXISTS");
-    if (tableName.empty()) return refuse("CREATE TABLE without a name");
-    if (tables.count(tableName)) return conditional ? 0 : refuse("table " + tableName + " already exists");
-    Table table{tableName, {}, {}};
-    for (const std::string& piece : SqlText::splitTopLevel(text.substr(open + 1, close - open - 1), ',')) {
-        std::string definition = SqlText::trim(piece);
-        if (definition.empty() || isTableConstraint(definition)) continue;
-        table.columns.push_back(declaredName(definition));
+        refuseUnsupported("CREATE TABLE without a column list");
+    if (!SqlText::trim(text.substr(close + 1)).empty())
+        refuseUnsupported("\"" + SqlText::trim(text.substr(close + 1)) + "\" after a column list");
+    std::string written = SqlText::trim(text.substr(start, open - start));
+    bool conditional = stripClause(written, "IF NOT EXISTS");
+    if (written.empty()) failStatement("CREATE TABLE without a name");
+    std::string name = tableName(written);
+    if (SqlText::folded(name).rfind("sqlite_", 0) == 0)
+        failStatement("object name reserved for internal use: " + name);
+    if (tables.count(SqlText::folded(name))) {
+        if (conditional) return 0;
+        failStatement("table " + name + " already exists");
     }
-    tables[tableName] = std::move(table);
+    tables.emplace(SqlText::folded(name), MemoryTable::declare(name, text.substr(open + 1, close - open - 1)));
     return 0;
 }
 
 int64_t MemoryConnection::insert(const std::string& text, const std::string& upper) {
-    size_t valuesAt = SqlText::findKeyword(upper, "VALUES", 11);
-    if (valuesAt == std::string::npos) return refuse("INSERT without VALUES");
-    std::string target = SqlText::trim(text.substr(11, valuesAt - 11));
+    size_t start = *afterKeywords(upper, "INSERT INTO");
+    size_t valuesAt = SqlText::findKeyword(upper, "VALUES", start);
+    if (valuesAt == std::string::npos) refuseUnsupported("INSERT without VALUES");
+    std::string target = SqlText::trim(text.substr(start, valuesAt - start));
     std::string valuesText = SqlText::trim(text.substr(valuesAt + 6));
 
-    std::string tableName = target;
+    std::string written = target;
     std::vector<std::string> names;
     size_t paren = target.find('(');
     if (paren != std::string::npos) {
-        tableName = SqlText::trim(target.substr(0, paren));
-        size_t closing = target.find(')', paren);
-        std::string list = target.substr(paren + 1, closing == std::string::npos ? std::string::npos : closing - paren - 1);
-        if (!SqlText::trim(list).empty())
-            for (const std::string& piece : SqlText::splitTopLevel(list, ',')) names.push_back(SqlText::trim(piece));
+        written = SqlText::trim(target.substr(0, paren));
+        size_t closing = SqlText::skipGroup(target, paren);
+        if (closing != target.size()) refuseUnsupported("the INSERT target \"" + target + "\"");
+        for (const std::string& piece : SqlText::splitTopLevel(target.substr(paren + 1, closing - paren - 2), ',')) {
+            auto column = SqlText::identifier(SqlText::trim(piece));
+            if (!column) refuseUnsupported("the INSERT column \"" + SqlText::trim(piece) + "\"");
+            names.push_back(*column);
+        }
     }
-    if (tableName.empty()) return refuse("INSERT without a table name");
+    std::string name = tableName(written);
 
     // Every tuple is read before anything changes, so a malformed statement inserts nothing.
     std::vector<std::vector<DBValue>> tuples;
     for (size_t at = 0; at < valuesText.size();) {
-        if (valuesText[at] != '(') return refuse("malformed VALUES list");
+        if (valuesText[at] != '(') refuseUnsupported("\"" + valuesText.substr(at) + "\" in INSERT");
         size_t end = SqlText::skipGroup(valuesText, at);
-        if (end == std::string::npos) return refuse("unclosed VALUES tuple");
-        tuples.push_back(SqlText::parseValues(valuesText.substr(at + 1, end - at - 2)));
+        if (end == std::string::npos) failStatement("unclosed VALUES tuple");
+        std::string inside = valuesText.substr(at + 1, end - at - 2);
+        auto values = SqlText::parseValues(inside);
+        if (!values) {
+            // A plain name is a column, of which VALUES has none in scope.
+            for (const std::string& piece : SqlText::splitTopLevel(inside, ',')) {
+                std::string word = SqlText::trim(piece);
+                std::string upperWord = SqlText::upper(word);
+                if (SqlText::isIdentifier(word) && upperWord != "TRUE" && upperWord != "FALSE" &&
+                    upperWord.rfind("CURRENT_", 0) != 0)
+                    failStatement("no such column: " + word);
+            }
+            refuseUnsupported("values other than literals in " + valuesText.substr(at, end - at));
+        }
+        tuples.push_back(std::move(*values));
         at = end;
         while (at < valuesText.size() && SqlText::isSpace(valuesText[at])) ++at;
         if (at < valuesText.size()) {
-            if (valuesText[at] != ',') return refuse("malformed VALUES list");
+            if (valuesText[at] != ',') refuseUnsupported("\"" + valuesText.substr(at) + "\" in INSERT");
             ++at;
             while (at < valuesText.size() && SqlText::isSpace(valuesText[at])) ++at;
-            if (at >= valuesText.size()) return refuse("malformed VALUES list");
+            if (at >= valuesText.size()) failStatement("incomplete VALUES list");
         }
     }
-    if (tuples.empty()) return refuse("INSERT without values");
+    if (tuples.empty()) failStatement("INSERT without values");
 
-    auto found = tables.find(tableName);
-    if (found == tables.end()) return refuse("no such table: " + tableName);
-    Table& table = found->second;
-    const std::vector<std::string>& keys = names.empty() ? table.columns : names;
-    for (std::vector<DBValue>& values : tuples) {
-        DBRow row;
-        for (size_t i = 0; i < values.size(); ++i) {
-            std::string key = i < keys.size() ? keys[i] : "col" + std::to_string(i);
-            row[key] = std::move(values[i]);
-        }
-        table.rows.push_back(std::move(row));
-        ++lastRowId;
+    MemoryTable& into = table(name);
+    std::vector<size_t> targets;
+    for (const std::string& column : names) {
+        auto index = into.find(column);
+        if (!index) failStatement("table " + into.name + " has no column named " + column);
+        if (std::find(targets.begin(), targets.end(), *index) != targets.end())
+            refuseUnsupported("a column named twice in INSERT");
+        targets.push_back(*index);
     }
-    return int64_t(tuples.size());
+    if (names.empty())
+        for (size_t i = 0; i < into.columns.size(); ++i) targets.push_back(i);
+    for (const std::vector<DBValue>& tuple : tuples) {
+        if (tuple.size() != tuples.front().size()) failStatement("all VALUES must have the same number of terms");
+        if (tuple.size() == targets.size()) continue;
+        if (names.empty())
+            failStatement("table " + into.name + " has " + std::to_string(targets.size()) + " columns but " +
+                          std::to_string(tuple.size()) + " values were supplied");
+        failStatement(std::to_string(tuple.size()) + " values for " + std::to_string(targets.size()) + " columns");
+    }
+    return into.insert(targets, tuples, lastRowId);
 }
 
 int64_t MemoryConnection::deleteFrom(const std::string& text, const std::string& upper) {
-    size_t whereAt = SqlText::findKeyword(upper, "WHERE", 11);
-    std::string tableName =
-        SqlText::trim(text.substr(11, whereAt == std::string::npos ? std::string::npos : whereAt - 11));
-    auto found = tables.find(tableName);
-    if (found == tables.end()) return refuse("no such table: " + tableName);
-    std::vector<DBRow>& rows = found->second.rows;
-    if (whereAt == std::string::npos) {
-        int64_t removed = int64_t(rows.size());
-        rows.clear();
-        return removed;
-    }
-    auto condition = SqlCondition::parse(text.substr(whereAt + 5));
-    if (!condition) return refuse("condition not supported by the in-memory engine");
-    size_t before = rows.size();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const DBRow& row) { return condition->matches(row); }),
-               rows.end());
-    return int64_t(before - rows.size());
+    size_t start = *afterKeywords(upper, "DELETE FROM");
+    size_t whereAt = SqlText::findKeyword(upper, "WHERE", start);
+    MemoryTable& from = table(tableName(
+        SqlText::trim(text.substr(start, whereAt == std::string::npos ? std::string::npos : whereAt - start))));
+    if (whereAt == std::string::npos) return from.erase(nullptr);
+    SqlCondition condition = SqlCondition::parse(text.substr(whereAt + 5), from);
+    return from.erase([&](const std::vector<DBValue>& cells) { return condition.matches(cells); });
 }
 
-int64_t MemoryConnection::dropTable(const std::string& text, const std::string&) {
-    std::string tableName = SqlText::trim(text.substr(10));
-    bool conditional = stripClause(tableName, "IF EXISTS");
-    if (!tables.erase(tableName) && !conditional) return refuse("no such table: " + tableName);
+int64_t MemoryConnection::dropTable(const std::string& text) {
+    std::string written = SqlText::trim(text.substr(*afterKeywords(SqlText::upper(text), "DROP TABLE")));
+    bool conditional = stripClause(written, "IF EXISTS");
+    std::string name = tableName(written);
+    if (!tables.erase(SqlText::folded(name)) && !conditional) failStatement("no such table: " + name);
     return 0;
 }
 
 bool MemoryConnection::beginTransaction() {
-    if (saved) return refuse("cannot start a transaction within a transaction") == 0;
+    if (saved) return refuse({"cannot start a transaction within a transaction"}) == 0;
     saved = tables;
     return true;
 }
 
 bool MemoryConnection::commit() {
-    if (!saved) return refuse("cannot commit - no transaction is active") == 0;
+    if (!saved) return refuse({"cannot commit - no transaction is active"}) == 0;
     saved.reset();
     return true;
 }
 
 bool MemoryConnection::rollback() {
-    if (!saved) return refuse("cannot rollback - no transaction is active") == 0;
+    if (!saved) return refuse({"cannot rollback - no transaction is active"}) == 0;
     tables = std::move(*saved);
     saved.reset();
     return true;
@@ -222,6 +280,7 @@ std::optional<int64_t> MemoryConnection::transactionStatement(const std::string&
         if (end > at) words.push_back(upper.substr(at, end - at));
         at = end;
     }
+    // At most BEGIN, its kind and TRANSACTION: SQLite's optional transaction name is not taken.
     if (words.empty() || words.size() > 3) return std::nullopt;
     const std::string& verb = words[0];
     size_t rest = 1;
@@ -238,72 +297,45 @@ std::optional<int64_t> MemoryConnection::transactionStatement(const std::string&
     return done ? 0 : -1;
 }
 
-std::vector<DBRow> MemoryConnection::query(const std::string& sql, const DBValues* values) {
-    auto texts = statements(sql, values);
-    if (!texts) return {};
-    if (texts->size() != 1) {
-        refuse(texts->empty() ? "no SQL statement to run" : "a query takes a single statement");
-        return {};
-    }
-    return queryOne(texts->front());
-}
-
-std::vector<DBRow> MemoryConnection::queryOne(const std::string& text) {
-    std::vector<DBRow> result;
-    std::string upper = SqlText::upper(text);
-    if (upper.size() < 6 || upper.compare(0, 6, "SELECT") != 0) {
-        refuse("only SELECT statements return rows");
-        return result;
-    }
+std::vector<DBRow> MemoryConnection::select(const std::string& text, const std::string& upper) {
     size_t fromAt = SqlText::findKeyword(upper, "FROM", 6);
-    if (fromAt == std::string::npos) {
-        refuse("SELECT without FROM is not supported by the in-memory engine");
-        return result;
-    }
+    if (fromAt == std::string::npos) refuseUnsupported("SELECT without FROM");
     std::string columnList = SqlText::trim(text.substr(6, fromAt - 6));
     std::string rest = SqlText::trim(text.substr(fromAt + 4));
-    size_t nameEnd = 0;
-    while (nameEnd < rest.size() && !SqlText::isSpace(rest[nameEnd]) && rest[nameEnd] != ';') ++nameEnd;
-    std::string tableName = rest.substr(0, nameEnd);
-    std::string tail = SqlText::trim(rest.substr(nameEnd));
+    // The table name runs to the first blank, outside quotes.
+    std::vector<std::string> restWords = SqlText::tokens(rest);
+    if (restWords.empty()) failStatement("SELECT without a table");
+    const MemoryTable& from = table(tableName(restWords[0]));
+    std::string tail = SqlText::trim(rest.substr(restWords[0].size()));
 
     std::optional<SqlCondition> condition;
     if (!tail.empty()) {
-        std::string tailUpper = SqlText::upper(tail);
-        if (SqlText::findKeyword(tailUpper, "WHERE") != 0 ||
-            !(condition = SqlCondition::parse(tail.substr(5)))) {
-            refuse("query not supported by the in-memory engine: " + tail);
-            return result;
-        }
+        if (SqlText::findKeyword(SqlText::upper(tail), "WHERE") != 0) refuseUnsupported("\"" + tail + "\" in SELECT");
+        condition = SqlCondition::parse(tail.substr(5), from);
     }
-    bool everything = columnList == "*";
-    std::vector<std::string> wanted;
-    if (!everything) {
+    std::vector<size_t> wanted;
+    if (columnList == "*") {
+        for (size_t i = 0; i < from.columns.size(); ++i) wanted.push_back(i);
+    } else {
         for (const std::string& piece : SqlText::splitTopLevel(columnList, ',')) {
-            wanted.push_back(SqlText::trim(piece));
-            if (!SqlText::isIdentifier(wanted.back())) {
-                refuse("column list not supported by the in-memory engine: " + columnList);
-                return result;
-            }
+            std::string column = SqlText::trim(piece);
+            if (!SqlText::isIdentifier(column)) refuseUnsupported("the result column \"" + column + "\"");
+            wanted.push_back(from.column(column));
         }
     }
-    auto found = tables.find(tableName);
-    if (found == tables.end()) {
-        refuse("no such table: " + tableName);
-        return result;
+    std::vector<DBRow> result;
+    for (const auto& [id, cells] : from.rows) {
+        if (condition && !condition->matches(cells)) continue;
+        DBRow row;
+        for (size_t column : wanted) row[from.columns[column].name] = cells[column];
+        result.push_back(std::move(row));
     }
-    for (const DBRow& row : found->second.rows) {
-        if (condition && !condition->matches(row)) continue;
-        if (everything) {
-            result.push_back(row);
-            continue;
-        }
-        DBRow picked;
-        for (const std::string& column : wanted) {
-            auto cell = row.find(column);
-            if (cell != row.end()) picked[column] = cell->second;
-        }
-        result.push_back(std::move(picked));
+    if (result.size() > 1) {
+        std::vector<size_t> read = wanted;
+        if (condition)
+            for (size_t column : condition->columns()) read.push_back(column);
+        if (from.mayReadThroughIndex(read, condition ? condition->searchable() : std::vector<size_t>{}))
+            refuseUnsupported("giving the rows of " + from.name + " in the order of a UNIQUE column's index");
     }
     return result;
 }
@@ -311,7 +343,7 @@ std::vector<DBRow> MemoryConnection::queryOne(const std::string& text) {
 std::vector<std::string> MemoryConnection::getTables() {
     std::vector<std::string> names;
     names.reserve(tables.size());
-    for (const auto& entry : tables) names.push_back(entry.first);
+    for (const auto& entry : tables) names.push_back(entry.second.name);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stdlib/data/DatabaseConnection.h"
+#include "stdlib/data/MemoryTable.h"
 
 #include <optional>
 #include <unordered_map>
@@ -8,21 +9,18 @@
 namespace vesk::stdlib {
 
 // The engine used when SQLite is not available: tables kept in memory for the life of the
-// connection, and a small SQL subset. Statements: CREATE TABLE [IF NOT EXISTS], INSERT INTO
-// ... VALUES (...)[, (...)], DELETE FROM ... [WHERE ...], DROP TABLE [IF EXISTS]; a text may
-// hold several, separated by semicolons. Queries: SELECT * or a list of column names FROM one
-// table, with an optional WHERE of `column op literal` terms joined by AND. A statement it
-// cannot carry out changes nothing, gives -1 (a query: no rows) and sets lastError, as SQLite
-// does. Placeholder values are written into the text as literals. A transaction keeps a copy
-// of the tables from its start, which rollback (or closing the connection) puts back.
+// connection, and a small SQL subset answered as SQLite answers it (row ids, type affinity,
+// constraints, names in any letter case). Statements: CREATE TABLE [IF NOT EXISTS], INSERT
+// INTO ... [(columns)] VALUES (...)[, (...)], DELETE FROM ... [WHERE ...], DROP TABLE [IF
+// EXISTS], BEGIN / COMMIT / END / ROLLBACK; a text may hold several, separated by semicolons.
+// Queries: SELECT * or a list of column names FROM one table, with an optional WHERE of
+// `column op literal` terms joined by AND. Anything else fails, with lastError set, rather
+// than give another answer than SQLite's; the first such refusal on a connection is also
+// told once on standard error. Placeholder values are written into the text as literals. A
+// transaction keeps a copy of the tables from its start, which rollback (or closing the
+// connection) puts back.
 class MemoryConnection final : public DatabaseConnection {
 public:
-    struct Table {
-        std::string name;
-        std::vector<std::string> columns;
-        std::vector<DBRow> rows;
-    };
-
     explicit MemoryConnection(std::string name) : name(std::move(name)) {}
 
     bool open(const std::string& path) override {
@@ -37,15 +35,15 @@ public:
     }
     bool isOpen() const override { return opened; }
     using DatabaseConnection::execute;
-    using DatabaseConnection::query;
+    using DatabaseConnection::tryQuery;
     int64_t execute(const std::string& sql, const DBValues* values) override;
-    std::vector<DBRow> query(const std::string& sql, const DBValues* values) override;
-    // The table names, sorted.
+    std::optional<std::vector<DBRow>> tryQuery(const std::string& sql, const DBValues* values) override;
+    // The table names as declared, sorted.
     std::vector<std::string> getTables() override;
     bool beginTransaction() override;
     bool commit() override;
     bool rollback() override;
-    // The number of rows inserted through this connection.
+    // The row id of the last row an INSERT placed on this connection.
     int64_t lastInsertRowId() const override { return lastRowId; }
     std::string lastError() const override { return errorText; }
 
@@ -53,24 +51,29 @@ private:
     // The statements of `sql` with the values written in; null (with errorText set) when the
     // text holds a NUL byte or the values do not fit it.
     std::optional<std::vector<std::string>> statements(const std::string& sql, const DBValues* values);
-    int64_t executeOne(const std::string& text);
-    std::vector<DBRow> queryOne(const std::string& text);
-    int64_t createTable(const std::string& text, const std::string& upper);
+    // Runs one statement; with `rows`, a SELECT's rows go there. -1 when it was refused.
+    int64_t runOne(const std::string& text, std::vector<DBRow>* rows);
+    int64_t executeOne(const std::string& text, const std::string& upper);
+    std::vector<DBRow> select(const std::string& text, const std::string& upper);
+    int64_t createTable(const std::string& text);
     int64_t insert(const std::string& text, const std::string& upper);
     int64_t deleteFrom(const std::string& text, const std::string& upper);
-    int64_t dropTable(const std::string& text, const std::string& upper);
+    int64_t dropTable(const std::string& text);
     // BEGIN, COMMIT, END and ROLLBACK as statements; nullopt when `upper` is none of them.
     std::optional<int64_t> transactionStatement(const std::string& upper);
+    MemoryTable& table(const std::string& tableName);
     // Records why a statement was not carried out; returns what execute reports for it.
-    int64_t refuse(const std::string& reason);
+    int64_t refuse(const SqlRefusal& refusal);
 
     std::string name;
     bool opened = true;
     int64_t lastRowId = 0;
-    std::unordered_map<std::string, Table> tables;
+    // Tables by their name in lower case.
+    std::unordered_map<std::string, MemoryTable> tables;
     // The tables as they were when the open transaction began.
-    std::optional<std::unordered_map<std::string, Table>> saved;
+    std::optional<std::unordered_map<std::string, MemoryTable>> saved;
     std::string errorText;
+    bool toldUnsupported = false;
 };
 
 } // namespace vesk::stdlib

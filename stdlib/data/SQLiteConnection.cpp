@@ -235,10 +235,10 @@ DBValue SQLiteConnection::cell(SQLiteStmt* statement, int index) const {
     }
 }
 
-std::vector<DBRow> SQLiteConnection::query(const std::string& sql, const DBValues* values) {
+std::optional<std::vector<DBRow>> SQLiteConnection::tryQuery(const std::string& sql, const DBValues* values) {
     std::vector<DBRow> rows;
     if (!db) return rows;
-    if (run(sql, values, &rows) < 0) rows.clear();
+    if (run(sql, values, &rows) < 0) return std::nullopt;
     return rows;
 }
 

@@ -18,16 +18,16 @@ public:
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
     using DatabaseConnection::execute;
-    using DatabaseConnection::query;
+    using DatabaseConnection::tryQuery;
 
     bool open(const std::string& path) override;
     void close() override;
     bool isOpen() const override { return db != nullptr; }
     // Rows that the statements stepped over change; rows they yield are dropped.
     int64_t execute(const std::string& sql, const DBValues* values) override;
-    // All rows of the one statement, or none (with lastError set) when any step fails or the
-    // text holds more than one statement.
-    std::vector<DBRow> query(const std::string& sql, const DBValues* values) override;
+    // All rows of the one statement, or nullopt (with lastError set) when it fails to prepare,
+    // any step fails or the text holds more than one statement.
+    std::optional<std::vector<DBRow>> tryQuery(const std::string& sql, const DBValues* values) override;
     // User tables by name; tables whose names merely start with "sqlite" are listed too.
     std::vector<std::string> getTables() override;
     bool beginTransaction() override { return execute("BEGIN TRANSACTION;") >= 0; }

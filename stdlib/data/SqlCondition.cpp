@@ -1,38 +1,39 @@
 #include "stdlib/data/SqlCondition.h"
 
+#include "stdlib/data/MemoryTable.h"
 #include "stdlib/data/SqlText.h"
 
 namespace vesk::stdlib {
 
-std::optional<SqlCondition> SqlCondition::parse(const std::string& text) {
+SqlCondition SqlCondition::parse(const std::string& text, const MemoryTable& table) {
     SqlCondition condition;
     std::string upper = SqlText::upper(text);
     size_t start = 0;
     while (true) {
         size_t next = SqlText::findKeyword(upper, "AND", start);
-        auto term = parseTerm(text.substr(start, next == std::string::npos ? std::string::npos : next - start));
-        if (!term) return std::nullopt;
-        condition.terms.push_back(std::move(*term));
+        condition.terms.push_back(
+            parseTerm(text.substr(start, next == std::string::npos ? std::string::npos : next - start), table));
         if (next == std::string::npos) break;
         start = next + 3;
     }
     return condition;
 }
 
-std::optional<SqlCondition::Term> SqlCondition::parseTerm(const std::string& text) {
+SqlCondition::Term SqlCondition::parseTerm(const std::string& text, const MemoryTable& table) {
     std::string trimmed = SqlText::trim(text);
+    auto unsupported = [&] { refuseUnsupported("the condition \"" + trimmed + "\""); };
     size_t nameEnd = 0;
     while (nameEnd < trimmed.size() && !SqlText::isSpace(trimmed[nameEnd]) &&
            std::string("=!<>").find(trimmed[nameEnd]) == std::string::npos)
         ++nameEnd;
-    Term term;
-    term.column = trimmed.substr(0, nameEnd);
-    if (!SqlText::isIdentifier(term.column)) return std::nullopt;
+    std::string name = trimmed.substr(0, nameEnd);
+    if (!SqlText::isIdentifier(name)) unsupported();
     size_t at = nameEnd;
     while (at < trimmed.size() && SqlText::isSpace(trimmed[at])) ++at;
     static const std::pair<const char*, Op> OPERATORS[] = {
         {"<=", Op::LessEqual}, {">=", Op::GreaterEqual}, {"<>", Op::NotEqual}, {"!=", Op::NotEqual},
         {"==", Op::Equal},     {"=", Op::Equal},         {"<", Op::Less},       {">", Op::Greater}};
+    Term term{0, Op::Equal, DBValue()};
     bool found = false;
     for (const auto& [spelling, op] : OPERATORS) {
         std::string_view word(spelling);
@@ -43,46 +44,44 @@ std::optional<SqlCondition::Term> SqlCondition::parseTerm(const std::string& tex
             break;
         }
     }
-    if (!found) return std::nullopt;
-    auto literal = SqlText::parseLiteral(trimmed.substr(at));
-    if (!literal) return std::nullopt;
-    term.literal = std::move(*literal);
+    std::string literalText = SqlText::trim(trimmed.substr(at));
+    auto literal = found ? SqlText::parseLiteral(literalText) : std::nullopt;
+    if (!literal) unsupported();
+    // SQLite reads a double-quoted word as a column when one has that name.
+    if (literalText.front() == '"' && table.find(literal->textValue)) unsupported();
+    term.column = table.column(name);
+    term.literal = SqlValueRules::comparedAs(std::move(*literal), table.columns[term.column].affinity);
     return term;
 }
 
-bool SqlCondition::holds(const DBValue& cell, Op op, const DBValue& literal) {
-    if (cell.type == DBValue::Null || literal.type == DBValue::Null) return false;
-    auto isNumber = [](const DBValue& v) { return v.type == DBValue::Integer || v.type == DBValue::Real; };
-    int order;
-    if (isNumber(cell) && isNumber(literal)) {
-        if (cell.type == DBValue::Integer && literal.type == DBValue::Integer)
-            order = cell.intValue < literal.intValue ? -1 : cell.intValue > literal.intValue ? 1 : 0;
-        else {
-            double a = cell.type == DBValue::Integer ? double(cell.intValue) : cell.realValue;
-            double b = literal.type == DBValue::Integer ? double(literal.intValue) : literal.realValue;
-            order = a < b ? -1 : a > b ? 1 : 0;
-        }
-    } else if (isNumber(cell) != isNumber(literal)) {
-        order = isNumber(cell) ? -1 : 1;
-    } else {
-        int compared = cell.textValue.compare(literal.textValue);
-        order = compared < 0 ? -1 : compared > 0 ? 1 : 0;
-    }
-    switch (op) {
-    case Op::Equal: return order == 0;
-    case Op::NotEqual: return order != 0;
-    case Op::Less: return order < 0;
-    case Op::LessEqual: return order <= 0;
-    case Op::Greater: return order > 0;
-    case Op::GreaterEqual: return order >= 0;
-    }
-    return false;
+std::vector<size_t> SqlCondition::columns() const {
+    std::vector<size_t> out;
+    for (const Term& term : terms) out.push_back(term.column);
+    return out;
 }
 
-bool SqlCondition::matches(const DBRow& row) const {
+std::vector<size_t> SqlCondition::searchable() const {
+    std::vector<size_t> out;
+    for (const Term& term : terms)
+        if (term.op != Op::NotEqual) out.push_back(term.column);
+    return out;
+}
+
+bool SqlCondition::matches(const std::vector<DBValue>& cells) const {
     for (const Term& term : terms) {
-        auto found = row.find(term.column);
-        if (found == row.end() || !holds(found->second, term.op, term.literal)) return false;
+        const DBValue& cell = cells[term.column];
+        if (cell.type == DBValue::Null || term.literal.type == DBValue::Null) return false;
+        int order = SqlValueRules::compare(cell, term.literal);
+        bool holds = false;
+        switch (term.op) {
+        case Op::Equal: holds = order == 0; break;
+        case Op::NotEqual: holds = order != 0; break;
+        case Op::Less: holds = order < 0; break;
+        case Op::LessEqual: holds = order <= 0; break;
+        case Op::Greater: holds = order > 0; break;
+        case Op::GreaterEqual: holds = order >= 0; break;
+        }
+        if (!holds) return false;
     }
     return true;
 }

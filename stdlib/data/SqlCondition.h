@@ -2,31 +2,34 @@
 
 #include "stdlib/data/DBValue.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace vesk::stdlib {
 
+class MemoryTable;
+
 // A WHERE clause of the in-memory engine: `column op literal` terms joined by AND, with the
-// operators =, ==, !=, <>, <, <=, >, >=. Comparisons follow SQL: anything against NULL (or a
-// column the row lacks) is false, numbers compare by value, texts byte by byte, and every
-// number orders before every text.
+// operators =, ==, !=, <>, <, <=, >, >=. Compared as SQLite compares: the literal takes the
+// column's affinity first, anything against NULL is false, numbers order before texts.
 class SqlCondition {
 public:
-    // Null when the text is not of that form.
-    static std::optional<SqlCondition> parse(const std::string& text);
-    bool matches(const DBRow& row) const;
+    // Throws a SqlRefusal for a column the table lacks and for any other form of condition.
+    static SqlCondition parse(const std::string& text, const MemoryTable& table);
+    bool matches(const std::vector<DBValue>& cells) const;
+    // The columns the condition reads, and those of them an index could search (any
+    // comparison but != and <>).
+    std::vector<size_t> columns() const;
+    std::vector<size_t> searchable() const;
 
 private:
     enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
     struct Term {
-        std::string column;
+        size_t column;
         Op op;
         DBValue literal;
     };
-    static std::optional<Term> parseTerm(const std::string& text);
-    static bool holds(const DBValue& cell, Op op, const DBValue& literal);
+    static Term parseTerm(const std::string& text, const MemoryTable& table);
 
     std::vector<Term> terms;
 };

@@ -1,14 +1,21 @@
 #include "stdlib/data/SqlText.h"
 
+#include "stdlib/data/SqlAffinity.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace vesk::stdlib {
 
 namespace {
+
+// Marks a real written by bindPlaceholders.
+constexpr char BOUND_REAL = '\0';
 
 bool isTrimmed(char c) { return SqlText::isSpace(c) || c == ';'; }
 bool isWordByte(char c) {
@@ -32,26 +39,38 @@ bool isQuoted(const std::string& s) {
            SqlText::skipGroup(s, 0) == s.size();
 }
 
+// A real that bindPlaceholders wrote: a NUL byte and the 16 hexadecimal digits of its bits.
+std::optional<DBValue> boundReal(const std::string& s) {
+    if (s.size() != 17) return std::nullopt;
+    uint64_t bits = 0;
+    auto [end, failure] = std::from_chars(s.data() + 1, s.data() + s.size(), bits, 16);
+    if (failure != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    double real;
+    std::memcpy(&real, &bits, sizeof real);
+    return DBValue::real(real);
+}
+
+// A number literal: decimal (a too large integer is a real, as in SQLite) or hexadecimal
+// (0x and up to 16 digits, read as a 64-bit pattern), with an optional sign.
 std::optional<DBValue> parseNumber(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    const char* start = s.c_str();
-    const char* finish = start + s.size();
-    char* end = nullptr;
-    bool looksReal = s.find_first_of(".eE") != std::string::npos;
-    if (!looksReal) {
-        errno = 0;
-        long long integer = std::strtoll(start, &end, 10);
-        if (end == finish && end != start && errno != ERANGE) return DBValue::integer(integer);
-        return std::nullopt;
+    size_t at = s[0] == '-' || s[0] == '+' ? 1 : 0;
+    bool negative = s[0] == '-';
+    if (s.size() > at + 2 && s[at] == '0' && (s[at + 1] == 'x' || s[at + 1] == 'X')) {
+        uint64_t bits = 0;
+        size_t significant = 0;
+        for (size_t i = at + 2; i < s.size(); ++i) {
+            char c = s[i];
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) return std::nullopt;
+            if (significant > 0 || digit > 0) ++significant;
+            bits = bits << 4 | uint64_t(digit);
+        }
+        if (significant > 16) return std::nullopt;
+        auto value = static_cast<int64_t>(bits);
+        // Negating the smallest value leaves it as it is, as SQLite does.
+        return DBValue::integer(negative ? int64_t(0 - bits) : value);
     }
-    // Hexadecimal, infinity and nan forms are words to SQL, not numbers.
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return std::nullopt;
-    errno = 0;
-    double real = std::strtod(start, &end);
-    // Underflow still gives the nearest double (a subnormal or zero); overflow gives none.
-    if (end == finish && end != start && std::isfinite(real)) return DBValue::real(real);
-    return std::nullopt;
+    return SqlValueRules::decimal(s);
 }
 
 } // namespace
@@ -139,33 +158,85 @@ size_t SqlText::findKeyword(const std::string& upperText, const std::string& key
 
 std::optional<DBValue> SqlText::parseLiteral(const std::string& piece) {
     std::string s = trim(piece);
+    if (s.empty()) return std::nullopt;
+    if (s[0] == BOUND_REAL) return boundReal(s);
     if (upper(s) == "NULL") return DBValue();
-    if (isQuoted(s)) return DBValue::text(unquote(s));
+    if (s[0] == '\'' || s[0] == '"') {
+        if (isQuoted(s)) return DBValue::text(unquote(s));
+        return std::nullopt;
+    }
     return parseNumber(s);
 }
 
-DBValue SqlText::parseValue(const std::string& piece) {
-    std::string s = trim(piece);
-    if (s.empty()) return DBValue();
-    if (auto literal = parseLiteral(s)) return *literal;
-    return DBValue::text(s);
-}
-
-std::vector<DBValue> SqlText::parseValues(const std::string& text) {
+std::optional<std::vector<DBValue>> SqlText::parseValues(const std::string& text) {
     std::vector<DBValue> values;
-    if (text.empty()) return values;
-    std::vector<std::string> pieces = splitTopLevel(text, ',');
-    if (pieces.back().empty()) pieces.pop_back();
-    values.reserve(pieces.size());
-    for (const std::string& piece : pieces) values.push_back(parseValue(piece));
+    for (const std::string& piece : splitTopLevel(text, ',')) {
+        auto value = parseLiteral(piece);
+        if (!value) return std::nullopt;
+        values.push_back(std::move(*value));
+    }
     return values;
 }
 
 bool SqlText::isIdentifier(const std::string& text) {
-    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+    // "$" may follow the first byte; first it marks a placeholder.
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9') || text[0] == '$') return false;
     for (char c : text)
-        if (!isWordByte(c)) return false;
+        if (!isWordByte(c) && c != '$' && static_cast<unsigned char>(c) < 0x80) return false;
     return true;
+}
+
+std::optional<std::string> SqlText::identifier(const std::string& text) {
+    if (isIdentifier(text)) return text;
+    if (text.size() < 2) return std::nullopt;
+    char first = text.front(), last = text.back();
+    if (first == '[') {
+        if (last != ']' || text.find(']') != text.size() - 1) return std::nullopt;
+        return text.substr(1, text.size() - 2);
+    }
+    if ((first != '"' && first != '`') || last != first) return std::nullopt;
+    // A quoted name runs to its closing quote, a doubled quote standing for one.
+    std::string name;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == first) {
+            if (text[i + 1] != first || i + 2 == text.size()) return std::nullopt;
+            ++i;
+        }
+        name += text[i];
+    }
+    return name;
+}
+
+std::string SqlText::folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::vector<std::string> SqlText::tokens(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (isSpace(c)) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        if (c == '\'' || c == '"' || c == '(') {
+            end = skipGroup(text, i);
+            if (end == std::string::npos) end = text.size();
+        } else if (c == '`' || c == '[') {
+            end = text.find(c == '`' ? '`' : ']', i + 1);
+            end = end == std::string::npos ? text.size() : end + 1;
+        } else if (c != ',' && c != ')') {
+            while (end < text.size() && !isSpace(text[end]) && std::string_view("'\"(),`[").find(text[end]) == std::string_view::npos)
+                ++end;
+        }
+        out.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
 }
 
 std::optional<std::string> SqlText::literal(const DBValue& value) {
@@ -173,13 +244,14 @@ std::optional<std::string> SqlText::literal(const DBValue& value) {
     case DBValue::Integer: return std::to_string(value.intValue);
     case DBValue::Real: {
         if (!std::isfinite(value.realValue)) return std::nullopt;
-        char buffer[64];
-        auto [end, failure] = std::to_chars(buffer, buffer + sizeof buffer, value.realValue);
-        if (failure != std::errc()) return std::nullopt;
-        std::string text(buffer, end);
-        // A whole number needs a point to read back as a real.
-        if (text.find_first_of(".e") == std::string::npos) text += ".0";
-        return text;
+        // Written as its bits behind a NUL byte, a form that no statement text holds (the text
+        // is refused before values are bound), so that it reads back as this very double: a
+        // decimal would be read as SQLite reads decimals, which is not always the nearest.
+        uint64_t bits;
+        std::memcpy(&bits, &value.realValue, sizeof bits);
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(bits));
+        return std::string(1, BOUND_REAL) + buffer;
     }
     case DBValue::Text: {
         std::string text = "'";

@@ -24,22 +24,30 @@ struct SqlText {
     // Position just past the quote or parenthesis group opening at `position`; npos when it
     // does not close.
     static size_t skipGroup(const std::string& text, size_t position);
-    // One value as written in a VALUES list: NULL, a quoted text, a number whose whole token
-    // converts, or else the bare word as text.
-    static DBValue parseValue(const std::string& piece);
-    // A literal of a condition: as parseValue, but a bare word is no literal.
+    // A literal as SQLite reads it: NULL, a quoted text, or a decimal or hexadecimal number
+    // with an optional sign; nullopt for anything else (a word, an expression).
     static std::optional<DBValue> parseLiteral(const std::string& piece);
-    // The values of one tuple's inside; a trailing empty piece is dropped.
-    static std::vector<DBValue> parseValues(const std::string& text);
+    // The literals of one tuple's inside; nullopt when a piece is not a literal.
+    static std::optional<std::vector<DBValue>> parseValues(const std::string& text);
+    // A bare name: letters, digits, "_", "$" and bytes beyond ASCII, not starting with a
+    // digit or "$".
     static bool isIdentifier(const std::string& text);
+    // The name a bare or quoted ("x", `x`, [x]) identifier stands for; nullopt for other text.
+    static std::optional<std::string> identifier(const std::string& text);
+    // ASCII letters lower-cased: names compare without case.
+    static std::string folded(const std::string& name);
+    // The words of a definition: quoted and parenthesised groups whole, "," and ")" alone,
+    // and runs of other bytes up to a blank or one of those.
+    static std::vector<std::string> tokens(const std::string& text);
     // `text` with each placeholder outside quotes ("?", "?NNN", ":name", "@name", "$name",
     // numbered as SQLite numbers them) replaced by its value written as a literal (texts
-    // quoted with inner quotes doubled, reals with every digit they need). Null when the
-    // values do not fit the placeholders or a value has no literal form; `error` says why.
+    // quoted with inner quotes doubled, reals by their bits). Null when the
+    // values do not fit the placeholders or a value has no literal form; `error` says why. The
+    // text must hold no NUL byte.
     static std::optional<std::string> bindPlaceholders(const std::string& text, const std::vector<DBValue>& values,
                                                        std::string& error);
-    // A value as a literal that parseValue reads back as the same value; null for a real that
-    // is not finite.
+    // A value as a literal that parseLiteral reads back as the same value (a real in a form of
+    // the engine's own, behind a NUL byte); null for a real that is not finite.
     static std::optional<std::string> literal(const DBValue& value);
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 };

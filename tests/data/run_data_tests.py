@@ -83,6 +83,207 @@ def golden_scripts(args):
             check(f"{name} [{backend}]", status == 0 and out == expected and err == expected_err,
                   f"status {status}\n--- expected\n{expected}--- got\n{out}--- stderr\n{err}")
 
+# Statements and the query after them, answered by SQLite through python's sqlite3 module; the
+# script must print the same answers on SQLite and on the in-memory engine. Cases marked
+# REFUSED are ones the engine cannot answer as SQLite does: there its query must fail (a
+# script error), and say once on standard error that the engine does not support it.
+REFUSED = "refused by the in-memory engine"
+AFFINITY_TABLE = ("CREATE TABLE aff (i INT, r REAL, n NUMERIC, t TEXT, b BLOB, x, f FLOATING POINT, "
+                  "v VARCHAR(10), d DECIMAL(10, 2), c CHARINT, s STRING)")
+AFFINITY_VALUES = ["'2.5'", "'5'", "'3.0e+5'", "' 7 '", "'0x10'", "0x10", "-0x1", "3.0", "2.5", "5", "0.1", "1e20",
+                   "100.0", "'9223372036854775808'", "9223372036854775808", "-9223372036854775808", "'.5'", "'5.'",
+                   "'+5'", "'-0'", "'abc'", "''", "'1e'", "NULL", "1.0e-6", "123456789012345.6", "1e15",
+                   "0.333333333333333333", "-2.5e-7", "'12abc'", "'1e400'", "9007199254740993",
+                   # reals whose text SQLite rounds otherwise than the C library's %.15g
+                   "606270048788409.5", "4206300189813245.0", "6.382075786192825e+242", "-3.753188354490395e+121",
+                   # decimals that SQLite reads otherwise than the nearest double
+                   "98445376836092.195330", "'98445376836092.195330'", "2.039080077329817E-288", "'9261906.3e+285'",
+                   "'-808299935594600.67173194E-205'", "-0.0", "'-0.0'"]
+SQL_CASES = [
+    # An INTEGER PRIMARY KEY column is the row id, and declared types convert what is stored.
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)",
+      "INSERT INTO t (name, price) VALUES ('a', '2.5')"], "SELECT * FROM t WHERE id = 1"),
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)",
+      "INSERT INTO t (name, price) VALUES ('a', '2.5')"], "SELECT name FROM t WHERE price != 2.5"),
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)",
+      "INSERT INTO t (name, price) VALUES ('a', '2.5')"], "SELECT name, price FROM t WHERE price < 100"),
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER)", "INSERT INTO t VALUES ('5', '5')"],
+     "SELECT * FROM t WHERE id = 5 AND n = 5"),
+    (["CREATE TABLE t (a INTEGER, b TEXT, c)", "INSERT INTO t VALUES (0x10, 0x10, 0x10), ('0x10', '0x10', '0x10')"],
+     "SELECT * FROM t"),
+    ([AFFINITY_TABLE] + [f"INSERT INTO aff VALUES ({', '.join([v] * 11)})" for v in AFFINITY_VALUES],
+     "SELECT * FROM aff"),
+    # Names compare without letter case; rows report the names as declared.
+    (["CREATE TABLE Items (Id INTEGER PRIMARY KEY, Name TEXT)", "INSERT INTO ITEMS (NAME) VALUES ('x')",
+      "insert into items (name, id) values ('y', 7)", "CREATE TABLE items (z)", "CREATE TABLE IF NOT EXISTS iTeMs (z)"],
+     "SELECT id, NAME FROM iTEMS WHERE NAME = 'y' AND iD >= 7"),
+    (["CREATE TABLE t (a)", "DROP TABLE T", "CREATE TABLE T (b)", "INSERT INTO t VALUES (1)"], "SELECT B FROM t"),
+    # Row ids: the largest plus one when not given, read back in row id order; lastInsertId is
+    # the row id of the connection's last insert into any table.
+    (["CREATE TABLE a (id INTEGER PRIMARY KEY, v)", "CREATE TABLE b (id INTEGER PRIMARY KEY, v)",
+      "INSERT INTO a (v) VALUES (1), (2), (3)", "INSERT INTO b (id, v) VALUES (100, 'b')",
+      "INSERT INTO a (id, v) VALUES (50, 'x'), (-3, 'y')", "INSERT INTO a (v) VALUES ('z')",
+      "DELETE FROM a WHERE id >= 50", "INSERT INTO a (v) VALUES ('w')", "INSERT INTO b (id, v) VALUES (NULL, 'n')"],
+     "SELECT * FROM a"),
+    (["CREATE TABLE e (a integer primary key autoincrement, b)", "INSERT INTO e (b) VALUES (1), (2)",
+      "DELETE FROM e WHERE a = 2", "INSERT INTO e (b) VALUES (3)", "DELETE FROM e", "INSERT INTO e (b) VALUES (4)"],
+     "SELECT * FROM e"),
+    (["CREATE TABLE v (a INT PRIMARY KEY, b)", "INSERT INTO v VALUES (NULL, 1), (NULL, 2)", "INSERT INTO v VALUES (5, 3)",
+      "INSERT INTO v VALUES ('5', 4)", "INSERT INTO v (b) VALUES (5)"], "SELECT * FROM v"),
+    (["CREATE TABLE d (a INTEGER PRIMARY KEY DESC, b)", "INSERT INTO d (b) VALUES (1), (2)"], "SELECT * FROM d"),
+    (["CREATE TABLE f (a INTEGER NOT NULL, b, PRIMARY KEY (a))", "INSERT INTO f (b) VALUES (1)",
+      "INSERT INTO f VALUES (1, 2)", "INSERT INTO f VALUES (NULL, 3)"], "SELECT * FROM f"),
+    (["CREATE TABLE o (x INTEGER PRIMARY KEY)", "INSERT INTO o VALUES (' 3 ')", "INSERT INTO o VALUES ('3.0e0')",
+      "INSERT INTO o VALUES (4.0)", "INSERT INTO o VALUES ('abc')", "INSERT INTO o VALUES (2.5)",
+      "INSERT INTO o VALUES (9223372036854775807)", "INSERT INTO o VALUES (-9223372036854775808)"], "SELECT * FROM o"),
+    # Constraints: a failing row fails its whole statement.
+    (["CREATE TABLE u (a INTEGER PRIMARY KEY, b UNIQUE, c NOT NULL DEFAULT 'c', d INTEGER DEFAULT '7', e DEFAULT -2.5)",
+      "INSERT INTO u (a, b) VALUES (1, 'x')", "INSERT INTO u (a, b) VALUES (5, 'y'), (6, 'x')",
+      "INSERT INTO u (b) VALUES (NULL), (NULL)", "INSERT INTO u (b, c) VALUES ('z', NULL)",
+      "INSERT INTO u (b) VALUES (1), (1.0)", "INSERT INTO u (b) VALUES (2), ('2')", "INSERT INTO u (b, d) VALUES ('q', 3.0)"],
+     "SELECT * FROM u"),
+    (["CREATE TABLE p (a TEXT, b INTEGER, c, UNIQUE (a, b))", "INSERT INTO p VALUES ('x', 1, 1), ('x', 2, 2), ('x', NULL, 3), ('x', NULL, 4)",
+      "INSERT INTO p VALUES ('x', '1', 5)", "INSERT INTO p VALUES ('y', 1, 6)"], "SELECT * FROM p WHERE c <= 6 AND a <> 'z'"),
+    (["CREATE TABLE p (a TEXT, b INTEGER, c, UNIQUE (a, b))", "INSERT INTO p VALUES ('x', 1, 1), ('x', 2, 2)"],
+     "SELECT c FROM p WHERE a = 'x' AND b = 2"),
+    (["CREATE TABLE q (k TEXT UNIQUE, v)", "INSERT INTO q VALUES ('a', 1), ('b', 2)", "DELETE FROM q WHERE k = 'a'",
+      "INSERT INTO q VALUES ('a', 3)", "BEGIN", "DELETE FROM q", "ROLLBACK", "INSERT INTO q VALUES ('b', 4)",
+      "INSERT INTO q VALUES ('c', 5), ('c', 6)", "INSERT INTO q VALUES ('c', 7)", "DELETE FROM q",
+      "INSERT INTO q VALUES ('b', 8)"], "SELECT v FROM q WHERE v > 0"),
+    (["CREATE TABLE k (a, A)", "CREATE TABLE k (a INTEGER PRIMARY KEY, b, PRIMARY KEY (b))", "CREATE TABLE k (a)",
+      "INSERT INTO k VALUES (1, 2)", "INSERT INTO k (a) VALUES (1, 2)", "INSERT INTO k (zz) VALUES (1)",
+      "INSERT INTO k VALUES (1), (2, 3)", "INSERT INTO kk VALUES (1)", "INSERT INTO k VALUES (abc)"], "SELECT zz FROM k"),
+    (["CREATE TABLE k (a)"], "SELECT * FROM missing"),
+    # Comparisons take the column's affinity, and integers meet reals exactly.
+    (["CREATE TABLE g (a INTEGER, b TEXT, c REAL, d)", "INSERT INTO g VALUES (10, '10', 2.5, '10')"],
+     "SELECT a FROM g WHERE b = 10 AND a = '10' AND c = '2.5' AND d = '10' AND b < 9 AND c < 'x' AND a = 10.0"),
+    (["CREATE TABLE g (a INTEGER, b TEXT, c REAL, d)", "INSERT INTO g VALUES (10, '10', 2.5, '10')"],
+     "SELECT a FROM g WHERE d = 10"),
+    (["CREATE TABLE g (a INTEGER, b TEXT, c REAL, d)", "INSERT INTO g VALUES (10, '10', 2.5, '10')"],
+     "SELECT a FROM g WHERE b = 10.0"),
+    (["CREATE TABLE g (a INTEGER, b TEXT, c REAL, d)", "INSERT INTO g VALUES (10, '10', 2.5, '10')"],
+     "SELECT a FROM g WHERE a < '9'"),
+    (["CREATE TABLE big (a)", "INSERT INTO big VALUES (9007199254740993), (9007199254740992.0), (NULL), ('t')"],
+     "SELECT a FROM big WHERE a > 9007199254740992.0 AND a < 9007199254740994 AND a <> 'x'"),
+    # Transactions by their two- and three-word statements.
+    (["CREATE TABLE t (a)", "BEGIN IMMEDIATE TRANSACTION", "INSERT INTO t VALUES (1)", "ROLLBACK TRANSACTION",
+      "BEGIN DEFERRED TRANSACTION", "INSERT INTO t VALUES (2)", "BEGIN TRANSACTION", "COMMIT TRANSACTION",
+      "BEGIN EXCLUSIVE TRANSACTION", "INSERT INTO t VALUES (3)", "END TRANSACTION", "BEGIN IMMEDIATE",
+      "INSERT INTO t VALUES (4)", "ROLLBACK", "BEGIN EXCLUSIVE", "INSERT INTO t VALUES (5)", "END", "COMMIT"],
+     "SELECT * FROM t"),
+    # What the engine cannot answer as SQLite would.
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (2), (1)"], "SELECT * FROM t ORDER BY a", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (2), (1)"], "SELECT count(*) AS n FROM t", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (2), (1)"], "SELECT a FROM t WHERE a = 1 OR a = 2", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (2), (1)"], "SELECT a FROM t LIMIT 1", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (2), (1)"], "SELECT rowid FROM t", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (2), (1)"], "UPDATE t SET a = 5", REFUSED),
+    # SQLite may read these through the index of a UNIQUE column, in its order.
+    (["CREATE TABLE u (a INTEGER PRIMARY KEY, b UNIQUE, c)", "INSERT INTO u VALUES (1, 'z', 1), (2, 'a', 2)"],
+     "SELECT a, b FROM u", REFUSED),
+    (["CREATE TABLE u (a INTEGER PRIMARY KEY, b UNIQUE, c)", "INSERT INTO u VALUES (1, 'z', 1), (2, 'a', 2)"],
+     "SELECT c FROM u WHERE b >= 'a'", REFUSED),
+    (["CREATE TABLE p (a TEXT, b INTEGER, c, UNIQUE (a, b))", "INSERT INTO p VALUES ('x', 2, 1), ('x', 1, 2)"],
+     "SELECT c FROM p WHERE a = 'x'", REFUSED),
+    (["CREATE TABLE t (a)"], "INSERT INTO t VALUES (1 + 2)", REFUSED),
+    (["CREATE TABLE t (a)"], "INSERT INTO t VALUES (1) RETURNING a", REFUSED),
+    (["CREATE TABLE t (a)"], "BEGIN IMMEDIATE TRANSACTION t1", REFUSED),
+    ([], "CREATE TABLE c (a CHECK (a > 0))", REFUSED),
+    ([], "CREATE TABLE w (a) WITHOUT ROWID", REFUSED),
+]
+
+
+def sqlite_answers(statements, query, columns_out):
+    """The lines the case script prints, as SQLite answers: each statement's result and the
+    last row id after it, then the query's rows with typed cells, or "error"."""
+    connection = sqlite3.connect(":memory:", isolation_level=None)
+    lines = []
+    for statement in statements:
+        before = connection.total_changes
+        try:
+            connection.execute(statement)
+            result = connection.total_changes - before
+        except sqlite3.Error:
+            result = -1
+        lines.append(f"exec {result} {connection.execute('SELECT last_insert_rowid()').fetchone()[0]}")
+    try:
+        cursor = connection.execute(query)
+        rows = cursor.fetchall()
+        columns_out.extend(d[0] for d in cursor.description or [])
+        lines.append(f"rows {len(rows)}")
+        for row in rows:
+            for value in row:
+                if value is None:
+                    lines.append("null")
+                elif isinstance(value, int):
+                    lines.append(f"int {value}")
+                elif isinstance(value, float):
+                    lines.append(f"float {value!r}")
+                else:
+                    lines.append("string " + json.dumps(value, ensure_ascii=False))
+    except sqlite3.Error:
+        lines.append("error")
+    connection.close()
+    return lines
+
+
+def vesk_string(text):
+    return json.dumps(text, ensure_ascii=False)
+
+
+def normalised(line):
+    # Floats as python writes them; the script writes the shortest JSON form, or inf.
+    if line.startswith("float ") and not line.endswith("inf"):
+        return f"float {float(json.loads(line[6:]))!r}"
+    return line
+
+
+def in_memory_engine_answers_as_sqlite(args):
+    source = ["use database", "use encoding",
+              "fn floatCell(f: float): string {",
+              "    if (f * 0.0 != 0.0) {", "        if (f > 0.0) {", "            return \"float inf\"", "        }",
+              "        return \"float -inf\"", "    }",
+              "    if (f == 0.0) {", "        return \"float \" + f", "    }",
+              "    return \"float \" + encoding.jsonStringify(f)", "}",
+              "fn cell(v: any): string {",
+              "    let kind: string = typeof(v)",
+              "    if (kind == \"int\") {", "        return \"int \" + v", "    }",
+              "    if (kind == \"float\") {", "        return floatCell(v)", "    }",
+              "    if (kind == \"null\") {", "        return \"null\"", "    }",
+              "    return kind + \" \" + encoding.jsonStringify(v)", "}"]
+    expected = {"sqlite": [], "memory": []}
+    refused = 0
+    for number, (statements, query, *flags) in enumerate(SQL_CASES):
+        columns = []
+        answer = sqlite_answers(statements, query, columns)
+        expected["sqlite"] += [f"case {number}"] + answer
+        if flags == [REFUSED]:
+            refused += 1
+            expected["memory"] += [f"case {number}"] + answer[:len(statements)] + ["error"]
+        else:
+            expected["memory"] += [f"case {number}"] + answer
+        source += [f"println(\"case {number}\")", f"let db{number}: Database = database.memory()"]
+        for statement in statements:
+            source.append(f"println(\"exec \" + db{number}.execute({vesk_string(statement)}) + \" \" + db{number}.lastInsertId())")
+        source += ["try {", f"    let rows: any[] = db{number}.query({vesk_string(query)})",
+                   "    println(\"rows \" + rows.length())",
+                   "    for (let i: int = 0; i < rows.length(); i++) {"]
+        source += [f"        println(cell(rows[i].{column}))" for column in columns]
+        source += ["    }", "} catch (e) {", "    println(\"error\")", "}"]
+    script = "\n".join(source) + "\n"
+    for backend, env in backends(args).items():
+        status, out, err, folder = run_vesk(args, script, env)
+        shutil.rmtree(folder)
+        got = [normalised(line) for line in out.split("\n") if line]
+        want = expected[backend]
+        warnings = [line for line in err.split("\n") if "in-memory database engine does not support" in line]
+        ok = status == 0 and got == want and len(warnings) == (refused if backend == "memory" else 0)
+        first = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+        check(f"the in-memory engine answers as SQLite [{backend}]", ok,
+              f"status {status}, {len(warnings)} warnings; first difference at line {first}:\n"
+              f"--- expected\n" + "\n".join(want[max(0, first - 8):first + 4]) +
+              "\n--- got\n" + "\n".join(got[max(0, first - 8):first + 4]) + f"\n--- stderr\n{err[:3000]}")
+
 
 def sqlite_shell_both_ways(args):
     # vesk writes, the shell reads.
@@ -340,7 +541,11 @@ for (let i: int = 0; i < {inserts}; i++) {{
     if (db.execute("INSERT INTO t VALUES ('{who}', " + i + ")") != 1) {{
         failed++
     }}
-    if (db.query("SELECT count(*) AS n FROM t").length() != 1) {{
+    try {{
+        if (db.query("SELECT count(*) AS n FROM t").length() != 1) {{
+            empty++
+        }}
+    }} catch (e) {{
         empty++
     }}
 }}
@@ -354,7 +559,8 @@ println(failed, empty)
     connection.close()
     # Without the wait nearly every statement of one side fails. With it, a statement fails only
     # where SQLite itself gives up (a lock held past 5 s on a starved machine): rare, and always
-    # reported, so every row the database holds is one its script saw succeed.
+    # reported (-1, or a script error for a query), so every row the database holds is one its
+    # script saw succeed.
     ok = True
     for who, w, (out, _) in zip("ab", writers, outputs):
         fields = out.split()
@@ -419,6 +625,7 @@ def main():
         print("the sqlite3 shell is missing (apt-get install sqlite3)")
         return 1
     golden_scripts(args)
+    in_memory_engine_answers_as_sqlite(args)
     sqlite_shell_both_ways(args)
     csv_with_python(args)
     collector_stress(args)

@@ -67,9 +67,13 @@ private:
     DBValues values;
 };
 
+// The statement's rows; a statement that fails (to prepare, at any step, or refused by the
+// in-memory engine) is a script error with the database's message, never an empty result.
 std::vector<DBRow> runQuery(Interpreter& interp, DatabaseConnection& db, Args args) {
     BoundValues values(interp, args, 1);
-    return db.query(args[0].asString(), values.get());
+    auto rows = db.tryQuery(args[0].asString(), values.get());
+    if (!rows) interp.throwError(db.lastError());
+    return std::move(*rows);
 }
 
 Value makeDatabaseObject(Interpreter& interp, std::shared_ptr<DatabaseConnection> connection) {

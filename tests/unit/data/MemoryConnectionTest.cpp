@@ -32,22 +32,31 @@ TEST(DBValue, TextForms) {
     EXPECT_EQ(odd.toString(), "");
 }
 
-TEST(MemoryConnection, ValuesAreSplitAtTopLevelAndConvertedWhole) {
-    auto values = SqlText::parseValues("'42', 42, 4.2, NULL, 'NULL', '', 'a, b', 'it''s', \"say \"\"hi\"\"\", 'x\"y', "
-                                       "2.5kg, 12abc, 1e5, 1.5e3, -7, 9223372036854775808, .");
+// Literals read as SQLite reads them; anything that is not a literal (a word, a number with
+// more after it, an expression) is no value at all rather than a text.
+TEST(MemoryConnection, ValuesAreSplitAtTopLevelAndReadAsLiterals) {
+    auto values = SqlText::parseValues("'42', 42, 4.2, NULL, null, 'NULL', '', 'a, b', 'it''s', \"say \"\"hi\"\"\", "
+                                       "'x\"y', 1e5, 1.5e3, -7, +7, .5, 5., 9223372036854775807, 9223372036854775808, "
+                                       "-9223372036854775808, -9223372036854775809, 0x10, -0x10, 0XfF, "
+                                       "0xFFFFFFFFFFFFFFFF, 0x00000000000000001");
+    ASSERT_TRUE(values);
     std::vector<std::string> shown;
-    for (const DBValue& v : values) shown.push_back(std::to_string(v.type) + ":" + v.toString());
-    EXPECT_EQ(shown, (std::vector<std::string>{"3:42", "1:42", "2:4.200000", "0:null", "3:NULL", "3:", "3:a, b", "3:it's",
-                                               "3:say \"hi\"", "3:x\"y", "3:2.5kg", "3:12abc", "2:100000.000000",
-                                               "2:1500.000000", "1:-7", "3:9223372036854775808", "3:."}));
-    EXPECT_EQ(SqlText::parseValues("1,2,").size(), 2u);
-    EXPECT_EQ(SqlText::parseValues("1,2, ").size(), 3u);
-    EXPECT_TRUE(SqlText::parseValues("").empty());
+    for (const DBValue& v : *values) shown.push_back(std::to_string(v.type) + ":" + v.toString());
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "3:42", "1:42", "2:4.200000", "0:null", "0:null", "3:NULL", "3:", "3:a, b", "3:it's",
+                         "3:say \"hi\"", "3:x\"y", "2:100000.000000", "2:1500.000000", "1:-7", "1:7", "2:0.500000",
+                         "2:5.000000", "1:9223372036854775807", "2:9223372036854775808.000000", "1:-9223372036854775808",
+                         "2:-9223372036854775808.000000", "1:16", "1:-16", "1:255", "1:-1", "1:1"}));
+    for (const char* refused : {"2.5kg", "12abc", ".", "1e", "1e+", "0x", "0x1g", "0x10000000000000000", "abc", "--1",
+                                "'unclosed", "'a' 'b'", "1 + 2", "1,2,", "", "(1)"})
+        EXPECT_FALSE(SqlText::parseValues(refused)) << refused;
 }
 
 TEST(MemoryConnection, StatementsChangeTables) {
     MemoryConnection db(":memory:");
-    EXPECT_EQ(db.execute("create table t (id INTEGER PRIMARY KEY, price DECIMAL(10, 2), name TEXT, PRIMARY KEY (id))"), 0);
+    EXPECT_EQ(db.execute("create table t (id INTEGER PRIMARY KEY, price DECIMAL(10, 2), name TEXT, PRIMARY KEY (id))"), -1);
+    EXPECT_EQ(db.lastError(), "table \"t\" has more than one primary key");
+    EXPECT_EQ(db.execute("create table t (id INTEGER PRIMARY KEY, price DECIMAL(10, 2), name TEXT)"), 0);
     EXPECT_EQ(db.execute("INSERT INTO t VALUES (1, 2.5, 'x'), (2, 3, 'y, z')"), 2);
     EXPECT_EQ(db.execute(";;  insert into t (name) values ('w');  "), 1);
     EXPECT_EQ(db.lastInsertRowId(), 3);
@@ -55,12 +64,13 @@ TEST(MemoryConnection, StatementsChangeTables) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(show(rows[0], {"id", "price", "name"}), "id=1:1 price=2:2.500000 name=3:x ");
     EXPECT_EQ(show(rows[1], {"id", "price", "name"}), "id=1:2 price=1:3 name=3:y, z ");
-    EXPECT_EQ(show(rows[2], {"id", "price", "name"}), "id=- price=- name=3:w ");
+    EXPECT_EQ(show(rows[2], {"id", "price", "name"}), "id=1:3 price=0:null name=3:w ");
 
-    // Values beyond the declared columns get positional names.
+    // Values beyond the declared columns are refused, as SQLite refuses them.
     EXPECT_EQ(db.execute("CREATE TABLE u (a)"), 0);
-    EXPECT_EQ(db.execute("INSERT INTO u VALUES (1, 'x')"), 1);
-    EXPECT_EQ(show(db.query("SELECT * FROM u")[0], {"a", "col1"}), "a=1:1 col1=3:x ");
+    EXPECT_EQ(db.execute("INSERT INTO u VALUES (1, 'x')"), -1);
+    EXPECT_EQ(db.lastError(), "table u has 1 columns but 2 values were supplied");
+    EXPECT_EQ(db.execute("INSERT INTO u VALUES (1)"), 1);
     // A malformed statement changes nothing, not even by creating its table.
     EXPECT_EQ(db.execute("INSERT INTO v VALUES 1, 2"), -1);
     EXPECT_EQ(db.execute("INSERT INTO t VALUES (1), oops"), -1);
@@ -71,16 +81,16 @@ TEST(MemoryConnection, StatementsChangeTables) {
     EXPECT_EQ(db.query("SELECT * FROM t").size(), 3u);
     EXPECT_EQ(db.execute("create table if not exists w (a)"), 0);
     EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t", "u", "w"}));
-    EXPECT_EQ(db.execute("DELETE FROM t WHERE id >= 2"), 1);
+    EXPECT_EQ(db.execute("DELETE FROM t WHERE id >= 2"), 2);
     EXPECT_EQ(db.execute("DELETE FROM t WHERE name LIKE 'x%'"), -1);
-    EXPECT_EQ(db.query("SELECT * FROM t").size(), 2u);
-    EXPECT_EQ(db.execute("DELETE FROM t"), 2);
+    EXPECT_EQ(db.query("SELECT * FROM t").size(), 1u);
+    EXPECT_EQ(db.execute("DELETE FROM t"), 1);
     EXPECT_EQ(db.execute("DROP TABLE IF EXISTS u"), 0);
     EXPECT_EQ(db.execute("DROP TABLE IF EXISTS u"), 0);
     EXPECT_EQ(db.execute("DROP TABLE w"), 0);
     EXPECT_EQ(db.getTables(), (std::vector<std::string>{"t"}));
     EXPECT_EQ(db.execute("UPDATE t SET a = 1"), -1);
-    EXPECT_EQ(db.lastError(), "statement not supported by the in-memory engine");
+    EXPECT_EQ(db.lastError(), "the in-memory database engine does not support the statement \"UPDATE t SET a = 1\"");
     db.close();
     EXPECT_FALSE(db.isOpen());
     EXPECT_TRUE(db.beginTransaction() && db.commit());
@@ -98,14 +108,21 @@ TEST(MemoryConnection, QueriesApplyWhereOrRefuse) {
     EXPECT_EQ(count("SELECT a FROM t WHERE b = \"it's\""), 1u);
     EXPECT_EQ(count("SELECT a FROM t WHERE b > 5"), 3u);  // every text orders after every number
     EXPECT_EQ(count("SELECT a FROM t WHERE a < 2.5;"), 2u);
-    EXPECT_EQ(count("SELECT nosuch FROM t"), 4u);
+    EXPECT_EQ(count("SELECT * FROM T WHERE A = 2"), 1u);  // names in any letter case
+    EXPECT_FALSE(db.tryQuery("SELECT nosuch FROM t"));
+    EXPECT_EQ(db.lastError(), "no such column: nosuch");
     EXPECT_EQ(show(db.query("SELECT b FROM t WHERE a = 1")[0], {"a", "b"}), "a=- b=3:x ");
     for (const char* refused : {"SELECT * FROM t ORDER BY a DESC LIMIT 1", "SELECT COUNT(*) FROM t", "SELECT *, a FROM t",
-                                "SELECT * FROM t WHERE a = b", "SELECT * FROM t WHERE a LIKE 1", "SELECT * FROM T",
-                                "SELECT 1", "DELETE FROM t", "SELECT * FROM t WHERE a = 1 OR a = 2"}) {
-        EXPECT_TRUE(db.query(refused).empty()) << refused;
+                                "SELECT * FROM t WHERE a = b", "SELECT * FROM t WHERE a LIKE 1", "SELECT * FROM t x",
+                                "SELECT 1", "SELECT * FROM t WHERE a = 1 OR a = 2", "SELECT * FROM t WHERE nosuch = 1"}) {
+        EXPECT_FALSE(db.tryQuery(refused)) << refused;
         EXPECT_FALSE(db.lastError().empty()) << refused;
     }
+    // Any other statement runs as by execute and gives no rows.
+    auto none = db.tryQuery("DELETE FROM t WHERE a >= 2.5");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(count("SELECT * FROM t"), 2u);
     // A word that merely contains FROM is not the keyword.
     db.execute("CREATE TABLE f (fromage)");
     db.execute("INSERT INTO f VALUES ('brie')");
@@ -138,8 +155,10 @@ TEST(MemoryConnection, StatementsItCannotCarryOutFail) {
     const Case cases[] = {
         {"CREATE TABLE acct (x)", "table acct already exists"},
         {"INSERT INTO acc VALUES (3, 'eve')", "no such table: acc"},
-        {"UPDATE acct SET owner = 'eve'", "statement not supported by the in-memory engine"},
-        {"DELETE FROM acct WHERE owner LIKE 'a%'", "condition not supported by the in-memory engine"},
+        {"UPDATE acct SET owner = 'eve'",
+         "the in-memory database engine does not support the statement \"UPDATE acct SET owner = 'eve'\""},
+        {"DELETE FROM acct WHERE owner LIKE 'a%'",
+         "the in-memory database engine does not support the condition \"owner LIKE 'a%'\""},
         {"DROP TABLE acc", "no such table: acc"},
     };
     for (const Case& c : cases) {
@@ -206,13 +225,18 @@ TEST(MemoryConnection, PlaceholdersTakeValuesAsLiterals) {
     EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = ?; DELETE FROM acct", &name), -1);
     EXPECT_EQ(db.execute("INSERT INTO acct VALUES (?)", &endless), -1);
     EXPECT_EQ(db.query("SELECT * FROM acct").size(), 3u);
-    // The smallest double is written in digits that strtod reads back with an underflow.
+    // The smallest double, and a real that SQLite would read otherwise from its shortest digits.
     DBValues tiny{DBValue::integer(7), DBValue::real(std::numeric_limits<double>::denorm_min())};
     EXPECT_EQ(db.execute("INSERT INTO acct (id, balance) VALUES (?, ?)", &tiny), 1);
     DBValue stored = db.query("SELECT balance FROM acct WHERE id = 7")[0].at("balance");
     EXPECT_EQ(stored.type, DBValue::Real);
     EXPECT_EQ(stored.realValue, std::numeric_limits<double>::denorm_min());
-    EXPECT_EQ(db.execute("DELETE FROM acct WHERE id = 7"), 1);
+    DBValues close{DBValue::integer(8), DBValue::real(98445376836092.195)};
+    EXPECT_EQ(db.execute("INSERT INTO acct (id, balance) VALUES (?, ?)", &close), 1);
+    EXPECT_EQ(db.query("SELECT balance FROM acct WHERE id = 8")[0].at("balance").realValue, 98445376836092.195);
+    DBValues same{DBValue::real(98445376836092.195)};
+    EXPECT_EQ(db.query("SELECT id FROM acct WHERE balance = ?", &same).size(), 1u);
+    EXPECT_EQ(db.execute("DELETE FROM acct WHERE id >= 7"), 2);
     // Without values a ? is left as written.
     EXPECT_EQ(db.execute("INSERT INTO acct (id) VALUES ('?')"), 1);
 }
@@ -315,4 +339,71 @@ TEST(MemoryConnection, RollbackRestoresTheTables) {
     db.close();
     EXPECT_EQ(count("t"), 1u);
     EXPECT_FALSE(db.rollback());
+}
+
+// Transaction statements of one, two and three words start a transaction as SQLite's do; a
+// fourth word (SQLite takes it as a transaction name) is refused rather than ignored.
+TEST(MemoryConnection, TransactionStatementsOfUpToThreeWords) {
+    struct Case {
+        const char* begin;
+        bool starts;
+    } cases[] = {
+        {"BEGIN", true},
+        {"BEGIN TRANSACTION", true},
+        {"BEGIN IMMEDIATE", true},
+        {"BEGIN IMMEDIATE TRANSACTION", true},
+        {"BEGIN DEFERRED TRANSACTION", true},
+        {"BEGIN EXCLUSIVE TRANSACTION", true},
+        {"begin  exclusive\ttransaction;", true},
+        {"BEGIN IMMEDIATE TRANSACTION t1", false},
+        {"BEGIN TRANSACTION TRANSACTION", false},
+        {"BEGIN IMMEDIATE DEFERRED TRANSACTION", false},
+        {"BEGIN WORK", false},
+    };
+    for (const Case& c : cases) {
+        MemoryConnection db(":memory:");
+        db.execute("CREATE TABLE t (a)");
+        EXPECT_EQ(db.execute(c.begin), c.starts ? 0 : -1) << c.begin;
+        EXPECT_EQ(db.execute("INSERT INTO t VALUES (1)"), 1);
+        EXPECT_EQ(db.execute("ROLLBACK TRANSACTION"), c.starts ? 0 : -1) << c.begin;
+        EXPECT_EQ(db.query("SELECT a FROM t").size(), c.starts ? 0u : 1u) << c.begin;
+    }
+    MemoryConnection db(":memory:");
+    EXPECT_EQ(db.execute("BEGIN DEFERRED TRANSACTION; COMMIT TRANSACTION"), 0);
+    EXPECT_EQ(db.execute("BEGIN EXCLUSIVE TRANSACTION; END TRANSACTION"), 0);
+    EXPECT_EQ(db.execute("BEGIN; END TRANSACTION t1"), -1);
+}
+
+// What the engine cannot answer as SQLite would is told once per connection on standard error;
+// an error that SQLite gives as well is not.
+TEST(MemoryConnection, TellsOnceWhatItDoesNotSupport) {
+    testing::internal::CaptureStderr();
+    MemoryConnection first("a"), second("b");
+    first.execute("CREATE TABLE t (a)");
+    EXPECT_EQ(first.execute("INSERT INTO missing VALUES (1)"), -1);
+    EXPECT_FALSE(first.tryQuery("SELECT * FROM t ORDER BY a"));
+    EXPECT_EQ(first.execute("UPDATE t SET a = 1"), -1);
+    EXPECT_EQ(first.lastError(), "the in-memory database engine does not support the statement \"UPDATE t SET a = 1\"");
+    EXPECT_EQ(second.execute("CREATE TABLE t (a CHECK (a > 0))"), -1);
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "warning: the in-memory database engine does not support \"ORDER BY a\" in SELECT (SQLite is not "
+                    "available; such statements fail)\n"
+                    "warning: the in-memory database engine does not support \"CHECK\" in a column definition (SQLite "
+                    "is not available; such statements fail)\n");
+}
+
+// A refusal quotes the start of a long statement, cut at a character boundary.
+TEST(MemoryConnection, RefusalsQuoteTheStartOfALongStatement) {
+    MemoryConnection db("x");
+    testing::internal::CaptureStderr();
+    std::string statement = "UPDATE t SET a = '" + std::string(1000, 'x') + "é'";
+    EXPECT_EQ(db.execute(statement), -1);
+    testing::internal::GetCapturedStderr();
+    std::string prefix = "the in-memory database engine does not support the statement \"";
+    ASSERT_EQ(db.lastError().rfind(prefix, 0), 0u);
+    EXPECT_EQ(db.lastError().size(), prefix.size() + 200 - 15 + 3);
+    EXPECT_EQ(db.lastError().substr(db.lastError().size() - 3), "...");
+    std::string edge = "UPDATE t SET a = '" + std::string(166, 'x') + "é'";  // é's two bytes straddle the cut
+    EXPECT_EQ(db.execute(edge), -1);
+    EXPECT_EQ(db.lastError(), prefix + edge.substr(0, 184) + "...");
 }

@@ -50,6 +50,11 @@ TEST_F(SQLiteConnectionTest, FailuresLeaveNoPartialResults) {
     // abs() overflows on the second row: the first row must not come back alone.
     EXPECT_TRUE(db->query("SELECT abs(x) AS a FROM n ORDER BY rowid").empty());
     EXPECT_NE(db->lastError().find("integer overflow"), std::string::npos);
+    // The failure is told apart from a result without rows.
+    EXPECT_FALSE(db->tryQuery("SELECT abs(x) AS a FROM n ORDER BY rowid"));
+    auto none = db->tryQuery("SELECT x FROM n WHERE x > 5");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
     EXPECT_EQ(db->execute(""), -1);
     EXPECT_TRUE(db->query("-- only a comment").empty());
 }
