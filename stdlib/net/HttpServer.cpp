@@ -11,10 +11,11 @@ namespace vesk::stdlib {
 
 namespace {
 
-// Connections read at once; more wait in the listening socket's backlog.
-constexpr size_t MAX_INCOMING = 512;
 // Request bytes held over all connections before only the oldest body keeps arriving.
 constexpr size_t BODY_BUDGET_BYTES = 64 * 1024 * 1024;
+// Out of descriptors, this many of the oldest idle peers are closed at once: the new peer
+// gets one, and what the handlers open (a file to serve) finds some left.
+constexpr size_t DESCRIPTOR_HEADROOM = 8;
 // How long accepting pauses when the process has no descriptor left.
 constexpr int64_t ACCEPT_PAUSE_MS = 50;
 
@@ -60,11 +61,17 @@ void HttpServer::route(std::string method, std::string pattern, HttpHandler hand
 }
 
 void HttpServer::acceptPending(int64_t now) {
-    while (incoming.size() < MAX_INCOMING) {
+    // Everything pending is taken at once: a peer that sends nothing then waits in the poll set
+    // beside the others, never in the backlog ahead of a request that is ready.
+    for (;;) {
         std::shared_ptr<NativeSocket> connection = socket->accept();
         if (!connection) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            if (errno == EMFILE || errno == ENFILE) {
+                if (dropOldestIdlePeers()) continue;
                 acceptPausedUntilMs = now + ACCEPT_PAUSE_MS;
+            } else if (errno == ENOBUFS || errno == ENOMEM) {
+                acceptPausedUntilMs = now + ACCEPT_PAUSE_MS;
+            }
             return;
         }
         auto added = std::make_unique<IncomingRequest>(std::move(connection), limits, now);
@@ -74,13 +81,26 @@ void HttpServer::acceptPending(int64_t now) {
     }
 }
 
+bool HttpServer::dropOldestIdlePeers() {
+    // `incoming` is in the order of accepting. The descriptors are given back before anything
+    // else is torn down.
+    std::vector<size_t> dropped;
+    for (size_t i = 0; i < incoming.size() && dropped.size() < DESCRIPTOR_HEADROOM; ++i) {
+        if (incoming[i]->headComplete() || incoming[i]->decided()) continue;
+        incoming[i]->socket()->close();
+        dropped.push_back(i);
+    }
+    for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) incoming.erase(incoming.begin() + std::ptrdiff_t(*at));
+    return !dropped.empty();
+}
+
 bool HttpServer::mayRead(const IncomingRequest& request, const IncomingRequest* oldestBody, bool overBudget) const {
     return !overBudget || !request.headComplete() || &request == oldestBody;
 }
 
 void HttpServer::pollOnce(int64_t waitMs) {
     int64_t now = nowMs();
-    bool accepting = socket && socket->fd != -1 && incoming.size() < MAX_INCOMING && now >= acceptPausedUntilMs;
+    bool accepting = socket && socket->fd != -1 && now >= acceptPausedUntilMs;
     size_t buffered = 0;
     const IncomingRequest* oldestBody = nullptr;
     for (const auto& request : incoming) {
@@ -166,6 +186,7 @@ void HttpServer::answer(IncomingRequest& request) {
     case IncomingRequest::Outcome::BadRequest: answerStatus(*response, 400, "Bad Request"); break;
     case IncomingRequest::Outcome::HeadTooLarge: answerStatus(*response, 431, "Request Header Fields Too Large"); break;
     case IncomingRequest::Outcome::BodyTooLarge: answerStatus(*response, 413, "Content Too Large"); break;
+    case IncomingRequest::Outcome::UnknownCoding: answerStatus(*response, 501, "Not Implemented"); break;
     case IncomingRequest::Outcome::TimedOut:
     case IncomingRequest::Outcome::Reading: answerStatus(*response, 408, "Request Timeout"); break;
     }
@@ -178,8 +199,9 @@ void HttpServer::answer(IncomingRequest& request) {
     int64_t now = nowMs();
     // An answer to HEAD keeps the head the body would have (its length included), never the body.
     std::string wire = headOnly ? response->headWireString() : response->toWireString();
-    auto answer = std::make_unique<OutgoingAnswer>(request.socket(), std::move(wire), !request.readWhole(),
-                                                   limits.writeIdleTimeoutMs, now);
+    std::shared_ptr<FileBody> file = headOnly || !response->mayHaveBody() ? nullptr : response->file;
+    auto answer = std::make_unique<OutgoingAnswer>(request.socket(), std::move(wire), std::move(file),
+                                                   !request.readWhole(), limits.writeIdleTimeoutMs, now);
     // Most answers fit in the connection's buffer and are done here.
     answer->progress(now);
     if (!answer->done()) outgoing.push_back(std::move(answer));

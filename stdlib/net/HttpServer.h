@@ -26,7 +26,9 @@
 //   ready within timeoutMs (0: no wait) or the server is closed. Meanwhile it reads every
 //   pending connection side by side and serves the first whose request is complete, and it
 //   writes earlier answers as their peers take them: a client that sends slowly, sends
-//   nothing or does not read holds no one else. Handlers run on the calling thread, one
+//   nothing or does not read holds no one else. Every pending connection is accepted at once;
+//   when the process has no descriptor left, the oldest peers that have not sent a whole head
+//   are closed to make room. Handlers run on the calling thread, one
 //   after another. close() (and the destructor) first finishes the answers still on their way
 //   to peers that keep reading.
 // - Limits (the `limits` member), kept per connection: the head is capped (431), the body is
@@ -88,6 +90,9 @@ private:
     // written; then accepts, reads and writes what is ready.
     void pollOnce(int64_t waitMs);
     void acceptPending(int64_t nowMs);
+    // Out of descriptors: closes the connections accepted first among those that have not sent
+    // a whole head (a few at once). False when there is none.
+    bool dropOldestIdlePeers();
     // May the server read more from this connection now? Past the memory budget only the
     // oldest body keeps arriving, so the budget holds and someone still finishes.
     bool mayRead(const IncomingRequest& incoming, const IncomingRequest* oldestBody, bool overBudget) const;

@@ -13,7 +13,7 @@ namespace vesk::stdlib {
 // the others; the limits (idle time, head deadline, sizes) are kept per connection.
 class IncomingRequest {
 public:
-    enum class Outcome { Reading, Complete, BadRequest, HeadTooLarge, BodyTooLarge, TimedOut };
+    enum class Outcome { Reading, Complete, BadRequest, HeadTooLarge, BodyTooLarge, UnknownCoding, TimedOut };
 
     IncomingRequest(std::shared_ptr<NativeSocket> connection, const HttpServerLimits& limits, int64_t nowMs);
 
