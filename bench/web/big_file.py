@@ -20,9 +20,15 @@ import time
 
 def page_ms(port):
     started = time.perf_counter()
-    r = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "http://127.0.0.1:%d/" % port],
-                       capture_output=True, text=True)
-    assert r.stdout == "200", r.stdout
+    with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
+        s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+        answer = b""
+        while True:
+            data = s.recv(65536)
+            if not data:
+                break
+            answer += data
+    assert answer.startswith(b"HTTP/1.1 200") and answer.endswith(b"<p>home</p>"), answer
     return (time.perf_counter() - started) * 1000
 
 
