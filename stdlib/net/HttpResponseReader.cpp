@@ -35,7 +35,9 @@ bool isStatusLine(std::string_view line) {
 bool HttpResponseReader::statusLineMayBeHttp() {
     if (statusLineChecked) return true;
     static constexpr std::string_view VERSION = "HTTP/";
-    size_t newline = received.find('\n');
+    // Searched from where the last search ended: a first line that trickles in is scanned once.
+    size_t newline = received.find('\n', statusLineScanned);
+    statusLineScanned = newline == std::string::npos ? received.size() : newline;
     if (newline == std::string::npos) {
         // Refused as soon as the first bytes differ, so a peer that speaks another protocol
         // and waits is not waited for.
@@ -136,6 +138,7 @@ bool HttpResponseReader::feed(std::string_view bytes) {
             received.erase(0, end + 4);
             scanned = 0;
             statusLineChecked = false;
+            statusLineScanned = 0;
             continue;
         }
         readHead(end);

@@ -67,6 +67,7 @@ private:
     bool headTooLarge = false;
     bool conflictingLengths = false;
     bool statusLineChecked = false;
+    size_t statusLineScanned = 0;
     bool notHttp = false;
     const char* malformed = nullptr;
 };
