@@ -51,6 +51,7 @@ bool HttpServer::listenWithFallback(const std::string& listenHost, int firstPort
 void HttpServer::close() {
     TCPServer::close();
     incoming.clear();
+    idlePeers.clear();
     finishAnswers();
 }
 
@@ -77,6 +78,7 @@ void HttpServer::acceptPending(int64_t now) {
         auto added = std::make_unique<IncomingRequest>(std::move(connection), limits, now);
         // The request often came with the connection: no need to wait for it.
         added->readAvailable(now);
+        if (!added->headComplete() && !added->decided()) idlePeers.add(*added);
         incoming.push_back(std::move(added));
     }
 }
@@ -87,6 +89,7 @@ bool HttpServer::dropOldestIdlePeers() {
     std::vector<size_t> dropped;
     for (size_t i = 0; i < incoming.size() && dropped.size() < DESCRIPTOR_HEADROOM; ++i) {
         if (incoming[i]->headComplete() || incoming[i]->decided()) continue;
+        idlePeers.remove(*incoming[i]);
         incoming[i]->socket()->close();
         dropped.push_back(i);
     }
@@ -109,15 +112,21 @@ void HttpServer::pollOnce(int64_t waitMs) {
     }
     bool overBudget = buffered > BODY_BUDGET_BYTES;
 
+    // The listening socket, the idle peers' set, the connections polled one by one, the answers.
     std::vector<pollfd> waiting;
-    waiting.reserve(1 + incoming.size() + outgoing.size());
+    std::vector<IncomingRequest*> polled;
+    waiting.reserve(2 + incoming.size() + outgoing.size());
     waiting.push_back(pollfd{accepting ? socket->fd : -1, POLLIN, 0});
+    waiting.push_back(pollfd{idlePeers.fd(), POLLIN, 0});
     for (const auto& request : incoming) {
+        if (request->watchedApart()) continue;
         bool reading = !request->decided() && mayRead(*request, oldestBody, overBudget);
         // A connection held back is not idle by its own doing.
         if (!reading && !request->decided()) request->touch(now);
         waiting.push_back(pollfd{reading ? request->socket()->fd : -1, POLLIN, 0});
+        polled.push_back(request.get());
     }
+    const size_t answersAt = waiting.size();
     for (const auto& answer : outgoing) waiting.push_back(pollfd{answer->fd(), answer->pollEvents(), 0});
     if (!accepting && now < acceptPausedUntilMs) waitMs = std::min(waitMs, acceptPausedUntilMs - now);
 
@@ -127,10 +136,16 @@ void HttpServer::pollOnce(int64_t waitMs) {
     if (ready <= 0) return; // time-out, or a signal: the caller looks at the clock and the stop flag
     // Answers first: the entries below are found by index, and accepting appends.
     for (size_t i = 0; i < outgoing.size(); ++i)
-        if (waiting[1 + incoming.size() + i].revents) outgoing[i]->progress(now);
-    for (size_t i = 0; i < incoming.size(); ++i)
-        if (waiting[1 + i].revents) incoming[i]->readAvailable(now);
+        if (waiting[answersAt + i].revents) outgoing[i]->progress(now);
+    for (size_t i = 0; i < polled.size(); ++i)
+        if (waiting[2 + i].revents) polled[i]->readAvailable(now);
+    if (waiting[1].revents) idlePeers.forEachReady([&](IncomingRequest& peer) { readIdlePeer(peer, now); });
     if (waiting[0].revents) acceptPending(now);
+}
+
+void HttpServer::readIdlePeer(IncomingRequest& peer, int64_t now) {
+    peer.readAvailable(now);
+    if (peer.headComplete() || peer.decided()) idlePeers.remove(peer);
 }
 
 void HttpServer::catchUpAfterPause() {
@@ -149,6 +164,7 @@ std::unique_ptr<IncomingRequest> HttpServer::takeDecided() {
     // In arrival order: the connection accepted first is served first.
     for (size_t i = 0; i < incoming.size(); ++i) {
         if (!incoming[i]->decided()) continue;
+        idlePeers.remove(*incoming[i]);
         std::unique_ptr<IncomingRequest> taken = std::move(incoming[i]);
         incoming.erase(incoming.begin() + std::ptrdiff_t(i));
         return taken;

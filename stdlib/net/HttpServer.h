@@ -40,6 +40,7 @@
 //   and so does every answer to HEAD (its Content-Length stays).
 
 #include "stdlib/net/HttpRoute.h"
+#include "stdlib/net/IdlePeerSet.h"
 #include "stdlib/net/IncomingRequest.h"
 #include "stdlib/net/OutgoingAnswer.h"
 #include "stdlib/net/TCPServer.h"
@@ -112,6 +113,11 @@ private:
     void catchUpAfterPause();
     std::atomic<bool> stopRequested{false};
     std::vector<std::unique_ptr<IncomingRequest>> incoming;
+    // Those of `incoming` that have not sent a whole head, when the system lets it watch them.
+    IdlePeerSet idlePeers;
+    // Reads a peer that had sent no whole head; once its head is whole (or it is decided) the
+    // server polls it itself.
+    void readIdlePeer(IncomingRequest& peer, int64_t nowMs);
     std::vector<std::unique_ptr<OutgoingAnswer>> outgoing;
 };
 

@@ -36,6 +36,9 @@ public:
     const std::string& text() const { return framer.text(); }
     const std::shared_ptr<NativeSocket>& socket() const { return connection; }
     int64_t acceptedAt() const { return acceptedMs; }
+    // Whether an IdlePeerSet watches it, rather than the server's own poll.
+    bool watchedApart() const { return apart; }
+    void setWatchedApart(bool watched) { apart = watched; }
 
 private:
     void take(HttpRequestFramer::State state);
@@ -46,6 +49,7 @@ private:
     int64_t acceptedMs;
     int64_t lastByteMs;
     Outcome current = Outcome::Reading;
+    bool apart = false;
 };
 
 } // namespace vesk::stdlib
