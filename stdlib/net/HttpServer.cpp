@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 
 namespace vesk::stdlib {
 
@@ -78,6 +79,7 @@ void HttpServer::acceptPending(int64_t now) {
         auto added = std::make_unique<IncomingRequest>(std::move(connection), limits, now);
         // The request often came with the connection: no need to wait for it.
         added->readAvailable(now);
+        noteRead(*added, now);
         if (!added->headComplete() && !added->decided()) idlePeers.add(*added);
         incoming.push_back(std::move(added));
     }
@@ -113,9 +115,11 @@ void HttpServer::pollOnce(int64_t waitMs) {
     bool overBudget = buffered > BODY_BUDGET_BYTES;
 
     // The listening socket, the idle peers' set, the connections polled one by one, the answers.
-    std::vector<pollfd> waiting;
-    std::vector<IncomingRequest*> polled;
-    waiting.reserve(2 + incoming.size() + outgoing.size());
+    // Kept between passes, so a pass allocates nothing.
+    std::vector<pollfd>& waiting = pollSet;
+    std::vector<IncomingRequest*>& polled = polledRequests;
+    waiting.clear();
+    polled.clear();
     waiting.push_back(pollfd{accepting ? socket->fd : -1, POLLIN, 0});
     waiting.push_back(pollfd{idlePeers.fd(), POLLIN, 0});
     for (const auto& request : incoming) {
@@ -138,13 +142,17 @@ void HttpServer::pollOnce(int64_t waitMs) {
     for (size_t i = 0; i < outgoing.size(); ++i)
         if (waiting[answersAt + i].revents) outgoing[i]->progress(now);
     for (size_t i = 0; i < polled.size(); ++i)
-        if (waiting[2 + i].revents) polled[i]->readAvailable(now);
+        if (waiting[2 + i].revents) {
+            polled[i]->readAvailable(now);
+            noteRead(*polled[i], now);
+        }
     if (waiting[1].revents) idlePeers.forEachReady([&](IncomingRequest& peer) { readIdlePeer(peer, now); });
     if (waiting[0].revents) acceptPending(now);
 }
 
 void HttpServer::readIdlePeer(IncomingRequest& peer, int64_t now) {
     peer.readAvailable(now);
+    noteRead(peer, now);
     if (peer.headComplete() || peer.decided()) idlePeers.remove(peer);
 }
 
@@ -153,14 +161,28 @@ void HttpServer::catchUpAfterPause() {
     if (nowMs() - lastPollMs > PAUSE_MS) pollOnce(0);
 }
 
+void HttpServer::noteRead(const IncomingRequest& request, int64_t now) {
+    if (request.decided()) maybeDecided = true;
+    else limitsDueMs = std::min(limitsDueMs, now + request.msUntilLimit(now));
+}
+
 void HttpServer::applyLimits(int64_t now) {
-    for (const auto& request : incoming) request->applyLimits(now);
+    // A connection's limits only move later as it sends, so the connections are looked at
+    // only once the earliest of them is due: many idle peers cost a pass nothing.
+    if (now >= limitsDueMs) {
+        limitsDueMs = INT64_MAX;
+        for (const auto& request : incoming) {
+            request->applyLimits(now);
+            noteRead(*request, now);
+        }
+    }
     for (const auto& answer : outgoing) answer->applyLimits(now);
     outgoing.erase(std::remove_if(outgoing.begin(), outgoing.end(), [](const auto& answer) { return answer->done(); }),
                    outgoing.end());
 }
 
 std::unique_ptr<IncomingRequest> HttpServer::takeDecided() {
+    if (!maybeDecided) return nullptr;
     // In arrival order: the connection accepted first is served first.
     for (size_t i = 0; i < incoming.size(); ++i) {
         if (!incoming[i]->decided()) continue;
@@ -169,6 +191,7 @@ std::unique_ptr<IncomingRequest> HttpServer::takeDecided() {
         incoming.erase(incoming.begin() + std::ptrdiff_t(i));
         return taken;
     }
+    maybeDecided = false;
     return nullptr;
 }
 
@@ -240,7 +263,7 @@ bool HttpServer::handleNext(int timeoutMs) {
         if (stopRequested.load() || !socket || socket->fd == -1) return false;
         if (polled && now >= deadline) return false;
         int64_t wait = deadline - now;
-        for (const auto& request : incoming) wait = std::min(wait, request->msUntilLimit(now));
+        wait = std::min(wait, std::max<int64_t>(limitsDueMs - now, 0));
         for (const auto& answer : outgoing) wait = std::min(wait, answer->msUntilLimit(now));
         pollOnce(wait);
     }

@@ -45,6 +45,8 @@
 #include "stdlib/net/OutgoingAnswer.h"
 #include "stdlib/net/TCPServer.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -98,6 +100,12 @@ private:
     // oldest body keeps arriving, so the budget holds and someone still finishes.
     bool mayRead(const IncomingRequest& incoming, const IncomingRequest* oldestBody, bool overBudget) const;
     void applyLimits(int64_t nowMs);
+    // After a connection was read: whether it is decided, and when its limits fall due.
+    void noteRead(const IncomingRequest& request, int64_t nowMs);
+    // No limit of a connection being read falls due before this.
+    int64_t limitsDueMs = 0;
+    // Some connection may have been decided since takeDecided last found none.
+    bool maybeDecided = true;
     // The decided request that came first, taken out of the pending ones; null when none.
     std::unique_ptr<IncomingRequest> takeDecided();
     void answer(IncomingRequest& incoming);
@@ -113,6 +121,9 @@ private:
     void catchUpAfterPause();
     std::atomic<bool> stopRequested{false};
     std::vector<std::unique_ptr<IncomingRequest>> incoming;
+    // pollOnce's lists: what it polls, and which of `incoming` it polls one by one.
+    std::vector<pollfd> pollSet;
+    std::vector<IncomingRequest*> polledRequests;
     // Those of `incoming` that have not sent a whole head, when the system lets it watch them.
     IdlePeerSet idlePeers;
     // Reads a peer that had sent no whole head; once its head is whole (or it is decided) the
