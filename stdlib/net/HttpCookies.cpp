@@ -30,6 +30,11 @@ void HttpCookies::set(const std::string& name, const std::string& value) {
 }
 
 std::string HttpCookies::get(const std::string& name) const {
+    // Reading one cookie of a deferred header needs no list: the header is searched as it is.
+    if (deferred && entries.empty()) {
+        std::string_view value;
+        return findUnparsed(name, value) ? std::string(value) : std::string();
+    }
     settle();
     for (const auto& entry : entries)
         if (entry.first == name) return entry.second;
@@ -37,6 +42,10 @@ std::string HttpCookies::get(const std::string& name) const {
 }
 
 bool HttpCookies::has(const std::string& name) const {
+    if (deferred && entries.empty()) {
+        std::string_view value;
+        return findUnparsed(name, value);
+    }
     settle();
     for (const auto& entry : entries)
         if (entry.first == name) return true;
@@ -57,21 +66,45 @@ std::vector<std::string> HttpCookies::keys() const {
     return names;
 }
 
+namespace {
+
+// Calls pair(name, value) for each cookie of a "Cookie" header value in order: parts between
+// ';', blank-trimmed, empty ones passed over; a part without '=' is a name with an empty value.
+template <typename Pair> void forEachCookiePair(std::string_view header, Pair&& pair) {
+    size_t start = 0;
+    while (start <= header.size()) {
+        size_t end = header.find(';', start);
+        if (end == std::string_view::npos) end = header.size();
+        std::string_view part = httptext::trimmed(header.substr(start, end - start));
+        start = end + 1;
+        if (part.empty()) continue;
+        size_t equals = part.find('=');
+        if (equals == std::string_view::npos) pair(part, std::string_view());
+        else pair(httptext::trimmed(part.substr(0, equals)), httptext::trimmed(part.substr(equals + 1)));
+    }
+}
+
+} // namespace
+
 void HttpCookies::parseCookieHeader(const std::string& value) {
     Batch batch(*this);
     // One cookie per ';' at most: the list and its index grow once.
     batch.reserve(entries.size() + 1 + size_t(std::count(value.begin(), value.end(), ';')));
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find(';', start);
-        if (end == std::string::npos) end = value.size();
-        std::string_view part = httptext::trimmed(std::string_view(value).substr(start, end - start));
-        start = end + 1;
-        if (part.empty()) continue;
-        size_t equals = part.find('=');
-        if (equals == std::string_view::npos) batch.set(std::string(part), std::string());
-        else batch.set(httptext::trim(part.substr(0, equals)), httptext::trim(part.substr(equals + 1)));
-    }
+    forEachCookiePair(value, [&](std::string_view name, std::string_view text) {
+        batch.set(std::string(name), std::string(text));
+    });
+}
+
+bool HttpCookies::findUnparsed(std::string_view name, std::string_view& value) const {
+    // The list a deferred header would give holds each name once, at its first place, with the
+    // value it is given last: so it is the last pair of that name that counts.
+    bool found = false;
+    forEachCookiePair(*deferred, [&](std::string_view pairName, std::string_view pairValue) {
+        if (pairName != name) return;
+        found = true;
+        value = pairValue;
+    });
+    return found;
 }
 
 void HttpCookies::parseSetCookieHeader(const std::string& value) { Batch(*this).parseSetCookieHeader(value); }

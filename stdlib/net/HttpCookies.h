@@ -66,6 +66,9 @@ public:
 private:
     // Parses a deferred Cookie header into `entries`, once.
     void settle() const;
+    // The value of `name` in the deferred header, as its parsed list would give it, into
+    // `value`; false when the header does not name it.
+    bool findUnparsed(std::string_view name, std::string_view& value) const;
 
     mutable std::vector<std::pair<std::string, std::string>> entries;
     mutable std::optional<std::string> deferred;

@@ -65,6 +65,15 @@ TEST(HttpCookies, CookieHeaderForms) {
         HttpCookies cookies;
         cookies.parseCookieHeader(c.value);
         EXPECT_EQ(cookies.all(), c.expected) << c.value;
+        // A deferred header answers get and has from its text, as the parsed list does.
+        for (const auto& [name, value] : c.expected) {
+            HttpCookies deferred;
+            deferred.deferCookieHeader(c.value);
+            EXPECT_TRUE(deferred.has(name)) << c.value;
+            EXPECT_EQ(deferred.get(name), value) << c.value;
+            EXPECT_FALSE(deferred.has(name + "?")) << c.value;
+            EXPECT_EQ(deferred.get(name + "?"), "") << c.value;
+        }
     }
 }
 

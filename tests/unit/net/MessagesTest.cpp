@@ -204,7 +204,10 @@ TEST(HttpRequest, CookiesReadLaterAreTheCookiesParsedAtOnce) {
     } cases[] = {
         {"all", [](HttpCookies&) {}, parsed},
         {"get", [](HttpCookies& c) { EXPECT_EQ(c.get("b"), "2"); }, parsed},
+        {"get of a name given twice", [](HttpCookies& c) { EXPECT_EQ(c.get("a"), "3"); }, parsed},
+        {"get of no such name", [](HttpCookies& c) { EXPECT_EQ(c.get("c"), ""); }, parsed},
         {"has", [](HttpCookies& c) { EXPECT_FALSE(c.has("c")); }, parsed},
+        {"has of one", [](HttpCookies& c) { EXPECT_TRUE(c.has("b")); }, parsed},
         {"keys", [](HttpCookies& c) { EXPECT_EQ(c.keys(), (std::vector<std::string>{"a", "b"})); }, parsed},
         {"set", [](HttpCookies& c) { c.set("a", "4"); }, Pairs{{"a", "4"}, {"b", "2"}}},
         {"set new", [](HttpCookies& c) { c.set("c", "5"); }, Pairs{{"a", "3"}, {"b", "2"}, {"c", "5"}}},
