@@ -1,9 +1,6 @@
 #include "web/StaticFiles.h"
 
-#include "web/ProjectFiles.h"
-
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace vesk {
@@ -76,16 +73,15 @@ StaticFileResponse StaticFiles::respond(const fs::path& root, const std::string&
     }
     if (!real) return plain(404, "404 Not Found");
 
-    std::string reason;
-    auto content = readTextFile(*real, reason);
+    std::shared_ptr<stdlib::FileBody> content = stdlib::FileBody::open(real->string());
     if (!content) {
-        if (reason == std::strerror(EACCES)) return plain(403, "Forbidden");
+        if (errno == EACCES) return plain(403, "Forbidden");
         return plain(500, "500 Internal Server Error");
     }
     StaticFileResponse response;
     response.contentType = contentTypeFor(file);
     response.noCache = true;
-    response.body = std::move(*content);
+    response.file = std::move(content);
     return response;
 }
 

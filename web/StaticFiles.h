@@ -1,6 +1,9 @@
 #pragma once
 
+#include "stdlib/net/FileBody.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace vesk {
@@ -10,7 +13,9 @@ struct StaticFileResponse {
     int status = 200;
     std::string contentType; // empty: the server's default (plain text)
     bool noCache = false;    // "Cache-Control: no-cache"
-    std::string body;
+    std::string body;        // the text of an answer without a file
+    // The file served, opened: its bytes are read as the peer takes them, never held whole.
+    std::shared_ptr<stdlib::FileBody> file;
 };
 
 // What the development server answers for a GET of `requestPath` (the target before "?",

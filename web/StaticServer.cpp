@@ -51,7 +51,8 @@ int WebProject::serveStatic(const std::string& folder, int port) {
         response->status(answer.status);
         if (!answer.contentType.empty()) response->headers.set("Content-Type", answer.contentType);
         if (answer.noCache) response->headers.set("Cache-Control", "no-cache");
-        response->send(answer.body);
+        if (answer.file) response->sendFile(std::move(answer.file));
+        else response->send(answer.body);
     };
     server.get("/", handler);
     server.get("/*", handler);

@@ -3,7 +3,9 @@
 #  1. wrk -t2 -c8 -d5s (-c$CONNECTIONS) against a Vesk hello-world route, `python3 -m http.server` serving a
 #     small file and a minimal node server (requests per second);
 #  2. downloading 100 MB from a local python3 http.server with `http.get` beside curl (hyperfine);
-#  3. the resident memory of the Vesk server after a warm-up and after 100,000 more requests.
+#  3. the resident memory of the Vesk server after a warm-up and after 100,000 more requests;
+#  4. what a Cookie header costs against a plain header of the same size (cookie_cost.py) and what
+#     2,000 idle connections cost the requests served beside them (idle_peers.py).
 # Usage: [CONNECTIONS=50] bench/net/run.sh [build folder with vesk (default build/release)]
 set -e
 cd "$(dirname "$0")/../.."
@@ -64,3 +66,6 @@ print('100 MB download ms: vesk http.get %.0f  curl %.0f  (vesk/curl = %.2fx)' %
 "$VESK" run "$WORK/download.vesk" | sed 's/^/vesk download: status, bytes = /'
 PEAK=$( /usr/bin/time -f %M "$VESK" run "$WORK/download.vesk" 2>&1 >/dev/null | tail -1 )
 echo "vesk download peak RSS: $PEAK KiB"
+
+python3 bench/net/cookie_cost.py "$VESK"
+python3 bench/net/idle_peers.py "$VESK"

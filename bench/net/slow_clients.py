@@ -10,11 +10,11 @@ are timed one after another. Prints the mean and the longest wait of the good re
 import os
 import select
 import socket
-import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+from script_server import script_server, timed_exchange
 
 SERVER = """
 use http
@@ -32,17 +32,9 @@ GOOD_REQUESTS = 4
 
 
 def good_request(port):
-    started = time.monotonic()
-    with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
-        s.sendall(b"GET / HTTP/1.1\r\n\r\n")
-        answer = b""
-        while True:
-            data = s.recv(4096)
-            if not data:
-                break
-            answer += data
+    elapsed, answer = timed_exchange(port, b"GET / HTTP/1.1\r\n\r\n")
     assert answer.endswith(b"Hello, World!"), answer
-    return (time.monotonic() - started) * 1000
+    return elapsed
 
 
 def silent(port, stop):
@@ -93,22 +85,13 @@ def measure(port, make_slow):
 
 def main():
     vesk = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/vesk")
-    with tempfile.TemporaryDirectory() as d:
-        path = os.path.join(d, "server.vesk")
-        with open(path, "w") as f:
-            f.write(SERVER)
-        server = subprocess.Popen([vesk, "run", path], stdout=subprocess.PIPE)
-        try:
-            port = int(server.stdout.readline())
-            good_request(port)
-            print("%d slow clients, then %d good requests (ms)   mean     max" % (SLOW_CLIENTS, GOOD_REQUESTS))
-            for name, make in (("none", None), ("silent", silent), ("trickling", trickling),
-                               ("not reading 10 MB", not_reading)):
-                mean, longest = measure(port, make)
-                print("  %-40s %7.1f %7.1f" % (name, mean, longest))
-        finally:
-            server.kill()
-            server.wait()
+    with script_server(vesk, SERVER) as port:
+        good_request(port)
+        print("%d slow clients, then %d good requests (ms)   mean     max" % (SLOW_CLIENTS, GOOD_REQUESTS))
+        for name, make in (("none", None), ("silent", silent), ("trickling", trickling),
+                           ("not reading 10 MB", not_reading)):
+            mean, longest = measure(port, make)
+            print("  %-40s %7.1f %7.1f" % (name, mean, longest))
 
 
 if __name__ == "__main__":

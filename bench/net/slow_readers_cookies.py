@@ -16,8 +16,9 @@ import statistics
 import string
 import subprocess
 import sys
-import tempfile
 import time
+
+from script_server import script_server, timed_exchange
 
 SERVER = """
 use http
@@ -64,16 +65,8 @@ def request_ms(port, extra, count):
     request = b"GET / HTTP/1.1\r\nHost: x\r\n" + extra + b"\r\n"
     times = []
     for _ in range(count):
-        started = time.perf_counter()
-        with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
-            s.sendall(request)
-            answer = b""
-            while True:
-                data = s.recv(65536)
-                if not data:
-                    break
-                answer += data
-        times.append((time.perf_counter() - started) * 1000)
+        elapsed, answer = timed_exchange(port, request)
+        times.append(elapsed)
         assert answer.endswith(b"\r\n\r\nok"), answer[:200]
     return statistics.mean(times)
 
@@ -81,28 +74,19 @@ def request_ms(port, extra, count):
 def main():
     vesk = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/vesk")
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 50
-    with tempfile.TemporaryDirectory() as d:
-        path = os.path.join(d, "server.vesk")
-        with open(path, "w") as f:
-            f.write(SERVER)
-        server = subprocess.Popen([vesk, "run", path], stdout=subprocess.PIPE)
-        try:
-            port = int(server.stdout.readline())
-            for rate, text in ((256 * 1024, "256 KiB/s"), (1024 * 1024, "1 MiB/s")):
-                print("steady reader at %s: %d of %d bytes delivered" % (text, paced_body_bytes(port, rate), TEN))
-            for rate in ("256k", "1m"):
-                r = subprocess.run(["curl", "-s", "--max-time", "120", "--limit-rate", rate, "-o", "/dev/null",
-                                    "-w", "%{size_download}", "http://127.0.0.1:%d/ten" % port],
-                                   capture_output=True, text=True)
-                print("curl --limit-rate %s: %s of %d bytes delivered (curl exit %d)"
-                      % (rate, r.stdout, TEN, r.returncode))
-            plain = request_ms(port, b"", count)
-            cookies = request_ms(port, b"Cookie: " + cookie_header().encode() + b"\r\n", count)
-            print("Cookie header of 11,691 bytes, 3,906 names: %.2f ms per request (without it %.2f ms)"
-                  % (cookies, plain))
-        finally:
-            server.kill()
-            server.wait()
+    with script_server(vesk, SERVER) as port:
+        for rate, text in ((256 * 1024, "256 KiB/s"), (1024 * 1024, "1 MiB/s")):
+            print("steady reader at %s: %d of %d bytes delivered" % (text, paced_body_bytes(port, rate), TEN))
+        for rate in ("256k", "1m"):
+            r = subprocess.run(["curl", "-s", "--max-time", "120", "--limit-rate", rate, "-o", "/dev/null",
+                                "-w", "%{size_download}", "http://127.0.0.1:%d/ten" % port],
+                               capture_output=True, text=True)
+            print("curl --limit-rate %s: %s of %d bytes delivered (curl exit %d)"
+                  % (rate, r.stdout, TEN, r.returncode))
+        plain = request_ms(port, b"", count)
+        cookies = request_ms(port, b"Cookie: " + cookie_header().encode() + b"\r\n", count)
+        print("Cookie header of 11,691 bytes, 3,906 names: %.2f ms per request (without it %.2f ms)"
+              % (cookies, plain))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Web compiler benchmarks: build time of a 50-component project (hyperfine), size of its
-# app.js, build time against element nesting depth (nesting.py), and in headless Chromium
+# app.js, build time against element nesting depth (nesting.py), the development server's memory
+# and the page's wait while a 3 GiB file goes out (big_file.py), and in headless Chromium
 # the time of 1,000 counter updates before and after 1,000 view toggles, for the runtime as
 # shipped and for a copy whose replaced views keep their effects (the figure that must stay flat).
 # Usage: bench/web/run.sh [build folder with vesk (default build/release)]
@@ -25,6 +26,7 @@ echo "app.js of 50 components: $(wc -c < "$WORK/p50/dist/app.js") bytes ($(gzip 
 mkdir -p "$WORK/scaffold" && (cd "$WORK" && "$VESK" web create scaffold/demo >/dev/null && "$VESK" web build scaffold/demo >/dev/null)
 echo "app.js of the scaffold: $(wc -c < "$WORK/scaffold/demo/dist/app.js") bytes"
 python3 bench/web/nesting.py "$VESK"
+python3 bench/web/big_file.py "$VESK"
 
 if ! [ -x /usr/bin/chromium ] || ! command -v npm >/dev/null 2>&1; then
   echo "chromium or npm missing: browser figures skipped"; exit 0

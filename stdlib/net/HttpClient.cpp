@@ -73,6 +73,9 @@ std::string refusalText(const HttpResponseReader& reader, HttpResponseReader::Ve
     case HttpResponseReader::Verdict::HeadTooLarge:
         return "The answer from " + host + " has a head larger than " +
                std::to_string(HttpResponseReader::MAX_HEAD_BYTES >> 20) + " MiB";
+    case HttpResponseReader::Verdict::NotHttp:
+        return "The answer from " + host + " is not HTTP: its first line is no HTTP/1.x status line";
+    case HttpResponseReader::Verdict::MalformedHead: return "The answer from " + host + " " + reader.fault();
     default: return "The answer from " + host + " was refused";
     }
 }
@@ -116,7 +119,8 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
     if (reset && !reader.complete())
         return failure("The answer from " + target.hostname + " was cut short: the connection was reset");
     HttpResponse response;
-    if (!HttpResponse::parse(reader.takeText(), response)) return failure("No response from " + target.hostname);
+    if (!HttpResponse::parse(reader.takeText(), response))
+        return failure(refusalText(reader, HttpResponseReader::Verdict::NotHttp, target.hostname));
     return response;
 }
 

@@ -46,10 +46,12 @@ bool HttpRequest::parse(const std::string& text, HttpRequest& request) {
     }
     request.queryParams = URLSearchParams(request.query);
 
+    for (size_t i = 1; i < message.lines.size(); ++i)
+        if (httptext::blankBeforeColon(message.lines[i])) return false;
     HttpHeaders::Batch fields(request.headers);
     for (size_t i = 1; i < message.lines.size(); ++i)
         if (!message.lines[i].empty()) fields.parseLine(message.lines[i]);
-    if (request.headers.has("Cookie")) request.cookies.parseCookieHeader(request.headers.get("Cookie"));
+    if (request.headers.has("Cookie")) request.cookies.deferCookieHeader(request.headers.get("Cookie"));
     request.body.assign(message.bodyFor(request.headers.get("Content-Length")));
     return true;
 }
@@ -68,7 +70,7 @@ std::string HttpRequest::toWireString(const std::string& host) const {
     }
     if (!headers.has("User-Agent")) out += "User-Agent: Vesk-HttpClient/1.0\r\n";
     if (!headers.has("Connection")) out += "Connection: close\r\n";
-    if (!cookies.entries.empty() && !headers.has("Cookie")) {
+    if (!cookies.all().empty() && !headers.has("Cookie")) {
         out += "Cookie: ";
         out += cookies.toCookieHeader();
         out += "\r\n";

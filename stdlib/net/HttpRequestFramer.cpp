@@ -24,9 +24,10 @@ HttpRequestFramer::State HttpRequestFramer::feed(std::string_view bytes) {
 HttpRequestFramer::State HttpRequestFramer::readHead(size_t headEnd) {
     bodyStart = headEnd + 4;
     std::string_view head(received.data(), headEnd);
+    if (httptext::anyBlankBeforeColon(head)) return State::BadRequest;
     bool expectContinue = false;
-    bool otherCoding = false;
     bool invalidLength = false;
+    httptext::TransferCodings codings;
     httptext::forEachHeadField(head, [&](const std::string& name, std::string_view value) {
         if (httptext::equalsIgnoreCase(name, "content-length")) {
             // "5" or a list of equal values ("5, 5"); anything else is unclear framing.
@@ -34,18 +35,16 @@ HttpRequestFramer::State HttpRequestFramer::readHead(size_t headEnd) {
                 httptext::LengthField::Read)
                 return !(invalidLength = true);
         } else if (httptext::equalsIgnoreCase(name, "transfer-encoding")) {
-            std::string coding = httptext::toLower(httptext::trim(value));
-            size_t comma = coding.rfind(',');
-            if (comma != std::string::npos) coding = httptext::trim(std::string_view(coding).substr(comma + 1));
-            if (coding == "chunked") chunked = true;
-            else otherCoding = true;
+            codings.fold(value);
         } else if (httptext::equalsIgnoreCase(name, "expect")) {
             expectContinue = httptext::equalsIgnoreCase(httptext::trim(value), "100-continue");
         }
         return true;
     });
-    if (invalidLength) return State::BadRequest;
-    if (otherCoding || (chunked && contentLength)) return State::BadRequest;
+    using Coding = httptext::TransferCodings::Verdict;
+    chunked = codings.verdict() != Coding::None;
+    if (invalidLength || codings.verdict() == Coding::Unclear || (chunked && contentLength)) return State::BadRequest;
+    if (codings.verdict() == Coding::Unimplemented) return State::UnknownCoding;
     if (contentLength && *contentLength > limits.maxBodyBytes) return State::BodyTooLarge;
     bool bodyExpected = chunked || (contentLength && *contentLength > 0);
     continueWanted = expectContinue && bodyExpected && received.size() == *bodyStart;

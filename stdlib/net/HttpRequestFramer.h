@@ -25,11 +25,12 @@ struct HttpServerLimits {
 
 // Decides, as bytes arrive, when one request has fully arrived. The head is parsed once for
 // its framing: Content-Length (one or more equal decimal values) or a chunked
-// Transfer-Encoding, whose body is decoded; anything else that makes the body's end unclear is
-// a bad request. No socket here: the server's reader feeds it, and so does the fuzzer.
+// Transfer-Encoding, whose body is decoded; anything else that makes the body's end unclear
+// (a blank before a field's colon included) is a bad request. No socket here: the server's reader feeds it, and so does the fuzzer.
 class HttpRequestFramer {
 public:
-    enum class State { NeedMore, Complete, BadRequest, HeadTooLarge, BodyTooLarge };
+    // UnknownCoding: a transfer coding other than chunked (501).
+    enum class State { NeedMore, Complete, BadRequest, HeadTooLarge, BodyTooLarge, UnknownCoding };
 
     explicit HttpRequestFramer(const HttpServerLimits& limits) : limits(limits), chunks(limits.maxBodyBytes) {}
 

@@ -60,16 +60,25 @@ void HttpResponse::status(int32_t code) {
 void HttpResponse::send(const std::string& text) {
     if (!headers.has("Content-Type")) headers.set("Content-Type", "text/plain; charset=utf-8");
     body = text;
+    file.reset();
+}
+
+void HttpResponse::sendFile(std::shared_ptr<FileBody> content) {
+    if (!headers.has("Content-Type")) headers.set("Content-Type", "text/plain; charset=utf-8");
+    body.clear();
+    file = std::move(content);
 }
 
 void HttpResponse::json(const std::string& text) {
     headers.set("Content-Type", "application/json; charset=utf-8");
     body = text;
+    file.reset();
 }
 
 void HttpResponse::html(const std::string& text) {
     headers.set("Content-Type", "text/html; charset=utf-8");
     body = text;
+    file.reset();
 }
 
 bool HttpResponse::parseHead(std::string_view text, HttpResponse& response, std::string_view& body) {
@@ -126,7 +135,7 @@ std::string HttpResponse::headWireString() const {
     out += "\r\n";
     if (mayHaveBody() && !headers.has("Content-Length")) {
         out += "Content-Length: ";
-        out += std::to_string(body.size());
+        out += std::to_string(file ? file->size() : body.size());
         out += "\r\n";
     }
     if (!headers.has("Connection")) out += "Connection: close\r\n";
@@ -148,7 +157,7 @@ std::string HttpResponse::headWireString() const {
 
 std::string HttpResponse::toWireString() const {
     std::string out = headWireString();
-    if (mayHaveBody()) out += body;
+    if (mayHaveBody() && !file) out += body;
     return out;
 }
 

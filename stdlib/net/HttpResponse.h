@@ -1,9 +1,11 @@
 #pragma once
 
+#include "stdlib/net/FileBody.h"
 #include "stdlib/net/HttpCookies.h"
 #include "stdlib/net/HttpHeaders.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vesk::stdlib {
@@ -17,13 +19,17 @@ public:
     void send(const std::string& text);
     void json(const std::string& text);
     void html(const std::string& text);
+    // The file as the body, sent a piece at a time as the peer reads it; sets text/plain only
+    // when no Content-Type is set.
+    void sendFile(std::shared_ptr<FileBody> content);
     // Fills `response` from received text. False, leaving it unchanged, without a version word
     // and a numeric status code.
     static bool parse(const std::string& text, HttpResponse& response);
     // The same, taking the text over: its body bytes become the body without a copy.
     static bool parse(std::string&& text, HttpResponse& response);
     // The server's response text (Content-Length and "Connection: close" added when missing;
-    // no body and no Content-Length where the status allows no body).
+    // no body and no Content-Length where the status allows no body). A file body is not in
+    // it: the writer sends `file` after the head.
     std::string toWireString() const;
     // The head alone, for writers that send the body separately.
     std::string headWireString() const;
@@ -45,6 +51,8 @@ public:
     HttpHeaders headers;
     HttpCookies cookies;
     std::string body;
+    // When set, the body: `body` is then empty.
+    std::shared_ptr<FileBody> file;
 };
 
 } // namespace vesk::stdlib

@@ -1,6 +1,8 @@
 #include "stdlib/net/HttpResponseReader.h"
 #include "stdlib/net/HttpText.h"
 
+#include <algorithm>
+
 namespace vesk::stdlib {
 
 namespace {
@@ -17,7 +19,36 @@ bool isInterim(std::string_view head) {
     return code.size() == 3 && code[0] == '1' && code != "101";
 }
 
+// "HTTP/" digit "." digit, a blank and a three-digit code from 100 to 599, then the end or a
+// blank and any reason text.
+bool isStatusLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto digit = [&](size_t at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; };
+    if (line.substr(0, 5) != "HTTP/" || !digit(5) || line.size() < 12 || line[6] != '.' || !digit(7) || line[8] != ' ')
+        return false;
+    if (!digit(9) || !digit(10) || !digit(11) || line[9] < '1' || line[9] > '5') return false;
+    return line.size() == 12 || line[12] == ' ';
+}
+
 } // namespace
+
+bool HttpResponseReader::statusLineMayBeHttp() {
+    if (statusLineChecked) return true;
+    static constexpr std::string_view VERSION = "HTTP/";
+    // Searched from where the last search ended: a first line that trickles in is scanned once.
+    size_t newline = received.find('\n', statusLineScanned);
+    statusLineScanned = newline == std::string::npos ? received.size() : newline;
+    if (newline == std::string::npos) {
+        // Refused as soon as the first bytes differ, so a peer that speaks another protocol
+        // and waits is not waited for.
+        size_t shown = std::min(received.size(), VERSION.size());
+        if (std::string_view(received).substr(0, shown) == VERSION.substr(0, shown)) return true;
+    } else if (isStatusLine(std::string_view(received).substr(0, newline))) {
+        return statusLineChecked = true;
+    }
+    notHttp = done = true;
+    return false;
+}
 
 void HttpResponseReader::readHead(size_t headEnd) {
     bodyStart = headEnd + 4;
@@ -25,19 +56,36 @@ void HttpResponseReader::readHead(size_t headEnd) {
     // 204 and 304 answers end with their head, like any answer to HEAD.
     std::string_view code = statusCodeText(head);
     if (code == "204" || code == "304") bodyless = true;
+    if (httptext::anyBlankBeforeColon(head)) {
+        malformed = "has a blank before the colon of a header field";
+        done = true;
+        return;
+    }
+    httptext::TransferCodings codings;
+    bool unreadableLength = false;
     httptext::forEachHeadField(head, [&](const std::string& name, std::string_view value) {
         if (httptext::equalsIgnoreCase(name, "content-length")) {
-            // A value without digits leaves the end to the server's close, as no length would;
-            // two different lengths leave it unclear where the body ends.
-            if (httptext::foldContentLength(value, contentLength, httptext::readUnsignedLoose) ==
-                httptext::LengthField::Conflicting)
-                conflictingLengths = true;
+            // Read as the server reads a request's: digits only. Two different lengths leave
+            // it unclear where the body ends.
+            switch (httptext::foldContentLength(value, contentLength, httptext::readStrictLength)) {
+            case httptext::LengthField::Read: break;
+            case httptext::LengthField::Unreadable: unreadableLength = true; break;
+            case httptext::LengthField::Conflicting: conflictingLengths = true; break;
+            }
         } else if (httptext::equalsIgnoreCase(name, "transfer-encoding")) {
-            std::string coding = httptext::toLower(httptext::trim(value));
-            chunked = coding.size() >= 7 && coding.compare(coding.size() - 7, 7, "chunked") == 0;
+            codings.fold(value);
         }
         return true;
     });
+    using Coding = httptext::TransferCodings::Verdict;
+    if (unreadableLength) malformed = "has a Content-Length that is not a number";
+    else if (codings.namesOther()) malformed = "uses a transfer coding this client does not implement";
+    else if (codings.verdict() == Coding::Unclear) malformed = "names the chunked coding twice";
+    if (malformed) {
+        done = true;
+        return;
+    }
+    chunked = codings.verdict() == Coding::Chunked;
     // A chunked answer that also announces a length can be read two ways (a smuggling attempt
     // or a broken proxy): refused, as the server refuses such a request.
     if (conflictingLengths || (chunked && contentLength)) {
@@ -73,6 +121,7 @@ bool HttpResponseReader::feed(std::string_view bytes) {
     }
     received.append(bytes);
     while (!bodyStart) {
+        if (!statusLineMayBeHttp()) return false;
         size_t from = scanned >= 3 ? scanned - 3 : 0;
         size_t end = received.find("\r\n\r\n", from);
         if (end == std::string::npos) {
@@ -88,6 +137,8 @@ bool HttpResponseReader::feed(std::string_view bytes) {
             // "100 Continue" and the like come before the answer itself.
             received.erase(0, end + 4);
             scanned = 0;
+            statusLineChecked = false;
+            statusLineScanned = 0;
             continue;
         }
         readHead(end);
@@ -104,7 +155,9 @@ bool HttpResponseReader::feed(std::string_view bytes) {
 }
 
 HttpResponseReader::Verdict HttpResponseReader::verdict() const {
+    if (notHttp) return Verdict::NotHttp;
     if (headTooLarge) return Verdict::HeadTooLarge;
+    if (malformed) return Verdict::MalformedHead;
     if (!bodyStart) return received.empty() ? Verdict::NoAnswer : Verdict::HeadCutShort;
     if (conflictingLengths) return Verdict::ConflictingLengths;
     if (chunked) {

@@ -23,7 +23,11 @@ public:
         BadChunks,
         HeadTooLarge,
         // Chunked and a Content-Length, or two different Content-Length values.
-        ConflictingLengths
+        ConflictingLengths,
+        // The first line is no HTTP/1.x status line with a code from 100 to 599.
+        NotHttp,
+        // A head the server would refuse in a request; fault() says why.
+        MalformedHead
     };
 
     static constexpr size_t MAX_HEAD_BYTES = size_t(1) << 20;
@@ -42,9 +46,14 @@ public:
     // The body bytes announced by Content-Length and those that arrived (when there was one).
     std::optional<uint64_t> announcedLength() const { return contentLength; }
     uint64_t bodyBytes() const { return bodyStart ? received.size() - *bodyStart : 0; }
+    // What makes a MalformedHead verdict, as the end of a sentence about the answer.
+    const char* fault() const { return malformed; }
 
 private:
     void readHead(size_t headEnd);
+    // Judges the status line of the head now arriving as soon as it can: false (and the
+    // reading done) when it cannot be HTTP.
+    bool statusLineMayBeHttp();
 
     bool bodyless;
     std::string received;
@@ -57,6 +66,10 @@ private:
     bool done = false;
     bool headTooLarge = false;
     bool conflictingLengths = false;
+    bool statusLineChecked = false;
+    size_t statusLineScanned = 0;
+    bool notHttp = false;
+    const char* malformed = nullptr;
 };
 
 } // namespace vesk::stdlib

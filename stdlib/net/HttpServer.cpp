@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 
 namespace vesk::stdlib {
 
 namespace {
 
-// Connections read at once; more wait in the listening socket's backlog.
-constexpr size_t MAX_INCOMING = 512;
 // Request bytes held over all connections before only the oldest body keeps arriving.
 constexpr size_t BODY_BUDGET_BYTES = 64 * 1024 * 1024;
+// Out of descriptors, this many of the oldest idle peers are closed at once: the new peer
+// gets one, and what the handlers open (a file to serve) finds some left.
+constexpr size_t DESCRIPTOR_HEADROOM = 8;
 // How long accepting pauses when the process has no descriptor left.
 constexpr int64_t ACCEPT_PAUSE_MS = 50;
 
@@ -50,6 +52,7 @@ bool HttpServer::listenWithFallback(const std::string& listenHost, int firstPort
 void HttpServer::close() {
     TCPServer::close();
     incoming.clear();
+    idlePeers.clear();
     finishAnswers();
 }
 
@@ -60,18 +63,40 @@ void HttpServer::route(std::string method, std::string pattern, HttpHandler hand
 }
 
 void HttpServer::acceptPending(int64_t now) {
-    while (incoming.size() < MAX_INCOMING) {
+    // Everything pending is taken at once: a peer that sends nothing then waits in the poll set
+    // beside the others, never in the backlog ahead of a request that is ready.
+    for (;;) {
         std::shared_ptr<NativeSocket> connection = socket->accept();
         if (!connection) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            if (errno == EMFILE || errno == ENFILE) {
+                if (dropOldestIdlePeers()) continue;
                 acceptPausedUntilMs = now + ACCEPT_PAUSE_MS;
+            } else if (errno == ENOBUFS || errno == ENOMEM) {
+                acceptPausedUntilMs = now + ACCEPT_PAUSE_MS;
+            }
             return;
         }
         auto added = std::make_unique<IncomingRequest>(std::move(connection), limits, now);
         // The request often came with the connection: no need to wait for it.
         added->readAvailable(now);
+        noteRead(*added, now);
+        if (!added->headComplete() && !added->decided()) idlePeers.add(*added);
         incoming.push_back(std::move(added));
     }
+}
+
+bool HttpServer::dropOldestIdlePeers() {
+    // `incoming` is in the order of accepting. The descriptors are given back before anything
+    // else is torn down.
+    std::vector<size_t> dropped;
+    for (size_t i = 0; i < incoming.size() && dropped.size() < DESCRIPTOR_HEADROOM; ++i) {
+        if (incoming[i]->headComplete() || incoming[i]->decided()) continue;
+        idlePeers.remove(*incoming[i]);
+        incoming[i]->socket()->close();
+        dropped.push_back(i);
+    }
+    for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) incoming.erase(incoming.begin() + std::ptrdiff_t(*at));
+    return !dropped.empty();
 }
 
 bool HttpServer::mayRead(const IncomingRequest& request, const IncomingRequest* oldestBody, bool overBudget) const {
@@ -80,7 +105,7 @@ bool HttpServer::mayRead(const IncomingRequest& request, const IncomingRequest* 
 
 void HttpServer::pollOnce(int64_t waitMs) {
     int64_t now = nowMs();
-    bool accepting = socket && socket->fd != -1 && incoming.size() < MAX_INCOMING && now >= acceptPausedUntilMs;
+    bool accepting = socket && socket->fd != -1 && now >= acceptPausedUntilMs;
     size_t buffered = 0;
     const IncomingRequest* oldestBody = nullptr;
     for (const auto& request : incoming) {
@@ -89,15 +114,23 @@ void HttpServer::pollOnce(int64_t waitMs) {
     }
     bool overBudget = buffered > BODY_BUDGET_BYTES;
 
-    std::vector<pollfd> waiting;
-    waiting.reserve(1 + incoming.size() + outgoing.size());
+    // The listening socket, the idle peers' set, the connections polled one by one, the answers.
+    // Kept between passes, so a pass allocates nothing.
+    std::vector<pollfd>& waiting = pollSet;
+    std::vector<IncomingRequest*>& polled = polledRequests;
+    waiting.clear();
+    polled.clear();
     waiting.push_back(pollfd{accepting ? socket->fd : -1, POLLIN, 0});
+    waiting.push_back(pollfd{idlePeers.fd(), POLLIN, 0});
     for (const auto& request : incoming) {
+        if (request->watchedApart()) continue;
         bool reading = !request->decided() && mayRead(*request, oldestBody, overBudget);
         // A connection held back is not idle by its own doing.
         if (!reading && !request->decided()) request->touch(now);
         waiting.push_back(pollfd{reading ? request->socket()->fd : -1, POLLIN, 0});
+        polled.push_back(request.get());
     }
+    const size_t answersAt = waiting.size();
     for (const auto& answer : outgoing) waiting.push_back(pollfd{answer->fd(), answer->pollEvents(), 0});
     if (!accepting && now < acceptPausedUntilMs) waitMs = std::min(waitMs, acceptPausedUntilMs - now);
 
@@ -107,10 +140,20 @@ void HttpServer::pollOnce(int64_t waitMs) {
     if (ready <= 0) return; // time-out, or a signal: the caller looks at the clock and the stop flag
     // Answers first: the entries below are found by index, and accepting appends.
     for (size_t i = 0; i < outgoing.size(); ++i)
-        if (waiting[1 + incoming.size() + i].revents) outgoing[i]->progress(now);
-    for (size_t i = 0; i < incoming.size(); ++i)
-        if (waiting[1 + i].revents) incoming[i]->readAvailable(now);
+        if (waiting[answersAt + i].revents) outgoing[i]->progress(now);
+    for (size_t i = 0; i < polled.size(); ++i)
+        if (waiting[2 + i].revents) {
+            polled[i]->readAvailable(now);
+            noteRead(*polled[i], now);
+        }
+    if (waiting[1].revents) idlePeers.forEachReady([&](IncomingRequest& peer) { readIdlePeer(peer, now); });
     if (waiting[0].revents) acceptPending(now);
+}
+
+void HttpServer::readIdlePeer(IncomingRequest& peer, int64_t now) {
+    peer.readAvailable(now);
+    noteRead(peer, now);
+    if (peer.headComplete() || peer.decided()) idlePeers.remove(peer);
 }
 
 void HttpServer::catchUpAfterPause() {
@@ -118,21 +161,37 @@ void HttpServer::catchUpAfterPause() {
     if (nowMs() - lastPollMs > PAUSE_MS) pollOnce(0);
 }
 
+void HttpServer::noteRead(const IncomingRequest& request, int64_t now) {
+    if (request.decided()) maybeDecided = true;
+    else limitsDueMs = std::min(limitsDueMs, now + request.msUntilLimit(now));
+}
+
 void HttpServer::applyLimits(int64_t now) {
-    for (const auto& request : incoming) request->applyLimits(now);
+    // A connection's limits only move later as it sends, so the connections are looked at
+    // only once the earliest of them is due: many idle peers cost a pass nothing.
+    if (now >= limitsDueMs) {
+        limitsDueMs = INT64_MAX;
+        for (const auto& request : incoming) {
+            request->applyLimits(now);
+            noteRead(*request, now);
+        }
+    }
     for (const auto& answer : outgoing) answer->applyLimits(now);
     outgoing.erase(std::remove_if(outgoing.begin(), outgoing.end(), [](const auto& answer) { return answer->done(); }),
                    outgoing.end());
 }
 
 std::unique_ptr<IncomingRequest> HttpServer::takeDecided() {
+    if (!maybeDecided) return nullptr;
     // In arrival order: the connection accepted first is served first.
     for (size_t i = 0; i < incoming.size(); ++i) {
         if (!incoming[i]->decided()) continue;
+        idlePeers.remove(*incoming[i]);
         std::unique_ptr<IncomingRequest> taken = std::move(incoming[i]);
         incoming.erase(incoming.begin() + std::ptrdiff_t(i));
         return taken;
     }
+    maybeDecided = false;
     return nullptr;
 }
 
@@ -166,6 +225,7 @@ void HttpServer::answer(IncomingRequest& request) {
     case IncomingRequest::Outcome::BadRequest: answerStatus(*response, 400, "Bad Request"); break;
     case IncomingRequest::Outcome::HeadTooLarge: answerStatus(*response, 431, "Request Header Fields Too Large"); break;
     case IncomingRequest::Outcome::BodyTooLarge: answerStatus(*response, 413, "Content Too Large"); break;
+    case IncomingRequest::Outcome::UnknownCoding: answerStatus(*response, 501, "Not Implemented"); break;
     case IncomingRequest::Outcome::TimedOut:
     case IncomingRequest::Outcome::Reading: answerStatus(*response, 408, "Request Timeout"); break;
     }
@@ -178,8 +238,9 @@ void HttpServer::answer(IncomingRequest& request) {
     int64_t now = nowMs();
     // An answer to HEAD keeps the head the body would have (its length included), never the body.
     std::string wire = headOnly ? response->headWireString() : response->toWireString();
-    auto answer = std::make_unique<OutgoingAnswer>(request.socket(), std::move(wire), !request.readWhole(),
-                                                   limits.writeIdleTimeoutMs, now);
+    std::shared_ptr<FileBody> file = headOnly || !response->mayHaveBody() ? nullptr : response->file;
+    auto answer = std::make_unique<OutgoingAnswer>(request.socket(), std::move(wire), std::move(file),
+                                                   !request.readWhole(), limits.writeIdleTimeoutMs, now);
     // Most answers fit in the connection's buffer and are done here.
     answer->progress(now);
     if (!answer->done()) outgoing.push_back(std::move(answer));
@@ -202,7 +263,7 @@ bool HttpServer::handleNext(int timeoutMs) {
         if (stopRequested.load() || !socket || socket->fd == -1) return false;
         if (polled && now >= deadline) return false;
         int64_t wait = deadline - now;
-        for (const auto& request : incoming) wait = std::min(wait, request->msUntilLimit(now));
+        wait = std::min(wait, std::max<int64_t>(limitsDueMs - now, 0));
         for (const auto& answer : outgoing) wait = std::min(wait, answer->msUntilLimit(now));
         pollOnce(wait);
     }

@@ -26,7 +26,9 @@
 //   ready within timeoutMs (0: no wait) or the server is closed. Meanwhile it reads every
 //   pending connection side by side and serves the first whose request is complete, and it
 //   writes earlier answers as their peers take them: a client that sends slowly, sends
-//   nothing or does not read holds no one else. Handlers run on the calling thread, one
+//   nothing or does not read holds no one else. Every pending connection is accepted at once;
+//   when the process has no descriptor left, the oldest peers that have not sent a whole head
+//   are closed to make room. Handlers run on the calling thread, one
 //   after another. close() (and the destructor) first finishes the answers still on their way
 //   to peers that keep reading.
 // - Limits (the `limits` member), kept per connection: the head is capped (431), the body is
@@ -38,9 +40,12 @@
 //   and so does every answer to HEAD (its Content-Length stays).
 
 #include "stdlib/net/HttpRoute.h"
+#include "stdlib/net/IdlePeerSet.h"
 #include "stdlib/net/IncomingRequest.h"
 #include "stdlib/net/OutgoingAnswer.h"
 #include "stdlib/net/TCPServer.h"
+
+#include <poll.h>
 
 #include <atomic>
 #include <memory>
@@ -88,10 +93,19 @@ private:
     // written; then accepts, reads and writes what is ready.
     void pollOnce(int64_t waitMs);
     void acceptPending(int64_t nowMs);
+    // Out of descriptors: closes the connections accepted first among those that have not sent
+    // a whole head (a few at once). False when there is none.
+    bool dropOldestIdlePeers();
     // May the server read more from this connection now? Past the memory budget only the
     // oldest body keeps arriving, so the budget holds and someone still finishes.
     bool mayRead(const IncomingRequest& incoming, const IncomingRequest* oldestBody, bool overBudget) const;
     void applyLimits(int64_t nowMs);
+    // After a connection was read: whether it is decided, and when its limits fall due.
+    void noteRead(const IncomingRequest& request, int64_t nowMs);
+    // No limit of a connection being read falls due before this.
+    int64_t limitsDueMs = 0;
+    // Some connection may have been decided since takeDecided last found none.
+    bool maybeDecided = true;
     // The decided request that came first, taken out of the pending ones; null when none.
     std::unique_ptr<IncomingRequest> takeDecided();
     void answer(IncomingRequest& incoming);
@@ -107,6 +121,14 @@ private:
     void catchUpAfterPause();
     std::atomic<bool> stopRequested{false};
     std::vector<std::unique_ptr<IncomingRequest>> incoming;
+    // pollOnce's lists: what it polls, and which of `incoming` it polls one by one.
+    std::vector<pollfd> pollSet;
+    std::vector<IncomingRequest*> polledRequests;
+    // Those of `incoming` that have not sent a whole head, when the system lets it watch them.
+    IdlePeerSet idlePeers;
+    // Reads a peer that had sent no whole head; once its head is whole (or it is decided) the
+    // server polls it itself.
+    void readIdlePeer(IncomingRequest& peer, int64_t nowMs);
     std::vector<std::unique_ptr<OutgoingAnswer>> outgoing;
 };
 

@@ -28,6 +28,14 @@ inline std::string_view trimmed(std::string_view text) {
 
 inline std::string trim(std::string_view text) { return std::string(trimmed(text)); }
 
+// A character of a token (a header or cookie name): a letter, a digit or one of !#$%&'*+-.^_`|~.
+inline bool isTokenChar(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    for (char allowed : std::string_view("!#$%&'*+-.^_`|~"))
+        if (c == allowed) return true;
+    return false;
+}
+
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -103,6 +111,65 @@ inline void appendLineSafe(std::string& out, std::string_view text) {
     for (size_t i = start; i < out.size(); ++i)
         if (out[i] == '\r' || out[i] == '\n' || out[i] == '\0') out[i] = ' ';
 }
+
+// True when a field line of a head has a blank between its name and the colon
+// ("Content-Length : 3"). Such a line is read as one field by some parsers and as no field by
+// others, so a message that holds one is refused rather than guessed at.
+inline bool blankBeforeColon(std::string_view line) {
+    size_t colon = line.find(':');
+    return colon != std::string_view::npos && colon > 0 && (line[colon - 1] == ' ' || line[colon - 1] == '\t');
+}
+
+// True when some field line of `head` (its first line passed over) has a blank before its colon.
+inline bool anyBlankBeforeColon(std::string_view head) {
+    size_t start = head.find('\n');
+    while (start != std::string_view::npos && start < head.size()) {
+        size_t next = head.find('\n', start + 1);
+        if (blankBeforeColon(head.substr(start + 1, next == std::string_view::npos ? head.npos : next - start - 1)))
+            return true;
+        start = next;
+    }
+    return false;
+}
+
+// The codings of a message's Transfer-Encoding fields, folded in order ("gzip, chunked" in one
+// field or over two). Only "chunked" is implemented, and only once and last.
+class TransferCodings {
+public:
+    enum class Verdict { None, Chunked, Unimplemented, Unclear };
+
+    void fold(std::string_view value) {
+        present = true;
+        size_t pos = 0;
+        for (;;) {
+            size_t comma = value.find(',', pos);
+            std::string_view one = trimmed(value.substr(pos, comma == value.npos ? value.npos : comma - pos));
+            if (!one.empty()) {
+                if (lastChunked) chunkedBefore = true;
+                lastChunked = equalsIgnoreCase(one, "chunked");
+                if (!lastChunked) other = true;
+            }
+            if (comma == std::string_view::npos) return;
+            pos = comma + 1;
+        }
+    }
+
+    // Unclear when the body's end cannot be told: the last coding is not chunked, or chunked
+    // comes twice. Unimplemented when it ends in chunked but another coding comes first.
+    Verdict verdict() const {
+        if (!present) return Verdict::None;
+        if (!lastChunked || chunkedBefore) return Verdict::Unclear;
+        return other ? Verdict::Unimplemented : Verdict::Chunked;
+    }
+    // A coding other than chunked was named.
+    bool namesOther() const { return other; }
+
+private:
+    bool present = false;
+    bool lastChunked = false;
+    bool chunkedBefore = false;
+    bool other = false;
+};
 
 // Calls visit(trimmedName, rawValue) for each "name: value" line of a message head after its
 // first line; lines without ':' are passed over. Stops early when visit returns false.

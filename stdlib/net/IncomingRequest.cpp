@@ -26,6 +26,7 @@ void IncomingRequest::take(HttpRequestFramer::State state) {
     case HttpRequestFramer::State::BadRequest: current = Outcome::BadRequest; break;
     case HttpRequestFramer::State::HeadTooLarge: current = Outcome::HeadTooLarge; break;
     case HttpRequestFramer::State::BodyTooLarge: current = Outcome::BodyTooLarge; break;
+    case HttpRequestFramer::State::UnknownCoding: current = Outcome::UnknownCoding; break;
     }
 }
 

@@ -13,7 +13,7 @@ namespace vesk::stdlib {
 // the others; the limits (idle time, head deadline, sizes) are kept per connection.
 class IncomingRequest {
 public:
-    enum class Outcome { Reading, Complete, BadRequest, HeadTooLarge, BodyTooLarge, TimedOut };
+    enum class Outcome { Reading, Complete, BadRequest, HeadTooLarge, BodyTooLarge, UnknownCoding, TimedOut };
 
     IncomingRequest(std::shared_ptr<NativeSocket> connection, const HttpServerLimits& limits, int64_t nowMs);
 
@@ -36,6 +36,9 @@ public:
     const std::string& text() const { return framer.text(); }
     const std::shared_ptr<NativeSocket>& socket() const { return connection; }
     int64_t acceptedAt() const { return acceptedMs; }
+    // Whether an IdlePeerSet watches it, rather than the server's own poll.
+    bool watchedApart() const { return apart; }
+    void setWatchedApart(bool watched) { apart = watched; }
 
 private:
     void take(HttpRequestFramer::State state);
@@ -46,6 +49,7 @@ private:
     int64_t acceptedMs;
     int64_t lastByteMs;
     Outcome current = Outcome::Reading;
+    bool apart = false;
 };
 
 } // namespace vesk::stdlib

@@ -12,6 +12,11 @@ namespace vesk::stdlib {
 namespace {
 
 constexpr int64_t DRAIN_MS = 200;
+// A file body is read in pieces of this size.
+constexpr size_t FILE_PIECE = 256 * 1024;
+// What one pass writes to one peer at most, so a fast reader of a large file cannot keep the
+// server from the others.
+constexpr size_t WRITE_PER_PASS = 1024 * 1024;
 constexpr size_t DRAIN_BYTES = 256 * 1024;
 
 // Bytes written to the connection that the peer has not yet acknowledged; -1 when unknown.
@@ -23,23 +28,39 @@ int64_t unacknowledgedBytes(int fd) {
 
 } // namespace
 
-OutgoingAnswer::OutgoingAnswer(std::shared_ptr<NativeSocket> connection, std::string bytes, bool drainAfter,
-                               int writeIdleMs, int64_t nowMs)
-    : connection(std::move(connection)), bytes(std::move(bytes)), drainAfter(drainAfter), writeIdleMs(writeIdleMs),
-      lastProgressMs(nowMs) {}
+OutgoingAnswer::OutgoingAnswer(std::shared_ptr<NativeSocket> connection, std::string bytes,
+                               std::shared_ptr<FileBody> file, bool drainAfter, int writeIdleMs, int64_t nowMs)
+    : connection(std::move(connection)), bytes(std::move(bytes)), file(std::move(file)), drainAfter(drainAfter),
+      writeIdleMs(writeIdleMs), lastProgressMs(nowMs) {}
 
 void OutgoingAnswer::finish() {
     connection->close();
     bytes = std::string();
+    file.reset();
     phase = Phase::Done;
+}
+
+bool OutgoingAnswer::nextPiece() {
+    if (!file || fileSent >= file->size()) return false;
+    if (!file->readAt(fileSent, FILE_PIECE, bytes) || bytes.empty()) {
+        // The file shrank or failed: closing tells the peer the body is short.
+        finish();
+        return false;
+    }
+    fileSent += bytes.size();
+    sent = 0;
+    return true;
 }
 
 void OutgoingAnswer::progress(int64_t nowMs) {
     if (phase == Phase::Writing) {
-        while (sent < bytes.size()) {
+        size_t written = 0;
+        while (sent < bytes.size() || nextPiece()) {
+            if (written >= WRITE_PER_PASS) return; // the rest on a later pass
             ssize_t count = ::send(connection->fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (count > 0) {
                 sent += size_t(count);
+                written += size_t(count);
                 lastProgressMs = nowMs;
                 continue;
             }
@@ -50,6 +71,7 @@ void OutgoingAnswer::progress(int64_t nowMs) {
             }
             return finish(); // the peer has gone
         }
+        if (phase == Phase::Done) return; // the file failed
         if (!drainAfter) return finish();
         ::shutdown(connection->fd, SHUT_WR);
         phase = Phase::Draining;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stdlib/net/FileBody.h"
 #include "stdlib/net/NativeSocket.h"
 
 #include <poll.h>
@@ -12,13 +13,15 @@
 namespace vesk::stdlib {
 
 // One answer on its way to a peer, written as the peer takes it so that a slow reader holds
-// no one else. After an answer sent before its request was read whole, a little of what the
+// no one else. A file body is read a piece at a time as the pieces before it go out, so the
+// answer holds one piece, whatever the file's size. After an answer sent before its request was read whole, a little of what the
 // peer still sends is read and dropped, so that closing does not reset the connection and
 // lose the answer. The connection is closed when the answer is done.
 class OutgoingAnswer {
 public:
-    OutgoingAnswer(std::shared_ptr<NativeSocket> connection, std::string bytes, bool drainAfter, int writeIdleMs,
-                   int64_t nowMs);
+    // `file`, when given, follows `bytes`.
+    OutgoingAnswer(std::shared_ptr<NativeSocket> connection, std::string bytes, std::shared_ptr<FileBody> file,
+                   bool drainAfter, int writeIdleMs, int64_t nowMs);
 
     // Writes (or drains) what the peer takes now, without waiting.
     void progress(int64_t nowMs);
@@ -36,6 +39,9 @@ private:
     enum class Phase { Writing, Draining, Done };
 
     void finish();
+    // Moves the file's next piece into `bytes`: false when the file is all sent or failed
+    // (then the answer is finished, cut short).
+    bool nextPiece();
     // True (and the mark moved) when the kernel's queue of unacknowledged bytes shrank since
     // the last mark.
     bool peerTookQueuedBytes();
@@ -43,6 +49,8 @@ private:
     std::shared_ptr<NativeSocket> connection;
     std::string bytes;
     size_t sent = 0;
+    std::shared_ptr<FileBody> file;
+    uint64_t fileSent = 0;
     bool drainAfter;
     int writeIdleMs;
     int64_t lastProgressMs;

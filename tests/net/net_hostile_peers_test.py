@@ -67,11 +67,17 @@ CAP = 16 * 1048576
 class ScriptServer:
     """The script above, serving until stopped; its port is the first line it prints."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, descriptor_limit=None):
         path = os.path.join(workdir, "server.vesk")
         with open(path, "w") as f:
             f.write(SERVER_SCRIPT)
-        self.process = subprocess.Popen([VESK, "run", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        def limit_descriptors():
+            import resource
+            resource.setrlimit(resource.RLIMIT_NOFILE, (descriptor_limit, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+
+        self.process = subprocess.Popen([VESK, "run", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=limit_descriptors if descriptor_limit else None)
         line = self.read_line(90)
         if not line.strip().isdigit():
             self.stop(signal.SIGKILL)
@@ -342,6 +348,85 @@ class SlowClientTests(unittest.TestCase):
             self.assertTrue(answer.endswith(b"\r\n\r\n%d" % size), answer[:100])
 
 
+def server_reply(s):
+    """What the server sent on this connection so far, read without waiting: None while it
+    is still open and silent, b"" once closed with nothing said."""
+    s.setblocking(False)
+    try:
+        return s.recv(4096)
+    except BlockingIOError:
+        return None
+    except ConnectionResetError:
+        return b""
+
+
+class IdlePeerTests(unittest.TestCase):
+    """Peers that connect and send no whole head cost the requests that come after them
+    nothing: all of them are accepted and watched at once, and when the server runs out of
+    descriptors it closes the oldest of them to make room."""
+
+    IDLE = 2000
+    HEAD_DEADLINE = 5.0  # the server's own time limit for a head
+
+    @classmethod
+    def setUpClass(cls):
+        import resource
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        wanted = cls.IDLE + 256
+        if soft < wanted:
+            if hard != resource.RLIM_INFINITY and hard < wanted:
+                raise unittest.SkipTest("needs %d descriptors, the hard limit is %d" % (wanted, hard))
+            resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, hard))
+
+    def test_idle_peers_do_not_delay_a_request(self):
+        half_head = b"GET / HTTP/1.1\r\nHost: x\r\n"
+        cases = [
+            # (what each idle peer sends, the server's descriptor limit: None keeps the test's)
+            (b"", None),
+            (half_head, None),
+            (b"", 256),
+            (half_head, 256),
+        ]
+        for sent, limit in cases:
+            with self.subTest(sent=sent, limit=limit):
+                workdir = tempfile.mkdtemp()
+                server = ScriptServer(workdir, descriptor_limit=limit)
+                idle = []
+                try:
+                    # One request first, so that nothing the server does the first time (the
+                    # sanitizers' first checks of a type need descriptors) meets a full table.
+                    self.assertEqual(curl(server.url + "/"), "hello")
+
+                    def open_idle():
+                        s = socket.create_connection(("127.0.0.1", server.port), timeout=60)
+                        if sent:
+                            s.sendall(sent)
+                        idle.append(s)
+                        return s
+
+                    for _ in range(self.IDLE):
+                        open_idle()
+                    # The last idle peer, opened right before the request: its head deadline
+                    # starts when it is accepted.
+                    witness = open_idle()
+                    started = time.monotonic()
+                    answer = curl(server.url + "/", "--max-time", "60")
+                    elapsed = time.monotonic() - started
+                    self.assertEqual(answer, "hello")
+                    # Answered before the head deadline of the peer just ahead of it ran out:
+                    # the idle peers do not stand in its way.
+                    self.assertIsNone(server_reply(witness))
+                    self.assertLess(elapsed, self.HEAD_DEADLINE)
+                    if limit is not None:
+                        # Out of descriptors: the oldest idle peers made room, closed unanswered.
+                        self.assertEqual(server_reply(idle[0]), b"")
+                finally:
+                    for s in idle:
+                        s.close()
+                    server.stop(signal.SIGKILL)
+                    shutil.rmtree(workdir, ignore_errors=True)
+
+
 class HandlerTests(unittest.TestCase):
     def test_runtime_error_answers_500_and_serving_goes_on(self):
         with tempfile.TemporaryDirectory() as d:
@@ -470,6 +555,21 @@ def run_client(url, method="GET"):
 
 
 class ClientTests(unittest.TestCase):
+    def assert_refused(self, cases):
+        """Each (name, respond, reason): the client's answer is 502 with the reason, naming the
+        server's address and saying what was wrong rather than that nothing came."""
+        for name, respond, reason in cases:
+            with self.subTest(name):
+                server = RawServer(respond)
+                try:
+                    status, body = run_client("http://127.0.0.1:%d/x" % server.port)
+                finally:
+                    server.close()
+                self.assertEqual(status, "502")
+                self.assertIn(reason, body)
+                self.assertIn("The answer from 127.0.0.1 ", body)
+                self.assertNotIn("No response", body)
+
     def test_answers_cut_short_are_502(self):
         cases = [
             ("reset mid-body", reset_after(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789ab"),
@@ -497,16 +597,44 @@ class ClientTests(unittest.TestCase):
             ("a list of different lengths",
              close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\nhello"), "frames its body two ways"),
         ]
-        for name, respond, reason in cases:
-            with self.subTest(name):
-                server = RawServer(respond)
-                try:
-                    status, body = run_client("http://127.0.0.1:%d/x" % server.port)
-                finally:
-                    server.close()
-                self.assertEqual(status, "502")
-                self.assertIn(reason, body)
-                self.assertIn("127.0.0.1", body)
+        self.assert_refused(cases)
+
+    def test_answers_that_are_not_http_or_misframed_are_refused(self):
+        def banner_then_wait(connection, request):
+            # A peer of another protocol that sends its greeting and waits for one.
+            connection.sendall(b"SSH-2.0-OpenSSH_9.6\r\n")
+            time.sleep(5)
+
+        not_http = "is not HTTP"
+        cases = [
+            ("another protocol that waits", banner_then_wait, not_http),
+            ("another protocol", close_after(b"SSH-2.0-OpenSSH_9.6\r\nProtocol mismatch.\r\n"), not_http),
+            ("a page without a head", close_after(b"<html>hello</html>"), not_http),
+            ("an overlong code", close_after(b"HTTP/1.1 99999999999 OK\r\nContent-Length: 2\r\n\r\nok"), not_http),
+            ("no code", close_after(b"HTTP/1.1\r\nContent-Length: 2\r\n\r\nok"), not_http),
+            ("a negative code", close_after(b"HTTP/1.1 -200 OK\r\nContent-Length: 2\r\n\r\nok"), not_http),
+            ("code 0", close_after(b"HTTP/1.1 0 OK\r\nContent-Length: 2\r\n\r\nok"), not_http),
+            ("code 000", close_after(b"HTTP/1.1 000 OK\r\nContent-Length: 2\r\n\r\nok"), not_http),
+            ("code 600", close_after(b"HTTP/1.1 600 OK\r\nContent-Length: 2\r\n\r\nok"), not_http),
+            ("a code of four digits", close_after(b"HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nok"), not_http),
+            ("a signed length", close_after(b"HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello"),
+             "Content-Length that is not a number"),
+            ("a length with letters", close_after(b"HTTP/1.1 200 OK\r\nContent-Length: 5abc\r\n\r\nhello"),
+             "Content-Length that is not a number"),
+            ("an empty length", close_after(b"HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nhello"),
+             "Content-Length that is not a number"),
+            ("a coding before chunked",
+             close_after(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"),
+             "transfer coding this client does not implement"),
+            ("a coding alone", close_after(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nhello"),
+             "transfer coding this client does not implement"),
+            ("a blank before a colon", close_after(b"HTTP/1.1 200 OK\r\nContent-Length : 5\r\n\r\nhello"),
+             "blank before the colon"),
+            ("a blank before the coding's colon",
+             close_after(b"HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"),
+             "blank before the colon"),
+        ]
+        self.assert_refused(cases)
 
     def test_whole_answers_are_kept(self):
         cases = [
@@ -518,6 +646,8 @@ class ClientTests(unittest.TestCase):
             ("GET", b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", "200", "hello"),
             ("GET", b"HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\nhello", "200", "hello"),
             ("GET", b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "200", "hello"),
+            ("GET", b"HTTP/1.0 200\r\nContent-Length: 2\r\n\r\nok", "200", "ok"),
+            ("GET", b"HTTP/1.1 599 Odd\r\nContent-Length: 2\r\n\r\nok", "599", "ok"),
         ]
         for method, answer, status, body in cases:
             with self.subTest(method=method, answer=answer[:30]):

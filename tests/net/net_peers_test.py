@@ -33,6 +33,14 @@ server.get("/users/:id", function(req: Request, res: Response): void {
 })
 server.post("/echo", function(req: Request, res: Response): void { res.send(req.body) })
 server.get("/fail", function(req: Request, res: Response): void { throw "bad" })
+server.get("/cookie", function(req: Request, res: Response): void {
+    try {
+        res.setCookie(req.getParam("name"), req.getParam("value"))
+        res.send("set")
+    } catch (e) {
+        res.send("refused: " + e.getMessage())
+    }
+})
 server.listen("127.0.0.1", PORT)
 """
 
@@ -161,6 +169,69 @@ class ServerTests(unittest.TestCase):
         # A client that connects and leaves does not stop the next one.
         socket.create_connection(("127.0.0.1", port)).close()
         self.assertEqual(curl(self.url + "/").stdout, "hello")
+
+    def test_framing_the_server_cannot_read_safely_is_refused(self):
+        port = self.server.port
+        cases = [
+            # A blank before the colon: some readers take the field, others do not.
+            (b"POST /echo HTTP/1.1\r\nTransfer-Encoding : chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", b"400"),
+            (b"POST /echo HTTP/1.1\r\nContent-Length : 3\r\n\r\nabc", b"400"),
+            (b"POST /echo HTTP/1.1\r\nContent-Length\t: 3\r\n\r\nabc", b"400"),
+            (b"GET / HTTP/1.1\r\nHost : x\r\n\r\n", b"400"),
+            # A coding the server does not implement, alone or before chunked, in one field or two.
+            (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", b"501"),
+            (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"
+             b"3\r\nabc\r\n0\r\n\r\n", b"501"),
+            # Chunked not last, or twice: where the body ends is unclear.
+            (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n3\r\nabc\r\n0\r\n\r\n", b"400"),
+            (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", b"400"),
+            (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc", b"400"),
+            # What stays accepted.
+            (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", b"200"),
+            (b"POST /echo HTTP/1.1\r\nContent-Length: 3\r\nX-Note: a : b\r\n\r\nabc", b"200"),
+            (b"POST /echo HTTP/1.1\r\nContent-Length:3\r\n\r\nabc", b"200"),
+        ]
+        for request, status in cases:
+            with self.subTest(request=request):
+                answer = raw_exchange(port, [request])
+                self.assertTrue(answer.startswith(b"HTTP/1.1 " + status + b" "), answer[:100])
+                if status == b"200":
+                    self.assertTrue(answer.endswith(b"\r\n\r\nabc"), answer)
+        # A head that ends with the connection instead of a blank line is read the same way.
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+            s.sendall(b"GET / HTTP/1.1\r\nHost : x\r\n")
+            s.shutdown(socket.SHUT_WR)
+            self.assertTrue(s.recv(64).startswith(b"HTTP/1.1 400 "))
+
+    def test_set_cookie_refuses_what_would_break_the_header(self):
+        cases = [
+            ("sid", "abc", None),
+            ("sid", "a%20b%3Dc!", None),
+            ("sid", "", None),
+            ("__Host-id.1", "x", None),
+            ("a%3Bb", "1", "a cookie name may hold only"),
+            ("a%20b", "1", "a cookie name may hold only"),
+            ("a%3Db", "1", "a cookie name may hold only"),
+            ("", "1", "a cookie name cannot be empty"),
+            ("sid", "b%3B%20Path%3D%2Fx", "a cookie value cannot hold"),
+            ("sid", "1%2C2", "a cookie value cannot hold"),
+            ("sid", "x%0D%0ASet-Cookie%3A%20admin%3D1", "a cookie value cannot hold"),
+            ("sid", "x%0Ay", "a cookie value cannot hold"),
+            ("sid", "x%00y", "a cookie value cannot hold"),
+            ("sid", "x%7Fy", "a cookie value cannot hold"),
+            ("sid", "x%09y", "a cookie value cannot hold"),
+        ]
+        for name, value, refusal in cases:
+            with self.subTest(name=name, value=value):
+                r = curl("-i", "%s/cookie?name=%s&value=%s" % (self.url, name, value))
+                head, _, body = r.stdout.partition("\r\n\r\n")
+                if refusal is None:
+                    self.assertEqual(body, "set")
+                    self.assertEqual(head.count("Set-Cookie:"), 1, head)
+                else:
+                    self.assertTrue(body.startswith("refused: setCookie: " + refusal), body)
+                    self.assertNotIn("Set-Cookie", head)
+                    self.assertNotIn("admin", head)
 
     def test_trickling_client_does_not_stop_others(self):
         port = self.server.port

@@ -11,6 +11,7 @@ import http.client
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -42,6 +43,23 @@ def hold_port(port=0):
         s.close()
         raise
     return s
+
+
+def session_members(session):
+    """The processes of the session led by `session`, read from /proc."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        # After the name: state, parent, group, session.
+        if int(fields[3]) == session and fields[0] != "Z":
+            members.append(int(entry))
+    return members
 
 
 class Server:
@@ -285,6 +303,66 @@ class WebServerTest(unittest.TestCase):
         finally:
             idle.close()
         self.assertIsNone(server.process.poll())
+
+    def test_large_file_goes_out_in_pieces_while_others_are_served(self):
+        # A sparse file of 1 GiB with marks at both ends. A reader that takes a little of it
+        # and stops holds no one: the page is answered meanwhile. The whole file then arrives,
+        # and the server's memory never comes near the file's size.
+        dist = os.path.join(self.folder, "dist")
+        os.makedirs(dist)
+        with open(os.path.join(dist, "index.html"), "w") as f:
+            f.write("home")
+        size = 1 << 30
+        with open(os.path.join(dist, "big.bin"), "wb") as f:
+            f.write(b"first")
+            f.truncate(size)
+            f.seek(size - 4)
+            f.write(b"last")
+        server = self.serve("web", "preview", "--port", "0")
+        with socket.create_connection(("127.0.0.1", server.port), timeout=60) as slow:
+            slow.sendall(b"GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n")
+            received = b""
+            while b"\r\n\r\n" not in received or len(received) < 65536:
+                received += slow.recv(65536)
+            head, _, body = received.partition(b"\r\n\r\n")
+            self.assertIn(b"Content-Length: %d\r\n" % size, head)
+            self.assertIn(b"Content-Type: application/octet-stream\r\n", head)
+            self.assertTrue(body.startswith(b"first\0"))
+
+            status, _, page = self.curl(server.port, "/")
+            self.assertEqual((status, page), (200, b"home"))
+
+            count, tail = len(body), body[-4:]
+            while True:
+                data = slow.recv(1 << 20)
+                if not data:
+                    break
+                count += len(data)
+                tail = (tail + data)[-4:]
+            self.assertEqual((count, tail), (size, b"last"))
+        with open("/proc/%d/status" % server.process.pid) as f:
+            peak_kib = int(re.search(r"^VmHWM:\s+(\d+) kB", f.read(), re.M).group(1))
+        self.assertLess(peak_kib * 1024, size // 4)
+
+    def test_ending_signals_leave_no_process_behind(self):
+        project = self.project()
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                process = subprocess.Popen([VESK, "web", "dev", "--port", "0"], cwd=project, stdout=subprocess.PIPE,
+                                           stderr=subprocess.DEVNULL, start_new_session=True)
+                banner = b""
+                while banner.count(RULE.encode()) < 3:
+                    line = process.stdout.readline()
+                    self.assertTrue(line, banner)
+                    banner += line
+                port = int(re.search(rb"localhost:(\d+)", banner).group(1))
+                process.send_signal(sig)
+                process.wait(timeout=60)
+                process.stdout.close()
+                # Nothing of the command's session lives on, and its port is free again.
+                self.assertEqual(session_members(process.pid), [])
+                with self.assertRaises(ConnectionRefusedError):
+                    socket.create_connection(("127.0.0.1", port), timeout=10).close()
 
     def test_all_ports_taken(self):
         os.makedirs(os.path.join(self.folder, "dist"))

@@ -73,8 +73,13 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
                                    selfValue));
     builder.field("setCookie", interp.makeNative(
                                    "setCookie",
-                                   [response, self](const std::vector<Value>& args) {
-                                       if (args.size() >= 2) response->cookies.set(args[0].asString(), args[1].asString());
+                                   [response, self, &interp](const std::vector<Value>& args) {
+                                       if (args.size() < 2) return Value(self);
+                                       const std::string& name = args[0].asString();
+                                       const std::string& value = args[1].asString();
+                                       if (const char* refusal = stdlib::HttpCookies::setCookieRefusal(name, value))
+                                           interp.throwError(std::string("setCookie: ") + refusal);
+                                       response->cookies.set(name, value);
                                        return Value(self);
                                    },
                                    selfValue));

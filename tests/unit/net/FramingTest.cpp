@@ -40,6 +40,18 @@ TEST(HttpRequestFramer, Outcomes) {
         {"POST / HTTP/1.1\r\nContent-Length: 11\r\n\r\n", State::BodyTooLarge},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n", State::BadRequest},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked, chunked\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding:\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", State::UnknownCoding},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n", State::UnknownCoding},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: , Chunked ,\r\n\r\n0\r\n\r\n", State::Complete},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding : chunked\r\n\r\n0\r\n\r\n", State::BadRequest},
+        {"POST / HTTP/1.1\r\nContent-Length : 3\r\n\r\nabc", State::BadRequest},
+        {"POST / HTTP/1.1\r\nContent-Length\t: 3\r\n\r\nabc", State::BadRequest},
+        {"GET / HTTP/1.1\r\nX-A : 1\r\n\r\n", State::BadRequest},
+        {"GET / HTTP/1.1\r\nX-A: a : b\r\n\r\n", State::Complete},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", State::Complete},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", State::BadRequest},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nabcdef\r\n6\r\nabcdef\r\n0\r\n\r\n", State::BodyTooLarge},
@@ -114,6 +126,50 @@ TEST(ChunkedDecoder, SplitAnywhere) {
         pos = 0;
         EXPECT_EQ(decoder.decode(rest, pos, body), ChunkedDecoder::Status::Done) << split;
         EXPECT_EQ(body, "abc0123456789");
+    }
+}
+
+TEST(HttpResponseReader, RefusesWhatIsNotHttpOrIsMisframed) {
+    using Verdict = HttpResponseReader::Verdict;
+    struct Case {
+        std::string wire;
+        Verdict verdict;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Verdict::Whole},
+        {"HTTP/1.0 200\r\nContent-Length: 2\r\n\r\nok", Verdict::Whole},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 599 X\r\nContent-Length: 0\r\n\r\n", Verdict::Whole},
+        {"SSH-2.0-OpenSSH_9.6\r\n", Verdict::NotHttp},
+        {"SSH", Verdict::NotHttp}, // refused before a line ends
+        {"<html>", Verdict::NotHttp},
+        {"HTTP/1.1 99999999999 OK\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 -200 OK\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 0 OK\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 099 OK\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 600 OK\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 2000 OK\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 200OK\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/2 200\r\n\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 100 Continue\r\n\r\nSSH-2.0\r\n", Verdict::NotHttp},
+        {"HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello", Verdict::MalformedHead},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5abc\r\n\r\nhello", Verdict::MalformedHead},
+        {"HTTP/1.1 200 OK\r\nContent-Length : 5\r\n\r\nhello", Verdict::MalformedHead},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", Verdict::MalformedHead},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nhello", Verdict::MalformedHead},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", Verdict::MalformedHead},
+    };
+    for (const auto& c : cases) {
+        // Whole, and byte by byte: the verdict must not depend on how bytes arrive.
+        for (bool bytewise : {false, true}) {
+            HttpResponseReader reader;
+            if (bytewise) {
+                for (char ch : c.wire)
+                    if (!reader.feed(std::string_view(&ch, 1))) break;
+            } else {
+                reader.feed(c.wire);
+            }
+            EXPECT_EQ(reader.verdict(), c.verdict) << c.wire << (bytewise ? " (byte by byte)" : "");
+        }
     }
 }
 

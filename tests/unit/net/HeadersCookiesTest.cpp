@@ -64,7 +64,16 @@ TEST(HttpCookies, CookieHeaderForms) {
     for (const auto& c : cases) {
         HttpCookies cookies;
         cookies.parseCookieHeader(c.value);
-        EXPECT_EQ(cookies.entries, c.expected) << c.value;
+        EXPECT_EQ(cookies.all(), c.expected) << c.value;
+        // A deferred header answers get and has from its text, as the parsed list does.
+        for (const auto& [name, value] : c.expected) {
+            HttpCookies deferred;
+            deferred.deferCookieHeader(c.value);
+            EXPECT_TRUE(deferred.has(name)) << c.value;
+            EXPECT_EQ(deferred.get(name), value) << c.value;
+            EXPECT_FALSE(deferred.has(name + "?")) << c.value;
+            EXPECT_EQ(deferred.get(name + "?"), "") << c.value;
+        }
     }
 }
 
@@ -80,12 +89,12 @@ TEST(HttpCookies, ManyCookiesKeepTheirOrderAndLastValues) {
             header += "k" + std::to_string(i) + (i % 7 == 0 ? std::string(20, 'n') : "") + "=" +
                       std::to_string(round * 10000 + i) + "; ";
     cookies.parseCookieHeader(header);
-    ASSERT_EQ(cookies.entries.size(), 4001u);
-    EXPECT_EQ(cookies.entries[0], (std::pair<std::string, std::string>{"held", "old"}));
-    EXPECT_EQ(cookies.entries[1], (std::pair<std::string, std::string>{"k1", "10001"}));
-    EXPECT_EQ(cookies.entries[2], (std::pair<std::string, std::string>{"k0" + std::string(20, 'n'), "10000"}));
-    EXPECT_EQ(cookies.entries[3], (std::pair<std::string, std::string>{"k2", "10002"}));
-    EXPECT_EQ(cookies.entries[4000], (std::pair<std::string, std::string>{"k3999", "13999"}));
+    ASSERT_EQ(cookies.all().size(), 4001u);
+    EXPECT_EQ(cookies.all()[0], (std::pair<std::string, std::string>{"held", "old"}));
+    EXPECT_EQ(cookies.all()[1], (std::pair<std::string, std::string>{"k1", "10001"}));
+    EXPECT_EQ(cookies.all()[2], (std::pair<std::string, std::string>{"k0" + std::string(20, 'n'), "10000"}));
+    EXPECT_EQ(cookies.all()[3], (std::pair<std::string, std::string>{"k2", "10002"}));
+    EXPECT_EQ(cookies.all()[4000], (std::pair<std::string, std::string>{"k3999", "13999"}));
     EXPECT_EQ(cookies.get("k2808"), "12808");
     EXPECT_FALSE(cookies.has("k2807"));
     EXPECT_EQ(cookies.get("k2800" + std::string(20, 'n')), "12800");
@@ -96,7 +105,7 @@ TEST(HttpCookies, SetCookieHeaderForms) {
     cookies.parseSetCookieHeader("sid=abc; Path=/; HttpOnly");
     cookies.parseSetCookieHeader("bare");
     cookies.parseSetCookieHeader("");
-    EXPECT_EQ(cookies.entries, (std::vector<std::pair<std::string, std::string>>{{"sid", "abc"}}));
+    EXPECT_EQ(cookies.all(), (std::vector<std::pair<std::string, std::string>>{{"sid", "abc"}}));
 }
 
 TEST(HttpCookies, WireForms) {
@@ -106,8 +115,41 @@ TEST(HttpCookies, WireForms) {
     cookies.set("a", "1");
     cookies.set("b", "2\n");
     EXPECT_EQ(cookies.toCookieHeader(), "a=1; b=2 ");
-    EXPECT_EQ(cookies.toSetCookieHeaders(),
-              (std::vector<std::string>{"Set-Cookie: a=1; Path=/", "Set-Cookie: b=2 ; Path=/"}));
+    // A pair that would break its Set-Cookie line is never written.
+    EXPECT_EQ(cookies.toSetCookieHeaders(), (std::vector<std::string>{"Set-Cookie: a=1; Path=/"}));
+}
+
+TEST(HttpCookies, SetCookieRefusals) {
+    struct Case {
+        std::string name, value;
+        bool refused;
+    } cases[] = {
+        {"sid", "abc", false},
+        {"sid", "", false},
+        {"sid", "a b=c\"!", false},
+        {"!#$%&'*+-.^_`|~09azAZ", "v", false},
+        {"", "v", true},
+        {"a;b", "v", true},
+        {"a b", "v", true},
+        {"a=b", "v", true},
+        {"a,b", "v", true},
+        {"a\"b", "v", true},
+        {"\xC3\xA9", "v", true},
+        {"sid", "b; Path=/x", true},
+        {"sid", "1,2", true},
+        {"sid", "x\r\nSet-Cookie: admin=1", true},
+        {"sid", "x\ny", true},
+        {"sid", std::string("x\0y", 3), true},
+        {"sid", "x\ty", true},
+        {"sid", "x\x7Fy", true},
+        {"sid", "caf\xC3\xA9", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HttpCookies::setCookieRefusal(c.name, c.value) != nullptr, c.refused) << c.name << "=" << c.value;
+        HttpCookies cookies;
+        cookies.set(c.name, c.value);
+        EXPECT_EQ(cookies.toSetCookieHeaders().size(), c.refused ? 0u : 1u) << c.name << "=" << c.value;
+    }
 }
 
 TEST(HttpText, TrimAndLower) {

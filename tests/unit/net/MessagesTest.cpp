@@ -83,9 +83,9 @@ TEST(HttpMessageParse, ManyFieldsKeepFirstSpellingPlaceAndLastValue) {
     ASSERT_EQ(response.headers.entries.size(), 3001u);
     EXPECT_EQ(response.headers.entries[1500], (std::pair<std::string, std::string>{"X-F1500", "11500"}));
     EXPECT_EQ(response.headers.entries[3000], (std::pair<std::string, std::string>{"Set-Cookie", "c2999=12999; Path=/"}));
-    ASSERT_EQ(response.cookies.entries.size(), 3000u);
-    EXPECT_EQ(response.cookies.entries[0], (std::pair<std::string, std::string>{"c0", "10000"}));
-    EXPECT_EQ(response.cookies.entries[2999], (std::pair<std::string, std::string>{"c2999", "12999"}));
+    ASSERT_EQ(response.cookies.all().size(), 3000u);
+    EXPECT_EQ(response.cookies.all()[0], (std::pair<std::string, std::string>{"c0", "10000"}));
+    EXPECT_EQ(response.cookies.all()[2999], (std::pair<std::string, std::string>{"c2999", "12999"}));
 }
 
 TEST(HttpRequest, GetParamPrefersRouteParameter) {
@@ -186,8 +186,39 @@ TEST(HttpResponseParse, TakingTheTextGivesTheSameResponse) {
     EXPECT_EQ(taken.body, "hello");
     EXPECT_EQ(taken.body, copied.body);
     EXPECT_EQ(taken.headers.entries, copied.headers.entries);
-    EXPECT_EQ(taken.cookies.entries, copied.cookies.entries);
+    EXPECT_EQ(taken.cookies.all(), copied.cookies.all());
     HttpResponse failed;
     EXPECT_FALSE(HttpResponse::parse(std::string("nonsense"), failed));
     EXPECT_EQ(failed.statusCode, 200);
+}
+
+TEST(HttpRequest, CookiesReadLaterAreTheCookiesParsedAtOnce) {
+    // The Cookie header is parsed when the cookies are first used, whatever that use is.
+    const std::string text = "GET / HTTP/1.1\r\nCookie: a=1; b=2; a=3\r\n\r\n";
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const Pairs parsed{{"a", "3"}, {"b", "2"}};
+    struct Case {
+        const char* name;
+        std::function<void(HttpCookies&)> use;
+        Pairs expected;
+    } cases[] = {
+        {"all", [](HttpCookies&) {}, parsed},
+        {"get", [](HttpCookies& c) { EXPECT_EQ(c.get("b"), "2"); }, parsed},
+        {"get of a name given twice", [](HttpCookies& c) { EXPECT_EQ(c.get("a"), "3"); }, parsed},
+        {"get of no such name", [](HttpCookies& c) { EXPECT_EQ(c.get("c"), ""); }, parsed},
+        {"has", [](HttpCookies& c) { EXPECT_FALSE(c.has("c")); }, parsed},
+        {"has of one", [](HttpCookies& c) { EXPECT_TRUE(c.has("b")); }, parsed},
+        {"keys", [](HttpCookies& c) { EXPECT_EQ(c.keys(), (std::vector<std::string>{"a", "b"})); }, parsed},
+        {"set", [](HttpCookies& c) { c.set("a", "4"); }, Pairs{{"a", "4"}, {"b", "2"}}},
+        {"set new", [](HttpCookies& c) { c.set("c", "5"); }, Pairs{{"a", "3"}, {"b", "2"}, {"c", "5"}}},
+        {"delete", [](HttpCookies& c) { c.deleteCookie("a"); }, Pairs{{"b", "2"}}},
+        {"header", [](HttpCookies& c) { EXPECT_EQ(c.toCookieHeader(), "a=3; b=2"); }, parsed},
+        {"copy", [](HttpCookies& c) { c = HttpCookies(c); }, parsed},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request;
+        ASSERT_TRUE(HttpRequest::parse(text, request));
+        c.use(request.cookies);
+        EXPECT_EQ(request.cookies.all(), c.expected) << c.name;
+    }
 }

@@ -34,6 +34,15 @@ protected:
     }
 };
 
+// What the answer sends as its body: the file's bytes, or the text of an answer without one.
+std::string sent(const StaticFileResponse& r) {
+    if (!r.file) return r.body;
+    std::string bytes;
+    EXPECT_TRUE(r.file->readAt(0, size_t(r.file->size()), bytes));
+    EXPECT_EQ(r.body, "");
+    return bytes;
+}
+
 } // namespace
 
 TEST_F(StaticFilesTest, ServesFilesWithTheirTypeAndNoCache) {
@@ -60,7 +69,7 @@ TEST_F(StaticFilesTest, ServesFilesWithTheirTypeAndNoCache) {
         StaticFileResponse r = StaticFiles::respond(root, c.path);
         EXPECT_EQ(r.status, c.status) << c.path;
         EXPECT_EQ(r.contentType, c.type) << c.path;
-        EXPECT_EQ(r.body, c.body) << c.path;
+        EXPECT_EQ(sent(r), c.body) << c.path;
         EXPECT_TRUE(r.noCache) << c.path;
     }
 }
@@ -87,8 +96,8 @@ TEST_F(StaticFilesTest, NotFoundWithoutIndex) {
 
 TEST_F(StaticFilesTest, PipesAndOverlongNamesAreNoFiles) {
     ASSERT_EQ(mkfifo((root / "pipe.js").c_str(), 0600), 0);
-    EXPECT_EQ(StaticFiles::respond(root, "/pipe.js").body, "<p>home</p>"); // never opened, so never blocks
-    EXPECT_EQ(StaticFiles::respond(root, "/" + std::string(5000, 'a')).body, "<p>home</p>");
+    EXPECT_EQ(sent(StaticFiles::respond(root, "/pipe.js")), "<p>home</p>"); // never opened, so never blocks
+    EXPECT_EQ(sent(StaticFiles::respond(root, "/" + std::string(5000, 'a'))), "<p>home</p>");
 }
 
 TEST_F(StaticFilesTest, UnreadableFileIsAnErrorNotAnEmptyPage) {
@@ -97,4 +106,5 @@ TEST_F(StaticFilesTest, UnreadableFileIsAnErrorNotAnEmptyPage) {
     StaticFileResponse r = StaticFiles::respond("/proc/self", "/mem");
     EXPECT_TRUE(r.status == 500 || r.status == 403) << r.status;
     EXPECT_NE(r.body, "");
+    EXPECT_EQ(r.file, nullptr);
 }
