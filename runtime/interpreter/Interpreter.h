@@ -101,7 +101,7 @@ public:
         }
     }
 
-    // ---- Native bindings: the contract every library module is written against ----
+    // ---- Native bindings: what the calls of runtime/native/NativeApi.h forward to ----
     // A new String value that takes over `text` (may collect first).
     Value makeString(std::string text);
     // A new array that takes over `elements`; the caller keeps heap elements rooted until then.
@@ -284,7 +284,7 @@ public:
     // How many released scopes wait in the pool for reuse.
     size_t pooledScopeCount() const { return envPool.size(); }
 
-    // ---- The parts native bindings use directly (see runtime/native) ----
+    // ---- The parts the native API hands out (native::diagnostics, native::collector) ----
     DiagnosticEngine& diagnostics;
     GC collector;
 
