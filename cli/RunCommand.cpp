@@ -2,9 +2,7 @@
 
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/ast/Program.h"
-#include "runtime/interpreter/Interpreter.h"
-
-#include <cstdio>
+#include "runtime/native/ScriptRunner.h"
 
 namespace vesk {
 
@@ -17,16 +15,8 @@ int CLI::runCommand(const std::string& path, const std::vector<std::string>& arg
     if (!program)
         return 1;
 
-    bool uncaught = false;
-    {
-        // Released before the checker, which stays alive for the run.
-        Interpreter interpreter(engine);
-        interpreter.setSourcePath(path);
-        interpreter.setScriptArguments(args);
-        interpreter.interpret(*program);
-        uncaught = interpreter.hadUncaughtException;
-        std::fflush(stdout);
-    }
+    // The interpreter is released before the checker, which stays alive for the run.
+    bool uncaught = runProgram(engine, *program, path, args);
     if (engine.hasErrors) {
         printDiagnostics(engine);
         return 1;

@@ -5,7 +5,7 @@
 #include "frontend/DiagnosticEngine.h"
 #include "frontend/ParseSource.h"
 #include "frontend/ast/Program.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/VeskException.h"
 #include "runtime/objects/ClassInstanceObject.h"
 

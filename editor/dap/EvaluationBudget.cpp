@@ -15,7 +15,7 @@
 
 #include "frontend/Lexer.h"
 #include "frontend/Parser.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/ScriptRunner.h"
 
 namespace vesk::dap {
 
@@ -145,8 +145,7 @@ std::string evaluateExpression(const std::string& expression) {
         std::shared_ptr<Expression> parsed = parser.parseExpression();
         if (!parsed || engine.hasErrors)
             return "null";
-        Interpreter interpreter(engine);
-        text = interpreter.evaluate(parsed).toString();
+        text = evaluateToText(engine, parsed);
         overflow = stackOverflowOf(engine);
     } catch (const std::bad_alloc&) {
         throw;

@@ -1,6 +1,7 @@
 // The thread module (`spawn`) and channels between script threads.
 #include "runtime/async/ThreadModule.h"
 #include "runtime/async/ThreadTurns.h"
+#include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackGuard.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"

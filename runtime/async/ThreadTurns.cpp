@@ -1,4 +1,5 @@
 #include "runtime/async/ThreadTurns.h"
+#include "runtime/interpreter/Interpreter.h"
 
 #include "runtime/objects/ChannelObject.h"
 

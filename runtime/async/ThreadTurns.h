@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/EvaluationState.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +13,8 @@
 namespace vesk {
 
 class ChannelObject;
+class GC;
+class Interpreter;
 
 // Thrown on a script thread when its interpreter is being destroyed: unwinds the thread's
 // script calls without running any more script code.

@@ -1,7 +1,7 @@
 // Assignment to names, fields, tuple elements and array elements.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/CommonNames.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/CompoundArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"

@@ -1,6 +1,6 @@
 // Function declarations, lambdas, call expressions and the one entry for calling a value.
 #include "frontend/ast/NodeCast.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NativeFailure.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/VeskException.h"

@@ -1,6 +1,6 @@
 // Class declarations, `new`, and method calls.
 #include "runtime/interpreter/CommonNames.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ReturnPlanner.h"
 #include "runtime/interpreter/VeskException.h"

@@ -4,7 +4,7 @@
 
 #include "frontend/ast/NodeCast.h"
 #include "frontend/ast/ResolvedOp.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/LoopBodyScope.h"
 
 #include <array>

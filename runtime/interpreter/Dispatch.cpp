@@ -1,5 +1,5 @@
 // The evaluator's dispatch: one switch on the node's kind, then a direct call of its handler.
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 
 namespace vesk {
 

@@ -3,7 +3,7 @@
 #include "runtime/gc/CollectorRoots.h"
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/FastPaths.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/objects/ClassInstanceObject.h"
 
 namespace vesk {

@@ -1,7 +1,7 @@
 // Error objects, stack traces, `throw` and `try`.
 #include "runtime/interpreter/ClassDef.h"
 #include "runtime/interpreter/CommonNames.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ValueFit.h"
 #include "runtime/interpreter/VeskException.h"

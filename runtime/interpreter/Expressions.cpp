@@ -1,6 +1,6 @@
 // Literals, names, operators, indexing, array and tuple literals, ranges.
 #include "frontend/ast/NodeCast.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopeResolver.h"

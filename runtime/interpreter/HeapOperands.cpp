@@ -1,7 +1,7 @@
 // Arithmetic and ordering whose operands are strings or objects: the generic operators read
 // numbers from a value's payload, which for these is a heap address. Two strings are ordered
 // by their text; anything else is refused where it stands instead of computing with addresses.
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/objects/ScriptTypeName.h"
 
 namespace vesk {

@@ -1,6 +1,6 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/IntArithmetic.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/objects/ArrayObject.h"
 

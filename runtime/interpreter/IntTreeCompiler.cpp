@@ -5,7 +5,7 @@
 #include "runtime/interpreter/CompoundArithmetic.h"
 #include "runtime/interpreter/FloatArithmetic.h"
 #include "runtime/interpreter/IntArithmetic.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StringComparison.h"
 #include "runtime/interpreter/TextInPlace.h"

@@ -3,7 +3,7 @@
 // every use, so the text follows the current values of the names it reads.
 #include "frontend/ast/NodeCast.h"
 #include "frontend/StringInterpolation.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 
 namespace vesk {
 

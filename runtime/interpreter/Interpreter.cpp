@@ -1,4 +1,4 @@
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 
 #include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/NativeFailure.h"
@@ -34,7 +34,8 @@ namespace {
 std::atomic<uint64_t> nextRunId{1};
 }
 
-Interpreter::Interpreter(DiagnosticEngine& diagnostics) : diagnostics(diagnostics), runId(nextRunId++) {
+Interpreter::Interpreter(DiagnosticEngine& diagnostics)
+    : diagnostics(diagnostics), fastPaths(fastPathsEnabled()), runId(nextRunId++) {
     stackLimit = stackLimitOfCurrentThread(STACK_RESERVE);
     if (const char* depth = std::getenv("VESK_MAX_CALL_DEPTH")) {
         long long limit = std::atoll(depth);

@@ -1,38 +1,21 @@
 #pragma once
 
-#include "frontend/DiagnosticEngine.h"
 #include "frontend/ast/AST.h"
 #include "runtime/async/EventLoop.h"
-#include "runtime/async/FutureObject.h"
 #include "runtime/async/FutureObjects.h"
-#include "runtime/async/HeldValues.h"
 #include "runtime/environment/Environment.h"
 #include "runtime/gc/GC.h"
-#include "frontend/ast/ResolvedOp.h"
-#include "runtime/interpreter/CheckedClassNames.h"
 #include "runtime/interpreter/ErrorObjects.h"
 #include "runtime/interpreter/EvaluationState.h"
-#include "runtime/interpreter/FastPaths.h"
-#include "runtime/interpreter/HotInline.h"
-#include "runtime/interpreter/FloatArithmetic.h"
-#include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ScopePool.h"
 #include "runtime/interpreter/StackFrame.h"
-#include "runtime/interpreter/StringComparison.h"
-#include "runtime/interpreter/ValueFit.h"
-#include "runtime/objects/ArrayObject.h"
-#include "runtime/objects/ClassInstanceObject.h"
-#include "runtime/objects/NativeFunctionObject.h"
-#include "runtime/objects/StringObject.h"
-#include "runtime/objects/TupleObject.h"
-#include "runtime/values/Name.h"
+// The calls bindings make, and the value, future and held-value types they name.
+#include "runtime/native/NativeApi.h"
 #include "runtime/values/Value.h"
-#include "runtime/values/ValueSpan.h"
 
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,8 +25,12 @@
 
 namespace vesk {
 
+class ArrayObject;
 class ClassInstanceObject;
+class DiagnosticEngine;
 class FunctionObject;
+class NativeFunctionObject;
+class StringObject;
 class VeskException;
 struct ClassDef;
 struct MemberCache;
@@ -55,9 +42,9 @@ class ThreadTurns;
 // The tree-walking evaluator. One instance runs one program: it owns the collector, holds the
 // global and current scope, and leaves every expression's result in `lastValue`.
 //
-// Library modules bind native code through the helpers in the "Native bindings" section below
-// (see runtime/native/NativeArgs.h and runtime/native/ObjectBuilder.h for the argument readers
-// and the object builder); their builders are free functions listed in the module table.
+// Library modules never include this header: they bind through runtime/native/NativeApi.h,
+// whose calls forward to the "Native bindings" section below. The bodies of the evaluator's
+// inline hot paths are in InterpreterInline.h, which only the evaluator's own sources include.
 // The evaluation state of the running script thread is the interpreter's private base: its
 // fields are read on every step, and a thread switch swaps it whole.
 class Interpreter final : public ASTVisitor, private EvaluationState {
@@ -82,9 +69,9 @@ public:
     void executeNode(Statement& statement);
     // Evaluates one expression node into `lastValue`, switching on its kind.
     void evaluateNode(Expression& expression);
-    Value evaluate(const std::shared_ptr<Expression>& expression);
+    inline Value evaluate(const std::shared_ptr<Expression>& expression);
     // The same for a call's argument or a returned value, mostly a name or an integer tree.
-    Value evaluateOperand(const std::shared_ptr<Expression>& expression);
+    inline Value evaluateOperand(const std::shared_ptr<Expression>& expression);
     // True when the script thrown a value nobody caught during the last `interpret`.
     bool hadUncaughtException = false;
 
@@ -114,7 +101,7 @@ public:
         }
     }
 
-    // ---- Native bindings: the contract every library module is written against ----
+    // ---- Native bindings: what the calls of runtime/native/NativeApi.h forward to ----
     // A new String value that takes over `text` (may collect first).
     Value makeString(std::string text);
     // A new array that takes over `elements`; the caller keeps heap elements rooted until then.
@@ -171,21 +158,13 @@ public:
 
     // Keeps values reachable for the collector while native code holds them in locals:
     //   TempRoots roots(interp); roots.push(value); ... (popped when `roots` goes out of scope)
-    class TempRoots {
+    // native::TempRoots with the roots reached inline, for the evaluator's own sources.
+    class TempRoots : public native::TempRoots {
     public:
-        explicit TempRoots(Interpreter& interpreter) : stack(interpreter.tempRoots), mark(stack.size()) {}
-        ~TempRoots() { stack.truncate(mark); }
-        TempRoots(const TempRoots&) = delete;
-        TempRoots& operator=(const TempRoots&) = delete;
-        Value push(Value value) {
-            stack.push_back(value);
-            return value;
-        }
-
-    private:
-        RootStack& stack;
-        size_t mark;
+        explicit TempRoots(Interpreter& interpreter) : native::TempRoots(interpreter.tempRoots) {}
     };
+    // The temporary roots of the running script thread (native::TempRoots finds them here).
+    RootStack& rootStack() { return tempRoots; }
 
     // ---- Calls, classes, errors ----
     // An async method returns a future and runs later unless `synchronously` (its own task).
@@ -201,18 +180,9 @@ public:
 
     // ---- Scopes ----
     // Every call takes one: the pooled case is a load and a store, the allocation out of line.
-    [[gnu::always_inline]] Environment* acquireEnvironment(Environment* parent) {
-        if (envPool.empty()) [[unlikely]] return newEnvironment(parent);
-        Environment* env = envPool.take(); // reset when it was released
-        env->parent = parent;
-        return env;
-    }
+    [[gnu::always_inline]] inline Environment* acquireEnvironment(Environment* parent);
     Environment* newEnvironment(Environment* parent);
-    [[gnu::always_inline]] void releaseEnvironment(Environment* env) {
-        if (!env || env->captured || envPool.full()) return;
-        env->reset();
-        envPool.give(env);
-    }
+    [[gnu::always_inline]] inline void releaseEnvironment(Environment* env);
     void markEnclosingCaptured(Environment* env);
 
     // ---- Built-in globals and modules ----
@@ -283,19 +253,15 @@ public:
     void visit(DestructuringVarDeclStmt& node) override;
 
     // The statements in order, until a control signal is raised.
-    void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
+    inline void runStatements(const std::vector<std::shared_ptr<Statement>>& statements);
     // The same, inlined into the loops that run a body's statements on every iteration: an
     // iteration then makes no call of its own.
-    [[gnu::always_inline]] void runEach(const std::vector<std::shared_ptr<Statement>>& statements);
+    [[gnu::always_inline]] inline void runEach(const std::vector<std::shared_ptr<Statement>>& statements);
     // One statement of a list by its kind and shortcuts; true when the list ends with it (a
     // return, or a guard that returned).
-    [[gnu::always_inline]] bool runOne(Statement& statement);
+    [[gnu::always_inline]] inline bool runOne(Statement& statement);
     // The branch of an `if` chain whose condition holds first (the final else when none does).
-    [[gnu::always_inline]] const StatementRange& chosenBranch(const BranchPlan& plan) {
-        for (const BranchPlan::Arm& arm : plan.arms)
-            if (test(*arm.condition)) return arm.branch;
-        return plan.otherwise;
-    }
+    [[gnu::always_inline]] inline const StatementRange& chosenBranch(const BranchPlan& plan);
     // The statements of the branch an `if` chain chose, in the scope around it.
     void runBranch(const StatementRange& branch);
     // The same in a new scope, released after them (an exception leaves it to whoever catches).
@@ -318,7 +284,7 @@ public:
     // How many released scopes wait in the pool for reuse.
     size_t pooledScopeCount() const { return envPool.size(); }
 
-    // ---- The parts native bindings use directly (see runtime/native) ----
+    // ---- The parts the native API hands out (native::diagnostics, native::collector) ----
     DiagnosticEngine& diagnostics;
     GC collector;
 
@@ -356,15 +322,9 @@ private:
 
     void markRoots(GC& gc);
     // False (and the run halted with an error at `location`) when a call would nest too deeply.
-    bool enterCall(const SourceLocation& location) {
-        if (withinCallLimits() && controlSignal != ControlSignal::Halt) [[likely]] return true;
-        return refuseCall(location);
-    }
+    inline bool enterCall(const SourceLocation& location);
     // Room for one more call: native stack left and the call depth under its limit.
-    bool withinCallLimits() const {
-        char marker;
-        return &marker >= stackLimit && callStack.size() < maxCallDepth;
-    }
+    inline bool withinCallLimits() const;
     bool refuseCall(const SourceLocation& location);
     Value callAsync(FunctionObject* function, ValueSpan args, const SourceLocation& location);
     Value callAsyncMethod(ClassInstanceObject* instance, const std::shared_ptr<FunctionDeclStmt>& method,
@@ -379,11 +339,7 @@ private:
     Value runCallKeepingSignal(FunctionObject* function, Environment* scope, const SourceLocation& location);
     // Back in the caller's scope after a script call: the frame is popped and the callee's
     // scope goes back to the pool unless a closure captured it.
-    void leaveCall(Environment* callerEnv, Environment* scope) {
-        popFrame();
-        currentEnv = callerEnv;
-        releaseEnvironment(scope);
-    }
+    inline void leaveCall(Environment* callerEnv, Environment* scope);
     // The filling pair of a call whose arguments are being evaluated into `scope` (the callee
     // set already, before the scope was taken): cleared when they are in, also by an exception.
     class FillingPair {
@@ -450,16 +406,13 @@ private:
     Value callMiscounted(CallExpr& node, FunctionObject* function);
     const ValueCheck* siteChecks(CallCache& cache, const CallExpr& node, const FunctionObject& function);
     void refuseArgumentCount(const Name& name, size_t expected, size_t found, const SourceLocation& location);
-    bool lengthInPlace(CallExpr& node);
+    inline bool lengthInPlace(CallExpr& node);
     // `x.length()` at a site marked LengthShortcut, as evaluate gives it.
     Value lengthCall(CallExpr& node);
     // String method calls read in place (TextMethodShortcut): marks `node` when its receiver and
     // arguments qualify; runs one, taking the full call when the receiver holds no string there.
     void considerTextMethod(CallExpr& node, const MemberExpr& member);
-    Value textMethodInPlace(CallExpr& node) {
-        const auto& member = static_cast<const MemberExpr&>(*node.callee);
-        return static_cast<const MemberCache&>(*member.runtimeCache).textCall(*this, node);
-    }
+    inline Value textMethodInPlace(CallExpr& node);
     bool textInPlace(const Expression& object, Value& text);
     // `s.substring(i, 1)`, told by its nodes once they ran: the method's name, two arguments,
     // the second the constant 1. Such a site gives one byte of a text (see byteInPlace).
@@ -480,17 +433,7 @@ private:
     // its result and of a script exception it left pending; the value is in `lastValue` too.
     Value memberCall(CallExpr& node);
     // A call node's value as evaluate gives it (a call leaf of a compiled tree).
-    Value evaluateCall(CallExpr& node) {
-        if (controlSignal != ControlSignal::None) [[unlikely]] return Value();
-        switch (node.runtimeShortcut) {
-        case TextMethodShortcut: return textMethodInPlace(node);
-        case MemberCallShortcut: return memberCall(node);
-        case NativeCallShortcut: return callNativeSite(node);
-        case TypeNameShortcut: return typeNameCall(node);
-        case LengthShortcut: return lengthCall(node);
-        default: visit(node); return lastValue;
-        }
-    }
+    inline Value evaluateCall(CallExpr& node);
     void callValue(CallExpr& node, Value callee);
     // A script function called as a value with as many arguments as it takes (see callValue).
     Value callHeld(CallExpr& node, FunctionObject* function);
@@ -507,17 +450,7 @@ private:
     // A fresh scope for a call of `function` (inline parameters), its parameters bound to null.
     Environment* openCallScope(FunctionObject* function);
     // The storage of a global found before, when no scope in between can bind its name; else null.
-    Value* knownGlobal(const VariableCache& variable) {
-        if (variable.run != runId) return nullptr;
-        Environment* scope = currentEnv;
-        if (uint8_t hops = variable.topLevelDepth) {
-            while (--hops && scope) scope = scope->parent;
-            if (scope == globalEnv) return variable.global;
-            scope = currentEnv;
-        }
-        while (scope && scope != globalEnv && !scope->mayBind(variable.bits)) scope = scope->parent;
-        return scope == globalEnv ? variable.global : nullptr;
-    }
+    inline Value* knownGlobal(const VariableCache& variable);
     Value evaluateCallee(const std::shared_ptr<Expression>& callee);
     Value callNative(NativeFunctionObject* native, ValueSpan args, const SourceLocation& location);
     void callNativeAt(CallExpr& node, NativeFunctionObject* native);
@@ -539,47 +472,17 @@ private:
             rethrowAt(call.location);
         }
     }
-    void runBody(BlockStmt& body) { runStatements(body.statements); }
+    inline void runBody(BlockStmt& body);
     // The value a body with a ReturnPlan returns: its steps in order, the first guard that
     // holds picking its return; a statement that threw or halted the run ends it with null, and
     // so does a body that ends without a return.
-    VESK_HOT_INLINE Value runReturnPlan(const ReturnPlan& plan) {
-        for (const ReturnPlan::Step& step : plan.steps) {
-            if (step.condition) {
-                if (step.condition->eval(*this, *step.condition).isTruthy())
-                    return returnedBy(static_cast<ReturnStmt&>(*step.statement));
-                continue;
-            }
-            // A `let` or a name store, run here as the statement loop runs it; any other run of
-            // statements by the loop's own dispatch, out of line.
-            if (Statement* statement = step.statement) {
-                if (statement->runtimeShortcut == LetStoreShortcut) bindCompiled(static_cast<VarDeclStmt&>(*statement));
-                else if (statement->runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(*statement));
-                else if (statement->runtimeShortcut == NameStoreShortcut) storeCompiled(static_cast<AssignStmt&>(*statement));
-                else runPlannedStatement(*statement);
-            } else {
-                runBranch(step.run);
-            }
-            if (controlSignal != ControlSignal::None) [[unlikely]] return Value();
-        }
-        return plan.last ? returnedBy(*plan.last) : Value();
-    }
+    inline Value runReturnPlan(const ReturnPlan& plan);
     // A plan's `let` or store whose shortcut changed since, by the statement loop's dispatch;
     // out of line, so that a call's frame does not grow by a copy of that dispatch.
     void runPlannedStatement(Statement& statement);
-    VESK_HOT_INLINE Value returnedBy(ReturnStmt& node) {
-        Value value = evaluateOperand(node.value);
-        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
-        return value;
-    }
+    inline Value returnedBy(ReturnStmt& node);
     // Evaluates the returned value and raises Return (nothing after a halt).
-    VESK_HOT_INLINE void returnFrom(ReturnStmt& node) {
-        Value value = evaluateOperand(node.value);
-        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitReturned(value, node);
-        if (controlSignal != ControlSignal::None) [[unlikely]] return; // halted, or the value threw
-        returnValue = value;
-        controlSignal = ControlSignal::Return;
-    }
+    inline void returnFrom(ReturnStmt& node);
     // What a call saves of its caller while the callee runs in `scope`.
     struct CallerState {
         Environment* env;
@@ -587,15 +490,7 @@ private:
         ControlSignal signal;
     };
     // Inlined into the one method call path that uses it: a call out and back costs more than it.
-    [[gnu::always_inline]] CallerState enterScope(Environment* scope) {
-        // The caller's scope is not on the callee's chain: the frame pushed for the call keeps it.
-        CallerState caller{currentEnv, returnValue, controlSignal};
-        if (returnValue.isHeap()) tempRoots.push_back(returnValue); // a call made from a finally block
-        currentEnv = scope;
-        returnValue = Value();
-        controlSignal = ControlSignal::None;
-        return caller;
-    }
+    [[gnu::always_inline]] inline CallerState enterScope(Environment* scope);
     void bindParameters(Environment* scope, const std::vector<Name>& parameters, ValueSpan args);
     // A script exception starts to travel: the value and the frames of the calls in progress.
     void raiseThrow(Value value) {
@@ -611,27 +506,10 @@ private:
     [[noreturn]] void throwPendingException();
     // After a call site: a script exception the call left pending goes on as a VeskException
     // unless the code around the site stops on the signal itself.
-    [[gnu::always_inline]] void endCallSite(const CallExpr& node) {
-        if (controlSignal == ControlSignal::Throw && !node.passesThrow) [[unlikely]] raisePendingThrow();
-    }
-    void leaveScope(const CallerState& caller) {
-        if (controlSignal != ControlSignal::Halt) controlSignal = caller.signal;
-        returnValue = caller.returnValue;
-        currentEnv = caller.env;
-    }
+    [[gnu::always_inline]] inline void endCallSite(const CallExpr& node);
+    inline void leaveScope(const CallerState& caller);
     // After a loop body: consumes Break (true: leave) and Continue; a pending Return leaves too.
-    bool loopEnds() {
-        takeTurns();
-        if (controlSignal == ControlSignal::None) [[likely]] return false;
-        switch (controlSignal) {
-        case ControlSignal::Break: controlSignal = ControlSignal::None; return true;
-        case ControlSignal::Continue: controlSignal = ControlSignal::None; return false;
-        case ControlSignal::Return:
-        case ControlSignal::Halt:
-        case ControlSignal::Throw: return true;
-        default: return false;
-        }
-    }
+    inline bool loopEnds();
     // A zero divisor met by an integer tree's operation: reported as the generic path reports it;
     // the operation is null, whose integer an enclosing operation reads as 0.
     Value zeroDivisor(const BinaryExpr& node);
@@ -639,18 +517,7 @@ private:
     // that cannot fail combine at once, and so do two strings under a comparison and any two
     // values under `&&` and `||` (their truth); anything else goes to binaryGeneric (both rooted
     // meanwhile).
-    [[gnu::always_inline]] Value genericOperation(const BinaryExpr& node, Value left, Value right) {
-        if (left.tag == ValueType::Int && right.tag == ValueType::Int && fastPaths) [[likely]]
-            if (std::optional<Value> result = totalIntGeneric(node.op, left.integer, right.integer)) return *result;
-        if ((left.tag == ValueType::Float || right.tag == ValueType::Float) && left.isNumber() && right.isNumber() && fastPaths)
-            if (std::optional<Value> result = mixedNumberGeneric(node.op, numberOf(left), numberOf(right))) return *result;
-        if ((node.op == TokenType::AndAnd || node.op == TokenType::OrOr) && fastPaths)
-            return Value::fromBool(node.op == TokenType::AndAnd ? left.isTruthy() && right.isTruthy()
-                                                                : left.isTruthy() || right.isTruthy());
-        if (left.tag == ValueType::String && right.tag == ValueType::String && left.object && right.object && fastPaths)
-            if (std::optional<Value> result = stringComparison(node.op, left, right)) return *result;
-        return rootedGeneric(node, left, right);
-    }
+    [[gnu::always_inline]] inline Value genericOperation(const BinaryExpr& node, Value left, Value right);
     Value rootedGeneric(const BinaryExpr& node, Value left, Value right);
     // A string join the checker chose (ConcatPairShortcut): both operands, then their texts
     // joined, each kept reachable while the next step may allocate.
@@ -664,12 +531,7 @@ private:
     Value textComparisonAgain(const BinaryExpr& node, Value operand, bool literalLeft);
     Value rightOperand(const BinaryExpr& node, Value left);
     // `name = value` once its target is known (NameAssignShortcut): the value first, then the store.
-    [[gnu::always_inline]] void assignName(AssignStmt& node) {
-        Value value = evaluate(node.value);
-        if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
-        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
-        if (Value* slot = resolve(*static_cast<AssignCache*>(node.runtimeCache.get())->variable)) *slot = value;
-    }
+    [[gnu::always_inline]] inline void assignName(AssignStmt& node);
     // `name op= value` once its target is known (CompoundNameShortcut): two numbers are
     // combined at once; anything else takes compoundStore.
     void compoundAssignName(AssignStmt& node);
@@ -679,17 +541,7 @@ private:
     void compoundStore(AssignStmt& node, VariableCache& variable, Value value);
     // `s += t` of two strings whose join extends the buffer of `s` (GC::extendInPlace) with no
     // collection due: stored into `slot` at once, nothing to root. False, nothing done, else.
-    [[gnu::always_inline]] bool appendInPlace(const AssignStmt& node, Value* slot, const Value& operand) {
-        if (slot->tag != ValueType::String || operand.tag != ValueType::String || !slot->object || !fastPaths)
-            return false;
-        if (node.valueCheck != ValueCheck::None && node.valueCheck != ValueCheck::String) [[unlikely]]
-            return false;
-        StringObject* joined =
-            collector.extendInPlace(*static_cast<const StringObject*>(slot->object), textOf(operand));
-        if (!joined) return false;
-        *slot = Value(joined);
-        return true;
-    }
+    [[gnu::always_inline]] inline bool appendInPlace(const AssignStmt& node, Value* slot, const Value& operand);
     void storeCompoundName(AssignStmt& node, VariableCache& variable, Value value);
     static void storeFieldCompiled(Interpreter& interpreter, AssignStmt& node, const AssignCache& cache);
     void compileFieldStore(AssignStmt& node, AssignCache& cache, Expression& receiver);
@@ -697,100 +549,41 @@ private:
     // (CompiledStoreShortcut: the value, the array and the index in that order, as the full
     // assignment takes them; reading the array and the index allocates nothing, so the value
     // needs no rooting) or `name = value` (NameStoreShortcut).
-    void storeCompiled(AssignStmt& node) {
-        auto& cache = *static_cast<const AssignCache*>(node.runtimeCache.get());
-        cache.store(*this, node, cache);
-    }
+    inline void storeCompiled(AssignStmt& node);
     // An assignment by the shortcut it has at this moment.
-    [[gnu::always_inline]] void runAssign(AssignStmt& node) {
-        if (node.runtimeShortcut == NameStoreShortcut || node.runtimeShortcut == CompiledStoreShortcut) storeCompiled(node);
-        else if (node.runtimeShortcut == NameAssignShortcut) assignName(node);
-        else if (node.runtimeShortcut == CompoundNameShortcut) compoundAssignName(node);
-        else visit(node);
-    }
+    [[gnu::always_inline]] inline void runAssign(AssignStmt& node);
     // `name++` or `name--` as a statement (StepNameShortcut): an int stepped where it lies, as
     // visit(UnaryExpr) steps it; anything else by the full step.
-    [[gnu::always_inline]] void stepName(ExprStmt& node) {
-        auto& step = static_cast<UnaryExpr&>(*node.expression);
-        Value* slot = resolve(*static_cast<const TargetCache*>(step.runtimeCache.get())->variable);
-        if (slot && slot->tag == ValueType::Int) [[likely]] {
-            int64_t old = slot->integer;
-            slot->integer = step.op == TokenType::PlusPlus ? wrapAdd(old, 1) : wrapSub(old, 1);
-            lastValue = Value::fromInt(step.isPrefix ? slot->integer : old);
-            return;
-        }
-        visit(step);
-    }
+    [[gnu::always_inline]] inline void stepName(ExprStmt& node);
     // `x.push(v)` as a statement once it is compiled (PushStatementShortcut).
-    void pushStatement(ExprStmt& node) {
-        auto& cache = *static_cast<const PushCache*>(node.runtimeCache.get());
-        cache.push(*this, node, cache);
-    }
+    inline void pushStatement(ExprStmt& node);
     // The push of `value` into `array` that `call` makes, `value` read in place: a value that
     // fits goes in at once, any other is admitted as the call admits it.
-    [[gnu::always_inline]] void pushInPlace(CallExpr& call, Value receiver, Value value) {
-        auto* array = static_cast<ArrayObject*>(receiver.object);
-        if (passesAgain(value, array->elementCheck) && array->elements.size() < array->elements.capacity()) [[likely]]
-            array->elements.push_back(value);
-        else
-            pushAdmitted(call, receiver, value);
-        lastValue = Value();
-    }
+    [[gnu::always_inline]] inline void pushInPlace(CallExpr& call, Value receiver, Value value);
     // The rest of pushInPlace: the array grows (the collector is told), or the value is admitted.
     void pushAdmitted(CallExpr& call, Value receiver, Value value);
     // A `let` compiled whole (LetStoreShortcut).
-    void bindCompiled(VarDeclStmt& node) {
-        auto& cache = *static_cast<const VarDeclCache*>(node.runtimeCache.get());
-        cache.run(*this, node, cache);
-    }
+    inline void bindCompiled(VarDeclStmt& node);
     // The store of `target[index] = value` once all three are read: out of range is reported,
     // a value of the wrong kind admitted as the variable and the array take it.
-    [[gnu::always_inline]] void storeElement(AssignStmt& node, IndexExpr& target, ArrayObject* array, Value index,
-                                             Value value) {
-        if (!array || index.tag != ValueType::Int) return;
-        if (index.integer < 0 || uint64_t(index.integer) >= array->elements.size()) [[unlikely]]
-            return outOfBoundsStore(target, index.integer, array->elements.size());
-        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]] value = admitAssigned(value, node);
-        if (!fitsAsIs(value, array->elementCheck)) [[unlikely]]
-            value = admitElement(*array, value, node.value ? node.value->location : node.location);
-        array->elements[size_t(index.integer)] = value;
-    }
+    [[gnu::always_inline]] inline void storeElement(AssignStmt& node, IndexExpr& target, ArrayObject* array, Value index,
+                                             Value value);
     // The store of `target[index] op= value` once all three are read: the element and the
     // value combined as compound combines them, then stored as storeElement stores.
     void storeCompoundElement(AssignStmt& node, IndexExpr& target, ArrayObject* array, Value index, Value value);
     // A `let` with an initializer once its name is known (LetShortcut), as visit(VarDeclStmt) runs it.
-    [[gnu::always_inline]] void declare(VarDeclStmt& node) {
-        Value value = evaluate(node.initializer);
-        if (controlSignal == ControlSignal::Throw) [[unlikely]] return;
-        if (!fitsAsIs(value, node.valueCheck)) [[unlikely]]
-            value = admit(value, node.valueCheck, node.initializer->location, "variable", node.name);
-        auto& cache = *static_cast<VarDeclCache*>(node.runtimeCache.get());
-        currentEnv->defineAt(cache.slot, cache.name, cache.bits, value);
-    }
+    [[gnu::always_inline]] inline void declare(VarDeclStmt& node);
     void outOfBoundsStore(const IndexExpr& target, int64_t index, size_t size);
     // The truth of a condition; integer comparisons are decided without making a value.
-    bool test(const std::shared_ptr<Expression>& condition);
+    inline bool test(const std::shared_ptr<Expression>& condition);
     bool testOtherwise(const std::shared_ptr<Expression>& condition);
     // The statements of a body that is a block defining no names; null for any other body.
-    const StmtList* statementsWithoutScope(const std::shared_ptr<Statement>& body) {
-        Statement* block = body.get();
-        if (block && block->nodeKind == NodeKind::BlockStmt && block->runtimeCache) [[likely]]
-            return static_cast<BlockCache*>(block->runtimeCache.get())->needsScope
-                       ? nullptr
-                       : &static_cast<BlockStmt*>(block)->statements;
-        return firstStatementsWithoutScope(body);
-    }
+    inline const StmtList* statementsWithoutScope(const std::shared_ptr<Statement>& body);
     // The same on a block's first run: its cache is made here.
     const StmtList* firstStatementsWithoutScope(const std::shared_ptr<Statement>& body);
     // The statements of a body that is a block binding names of its own, when fast paths are on
     // (a loop then runs them in one LoopBodyScope); null for any other body.
-    const StmtList* statementsInOwnScope(const std::shared_ptr<Statement>& body) {
-        Statement* block = body.get();
-        if (!fastPaths || !block || block->nodeKind != NodeKind::BlockStmt || !block->runtimeCache ||
-            !static_cast<BlockCache*>(block->runtimeCache.get())->needsScope)
-            return nullptr;
-        return &static_cast<BlockStmt*>(block)->statements;
-    }
+    inline const StmtList* statementsInOwnScope(const std::shared_ptr<Statement>& body);
     bool argumentThrew(size_t mark);
     bool callInlineStringMethod(CallExpr& node, StringMethod method, Value receiver);
     bool callInlineArrayMethod(CallExpr& node, ArrayMethod method, Value receiver);
@@ -806,52 +599,16 @@ private:
     // read them.
     // A field is read where the site found it last: the position is right when the instance
     // holds the same name there (instances of one class lay their fields out alike).
-    [[gnu::always_inline]] Value fieldOperand(MemberExpr& node) {
-        const Value* receiver = resolve(*static_cast<VariableCache*>(node.object->runtimeCache.get()));
-        if (receiver && receiver->tag == ValueType::Object && receiver->object) [[likely]] {
-            auto& cache = *static_cast<const MemberCache*>(node.runtimeCache.get());
-            if (receiver->object->kind == GcKind::ClassInstance) [[likely]] {
-                if (const Value* field = static_cast<ClassInstanceObject*>(receiver->object)->fields.atSlot(
-                        cache.fieldSlot, cache.member)) [[likely]]
-                    return *field;
-            } else if (receiver->object->kind == GcKind::Tuple && cache.isIndex) {
-                // `t.0` of a tuple, read in place like readMember reads it.
-                const auto& elements = static_cast<TupleObject*>(receiver->object)->elements;
-                return cache.index < elements.size() ? elements[cache.index] : Value();
-            }
-        }
-        return readMember(receiver ? *receiver : Value(), node);
-    }
-    Value elementOperand(IndexExpr& node) {
-        auto& cache = *static_cast<const ElementCache*>(node.runtimeCache.get());
-        return cache.read(*this, node, cache);
-    }
+    [[gnu::always_inline]] inline Value fieldOperand(MemberExpr& node);
+    inline Value elementOperand(IndexExpr& node);
     // The element a read marked inPlace finds with nothing reported or run: its array and index
     // where they lie and the index in range. Null for anything else, which its read function
     // reads again in full (reading names and constants changes nothing).
-    [[gnu::always_inline]] const Value* elementInPlace(const ElementCache& cache) {
-        if (!cache.inPlace) return nullptr;
-        const Value* held = resolveInPlace(*cache.array);
-        uint64_t at;
-        if (!held || !indexInPlace(cache, at)) [[unlikely]] return nullptr;
-        auto* array = held->as<ArrayObject>();
-        if (!array || at >= array->elements.size()) [[unlikely]] return nullptr;
-        return &array->elements[size_t(at)];
-    }
+    [[gnu::always_inline]] inline const Value* elementInPlace(const ElementCache& cache);
     // The index of an element read whose index is a constant or names read in place (see
     // ElementCache::inPlace), as its tree computes it; false when a name is not found where
     // its address says or holds no int.
-    [[gnu::always_inline]] bool indexInPlace(const ElementCache& cache, uint64_t& at) {
-        const Value* index = cache.constantIndex ? cache.index.value : resolveInPlace(*cache.indexName);
-        if (!index || index->tag != ValueType::Int) [[unlikely]] return false;
-        at = uint64_t(index->integer) + cache.indexOffset;
-        if (const VariableCache* other = cache.indexOther) {
-            const Value* by = resolveInPlace(*const_cast<VariableCache*>(other));
-            if (!by || by->tag != ValueType::Int) [[unlikely]] return false;
-            at = cache.otherSubtracted ? at - uint64_t(by->integer) : at + uint64_t(by->integer);
-        }
-        return true;
-    }
+    [[gnu::always_inline]] inline bool indexInPlace(const ElementCache& cache, uint64_t& at);
     // How many element reads in place `object` chains before its name or field read in place;
     // ELEMENT_CHAIN_DEPTH when it is no such chain.
     static int elementChainDepth(const Expression& object);
@@ -860,10 +617,7 @@ private:
     // A string method's result that is a piece of its receiver's text: a new string, except that
     // a one-byte piece is the one string this interpreter keeps for that byte (strings never
     // change, so scanning a text byte by byte makes none).
-    Value pieceOf(std::string_view piece) {
-        if (piece.size() == 1 && fastPaths) [[unlikely]] return byteString(uint8_t(piece[0]));
-        return Value(collector.allocateCopy(piece));
-    }
+    inline Value pieceOf(std::string_view piece);
     Value byteString(uint8_t byte);
     Value arrayPop(ArrayObject* array, const SourceLocation& location);
     void arrayPush(ArrayObject* array, Value value);
@@ -877,12 +631,7 @@ private:
     Value replaceText(Value receiver, std::string_view from, std::string_view to);
     // A method's result that is `piece` of the receiver's text `whole`: made once, the receiver
     // itself when it is all of it, a byte's kept string when one was met before.
-    Value partOf(Value receiver, std::string_view whole, std::string_view piece) {
-        if (piece.size() == whole.size()) return receiver;
-        if (piece.size() == 1 && fastPaths)
-            if (StringObject* known = byteStrings[uint8_t(piece[0])]) return Value(known);
-        return pieceOf(piece);
-    }
+    inline Value partOf(Value receiver, std::string_view whole, std::string_view piece);
     Value applyArrayMethod(ArrayMethod method, ArrayObject* array, ValueSpan args, const SourceLocation& location);
     Value stringMethod(Value receiver, const MemberCache& member);
     Value arrayMethod(ArrayObject* array, const MemberCache& member);
@@ -891,28 +640,9 @@ private:
                         const std::shared_ptr<MethodCallState>& call);
     // A new string of both values' texts joined. A string on the left is extended in its
     // growing buffer where it can be (see GC::joinStrings): appends cost the bytes appended.
-    Value concatenate(const Value& left, const Value& right) {
-        if (left.tag == ValueType::String && left.object) {
-            auto& first = static_cast<const StringObject&>(*left.object);
-            if (!fastPaths) [[unlikely]] {
-                std::string text = first.text() + right.toString();
-                return makeString(std::move(text));
-            }
-            if (right.tag == ValueType::String) return Value(collector.joinStrings(first, textOf(right)));
-            if (right.tag == ValueType::Int) { // written in place, as toString writes it
-                char digits[24];
-                char* end = std::to_chars(digits, digits + sizeof digits, int64_t(right.integer)).ptr;
-                return Value(collector.joinStrings(first, std::string_view(digits, size_t(end - digits))));
-            }
-            std::string second = right.toString();
-            return Value(collector.joinStrings(first, second));
-        }
-        std::string text = left.toString();
-        text += right.toString();
-        return makeString(std::move(text));
-    }
+    inline Value concatenate(const Value& left, const Value& right);
     // Whether fast paths run (see fastPathsEnabled), kept at hand for the ones taken per access.
-    const bool fastPaths = fastPathsEnabled();
+    const bool fastPaths;
     // A field of `instance`, looked for first at the slot where this site found it last.
     Value* fieldOf(ClassInstanceObject* instance, Name name, uint32_t& slot);
     Value compound(TokenType op, Value current, Value operand, const SourceLocation& location);
@@ -936,24 +666,12 @@ private:
     // it is when its kind fits or it is null, an Int converted where a float is due; otherwise
     // a runtime error at `location` and null, never the value's payload read as another kind.
     // `what` and `name` say what the place is ("variable", "x") for the error.
-    Value admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
-                const std::string& name = std::string()) {
-        if (passesAgain(value, check)) [[likely]] return value;
-        return admitOtherwise(value, check, location, what, name);
-    }
+    inline Value admit(Value value, ValueCheck check, const SourceLocation& location, const char* what,
+                const std::string& name = std::string());
     // Whether admit gives `value` back as it is at once: it fits as it is, or it is an instance
     // where its class is due, an array already held as the element kind due, or a tuple admitted
     // here before and unchanged since (every call or push passing one comes here).
-    [[gnu::always_inline]] bool passesAgain(const Value& value, ValueCheck check) const {
-        if (fitsAsIs(value, check)) [[likely]] return true;
-        if (value.tag == ValueType::Object && value.object && fastPaths) {
-            if (settledArray(value, check)) return true;
-            if (auto* instance = value.object->as<ClassInstanceObject>())
-                return isDescribed(check) && CheckedClassNames::of(check) == instance->className.entry();
-            if (auto* tuple = value.object->as<TupleObject>(); tuple && tuple->admittedAs == check) return true;
-        }
-        return false;
-    }
+    [[gnu::always_inline]] inline bool passesAgain(const Value& value, ValueCheck check) const;
     // admit past its first test: a value admitted before comes back at once, the rest (settling,
     // refusing) is admitSlowly's, so the common cases pay for no large frame.
     Value admitOtherwise(Value value, ValueCheck check, const SourceLocation& location, const char* what,
@@ -985,16 +703,16 @@ private:
     // The ordinary loop from its condition on, the body run by `runBody`.
     template <typename RunBody> void runForIterations(ForStmt& node, RunBody runBody);
     // The storage of a variable along the current scope chain, or null.
-    Value* resolve(VariableCache& variable);
+    inline Value* resolve(VariableCache& variable);
     // The same where it is found without a search (at its address, or a global found before);
     // null otherwise, when only resolve tells whether it is bound. Calls nothing.
-    Value* resolveInPlace(VariableCache& variable);
+    inline Value* resolveInPlace(VariableCache& variable);
     // Whether the site gives `count` arguments, each a name or a constant.
-    static bool argumentsNamesOrConstants(const CallExpr& node, size_t count);
+    static inline bool argumentsNamesOrConstants(const CallExpr& node, size_t count);
     // Binds such arguments into `slots` under `names` when each name is found where its address
     // says: reading those runs nothing, allocates nothing and leaves each reachable where it
     // lies. False otherwise (the slots written on the way are the caller's to drop).
-    bool argumentsInPlace(const CallExpr& node, Environment::Slot* slots, const Name* names, size_t count);
+    inline bool argumentsInPlace(const CallExpr& node, Environment::Slot* slots, const Name* names, size_t count);
     Value* resolveAlongChain(VariableCache& variable);
     bool expandPart(const ExprPtr& expression, std::string& out);
     std::string runInterpolation(const std::string& text, const InterpolationPlan& plan);
@@ -1008,13 +726,7 @@ private:
 
     // The next native call's record, emptied and holding `callee`; the caller lowers
     // nativeDepth when the call ends.
-    [[gnu::always_inline]] NativeCall& openNativeCall(GcObject* callee) {
-        if (nativeDepth == nativeCalls.size()) [[unlikely]] nativeCalls.push_back(std::make_unique<NativeCall>());
-        NativeCall& call = *nativeCalls[nativeDepth++];
-        call.args.clear();
-        call.callee = callee;
-        return call;
-    }
+    [[gnu::always_inline]] inline NativeCall& openNativeCall(GcObject* callee);
     // Replaced class definitions stay alive, so a definition pointer stays valid for the run.
     std::vector<std::shared_ptr<ClassDef>> retiredClasses;
     uint64_t classGeneration = 0;
@@ -1051,14 +763,7 @@ private:
     // `m(...)` by bare name in a method body, where only a sibling method can bind `m` (see
     // VariableCache::siblingDepth); false, nothing evaluated, when it takes the general call.
     bool callSibling(CallExpr& node, const VariableCache& name);
-    bool callsSibling(CallExpr& node) {
-        // The resolver gave every name its cache, read or not.
-        Expression* callee = node.callee.get();
-        if (!callee || callee->nodeKind != NodeKind::IdentifierExpr || !callee->runtimeCache || !fastPaths)
-            return false;
-        auto& name = *static_cast<const VariableCache*>(callee->runtimeCache.get());
-        return name.siblingDepth && callSibling(node, name);
-    }
+    inline bool callsSibling(CallExpr& node);
     bool callMethodGenerally(CallExpr& node, MemberCache& member, ClassInstanceObject* instance,
                              const ClassDef* def, const std::shared_ptr<FunctionDeclStmt>& method);
     const MemberCache::MethodEntry& methodEntryOf(MemberCache& member, ClassInstanceObject* instance);
@@ -1076,215 +781,5 @@ private:
     // Tells this interpreter's global storage apart from any earlier one in variable caches.
     uint64_t runId;
 };
-
-[[gnu::always_inline]] inline Value* Interpreter::resolve(VariableCache& variable) {
-    if (Value* found = resolveInPlace(variable)) [[likely]] return found;
-    return resolveAlongChain(variable);
-}
-
-// Inlined where it is used in optimised builds only: in unoptimised ones each inlined copy
-// takes stack slots of its own in every frame that resolves a name, deep recursion included.
-#ifdef __OPTIMIZE__
-[[gnu::always_inline]]
-#endif
-inline Value* Interpreter::resolveInPlace(VariableCache& variable) {
-    // The scope at the variable's address (the innermost one for most names): an address the
-    // resolver gave an outer block or an enclosing function is read here too, with no search.
-    // The slot is checked: its binding may not be made yet, or sit elsewhere.
-    Environment* scope = currentEnv;
-    uint8_t slot = variable.slot;
-    if (uint8_t out = variable.depth) {
-        Environment* holder = scope;
-        do holder = holder->parent;
-        while (holder && --out);
-        if (holder && slot < holder->count && holder->slots[slot].name == variable.name) [[likely]]
-            return &holder->slots[slot].value;
-        return nullptr;
-    }
-    if (slot < scope->count) {
-        if (scope->slots[slot].name == variable.name) [[likely]] return &scope->slots[slot].value;
-    } else if (scope == globalEnv && variable.run == runId) {
-        return variable.global; // top-level code reading a global found before
-    }
-    if (uint8_t hops = variable.topLevelDepth) {
-        // A name of the file's top level: its global, when the top level is the global scope.
-        while (--hops && scope) scope = scope->parent;
-        if (scope == globalEnv && variable.run == runId) return variable.global;
-    } else if (uint8_t out = variable.methodDepth) {
-        // A global read in a method: past the method's scope, whose parent is the global scope,
-        // when that scope cannot bind the name (no field the instance gained took it).
-        while (--out && scope) scope = scope->parent;
-        if (scope && !scope->mayBind(variable.bits) && scope->parent == globalEnv && variable.run == runId)
-            return variable.global;
-    }
-    return nullptr;
-}
-
-VESK_HOT_INLINE inline bool Interpreter::argumentsNamesOrConstants(const CallExpr& node, size_t count) {
-    if (node.arguments.size() != count) return false;
-    for (const auto& argument : node.arguments)
-        if (!argument || (argument->runtimeShortcut != VariableShortcut && argument->runtimeShortcut != ConstantShortcut))
-            return false;
-    return true;
-}
-
-VESK_HOT_INLINE inline bool Interpreter::argumentsInPlace(const CallExpr& node, Environment::Slot* slots,
-                                                          const Name* names, size_t count) {
-    if (controlSignal != ControlSignal::None) return false;
-    for (size_t i = 0; i < count; ++i) {
-        const Expression* argument = node.arguments[i].get();
-        if (argument->runtimeShortcut == VariableShortcut) {
-            const Value* found = resolveInPlace(*static_cast<VariableCache*>(argument->runtimeCache.get()));
-            if (!found) return false;
-            slots[i].value = *found;
-        } else {
-            slots[i].value = static_cast<const ConstantCache*>(argument->runtimeCache.get())->value;
-        }
-        slots[i].name = names[i];
-    }
-    return true;
-}
-
-// `x.length()` (LengthShortcut) when `x` holds an array or a string: its length, as the
-// member call gives it, in `lastValue`; false, nothing evaluated, for any other receiver.
-VESK_HOT_INLINE inline bool Interpreter::lengthInPlace(CallExpr& node) {
-    auto& member = *static_cast<MemberExpr*>(node.callee.get());
-    const Value* receiver = resolve(*static_cast<VariableCache*>(member.object->runtimeCache.get()));
-    if (!receiver) return false;
-    Value length;
-    if (auto* array = receiver->as<ArrayObject>()) length = Value::fromInt(int64_t(array->elements.size()));
-    else if (receiver->tag == ValueType::String && receiver->object) length = Value::fromInt(int64_t(textOf(*receiver).size()));
-    else return false;
-    if (!fitsAsIs(length, node.resultCheck)) [[unlikely]] return false;
-    lastValue = length;
-    return true;
-}
-
-VESK_HOT_INLINE inline Value Interpreter::evaluate(const std::shared_ptr<Expression>& expression) {
-    if (!expression || controlSignal != ControlSignal::None) [[unlikely]] return Value();
-    Expression& node = *expression;
-    // Names are the commonest and tested first. The other shortcuts go through one jump on
-    // the shortcut: a call or operator node then costs one indirect jump, not a chain of
-    // tests. Names and constants need no rooting through `lastValue`: a variable or the
-    // literal itself holds them.
-    if (node.runtimeShortcut == VariableShortcut) {
-        const Value* found = resolve(*static_cast<VariableCache*>(node.runtimeCache.get()));
-        return found ? *found : Value();
-    }
-    switch (node.runtimeShortcut) {
-    case ConstantShortcut: return static_cast<ConstantCache*>(node.runtimeCache.get())->value;
-    case IntOperandsShortcut:
-    case TextPairShortcut: {
-        auto& tree = *static_cast<const IntTreeCache*>(node.runtimeCache.get());
-        return tree.eval(*this, tree);
-    }
-    case FieldShortcut: return fieldOperand(static_cast<MemberExpr&>(node));
-    case ElementShortcut: return elementOperand(static_cast<IndexExpr&>(node));
-    case PlainStringShortcut: {
-        auto& literal = *static_cast<const LiteralCache*>(node.runtimeCache.get());
-        if (literal.run == runId) [[likely]] return literal.made;
-        break;
-    }
-    case PlainCallShortcut: visit(static_cast<CallExpr&>(node)); return lastValue;
-    case ConcatPairShortcut: return concatPair(static_cast<BinaryExpr&>(node));
-    case TextMethodShortcut: return textMethodInPlace(static_cast<CallExpr&>(node));
-    case MemberCallShortcut: return memberCall(static_cast<CallExpr&>(node));
-    case NativeCallShortcut: return callNativeSite(static_cast<CallExpr&>(node));
-    case TypeNameShortcut: return typeNameCall(static_cast<CallExpr&>(node));
-    case LengthShortcut: return lengthCall(static_cast<CallExpr&>(node));
-    case IntPairShortcut:
-    case GenericPairShortcut:
-    case FloatPairShortcut: visit(static_cast<BinaryExpr&>(node)); return lastValue;
-    default: break;
-    }
-    // The rest by kind: the commonest are called directly.
-    switch (node.nodeKind) {
-    case NodeKind::BinaryExpr: visit(static_cast<BinaryExpr&>(node)); break;
-    case NodeKind::CallExpr: visit(static_cast<CallExpr&>(node)); break;
-    default: evaluateNode(node); break;
-    }
-    return lastValue;
-}
-
-// An integer tree is run before evaluate's dispatch on every kind of node: arguments and
-// returned values are names or such trees far more often than anything else.
-VESK_HOT_INLINE inline Value Interpreter::evaluateOperand(const std::shared_ptr<Expression>& expression) {
-    Expression* node = expression.get();
-    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None) {
-        auto& tree = *static_cast<const IntTreeCache*>(node->runtimeCache.get());
-        return tree.eval(*this, tree);
-    }
-    return evaluate(expression);
-}
-
-inline bool Interpreter::test(const std::shared_ptr<Expression>& condition) {
-    Expression* node = condition.get();
-    if (node && node->runtimeShortcut == IntOperandsShortcut && controlSignal == ControlSignal::None) [[likely]] {
-        auto& tree = *static_cast<const IntTreeCache*>(node->runtimeCache.get());
-        return tree.eval(*this, tree).isTruthy();
-    }
-    return testOtherwise(condition);
-}
-
-inline void Interpreter::runStatements(const std::vector<std::shared_ptr<Statement>>& statements) {
-    runEach(statements);
-}
-
-[[gnu::always_inline]] inline void Interpreter::runEach(const std::vector<std::shared_ptr<Statement>>& statements) {
-    for (const auto& pointer : statements) {
-        if (controlSignal != ControlSignal::None) break;
-        Statement* statement = pointer.get();
-        if (statement && runOne(*statement)) return;
-    }
-}
-
-[[gnu::always_inline]] inline bool Interpreter::runOne(Statement& statement) {
-    // A statement compiled whole is told by its shortcut alone (each belongs to one kind of
-    // statement): one dispatch, not one by kind and another by shortcut.
-    switch (statement.runtimeShortcut) {
-    case NameStoreShortcut:
-    case CompiledStoreShortcut: storeCompiled(static_cast<AssignStmt&>(statement)); return false;
-    case LetStoreShortcut: bindCompiled(static_cast<VarDeclStmt&>(statement)); return false;
-    case PushStatementShortcut: pushStatement(static_cast<ExprStmt&>(statement)); return false;
-    case StepNameShortcut: stepName(static_cast<ExprStmt&>(statement)); return false;
-    case GuardShortcut: {
-        auto& guard = *static_cast<const GuardCache*>(statement.runtimeCache.get());
-        if (!guard.condition.eval(*this, guard.condition).isTruthy()) return false;
-        if (controlSignal == ControlSignal::None) returnFrom(guard.onTrue);
-        return true;
-    }
-    case BranchPlanShortcut: {
-        // The conditions are tested here: an `if` whose test fails costs no visit.
-        const StatementRange& branch = chosenBranch(*static_cast<const BranchPlan*>(statement.runtimeCache.get()));
-        if (branch.begin == branch.end) return false;
-        // A branch of one compiled store (`best = x`, `a[i] = v`), push (`row.push(v)`) or
-        // step (`count++`) runs it with no more calls.
-        Statement* first = branch.begin->get();
-        if (branch.begin + 1 == branch.end && first) {
-            switch (first->runtimeShortcut) {
-            case NameStoreShortcut:
-            case CompiledStoreShortcut: storeCompiled(static_cast<AssignStmt&>(*first)); return false;
-            case PushStatementShortcut: pushStatement(static_cast<ExprStmt&>(*first)); return false;
-            case StepNameShortcut: stepName(static_cast<ExprStmt&>(*first)); return false;
-            default: break;
-            }
-        }
-        runBranch(branch);
-        return false;
-    }
-    default: break;
-    }
-    switch (statement.nodeKind) {
-    case NodeKind::IfStmt: visit(static_cast<IfStmt&>(statement)); return false;
-    case NodeKind::ReturnStmt: returnFrom(static_cast<ReturnStmt&>(statement)); return true;
-    case NodeKind::ExprStmt: visit(static_cast<ExprStmt&>(statement)); return false;
-    case NodeKind::VarDeclStmt:
-        if (statement.runtimeShortcut == LetShortcut) declare(static_cast<VarDeclStmt&>(statement));
-        else visit(static_cast<VarDeclStmt&>(statement));
-        return false;
-    case NodeKind::AssignStmt: runAssign(static_cast<AssignStmt&>(statement)); return false;
-    default: executeNode(statement); return false;
-    }
-}
 
 } // namespace vesk

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/environment/Environment.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 
 namespace vesk {
 

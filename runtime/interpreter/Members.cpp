@@ -1,7 +1,7 @@
 // Member access: tuple elements, fields, bound methods of instances, strings and arrays.
 #include "runtime/interpreter/CommonNames.h"
 #include "runtime/interpreter/ClassDef.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/StringMethods.h"

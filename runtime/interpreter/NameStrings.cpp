@@ -1,6 +1,6 @@
 #include "runtime/interpreter/NameStrings.h"
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 
 namespace vesk {
 

@@ -3,7 +3,7 @@
 #include "frontend/ast/AST.h"
 #include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/IntTreeCompiler.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 
 #include <memory>

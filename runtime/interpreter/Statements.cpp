@@ -2,7 +2,7 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/BlockScope.h"
 #include "runtime/interpreter/CountedLoop.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/objects/TupleObject.h"
 #include "runtime/interpreter/IntArithmetic.h"
 #include "runtime/interpreter/IntTreeCompiler.h"

@@ -2,7 +2,7 @@
 
 // String method sites read where their receiver and arguments lie (TextMethodShortcut), for
 // the site functions (TextMethodCalls.cpp) and the compiled trees that take one byte of a text.
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/ValueFit.h"
 #include "runtime/objects/ArrayObject.h"

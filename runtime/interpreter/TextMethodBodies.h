@@ -3,7 +3,7 @@
 // The string methods, one body each, shared by the general dispatch (applyStringMethod) and by
 // the call sites that chose their method once (TextMethodCalls.cpp): each site instantiates the
 // body of its own method inline, with no dispatch on the method per call.
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/StringMethods.h"
 
 namespace vesk {

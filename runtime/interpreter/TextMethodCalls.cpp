@@ -3,7 +3,7 @@
 // method, no argument rooting and no member dispatch. Each site runs a function made for its
 // method, chosen when the site is marked.
 #include "frontend/ast/NodeCast.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/TextInPlace.h"
 #include "runtime/interpreter/TextMethodBodies.h"

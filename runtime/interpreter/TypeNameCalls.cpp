@@ -1,7 +1,7 @@
 // `typeof(x)` at a site that found the builtin under its name, with `x` a name or a constant:
 // the string kept for the kind of `x`, read with no native call.
 #include "runtime/builtins/TypeNameStrings.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/NodeCache.h"
 
 namespace vesk {

@@ -3,7 +3,7 @@
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/CheckedClassNames.h"
 #include "runtime/interpreter/ClassDef.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "runtime/interpreter/ValueFit.h"
 #include "runtime/objects/ArrayObject.h"
 #include "runtime/objects/ClassInstanceObject.h"

@@ -1,7 +1,7 @@
 // `use` of module files and packages, and running script files on request.
 #include "frontend/ParseSource.h"
 #include "frontend/SourceFile.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 #include "frontend/modules/BuiltinModules.h"
 #include "frontend/modules/FolderSwitch.h"
 #include "frontend/modules/ModuleResolver.h"

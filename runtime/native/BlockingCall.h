@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/async/ThreadTurns.h"
+#include "runtime/native/NativeApi.h"
 
 #include <utility>
 
@@ -10,7 +11,7 @@ namespace vesk {
 // the other script threads evaluate meanwhile. `wait` runs without the turn: it must touch
 // no interpreter state and no script value, so what it needs is copied out first.
 template <typename Wait> auto blockingCall(Interpreter& interp, Wait&& wait) {
-    if (ThreadTurns* turns = interp.threadTurns()) return turns->blocking(std::forward<Wait>(wait));
+    if (ThreadTurns* turns = native::threadTurns(interp)) return turns->blocking(std::forward<Wait>(wait));
     return wait();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 
 #include <cerrno>
 
@@ -16,7 +16,7 @@ template <typename Attempt> bool openOrCollect(Interpreter& interp, Attempt atte
     errno = 0;
     if (attempt()) return true;
     if (!descriptorsRanOut(errno)) return false;
-    interp.collector.collect();
+    native::collector(interp).collect();
     errno = 0;
     return attempt();
 }

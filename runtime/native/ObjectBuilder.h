@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "runtime/objects/NativeHolder.h"
 
 #include <memory>
@@ -24,13 +24,13 @@ namespace vesk {
 class ObjectBuilder {
 public:
     ObjectBuilder(Interpreter& interpreter, Name className)
-        : interpreter(interpreter), roots(interpreter), instance(interpreter.makeInstance(className)) {
+        : interpreter(interpreter), roots(interpreter), instance(native::makeInstance(interpreter, className)) {
         roots.push(Value(instance));
     }
 
     // A native function stored under `name` (and named so in stack traces).
     ObjectBuilder& function(Name name, NativeBody body) {
-        instance->setField(name, interpreter.makeNative(name, std::move(body)));
+        instance->setField(name, native::makeNative(interpreter, name, std::move(body)));
         return *this;
     }
     // A plain field; a heap value must already be reachable or have been made just now.
@@ -40,7 +40,7 @@ public:
     }
     // Keeps a native object reachable through a holder in "__holder" (for held<T>() to find).
     template <typename T> ObjectBuilder& holder(std::shared_ptr<T> object, std::string typeName) {
-        GcObject* made = interpreter.collector.allocate<NativeHolder<T>>(std::move(object), std::move(typeName));
+        GcObject* made = native::collector(interpreter).allocate<NativeHolder<T>>(std::move(object), std::move(typeName));
         instance->setField(Name("__holder"), Value(made));
         return *this;
     }
@@ -49,14 +49,14 @@ public:
     Value value() const { return Value(instance); }
     // Binds the object in the global scope under `name` (a module's own name) and returns it.
     Value publish(Name name) {
-        interpreter.defineGlobal(name, Value(instance));
+        native::defineGlobal(interpreter, name, Value(instance));
         return Value(instance);
     }
     Value publish() { return publish(instance->className); }
 
 private:
     Interpreter& interpreter;
-    Interpreter::TempRoots roots;
+    native::TempRoots roots;
     ClassInstanceObject* instance;
 };
 

@@ -1,7 +1,7 @@
 // The gc module: a script's window on the collector's own figures.
 #include "stdlib/system/GCModule.h"
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "runtime/native/ObjectBuilder.h"
 
 namespace vesk {
@@ -9,13 +9,13 @@ namespace vesk {
 void initGCModule(Interpreter& interp) {
     ObjectBuilder(interp, Name("gc"))
         .function(Name("collect"), [&interp](const std::vector<Value>&) {
-            return Value::fromInt(int64_t(interp.collector.collect()));
+            return Value::fromInt(int64_t(native::collector(interp).collect()));
         })
         .function(Name("allocatedBytes"), [&interp](const std::vector<Value>&) {
-            return Value::fromInt(int64_t(interp.collector.bytesAllocated));
+            return Value::fromInt(int64_t(native::collector(interp).bytesAllocated));
         })
         .function(Name("objectCount"), [&interp](const std::vector<Value>&) {
-            return Value::fromInt(int64_t(interp.collector.objectCount));
+            return Value::fromInt(int64_t(native::collector(interp).objectCount));
         })
         .publish();
 }

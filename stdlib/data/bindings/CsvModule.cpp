@@ -73,7 +73,7 @@ Value makeWriterObject(Interpreter& interp, std::shared_ptr<CSVWriter> made) {
 // A "CSVRecord": one String field per column of the record.
 Value makeRecordObject(Interpreter& interp, stdlib::CsvObject& object) {
     ObjectBuilder record(interp, "CSVRecord");
-    for (auto& [name, cell] : object) record.field(Name(name), interp.makeString(std::move(cell)));
+    for (auto& [name, cell] : object) record.field(Name(name), native::makeString(interp, std::move(cell)));
     return record.value();
 }
 
@@ -88,19 +88,19 @@ bool namesEntry(const std::string& source) {
 void initCsvModule(Interpreter& interp) {
     ObjectBuilder(interp, "csv")
         .function("parse", [&interp](const std::vector<Value>& args) {
-            if (!isText(args, 0)) return interp.makeArray();
+            if (!isText(args, 0)) return native::makeArray(interp);
             return DataValues::parseTable(interp, args[0].asString(), DataValues::delimiter(args, 1));
         })
         .function("stringify", [&interp](const std::vector<Value>& args) {
-            return interp.makeString(CSV::stringify(DataValues::rows(args, 0), DataValues::delimiter(args, 1)));
+            return native::makeString(interp, CSV::stringify(DataValues::rows(args, 0), DataValues::delimiter(args, 1)));
         })
         .function("read", [&interp](const std::vector<Value>& args) {
-            if (!isText(args, 0)) return interp.makeArray();
+            if (!isText(args, 0)) return native::makeArray(interp);
             std::string content;
             bool read = DataValues::refusalsThrown(interp, [&] {
                 return openOrCollect(interp, [&] { return CSV::readText(args[0].asString(), content); });
             });
-            if (!read) return interp.makeArray();
+            if (!read) return native::makeArray(interp);
             return DataValues::parseTable(interp, content, DataValues::delimiter(args, 1));
         })
         .function("write", [&interp](const std::vector<Value>& args) {
@@ -110,13 +110,13 @@ void initCsvModule(Interpreter& interp) {
                 interp, [&] { return CSV::write(args[0].asString(), rows, DataValues::delimiter(args, 2)); }));
         })
         .function("parseObjects", [&interp](const std::vector<Value>& args) {
-            if (!isText(args, 0)) return interp.makeArray();
+            if (!isText(args, 0)) return native::makeArray(interp);
             auto objects = CSV::parseObjects(args[0].asString(), DataValues::delimiter(args, 1));
-            Interpreter::TempRoots roots(interp);
+            native::TempRoots roots(interp);
             std::vector<Value> records;
             records.reserve(objects.size());
             for (auto& object : objects) records.push_back(roots.push(makeRecordObject(interp, object)));
-            return interp.makeArray(std::move(records));
+            return native::makeArray(interp, std::move(records));
         })
         // Objects with one field per column (as parseObjects makes them) back to CSV text under
         // a header of the given column names.
@@ -133,7 +133,7 @@ void initCsvModule(Interpreter& interp) {
                     objects.push_back(std::move(object));
                 }
             }
-            return interp.makeString(CSV::stringifyObjects(objects, columns, DataValues::delimiter(args, 2)));
+            return native::makeString(interp, CSV::stringifyObjects(objects, columns, DataValues::delimiter(args, 2)));
         })
         .function("reader", [&interp](const std::vector<Value>& args) {
             const std::string& source = NativeArgs::text(args, 0);

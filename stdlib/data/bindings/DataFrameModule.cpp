@@ -25,16 +25,16 @@ bool readIndex(const std::vector<Value>& args, size_t i, uint64_t& index) {
 
 Value makeRowObject(Interpreter& interp, const std::unordered_map<std::string, std::string>& cells) {
     ObjectBuilder row(interp, "Row");
-    for (const auto& [name, cell] : cells) row.field(Name(name), interp.makeString(cell));
+    for (const auto& [name, cell] : cells) row.field(Name(name), native::makeString(interp, cell));
     return row.value();
 }
 
 Value rowsValue(Interpreter& interp, const std::vector<DataFrame::Row>& rows) {
-    Interpreter::TempRoots roots(interp);
+    native::TempRoots roots(interp);
     std::vector<Value> elements;
     elements.reserve(rows.size());
     for (const DataFrame::Row& row : rows) elements.push_back(roots.push(ScriptArrays::fromTexts(interp, row)));
-    return interp.makeArray(std::move(elements));
+    return native::makeArray(interp, std::move(elements));
 }
 
 } // namespace
@@ -50,7 +50,7 @@ Value makeDataFrame(Interpreter& interp, DataFrame frame) {
         .function("rowCount", [df](Args) { return Value::fromInt(int64_t(df->rowCount())); })
         .function("columnCount", [df](Args) { return Value::fromInt(int64_t(df->columnCount())); })
         .function("shape", [df, &interp](Args) {
-            return interp.makeArray({Value::fromInt(int64_t(df->rowCount())), Value::fromInt(int64_t(df->columnCount()))});
+            return native::makeArray(interp, {Value::fromInt(int64_t(df->rowCount())), Value::fromInt(int64_t(df->columnCount()))});
         })
         .function("columnNames", [df, &interp](Args) { return ScriptArrays::fromTexts(interp, df->columns()); })
         .function("columnIndex", [df](Args args) {
@@ -105,10 +105,10 @@ Value makeDataFrame(Interpreter& interp, DataFrame frame) {
         .function("min", [df](Args args) { return Value::fromFloat(args.empty() ? 0.0 : df->min(args[0].asString())); })
         .function("max", [df](Args args) { return Value::fromFloat(args.empty() ? 0.0 : df->max(args[0].asString())); })
         .function("count", [df](Args args) { return Value::fromInt(args.empty() ? 0 : df->count(args[0].asString())); })
-        .function("describe", [df, &interp](Args) { return interp.makeString(df->describe()); })
-        .function("toCSV", [df, &interp](Args) { return interp.makeString(df->toCSV(',')); })
+        .function("describe", [df, &interp](Args) { return native::makeString(interp, df->describe()); })
+        .function("toCSV", [df, &interp](Args) { return native::makeString(interp, df->toCSV(',')); })
         .function("toRows", [df, &interp](Args) { return rowsValue(interp, df->rows()); })
-        .function("toString", [df, &interp](Args) { return interp.makeString(df->toString()); })
+        .function("toString", [df, &interp](Args) { return native::makeString(interp, df->toString()); })
         .value();
 }
 

@@ -54,33 +54,33 @@ char DataValues::delimiter(const std::vector<Value>& args, size_t i) {
 }
 
 Value DataValues::record(Interpreter& interp, std::vector<std::string>& cells) {
-    Interpreter::TempRoots roots(interp);
+    native::TempRoots roots(interp);
     std::vector<Value> elements;
     elements.reserve(cells.size());
-    for (std::string& cell : cells) elements.push_back(roots.push(interp.makeString(std::move(cell))));
-    return interp.makeArray(std::move(elements));
+    for (std::string& cell : cells) elements.push_back(roots.push(native::makeString(interp, std::move(cell))));
+    return native::makeArray(interp, std::move(elements));
 }
 
 Value DataValues::parseTable(Interpreter& interp, const std::string& text, char delimiter) {
-    Interpreter::TempRoots roots(interp);
+    native::TempRoots roots(interp);
     std::vector<Value> records;
     std::vector<std::string> cells;
     for (size_t position = 0; position < text.size();) {
         position = stdlib::CSV::scanRecord(text, position, delimiter, cells);
         if (!cells.empty()) records.push_back(roots.push(record(interp, cells)));
     }
-    return interp.makeArray(std::move(records));
+    return native::makeArray(interp, std::move(records));
 }
 
 Value DataValues::table(Interpreter& interp, std::vector<std::vector<std::string>> records) {
-    Interpreter::TempRoots roots(interp);
+    native::TempRoots roots(interp);
     std::vector<Value> elements;
     elements.reserve(records.size());
     for (auto& record : records) {
         elements.push_back(roots.push(ScriptArrays::fromTexts(interp, std::move(record))));
         std::vector<std::string>().swap(record);
     }
-    return interp.makeArray(std::move(elements));
+    return native::makeArray(interp, std::move(elements));
 }
 
 } // namespace vesk

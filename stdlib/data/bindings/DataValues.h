@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "stdlib/data/Csv.h"
 
 #include <string>
@@ -38,7 +38,7 @@ struct DataValues {
         try {
             return read();
         } catch (const stdlib::FileRefused& refusal) {
-            interp.throwError(refusal.what());
+            native::throwError(interp, refusal.what());
         }
     }
 };

@@ -26,7 +26,7 @@ Value cellValue(Interpreter& interp, const DBValue& cell) {
     switch (cell.type) {
     case DBValue::Integer: return Value::fromInt(cell.intValue);
     case DBValue::Real: return Value::fromFloat(cell.realValue);
-    case DBValue::Text: return interp.makeString(cell.textValue);
+    case DBValue::Text: return native::makeString(interp, cell.textValue);
     default: return Value();
     }
 }
@@ -59,7 +59,7 @@ private:
         case ValueType::Int: return DBValue::integer(value.integer);
         case ValueType::Float: return DBValue::real(value.number);
         case ValueType::String: return DBValue::text(value.asString());
-        default: interp.throwError("A SQL value must be null, a Boolean, a number or a string, not " + value.toString());
+        default: native::throwError(interp, "A SQL value must be null, a Boolean, a number or a string, not " + value.toString());
         }
     }
 
@@ -72,7 +72,7 @@ private:
 std::vector<DBRow> runQuery(Interpreter& interp, DatabaseConnection& db, Args args) {
     BoundValues values(interp, args, 1);
     auto rows = db.tryQuery(args[0].asString(), values.get());
-    if (!rows) interp.throwError(db.lastError());
+    if (!rows) native::throwError(interp, db.lastError());
     return std::move(*rows);
 }
 
@@ -85,13 +85,13 @@ Value makeDatabaseObject(Interpreter& interp, std::shared_ptr<DatabaseConnection
             return Value::fromInt(db->execute(args[0].asString(), values.get()));
         })
         .function("query", [db, &interp](Args args) {
-            if (args.empty()) return interp.makeArray();
+            if (args.empty()) return native::makeArray(interp);
             std::vector<DBRow> rows = runQuery(interp, *db, args);
-            Interpreter::TempRoots roots(interp);
+            native::TempRoots roots(interp);
             std::vector<Value> elements;
             elements.reserve(rows.size());
             for (const DBRow& row : rows) elements.push_back(roots.push(makeRowObject(interp, row)));
-            return interp.makeArray(std::move(elements));
+            return native::makeArray(interp, std::move(elements));
         })
         .function("queryOne", [db, &interp](Args args) {
             if (args.empty()) return Value();
@@ -113,7 +113,7 @@ Value makeDatabaseObject(Interpreter& interp, std::shared_ptr<DatabaseConnection
 
 // Collects, so that connections and files nothing reaches any more give their descriptors back.
 std::function<void()> reclaimer(Interpreter& interp) {
-    return [&interp] { interp.collector.collect(); };
+    return [&interp] { native::collector(interp).collect(); };
 }
 
 } // namespace

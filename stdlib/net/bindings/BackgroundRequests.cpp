@@ -4,18 +4,18 @@
 namespace vesk {
 
 Value backgroundRequest(Interpreter& interp, std::string method, std::string url, std::string body) {
-    FutureObject* future = interp.newFuture();
-    Interpreter::TempRoots roots(interp);
+    FutureObject* future = native::newFuture(interp);
+    native::TempRoots roots(interp);
     roots.push(Value(future));
     // The job roots its future until the completion has settled it, whether or not the
     // script keeps the Future.
-    Held heldFuture = interp.hold(Value(future));
+    Held heldFuture = native::hold(interp, Value(future));
     struct Result {
         std::shared_ptr<stdlib::HttpResponse> response;
         std::string error;
     };
     auto result = std::make_shared<Result>();
-    interp.eventLoop.postBackground(
+    native::eventLoop(interp).postBackground(
         [result, method = std::move(method), url = std::move(url), body = std::move(body)] {
             try {
                 stdlib::HttpClient client;
@@ -29,18 +29,18 @@ Value backgroundRequest(Interpreter& interp, std::string method, std::string url
             auto* settled = static_cast<FutureObject*>(heldFuture->get().object);
             if (result->response) {
                 Value response = makeResponse(interp, result->response);
-                Interpreter::TempRoots roots(interp);
+                native::TempRoots roots(interp);
                 roots.push(response);
-                settled->resolve(response, &interp.eventLoop);
+                settled->resolve(response, &native::eventLoop(interp));
             } else {
                 std::string message = result->error.empty() ? std::string("request failed") : result->error;
-                Value error = interp.createError(message, "HttpError");
-                Interpreter::TempRoots roots(interp);
+                Value error = native::createError(interp, message, "HttpError");
+                native::TempRoots roots(interp);
                 roots.push(error);
-                settled->reject(error, &interp.eventLoop, {});
+                settled->reject(error, &native::eventLoop(interp), {});
             }
         });
-    return interp.makeFuture(future);
+    return native::makeFuture(interp, future);
 }
 
 } // namespace vesk

@@ -13,7 +13,7 @@ Value makeList(Interpreter& interp, Name className, std::shared_ptr<List> list) 
     return ObjectBuilder(interp, className)
         .function("get",
                   [list, &interp](const std::vector<Value>& args) {
-                      return interp.makeString(args.empty() ? std::string() : list->get(args[0].asString()));
+                      return native::makeString(interp, args.empty() ? std::string() : list->get(args[0].asString()));
                   })
         .function("set",
                   [list](const std::vector<Value>& args) {

@@ -21,12 +21,12 @@ NativeBody requestFunction(Interpreter& interp, const char* verb, bool withBody)
 Value startBackground(Interpreter& interp, const char* name, std::string method, const std::vector<Value>& args,
                       size_t bodyIndex) {
     if (args.empty()) {
-        FutureObject* future = interp.newFuture();
-        Interpreter::TempRoots roots(interp);
+        FutureObject* future = native::newFuture(interp);
+        native::TempRoots roots(interp);
         roots.push(Value(future));
-        Value error = roots.push(interp.createError(std::string("URL required for http.") + name, "Error"));
-        future->reject(error, &interp.eventLoop, {});
-        return interp.makeFuture(future);
+        Value error = roots.push(native::createError(interp, std::string("URL required for http.") + name, "Error"));
+        future->reject(error, &native::eventLoop(interp), {});
+        return native::makeFuture(interp, future);
     }
     return backgroundRequest(interp, std::move(method), args[0].asString(), NativeArgs::text(args, bodyIndex));
 }

@@ -43,22 +43,22 @@ stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
     return [&interp, handler](const std::shared_ptr<stdlib::HttpRequest>& request,
                               const std::shared_ptr<stdlib::HttpResponse>& response) {
         std::shared_ptr<stdlib::HttpRequest> keep = request;
-        uint64_t errorsBefore = interp.diagnostics.errorCount();
+        uint64_t errorsBefore = native::diagnostics(interp).errorCount();
         try {
-            Interpreter::TempRoots roots(interp);
+            native::TempRoots roots(interp);
             Value arguments[2];
             arguments[0] = roots.push(makeRequest(interp, keep));
             arguments[1] = roots.push(makeResponse(interp, response));
-            Value result = roots.push(interp.callFunction(handler, arguments, 2, handlerLocation()));
-            if (FutureObject* future = Interpreter::futureOf(result)) interp.awaitFuture(future);
+            Value result = roots.push(native::callFunction(interp, handler, arguments, 2, handlerLocation()));
+            if (FutureObject* future = native::futureOf(result)) native::awaitFuture(interp, future);
         } catch (const ThreadStopped&) {
             throw;
         } catch (const NativeFailure& failure) {
             // A native the handler called failed (out of memory, a refused size): reported at
             // that call like the handler's runtime errors, unless the native recorded its own.
             // Either way it is answered and printed below, and serving goes on.
-            if (interp.diagnostics.errorCount() == errorsBefore)
-                interp.diagnostics.error("E9000", std::string("Runtime error: ") + failure.what(), failure.location);
+            if (native::diagnostics(interp).errorCount() == errorsBefore)
+                native::diagnostics(interp).error("E9000", std::string("Runtime error: ") + failure.what(), failure.location);
         } catch (const std::exception& failure) {
             response->status(500);
             response->send(std::string("500 Internal Server Error: ") + failure.what());
@@ -68,12 +68,12 @@ stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
             response->send("500 Internal Server Error");
             return;
         }
-        if (interp.diagnostics.errorCount() == errorsBefore) return;
+        if (native::diagnostics(interp).errorCount() == errorsBefore) return;
         // What the handler wrote may rest on the failed expression's null: none of it goes out.
         *response = stdlib::HttpResponse();
         response->status(500);
         response->send("500 Internal Server Error");
-        interp.diagnostics.printNew(std::cout);
+        native::diagnostics(interp).printNew(std::cout);
         std::cout.flush();
     };
 }
@@ -83,7 +83,7 @@ stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
 Value makeHttpServer(Interpreter& interp, std::shared_ptr<HttpServer> server) {
     auto endpoint = std::make_shared<ServedHttpServer>(server);
     auto addRoute = [server, &interp](const std::string& method, const std::string& pattern, Value handler) {
-        interp.pin(handler);
+        native::pin(interp, handler);
         server->route(method, pattern, routeAdapter(interp, handler));
     };
     auto shorthand = [addRoute](const char* verb) {
@@ -123,8 +123,8 @@ Value makeHttpServer(Interpreter& interp, std::shared_ptr<HttpServer> server) {
                           callback = args[2];
                       }
                       if (!server->listen(host, port)) return Value::fromBool(false);
-                      interp.eventLoop.servedEndpoints.add(endpoint);
-                      if (callback.isObject()) interp.callFunction(callback, nullptr, 0, handlerLocation());
+                      native::eventLoop(interp).servedEndpoints.add(endpoint);
+                      if (callback.isObject()) native::callFunction(interp, callback, nullptr, 0, handlerLocation());
                       return Value::fromBool(true);
                   })
         .function("handleNext",

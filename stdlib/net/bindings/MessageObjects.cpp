@@ -25,60 +25,60 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
     };
     ClassInstanceObject* self = builder.object();
     builder.field("statusCode", Value::fromInt(response->statusCode));
-    builder.field("statusText", interp.makeString(response->statusText));
+    builder.field("statusText", native::makeString(interp, response->statusText));
     builder.field("headers", makeHttpHeaders(interp, std::shared_ptr<stdlib::HttpHeaders>(response, &response->headers)));
     builder.field("cookies", makeHttpCookies(interp, std::shared_ptr<stdlib::HttpCookies>(response, &response->cookies)));
     if (response->body.size() >= LARGE_BODY) {
-        Value body = interp.makeString(std::move(response->body));
+        Value body = native::makeString(interp, std::move(response->body));
         response->body.clear();
-        *movedBody = interp.hold(body);
+        *movedBody = native::hold(interp, body);
         builder.field("body", body);
     } else {
-        builder.field("body", interp.makeString(response->body));
+        builder.field("body", native::makeString(interp, response->body));
     }
     builder.function("getStatusCode", [response](const std::vector<Value>&) { return Value::fromInt(response->statusCode); })
         .function("getStatusText",
-                  [response, &interp](const std::vector<Value>&) { return interp.makeString(response->statusText); })
-        .function("getBody", [currentBody, &interp](const std::vector<Value>&) { return interp.makeString(currentBody()); })
-        .function("text", [currentBody, &interp](const std::vector<Value>&) { return interp.makeString(currentBody()); })
+                  [response, &interp](const std::vector<Value>&) { return native::makeString(interp, response->statusText); })
+        .function("getBody", [currentBody, &interp](const std::vector<Value>&) { return native::makeString(interp, currentBody()); })
+        .function("text", [currentBody, &interp](const std::vector<Value>&) { return native::makeString(interp, currentBody()); })
         .function("getHeader",
                   [response, &interp](const std::vector<Value>& args) {
-                      return interp.makeString(args.empty() ? std::string() : response->headers.get(args[0].asString()));
+                      return native::makeString(interp, args.empty() ? std::string() : response->headers.get(args[0].asString()));
                   })
         .function("getCookie", [response, &interp](const std::vector<Value>& args) {
-            return interp.makeString(args.empty() ? std::string() : response->cookies.get(args[0].asString()));
+            return native::makeString(interp, args.empty() ? std::string() : response->cookies.get(args[0].asString()));
         });
     // These return the object itself, so each keeps it alive (as its receiver) for as long as
     // the method can be called.
     Value selfValue(self);
-    builder.field("status", interp.makeNative(
+    builder.field("status", native::makeNative(interp, 
                                 "status",
                                 [response, self, &interp](const std::vector<Value>& args) {
                                     if (!args.empty()) {
-                                        Interpreter::TempRoots roots(interp);
+                                        native::TempRoots roots(interp);
                                         roots.push(Value(self));
                                         response->status(NativeArgs::int32(args, 0));
                                         self->setField(Name("statusCode"), Value::fromInt(response->statusCode));
-                                        self->setField(Name("statusText"), interp.makeString(response->statusText));
+                                        self->setField(Name("statusText"), native::makeString(interp, response->statusText));
                                     }
                                     return Value(self);
                                 },
                                 selfValue));
-    builder.field("setHeader", interp.makeNative(
+    builder.field("setHeader", native::makeNative(interp, 
                                    "setHeader",
                                    [response, self](const std::vector<Value>& args) {
                                        if (args.size() >= 2) response->headers.set(args[0].asString(), args[1].asString());
                                        return Value(self);
                                    },
                                    selfValue));
-    builder.field("setCookie", interp.makeNative(
+    builder.field("setCookie", native::makeNative(interp, 
                                    "setCookie",
                                    [response, self, &interp](const std::vector<Value>& args) {
                                        if (args.size() < 2) return Value(self);
                                        const std::string& name = args[0].asString();
                                        const std::string& value = args[1].asString();
                                        if (const char* refusal = stdlib::HttpCookies::setCookieRefusal(name, value))
-                                           interp.throwError(std::string("setCookie: ") + refusal);
+                                           native::throwError(interp, std::string("setCookie: ") + refusal);
                                        response->cookies.set(name, value);
                                        return Value(self);
                                    },
@@ -86,15 +86,15 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
     // The body setters refresh the "body" field; the receiver keeps the object for that.
     auto bodySetter = [&](Name name, void (HttpResponse::*set)(const std::string&), const char* fallback) {
         std::string defaultBody = fallback;
-        builder.field(name, interp.makeNative(
+        builder.field(name, native::makeNative(interp, 
                                 name,
                                 [response, movedBody, self, set, defaultBody, &interp](const std::vector<Value>& args) {
                                     const std::string& body = args.empty() ? defaultBody : args[0].asString();
                                     ((*response).*set)(body);
                                     movedBody->reset();
-                                    Interpreter::TempRoots roots(interp);
+                                    native::TempRoots roots(interp);
                                     roots.push(Value(self));
-                                    self->setField(Name("body"), interp.makeString(body));
+                                    self->setField(Name("body"), native::makeString(interp, body));
                                     return Value();
                                 },
                                 selfValue));
@@ -107,16 +107,16 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
 
 Value makeRequest(Interpreter& interp, std::shared_ptr<HttpRequest> request) {
     ObjectBuilder builder(interp, "Request");
-    builder.field("method", interp.makeString(request->method));
-    builder.field("url", interp.makeString(request->url));
-    builder.field("path", interp.makeString(request->path));
-    builder.field("query", interp.makeString(request->query));
-    builder.field("body", interp.makeString(request->body));
+    builder.field("method", native::makeString(interp, request->method));
+    builder.field("url", native::makeString(interp, request->url));
+    builder.field("path", native::makeString(interp, request->path));
+    builder.field("query", native::makeString(interp, request->query));
+    builder.field("body", native::makeString(interp, request->body));
     builder.field("headers", makeHttpHeaders(interp, std::shared_ptr<stdlib::HttpHeaders>(request, &request->headers)));
     builder.field("cookies", makeHttpCookies(interp, std::shared_ptr<stdlib::HttpCookies>(request, &request->cookies)));
     auto getter = [&](Name name, std::string HttpRequest::*field) {
         builder.function(name, [request, field, &interp](const std::vector<Value>&) {
-            return interp.makeString((*request).*field);
+            return native::makeString(interp, (*request).*field);
         });
     };
     getter("getMethod", &HttpRequest::method);
@@ -127,7 +127,7 @@ Value makeRequest(Interpreter& interp, std::shared_ptr<HttpRequest> request) {
     return builder
         .function("getHeader",
                   [request, &interp](const std::vector<Value>& args) {
-                      return interp.makeString(args.empty() ? std::string() : request->headers.get(args[0].asString()));
+                      return native::makeString(interp, args.empty() ? std::string() : request->headers.get(args[0].asString()));
                   })
         .function("hasHeader",
                   [request](const std::vector<Value>& args) {
@@ -135,7 +135,7 @@ Value makeRequest(Interpreter& interp, std::shared_ptr<HttpRequest> request) {
                   })
         .function("getCookie",
                   [request, &interp](const std::vector<Value>& args) {
-                      return interp.makeString(args.empty() ? std::string() : request->cookies.get(args[0].asString()));
+                      return native::makeString(interp, args.empty() ? std::string() : request->cookies.get(args[0].asString()));
                   })
         .function("hasCookie",
                   [request](const std::vector<Value>& args) {
@@ -143,7 +143,7 @@ Value makeRequest(Interpreter& interp, std::shared_ptr<HttpRequest> request) {
                   })
         .function("getParam",
                   [request, &interp](const std::vector<Value>& args) {
-                      return interp.makeString(args.empty() ? std::string() : request->getParam(args[0].asString()));
+                      return native::makeString(interp, args.empty() ? std::string() : request->getParam(args[0].asString()));
                   })
         .value();
 }

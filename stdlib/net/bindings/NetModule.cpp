@@ -15,11 +15,11 @@ void initNetModule(Interpreter& interp) {
     ObjectBuilder(interp, "net")
         .function("resolve",
                   [&interp](const std::vector<Value>& args) {
-                      return interp.makeString(args.empty() ? std::string() : stdlib::Net::resolve(args[0].asString()));
+                      return native::makeString(interp, args.empty() ? std::string() : stdlib::Net::resolve(args[0].asString()));
                   })
         .function("lookup",
                   [&interp](const std::vector<Value>& args) {
-                      if (args.empty()) return interp.makeArray();
+                      if (args.empty()) return native::makeArray(interp);
                       return ScriptArrays::fromTexts(interp, stdlib::Net::lookup(args[0].asString()));
                   })
         .function("socket",

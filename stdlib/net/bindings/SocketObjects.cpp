@@ -61,7 +61,7 @@ Value makeSocket(Interpreter& interp, std::shared_ptr<NativeSocket> socket) {
         .function("receive",
                   [socket, &interp](const std::vector<Value>& args) {
                       int32_t size = int32Arg(args, 0, 4096);
-                      return interp.makeString(blockingCall(interp, [&] { return socket->receive(size); }));
+                      return native::makeString(interp, blockingCall(interp, [&] { return socket->receive(size); }));
                   })
         .function("sendTo", sendToMethod(interp, socket))
         .function("receiveFrom",
@@ -87,11 +87,11 @@ Value makeSocket(Interpreter& interp, std::shared_ptr<NativeSocket> socket) {
                       return Value();
                   })
         .function("getRemoteAddress",
-                  [socket, &interp](const std::vector<Value>&) { return interp.makeString(socket->remoteAddress); })
+                  [socket, &interp](const std::vector<Value>&) { return native::makeString(interp, socket->remoteAddress); })
         .function("getRemotePort",
                   [socket](const std::vector<Value>&) { return Value::fromInt(socket->remotePort); })
         .function("getLocalAddress",
-                  [socket, &interp](const std::vector<Value>&) { return interp.makeString(socket->getLocalAddress()); })
+                  [socket, &interp](const std::vector<Value>&) { return native::makeString(interp, socket->getLocalAddress()); })
         .function("getLocalPort",
                   [socket](const std::vector<Value>&) { return Value::fromInt(socket->getLocalPort()); })
         .function("isOpen", [socket](const std::vector<Value>&) { return Value::fromBool(socket->isOpen()); })
@@ -101,12 +101,12 @@ Value makeSocket(Interpreter& interp, std::shared_ptr<NativeSocket> socket) {
 Value makeUDPPacket(Interpreter& interp, const stdlib::UDPPacket& packet) {
     auto data = std::make_shared<const stdlib::UDPPacket>(packet);
     ObjectBuilder builder(interp, "UDPPacket");
-    builder.field("data", interp.makeString(packet.data));
-    builder.field("address", interp.makeString(packet.address));
+    builder.field("data", native::makeString(interp, packet.data));
+    builder.field("address", native::makeString(interp, packet.address));
     builder.field("port", Value::fromInt(packet.port));
     return builder
-        .function("getData", [data, &interp](const std::vector<Value>&) { return interp.makeString(data->data); })
-        .function("getAddress", [data, &interp](const std::vector<Value>&) { return interp.makeString(data->address); })
+        .function("getData", [data, &interp](const std::vector<Value>&) { return native::makeString(interp, data->data); })
+        .function("getAddress", [data, &interp](const std::vector<Value>&) { return native::makeString(interp, data->address); })
         .function("getPort", [data](const std::vector<Value>&) { return Value::fromInt(data->port); })
         .value();
 }
@@ -122,11 +122,11 @@ Value makeTCPConnection(Interpreter& interp, std::shared_ptr<stdlib::TCPConnecti
         .function("read",
                   [connection, &interp](const std::vector<Value>& args) {
                       int32_t size = int32Arg(args, 0, 4096);
-                      return interp.makeString(blockingCall(interp, [&] { return connection->read(size); }));
+                      return native::makeString(interp, blockingCall(interp, [&] { return connection->read(size); }));
                   })
         .function("readLine",
                   [connection, &interp](const std::vector<Value>&) {
-                      return interp.makeString(blockingCall(interp, [&] { return connection->readLine(); }));
+                      return native::makeString(interp, blockingCall(interp, [&] { return connection->readLine(); }));
                   })
         .function("close",
                   [connection](const std::vector<Value>&) {
@@ -139,7 +139,7 @@ Value makeTCPConnection(Interpreter& interp, std::shared_ptr<stdlib::TCPConnecti
                   })
         .function("getRemoteAddress",
                   [connection, &interp](const std::vector<Value>&) {
-                      return interp.makeString(connection->socket ? connection->socket->remoteAddress : std::string());
+                      return native::makeString(interp, connection->socket ? connection->socket->remoteAddress : std::string());
                   })
         .function("getRemotePort",
                   [connection](const std::vector<Value>&) {
@@ -161,7 +161,7 @@ Value makeTCPServer(Interpreter& interp, std::shared_ptr<stdlib::TCPServer> serv
                       return Value();
                   })
         .function("port", [server](const std::vector<Value>&) { return Value::fromInt(server->port); })
-        .function("address", [server, &interp](const std::vector<Value>&) { return interp.makeString(server->host); })
+        .function("address", [server, &interp](const std::vector<Value>&) { return native::makeString(interp, server->host); })
         .function("isOpen", [server](const std::vector<Value>&) { return Value::fromBool(server->isOpen()); })
         .value();
 }
@@ -188,7 +188,7 @@ Value makeUDPSocket(Interpreter& interp, std::shared_ptr<stdlib::UDPSocket> sock
                   })
         .function("address",
                   [socket, &interp](const std::vector<Value>&) {
-                      return interp.makeString(socket->socket ? socket->socket->getLocalAddress() : std::string());
+                      return native::makeString(interp, socket->socket ? socket->socket->getLocalAddress() : std::string());
                   })
         .value();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "stdlib/net/NativeSocket.h"
 #include "stdlib/net/TCPConnection.h"
 #include "stdlib/net/TCPServer.h"

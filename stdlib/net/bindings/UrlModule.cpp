@@ -12,7 +12,7 @@ namespace {
 // A module text function: the operation on the first argument's text, "" without one.
 NativeBody textFunction(Interpreter& interp, std::string (*operation)(const std::string&)) {
     return [&interp, operation](const std::vector<Value>& args) {
-        return interp.makeString(args.empty() ? std::string() : operation(args[0].asString()));
+        return native::makeString(interp, args.empty() ? std::string() : operation(args[0].asString()));
     };
 }
 

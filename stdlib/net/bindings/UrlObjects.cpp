@@ -13,22 +13,22 @@ using stdlib::URLSearchParams;
 Value makeUrl(Interpreter& interp, const ParsedURL& url) {
     auto copy = std::make_shared<ParsedURL>(url);
     ObjectBuilder builder(interp, "URL");
-    builder.field("href", interp.makeString(url.href));
-    builder.field("protocol", interp.makeString(url.protocol));
-    builder.field("host", interp.makeString(url.host));
-    builder.field("hostname", interp.makeString(url.hostname));
+    builder.field("href", native::makeString(interp, url.href));
+    builder.field("protocol", native::makeString(interp, url.protocol));
+    builder.field("host", native::makeString(interp, url.host));
+    builder.field("hostname", native::makeString(interp, url.hostname));
     builder.field("port", Value::fromInt(url.port));
-    builder.field("pathname", interp.makeString(url.pathname));
-    builder.field("path", interp.makeString(url.pathname + url.search));
-    builder.field("search", interp.makeString(url.search));
-    builder.field("query", interp.makeString(url.query));
-    builder.field("hash", interp.makeString(url.hash));
+    builder.field("pathname", native::makeString(interp, url.pathname));
+    builder.field("path", native::makeString(interp, url.pathname + url.search));
+    builder.field("search", native::makeString(interp, url.search));
+    builder.field("query", native::makeString(interp, url.query));
+    builder.field("hash", native::makeString(interp, url.hash));
     builder.field("searchParams", makeURLSearchParams(interp, url.searchParams));
     return builder
         .function("getParam",
                   [copy, &interp](const std::vector<Value>& args) {
-                      if (args.empty()) return interp.makeString(std::string());
-                      return interp.makeString(copy->searchParams.get(args[0].asString()));
+                      if (args.empty()) return native::makeString(interp, std::string());
+                      return native::makeString(interp, copy->searchParams.get(args[0].asString()));
                   })
         .function("setParam",
                   [copy](const std::vector<Value>& args) {
@@ -36,7 +36,7 @@ Value makeUrl(Interpreter& interp, const ParsedURL& url) {
                       return Value();
                   })
         .function("toString",
-                  [copy, &interp](const std::vector<Value>&) { return interp.makeString(stdlib::Url::format(*copy)); })
+                  [copy, &interp](const std::vector<Value>&) { return native::makeString(interp, stdlib::Url::format(*copy)); })
         .value();
 }
 
@@ -45,8 +45,8 @@ Value makeURLSearchParams(Interpreter& interp, const URLSearchParams& params) {
     return ObjectBuilder(interp, "URLSearchParams")
         .function("get",
                   [list, &interp](const std::vector<Value>& args) {
-                      if (args.empty()) return interp.makeString(std::string());
-                      return interp.makeString(list->get(args[0].asString()));
+                      if (args.empty()) return native::makeString(interp, std::string());
+                      return native::makeString(interp, list->get(args[0].asString()));
                   })
         .function("has",
                   [list](const std::vector<Value>& args) {
@@ -65,7 +65,7 @@ Value makeURLSearchParams(Interpreter& interp, const URLSearchParams& params) {
         .function("keys", [list, &interp](const std::vector<Value>&) { return ScriptArrays::fromTexts(interp, list->keys()); })
         .function("values",
                   [list, &interp](const std::vector<Value>&) { return ScriptArrays::fromTexts(interp, list->values()); })
-        .function("toString", [list, &interp](const std::vector<Value>&) { return interp.makeString(list->toString()); })
+        .function("toString", [list, &interp](const std::vector<Value>&) { return native::makeString(interp, list->toString()); })
         .value();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "stdlib/numeric/bindings/NumericArgs.h"
 
 #include <memory>
@@ -19,7 +19,7 @@ template <typename T> struct ShapeRule {
 
 template <typename T> void requireFit(Interpreter& interp, const ShapeRule<T>& rule, const T& left, const T& right) {
     if (!rule.fits(left, right))
-        interp.throwError(std::string(rule.name) + ": shapes " + rule.shapeOf(left) + " and " + rule.shapeOf(right) +
+        native::throwError(interp, std::string(rule.name) + ": shapes " + rule.shapeOf(left) + " and " + rule.shapeOf(right) +
                           " do not fit");
 }
 

@@ -55,7 +55,7 @@ Value makeMatrix(Interpreter& interp, Matrix matrix) {
                   [m, in](const Args& args) {
                       auto v = args.empty() ? nullptr : NumericArgs::heldIn<stdlib::Vector>(args[0]);
                       if (v && v->components.size() != m->cols)
-                          in->throwError("Matrix.mulVector: shapes " + shapeOf(*m) + " and a vector of " +
+                          native::throwError(*in, "Matrix.mulVector: shapes " + shapeOf(*m) + " and a vector of " +
                                          std::to_string(v->components.size()) + " do not fit");
                       return makeVector(*in, v ? m->mulVector(*v) : stdlib::Vector());
                   })
@@ -66,14 +66,14 @@ Value makeMatrix(Interpreter& interp, Matrix matrix) {
         .function("rank", [m](const Args&) { return Value::fromInt(int64_t(m->rank())); })
         .function("toRows",
                   [m, in](const Args&) {
-                      Interpreter::TempRoots roots(*in);
+                      native::TempRoots roots(*in);
                       std::vector<Value> rows;
                       rows.reserve(m->rows);
                       for (const std::vector<double>& row : m->toRows())
                           rows.push_back(roots.push(NumericArgs::floatArray(*in, row)));
-                      return in->makeArray(std::move(rows));
+                      return native::makeArray(*in, std::move(rows));
                   })
-        .function("toString", [m, in](const Args&) { return in->makeString(m->toString()); })
+        .function("toString", [m, in](const Args&) { return native::makeString(*in, m->toString()); })
         .value();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/objects/ArrayObject.h"
 
@@ -51,7 +51,7 @@ struct NumericArgs {
         std::vector<Value> elements;
         elements.reserve(values.size());
         for (double x : values) elements.push_back(Value::fromFloat(x));
-        return interp.makeArray(std::move(elements));
+        return native::makeArray(interp, std::move(elements));
     }
 
     template <typename T, T (*Read)(const Value&)> static std::vector<T> elementsOf(const Value& value) {

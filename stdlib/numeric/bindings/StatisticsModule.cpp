@@ -26,7 +26,7 @@ List dataList(Interpreter& interp, const char* function, const Args& args, size_
         if (element.tag == ValueType::Int) data.push_back(double(element.integer));
         else if (element.tag == ValueType::Float) data.push_back(element.number);
         else
-            interp.throwError(std::string("statistics.") + function + ": element " + std::to_string(at) + " is " +
+            native::throwError(interp, std::string("statistics.") + function + ": element " + std::to_string(at) + " is " +
                               scriptTypeName(element) + ", not a number");
     }
     return data;

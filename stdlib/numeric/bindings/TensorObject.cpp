@@ -83,7 +83,7 @@ Value makeTensor(Interpreter& interp, Tensor tensor) {
                       std::vector<Value> sizes;
                       sizes.reserve(t->shape.size());
                       for (uint64_t size : t->shape) sizes.push_back(Value::fromInt(int64_t(size)));
-                      return in->makeArray(std::move(sizes));
+                      return native::makeArray(*in, std::move(sizes));
                   })
         .function("ndim", [t](const Args&) { return Value::fromInt(int64_t(t->shape.size())); })
         .function("size", [t](const Args&) { return Value::fromInt(int64_t(t->data.size())); })
@@ -119,7 +119,7 @@ Value makeTensor(Interpreter& interp, Tensor tensor) {
                       if (overflow || count != t->data.size()) {
                           Tensor wanted;
                           wanted.shape = shape;
-                          in->throwError("Tensor.reshape: " + std::to_string(t->data.size()) + " elements of shape " +
+                          native::throwError(*in, "Tensor.reshape: " + std::to_string(t->data.size()) + " elements of shape " +
                                          shapeOf(*t) + " do not fit shape " + shapeOf(wanted));
                       }
                       return makeTensor(*in, t->reshape(shape));
@@ -141,7 +141,7 @@ Value makeTensor(Interpreter& interp, Tensor tensor) {
         .function("pow", withNumber(&Tensor::pow, 1.0))
         .function("toArray",
 [t, in](const Args&) { return NumericArgs::floatArray(*in, t->data); })
-        .function("toString", [t, in](const Args&) { return in->makeString(t->toString()); })
+        .function("toString", [t, in](const Args&) { return native::makeString(*in, t->toString()); })
         .value();
 }
 

@@ -70,7 +70,7 @@ Value makeVector(Interpreter& interp, Vector vector) {
         .function("reflect", withOther(&Vector::reflect))
         .function("toArray",
 [v, in](const Args&) { return NumericArgs::floatArray(*in, v->components); })
-        .function("toString", [v, in](const Args&) { return in->makeString(v->toString()); })
+        .function("toString", [v, in](const Args&) { return native::makeString(*in, v->toString()); })
         .value();
 }
 

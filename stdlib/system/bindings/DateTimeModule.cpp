@@ -34,7 +34,7 @@ std::optional<int64_t> dateTimeArgument(Interpreter& interp, const Args& args, s
     if (!instance) return std::nullopt;
     Value method = instance->getField(Name("timestampMs"));
     if (!method.isObject() || !method.object || method.object->kind != GcKind::NativeFunction) return std::nullopt;
-    Value answer = interp.callFunction(method, nullptr, 0, SourceLocation());
+    Value answer = native::callFunction(interp, method, nullptr, 0, SourceLocation());
     if (answer.tag != ValueType::Int) return std::nullopt;
     return answer.integer;
 }
@@ -47,7 +47,7 @@ template <int (DateTime::*read)() const> Value dateField(Interpreter&, const Dat
     return Value::fromInt((date.*read)());
 }
 template <std::string (DateTime::*write)() const> Value dateText(Interpreter& interp, const DateTime& date, const Args&) {
-    return interp.makeString((date.*write)());
+    return native::makeString(interp, (date.*write)());
 }
 template <DateTime (DateTime::*add)(double) const> Value shifted(Interpreter& interp, const DateTime& date, const Args& args) {
     return makeDateTime(interp, (date.*add)(StrictArgs::number(args, 0).value_or(0.0)));
@@ -86,7 +86,7 @@ MethodsOf<TimeSpan>& timeSpanObjects() {
             {"minutes", spanPart<&TimeSpan::minutes>},
             {"seconds", spanPart<&TimeSpan::seconds>},
             {"milliseconds", spanPart<&TimeSpan::milliseconds>},
-            {"toString", [](Interpreter& interp, const TimeSpan& span, const Args&) { return interp.makeString(span.toString()); }},
+            {"toString", [](Interpreter& interp, const TimeSpan& span, const Args&) { return native::makeString(interp, span.toString()); }},
         });
     return objects;
 }
@@ -110,7 +110,7 @@ MethodsOf<DateTime>& dateTimeObjects() {
             {"toString", dateText<&DateTime::toString>},
             {"format",
              [](Interpreter& interp, const DateTime& date, const Args& args) {
-                 return interp.makeString(args.empty() ? date.toString() : date.format(NativeArgs::text(args, 0)));
+                 return native::makeString(interp, args.empty() ? date.toString() : date.format(NativeArgs::text(args, 0)));
              }},
             {"addDays", shifted<&DateTime::addDays>},
             {"addHours", shifted<&DateTime::addHours>},

@@ -29,10 +29,10 @@ NativeBody pathTest(Interpreter& interp, bool (*test)(const std::string&)) {
 } // namespace
 
 void initFileSystemModule(Interpreter& interp) {
-    Interpreter::TempRoots roots(interp);
-    Value read = roots.push(interp.makeNative(Name("read"), [&interp](const Args& args) {
+    native::TempRoots roots(interp);
+    Value read = roots.push(native::makeNative(interp, Name("read"), [&interp](const Args& args) {
         std::string content;
-        if (args.empty()) return interp.makeString(content);
+        if (args.empty()) return native::makeString(interp, content);
         std::string path = NativeArgs::text(args, 0);
         try {
             openOrCollect(interp, [&] {
@@ -40,19 +40,19 @@ void initFileSystemModule(Interpreter& interp) {
                 return !content.empty();
             });
         } catch (const std::runtime_error& refusal) {
-            interp.throwError(refusal.what());
+            native::throwError(interp, refusal.what());
         }
-        return interp.makeString(std::move(content));
+        return native::makeString(interp, std::move(content));
     }));
-    Value write = roots.push(interp.makeNative(Name("write"), [&interp](const Args& args) {
+    Value write = roots.push(native::makeNative(interp, Name("write"), [&interp](const Args& args) {
         if (args.size() < 2) return Value::fromBool(false);
         std::string path = NativeArgs::text(args, 0);
         // The content's string stays reachable from the suspended call's arguments meanwhile.
         const std::string& content = NativeArgs::text(args, 1);
         return Value::fromBool(blockingCall(interp, [&] { return FileSystem::writeFile(path, content); }));
     }));
-    Value exists = roots.push(interp.makeNative(Name("exists"), pathTest(interp, FileSystem::exists)));
-    Value remove = roots.push(interp.makeNative(Name("remove"), pathTest(interp, FileSystem::remove)));
+    Value exists = roots.push(native::makeNative(interp, Name("exists"), pathTest(interp, FileSystem::exists)));
+    Value remove = roots.push(native::makeNative(interp, Name("remove"), pathTest(interp, FileSystem::remove)));
     ObjectBuilder(interp, Name("filesystem"))
         .field(Name("read"), read)
         .field(Name("readFile"), read)

@@ -14,7 +14,7 @@ namespace {
 using Args = std::vector<Value>;
 
 NativeBody answer(Interpreter& interp, std::string (*read)()) {
-    return [&interp, read](const Args&) { return interp.makeString(read()); };
+    return [&interp, read](const Args&) { return native::makeString(interp, read()); };
 }
 
 } // namespace
@@ -27,8 +27,8 @@ void initOSModule(Interpreter& interp) {
         .function(Name("currentDirectory"), answer(interp, OperatingSystem::currentDirectory))
         .function(Name("homeDirectory"), answer(interp, OperatingSystem::homeDirectory))
         .function(Name("getEnv"), [&interp](const Args& args) {
-            if (!StrictArgs::isText(args, 0)) return interp.makeString(std::string());
-            return interp.makeString(OperatingSystem::getEnv(args[0].asString()));
+            if (!StrictArgs::isText(args, 0)) return native::makeString(interp, std::string());
+            return native::makeString(interp, OperatingSystem::getEnv(args[0].asString()));
         })
         .function(Name("setEnv"), [](const Args& args) {
             if (StrictArgs::isText(args, 0) && StrictArgs::isText(args, 1))

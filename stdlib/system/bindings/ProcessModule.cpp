@@ -31,10 +31,10 @@ void initProcessModule(Interpreter& interp) {
         .function(Name("exit"), [](const Args& args) -> Value { Process::exit(StrictArgs::int32(args, 0).value_or(0)); })
         .function(Name("pid"), [](const Args&) { return Value::fromInt(Process::pid()); })
         .function(Name("arguments"), [&interp](const Args&) {
-            Interpreter::TempRoots roots(interp);
+            native::TempRoots roots(interp);
             std::vector<Value> words;
-            for (const std::string& word : interp.getScriptArguments()) words.push_back(roots.push(interp.makeString(word)));
-            return interp.makeArray(std::move(words));
+            for (const std::string& word : native::getScriptArguments(interp)) words.push_back(roots.push(native::makeString(interp, word)));
+            return native::makeArray(interp, std::move(words));
         })
         .publish();
 }

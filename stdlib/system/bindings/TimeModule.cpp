@@ -36,7 +36,7 @@ NativeBody localField(int (*read)(const std::tm&)) {
 // Sleeps the calling thread; once threads exist the others evaluate meanwhile.
 void pause(Interpreter& interp, int64_t milliseconds) {
     if (milliseconds <= 0) return;
-    if (ThreadTurns* turns = interp.threadTurns())
+    if (ThreadTurns* turns = native::threadTurns(interp))
         turns->sleepFor(std::chrono::milliseconds(std::min<int64_t>(milliseconds, int64_t(1) << 40)));
     else
         Clock::sleepMilliseconds(milliseconds);
@@ -58,16 +58,16 @@ void initTimeModule(Interpreter& interp) {
         .function(Name("format"), [&interp](const Args& args) {
             std::string pattern = StrictArgs::isText(args, 1) ? args[1].asString() : std::string();
             if (pattern.empty()) pattern = "%Y-%m-%d %H:%M:%S";
-            return interp.makeString(Clock::formatRecord(Clock::localRecord(momentSeconds(args)), pattern, 128));
+            return native::makeString(interp, Clock::formatRecord(Clock::localRecord(momentSeconds(args)), pattern, 128));
         })
         .function(Name("iso"), [&interp](const Args&) {
             std::time_t seconds = std::time_t(Clock::wallNanoseconds() / 1'000'000'000);
             std::tm record{};
             if (!gmtime_r(&seconds, &record)) record = std::tm{};
-            return interp.makeString(Clock::formatRecord(record, "%Y-%m-%dT%H:%M:%SZ", 64));
+            return native::makeString(interp, Clock::formatRecord(record, "%Y-%m-%dT%H:%M:%SZ", 64));
         })
         .function(Name("localString"), [&interp](const Args&) {
-            return interp.makeString(
+            return native::makeString(interp, 
                 Clock::formatRecord(Clock::localRecord(int64_t(std::time(nullptr))), "%a %b %d %H:%M:%S %Y", 128));
         })
         .function(Name("year"), localField([](const std::tm& r) { return r.tm_year + 1900; }))
@@ -109,7 +109,7 @@ void initTimeModule(Interpreter& interp) {
         .function(Name("measure"), [&interp](const Args& args) {
             if (args.empty()) return Value::fromInt(0);
             int64_t start = Clock::steadyNanoseconds();
-            interp.callFunction(args[0], nullptr, 0, SourceLocation(FilePath(""), 1, 1, 0, 0));
+            native::callFunction(interp, args[0], nullptr, 0, SourceLocation(FilePath(""), 1, 1, 0, 0));
             return Value::fromInt((Clock::steadyNanoseconds() - start) / 1'000'000);
         })
         .publish();

@@ -12,21 +12,21 @@ namespace {
 
 NativeBody oneText(Interpreter& interp, std::string (*operation)(const std::string&)) {
     return [&interp, operation](const std::vector<Value>& args) {
-        return interp.makeString(args.empty() ? std::string() : operation(args[0].asString()));
+        return native::makeString(interp, args.empty() ? std::string() : operation(args[0].asString()));
     };
 }
 
 NativeBody twoTexts(Interpreter& interp, std::string (*operation)(const std::string&, const std::string&)) {
     return [&interp, operation](const std::vector<Value>& args) {
-        return interp.makeString(args.size() < 2 ? std::string() : operation(args[0].asString(), args[1].asString()));
+        return native::makeString(interp, args.size() < 2 ? std::string() : operation(args[0].asString(), args[1].asString()));
     };
 }
 
 NativeBody threeTexts(Interpreter& interp,
                       std::string (*operation)(const std::string&, const std::string&, const std::string&)) {
     return [&interp, operation](const std::vector<Value>& args) {
-        if (args.size() < 3) return interp.makeString(std::string());
-        return interp.makeString(operation(args[0].asString(), args[1].asString(), args[2].asString()));
+        if (args.size() < 3) return native::makeString(interp, std::string());
+        return native::makeString(interp, operation(args[0].asString(), args[1].asString(), args[2].asString()));
     };
 }
 
@@ -50,14 +50,14 @@ void initCryptoModule(Interpreter& interp) {
                       auto [ciphertext, iv] =
                           Crypto::aesEncrypt(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2));
                       ObjectBuilder result(interp, "AESResult");
-                      result.field("ciphertext", interp.makeString(std::move(ciphertext)));
-                      result.field("iv", interp.makeString(std::move(iv)));
+                      result.field("ciphertext", native::makeString(interp, std::move(ciphertext)));
+                      result.field("iv", native::makeString(interp, std::move(iv)));
                       return result.value();
                   })
         .function("aesDecrypt", threeTexts(interp, Crypto::aesDecrypt))
         .function("randomBytes",
                   [&interp](const std::vector<Value>& args) {
-                      return interp.makeString(
+                      return native::makeString(interp, 
                           Crypto::randomBytes(uint64_t(NativeArgs::integer(args, 0, DEFAULT_RANDOM_BYTES))));
                   })
         .function("randomBytesArray",
@@ -66,7 +66,7 @@ void initCryptoModule(Interpreter& interp) {
                           interp, Crypto::randomBytesArray(uint64_t(NativeArgs::integer(args, 0, DEFAULT_RANDOM_BYTES))));
                   })
         .function("randomUUID",
-                  [&interp](const std::vector<Value>&) { return interp.makeString(Crypto::randomUUID()); });
+                  [&interp](const std::vector<Value>&) { return native::makeString(interp, Crypto::randomUUID()); });
     module.field("uuid", module.object()->getField("randomUUID"));
     module.field("randomHex", module.object()->getField("randomBytes"));
     module
@@ -79,10 +79,10 @@ void initCryptoModule(Interpreter& interp) {
         .function("randomFloat", [](const std::vector<Value>&) { return Value::fromFloat(Crypto::randomFloat()); })
         .function("pbkdf2",
                   [&interp](const std::vector<Value>& args) {
-                      if (args.size() < 2) return interp.makeString(std::string());
+                      if (args.size() < 2) return native::makeString(interp, std::string());
                       auto iterations = int32_t(uint32_t(NativeArgs::integer(args, 2, 10000)));
                       auto keyLength = uint64_t(NativeArgs::integer(args, 3, 32));
-                      return interp.makeString(
+                      return native::makeString(interp, 
                           Crypto::pbkdf2(args[0].asString(), args[1].asString(), iterations, keyLength));
                   })
         .function("base64Encode", oneText(interp, Crypto::base64Encode))

@@ -15,13 +15,13 @@ using TextCodec = std::string (*)(const std::string&);
 
 NativeBody textToText(Interpreter& interp, TextCodec codec) {
     return [&interp, codec](const std::vector<Value>& args) {
-        return interp.makeString(args.empty() ? std::string() : codec(args[0].asString()));
+        return native::makeString(interp, args.empty() ? std::string() : codec(args[0].asString()));
     };
 }
 
 NativeBody textToBytes(Interpreter& interp, std::vector<uint8_t> (*codec)(const std::string&)) {
     return [&interp, codec](const std::vector<Value>& args) {
-        if (args.empty()) return interp.makeArray();
+        if (args.empty()) return native::makeArray(interp);
         return ScriptArrays::fromBytes(interp, codec(args[0].asString()));
     };
 }
@@ -29,13 +29,13 @@ NativeBody textToBytes(Interpreter& interp, std::vector<uint8_t> (*codec)(const 
 NativeBody bytesToText(Interpreter& interp, std::string (*codec)(const std::vector<uint8_t>&)) {
     return [&interp, codec](const std::vector<Value>& args) {
         auto bytes = ScriptArrays::readBytes(args, 0);
-        return interp.makeString(bytes ? codec(*bytes) : std::string());
+        return native::makeString(interp, bytes ? codec(*bytes) : std::string());
     };
 }
 
 NativeBody pack(Interpreter& interp, std::string (*codec)(int32_t)) {
     return [&interp, codec](const std::vector<Value>& args) {
-        return interp.makeString(codec(int32_t(uint32_t(NativeArgs::integer(args, 0)))));
+        return native::makeString(interp, codec(int32_t(uint32_t(NativeArgs::integer(args, 0)))));
     };
 }
 
@@ -73,9 +73,9 @@ void initEncodingModule(Interpreter& interp) {
                   })
         .function("rot13", textToText(interp, Encoding::rot13))
         .function("jsonStringify", [&interp](const std::vector<Value>& args) {
-            if (args.empty()) return interp.makeString("null");
+            if (args.empty()) return native::makeString(interp, "null");
             int indent = int32_t(uint32_t(NativeArgs::integer(args, 1)));
-            return interp.makeString(writeScriptJson(args[0], indent));
+            return native::makeString(interp, writeScriptJson(args[0], indent));
         });
     module.field("jsonEncode", module.object()->getField("jsonStringify"));
     module.function("jsonParse", [&interp](const std::vector<Value>& args) {

@@ -1,6 +1,6 @@
 #include "stdlib/text/bindings/JsonBinding.h"
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "runtime/objects/NativeHolder.h"
 #include "stdlib/text/Encoding.h"
 #include "stdlib/text/JsonParser.h"
@@ -115,7 +115,7 @@ Value scriptNumber(double x) { return fitsInt64(x) ? Value::fromInt(int64_t(x)) 
 // A "JsonObject" gets its `get` method after its members, so a member named get is replaced.
 // The method holds its instance alive (as receiver) even when the script keeps only the method.
 void addGetMethod(Interpreter& interp, ClassInstanceObject* instance) {
-    Value get = interp.makeNative(
+    Value get = native::makeNative(interp, 
         "get",
         [instance](const std::vector<Value>& args) {
             if (args.empty()) return Value();
@@ -132,14 +132,14 @@ public:
     using Value = vesk::Value;
     struct Array {
         explicit Array(Interpreter& interp) : roots(interp) {}
-        Interpreter::TempRoots roots;
+        native::TempRoots roots;
         std::vector<Value> elements;
     };
     // Members are gathered first, so the instance is made with room inside for all of them
     // and its `get`.
     struct Object {
         explicit Object(Interpreter& interp) : roots(interp) {}
-        Interpreter::TempRoots roots;
+        native::TempRoots roots;
         std::vector<std::pair<Name, Value>> members;
     };
 
@@ -148,20 +148,20 @@ public:
     Value null() { return Value(); }
     Value boolean(bool value) { return Value::fromBool(value); }
     Value number(double value) { return scriptNumber(value); }
-    Value string(std::string&& text) { return interp.makeString(std::move(text)); }
+    Value string(std::string&& text) { return native::makeString(interp, std::move(text)); }
     Array beginArray() { return Array(interp); }
     void push(Array& array, Value&& element) {
         array.roots.push(element);
         array.elements.push_back(element);
     }
-    Value endArray(Array& array) { return interp.makeArray(std::move(array.elements)); }
+    Value endArray(Array& array) { return native::makeArray(interp, std::move(array.elements)); }
     Object beginObject() { return Object(interp); }
     void add(Object& object, std::string&& key, Value&& value) {
         object.roots.push(value);
         object.members.emplace_back(Name(key), value);
     }
     Value endObject(Object& object) {
-        ClassInstanceObject* instance = interp.collector.allocateInstance(Name("JsonObject"), object.members.size() + 1);
+        ClassInstanceObject* instance = native::collector(interp).allocateInstance(Name("JsonObject"), object.members.size() + 1);
         object.roots.push(Value(instance));
         for (const auto& [name, value] : object.members) instance->setField(name, value);
         addGetMethod(interp, instance);
@@ -198,21 +198,21 @@ Value makeJsonValue(Interpreter& interp, const stdlib::JsonValue& json) {
     case stdlib::JsonType::Null: return Value();
     case stdlib::JsonType::Bool: return Value::fromBool(json.boolValue);
     case stdlib::JsonType::Number: return scriptNumber(json.numberValue);
-    case stdlib::JsonType::String: return interp.makeString(json.stringValue);
+    case stdlib::JsonType::String: return native::makeString(interp, json.stringValue);
     case stdlib::JsonType::Array: {
-        Interpreter::TempRoots roots(interp);
+        native::TempRoots roots(interp);
         std::vector<Value> elements;
         elements.reserve(json.arrayValue.size());
         for (const auto& element : json.arrayValue) {
             elements.push_back(makeJsonValue(interp, element));
             roots.push(elements.back());
         }
-        return interp.makeArray(std::move(elements));
+        return native::makeArray(interp, std::move(elements));
     }
     case stdlib::JsonType::Object: break;
     }
-    Interpreter::TempRoots roots(interp);
-    ClassInstanceObject* instance = interp.makeInstance("JsonObject");
+    native::TempRoots roots(interp);
+    ClassInstanceObject* instance = native::makeInstance(interp, "JsonObject");
     roots.push(Value(instance));
     for (const auto& [key, member] : json.objectValue) instance->setField(Name(key), makeJsonValue(interp, member));
     addGetMethod(interp, instance);

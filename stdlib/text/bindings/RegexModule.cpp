@@ -17,7 +17,7 @@ namespace {
 // operation fails with the loader's reason instead of quietly matching nothing.
 void requireEngine(Interpreter& interp) {
     const stdlib::PcreLibrary& pcre = stdlib::PcreLibrary::shared();
-    if (!pcre.available()) interp.throwError(pcre.failure());
+    if (!pcre.available()) native::throwError(interp, pcre.failure());
 }
 
 // A search that ran out of the engine's limits is a script error, never a quiet "no match".
@@ -26,7 +26,7 @@ template <typename Body> NativeBody searching(Interpreter& interp, Body body) {
         try {
             return body(args);
         } catch (const stdlib::RegexLimitError& failure) {
-            interp.throwError(failure.what());
+            native::throwError(interp, failure.what());
         }
     };
 }
@@ -71,7 +71,7 @@ void initRegexModule(Interpreter& interp) {
         .function("findAll",
                   searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
-                      if (args.size() < 2) return interp.makeArray();
+                      if (args.size() < 2) return native::makeArray(interp);
                       return ScriptArrays::fromTexts(
                           interp, Regex::findAll(args[0].asString(), args[1].asString(), NativeArgs::text(args, 2)));
                   }))
@@ -79,27 +79,27 @@ void initRegexModule(Interpreter& interp) {
         .function("replace",
                   searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
-                      if (args.size() < 3) return interp.makeString(std::string());
-                      return interp.makeString(Regex::replace(args[0].asString(), args[2].asString(),
+                      if (args.size() < 3) return native::makeString(interp, std::string());
+                      return native::makeString(interp, Regex::replace(args[0].asString(), args[2].asString(),
                                                               args[1].asString(), NativeArgs::text(args, 3)));
                   }))
         .function("replaceAll",
                   searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
-                      if (args.size() < 3) return interp.makeString(std::string());
-                      return interp.makeString(Regex::replaceAll(args[0].asString(), args[2].asString(),
+                      if (args.size() < 3) return native::makeString(interp, std::string());
+                      return native::makeString(interp, Regex::replaceAll(args[0].asString(), args[2].asString(),
                                                                  args[1].asString(), NativeArgs::text(args, 3)));
                   }))
         .function("split",
                   searching(interp, [&interp](const std::vector<Value>& args) {
                       requireEngine(interp);
-                      if (args.size() < 2) return interp.makeArray();
+                      if (args.size() < 2) return native::makeArray(interp);
                       return ScriptArrays::fromTexts(
                           interp, Regex::split(args[0].asString(), args[1].asString(), splitLimit(args, 2), ""));
                   }))
         // Escaping needs no engine.
         .function("escape", [&interp](const std::vector<Value>& args) {
-            return interp.makeString(args.empty() ? std::string() : Regex::escape(args[0].asString()));
+            return native::makeString(interp, args.empty() ? std::string() : Regex::escape(args[0].asString()));
         });
     module.publish();
 }
@@ -117,7 +117,7 @@ Value searched(Interpreter& interp, const Compiled& regex, const Args& args) {
     try {
         return body(interp, regex, args);
     } catch (const stdlib::RegexLimitError& failure) {
-        interp.throwError(failure.what());
+        native::throwError(interp, failure.what());
     }
 }
 
@@ -131,19 +131,19 @@ Value regexSearch(Interpreter& interp, const Compiled& regex, const Args& args) 
     return makeRegexMatch(interp, args.empty() ? std::nullopt : regex->search(args[0].asString()));
 }
 Value regexFindAll(Interpreter& interp, const Compiled& regex, const Args& args) {
-    if (args.empty()) return interp.makeArray();
+    if (args.empty()) return native::makeArray(interp);
     return ScriptArrays::fromTexts(interp, regex->findAll(args[0].asString()));
 }
 Value regexReplace(Interpreter& interp, const Compiled& regex, const Args& args) {
-    if (args.size() < 2) return interp.makeString(std::string());
-    return interp.makeString(regex->replace(args[0].asString(), args[1].asString()));
+    if (args.size() < 2) return native::makeString(interp, std::string());
+    return native::makeString(interp, regex->replace(args[0].asString(), args[1].asString()));
 }
 Value regexReplaceAll(Interpreter& interp, const Compiled& regex, const Args& args) {
-    if (args.size() < 2) return interp.makeString(std::string());
-    return interp.makeString(regex->replaceAll(args[0].asString(), args[1].asString()));
+    if (args.size() < 2) return native::makeString(interp, std::string());
+    return native::makeString(interp, regex->replaceAll(args[0].asString(), args[1].asString()));
 }
 Value regexSplit(Interpreter& interp, const Compiled& regex, const Args& args) {
-    if (args.empty()) return interp.makeArray();
+    if (args.empty()) return native::makeArray(interp);
     return ScriptArrays::fromTexts(interp, regex->split(args[0].asString(), splitLimit(args, 1)));
 }
 
@@ -158,7 +158,7 @@ MethodsOf<Compiled>& regexObjects() {
             {"replace", searched<regexReplace>},
             {"replaceAll", searched<regexReplaceAll>},
             {"split", searched<regexSplit>},
-            {"pattern", [](Interpreter& interp, const Compiled& regex, const Args&) { return interp.makeString(regex->pattern); }},
+            {"pattern", [](Interpreter& interp, const Compiled& regex, const Args&) { return native::makeString(interp, regex->pattern); }},
         });
     return objects;
 }
@@ -173,12 +173,12 @@ MethodsOf<Found>& matchObjects() {
         Name("RegexMatch"),
         {
             {"matched", [](Interpreter&, const Found& found, const Args&) { return Value::fromBool(found != nullptr); }},
-            {"value", [](Interpreter& interp, const Found& found, const Args&) { return interp.makeString(matchedValue(found)); }},
+            {"value", [](Interpreter& interp, const Found& found, const Args&) { return native::makeString(interp, matchedValue(found)); }},
             {"group",
              [](Interpreter& interp, const Found& found, const Args& args) {
                  auto index = uint64_t(NativeArgs::integer(args, 0, -1));
                  bool held = found && index < found->groups.size();
-                 return interp.makeString(held ? found->groups[index] : std::string());
+                 return native::makeString(interp, held ? found->groups[index] : std::string());
              }},
             {"groups",
              [](Interpreter& interp, const Found& found, const Args&) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "runtime/objects/ArrayObject.h"
 
 #include <cstdint>
@@ -33,16 +33,16 @@ struct ScriptArrays {
         std::vector<Value> elements;
         elements.reserve(bytes.size());
         for (Integer byte : bytes) elements.push_back(Value::fromInt(int64_t(byte)));
-        return interpreter.makeArray(std::move(elements));
+        return native::makeArray(interpreter, std::move(elements));
     }
 
     // Strings as an array of new Strings, each kept rooted until the array holds it.
     static Value fromTexts(Interpreter& interpreter, std::vector<std::string> texts) {
-        Interpreter::TempRoots roots(interpreter);
+        native::TempRoots roots(interpreter);
         std::vector<Value> elements;
         elements.reserve(texts.size());
-        for (std::string& text : texts) elements.push_back(roots.push(interpreter.makeString(std::move(text))));
-        return interpreter.makeArray(std::move(elements));
+        for (std::string& text : texts) elements.push_back(roots.push(native::makeString(interpreter, std::move(text))));
+        return native::makeArray(interpreter, std::move(elements));
     }
 };
 

@@ -1,7 +1,7 @@
 // The methods of the toolkit's handles, made anew on each member access. Each holds the
 // toolkit object itself, so a method value keeps its object alive.
 #include "runtime/native/NativeArgs.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/native/NativeApi.h"
 #include "stdlib/system/bindings/StrictArgs.h"
 #include "stdlib/veui/Application.h"
 #include "stdlib/veui/GridLayout.h"
@@ -39,7 +39,7 @@ class MemberMaker {
 public:
     MemberMaker(Interpreter& interp, Name member) : interp(interp), member(member) {}
     bool is(const char* name) const { return member == Name(name); }
-    Value make(NativeBody body) { return interp.makeNative(member, std::move(body)); }
+    Value make(NativeBody body) { return native::makeNative(interp, member, std::move(body)); }
     // A method with no result.
     template <typename F> Value action(F body) {
         return make([body](const Args& args) {
@@ -98,7 +98,7 @@ Value widgetMember(MemberMaker& m, const std::shared_ptr<Widget>& widget) {
         return m.action([widget](const Args& args) {
             if (!args.empty()) widget->setText(args[0].asString());
         });
-    if (m.is("getText")) return m.make([&interp, widget](const Args&) { return interp.makeString(widget->text); });
+    if (m.is("getText")) return m.make([&interp, widget](const Args&) { return native::makeString(interp, widget->text); });
     if (m.is("setWidth"))
         return m.action([widget](const Args& args) {
             if (auto width = StrictArgs::int32(args, 0)) widget->bounds.width = widget->preferredWidth = *width;
@@ -130,18 +130,18 @@ Value widgetMember(MemberMaker& m, const std::shared_ptr<Widget>& widget) {
         return m.action([&interp, widget](const Args& args) {
             if (args.empty()) return;
             Value handler = args[0];
-            interp.pin(handler);
-            widget->onClick = [&interp, handler] { interp.callFunction(handler, nullptr, 0, eventLocation()); };
+            native::pin(interp, handler);
+            widget->onClick = [&interp, handler] { native::callFunction(interp, handler, nullptr, 0, eventLocation()); };
         });
     if (m.is("onInput"))
         return m.action([&interp, widget](const Args& args) {
             if (args.empty()) return;
             Value handler = args[0];
-            interp.pin(handler);
+            native::pin(interp, handler);
             widget->onInput = [&interp, handler](const std::string& text) {
-                Interpreter::TempRoots roots(interp);
-                Value argument = roots.push(interp.makeString(text));
-                interp.callFunction(handler, &argument, 1, eventLocation());
+                native::TempRoots roots(interp);
+                Value argument = roots.push(native::makeString(interp, text));
+                native::callFunction(interp, handler, &argument, 1, eventLocation());
             };
         });
     return Value();

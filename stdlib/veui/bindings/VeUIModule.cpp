@@ -26,7 +26,7 @@ std::string textOr(const Args& args, size_t i, const char* fallback) {
 }
 
 template <typename T> Value makeHandle(Interpreter& interp, std::shared_ptr<T> object, const char* typeName) {
-    return Value(interp.collector.allocate<NativeHolder<T>>(std::move(object), typeName));
+    return Value(native::collector(interp).allocate<NativeHolder<T>>(std::move(object), typeName));
 }
 
 NativeBody widgetMaker(Interpreter& interp, WidgetType type, const char* defaultText, const char* typeName) {
@@ -69,11 +69,11 @@ void initVeUIModule(Interpreter& interp) {
             return Value::fromInt(showMessageBox(textOr(args, 0, "Message"), textOr(args, 1, "")));
         })
         .function(Name("runScript"), [&interp](const Args& args) {
-            if (!args.empty()) interp.executeScriptFile(args[0].asString());
+            if (!args.empty()) native::executeScriptFile(interp, args[0].asString());
             return Value();
         });
     ObjectBuilder dialog(interp, Name("fileDialog"));
-    dialog.function(Name("open"), [&interp](const Args&) { return interp.makeString(showFileDialogOpen()); });
+    dialog.function(Name("open"), [&interp](const Args&) { return native::makeString(interp, showFileDialogOpen()); });
     module.field(Name("fileDialog"), dialog.value());
     module.publish();
 }

@@ -1,5 +1,6 @@
 #include "frontend/DiagnosticEngine.h"
 #include "runtime/async/ThreadTurns.h"
+#include "runtime/interpreter/Interpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "frontend/DiagnosticEngine.h"
 #include "runtime/environment/Environment.h"
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/InterpreterInline.h"
 
 #include <gtest/gtest.h>
 
