@@ -44,6 +44,26 @@ def raw_zip(entries):
     return bytes(out)
 
 
+# Bodies up to this size are kept as bytes; larger ones are hashed as they
+# arrive and kept as a BodyDigest, so a test may upload gigabytes.
+KEEP_BODY_BYTES = 16 << 20
+
+
+class BodyDigest:
+    """What the registry keeps of a large body: its length and SHA-256."""
+
+    def __init__(self):
+        self.size = 0
+        self.sha256 = hashlib.sha256()
+
+    def update(self, data):
+        self.size += len(data)
+        self.sha256.update(data)
+
+    def hexdigest(self):
+        return self.sha256.hexdigest()
+
+
 class Release:
     def __init__(self, name, version, dependencies=None, files=None, archive=None):
         self.name = name
@@ -69,6 +89,8 @@ class Registry:
         self.stream = {}            # path -> bytes: answered chunked, without a length, until the client stops
         self.overlap = {}           # path -> Event: its first request is answered a second after the second one
         self.sent = {}              # path -> bytes of a streamed answer sent
+        self.pause_body = {}        # path -> (reached, resume) Events: reading the body stops after its first
+                                    # MiB, sets reached and goes on once resume is set
         self.wrong_checksum = set() # (name, version)
         self.no_checksum = set()    # (name, version)
         self.lock = threading.Lock()
@@ -115,11 +137,13 @@ class Registry:
 
     # Serving --------------------------------------------------------------
     def handle(self, request, method):
-        length = int(request.headers.get("Content-Length") or 0)
-        body = request.rfile.read(length) if length else b""
         path = request.path
+        body, complete = self.read_body(request, path)
         with self.lock:
             self.requests.append((method, path, dict(request.headers), body))
+        if not complete:
+            request.close_connection = True
+            return
         if path in self.hang:
             time.sleep(3600)
             return
@@ -178,6 +202,25 @@ class Registry:
         if len(parts) == 6 and parts[5] == "download":
             return self.reply(request, 200, release.archive, "application/octet-stream")
         return self.reply_json(request, 404, {"error": "no such endpoint"})
+
+    def read_body(self, request, path):
+        """The body (bytes, or a BodyDigest when large) and whether all of it arrived."""
+        length = int(request.headers.get("Content-Length") or 0)
+        keep = length <= KEEP_BODY_BYTES
+        kept, digest = bytearray(), BodyDigest()
+        pause = self.pause_body.get(path)
+        while digest.size < length:
+            if pause and digest.size >= 1 << 20:
+                pause[0].set()
+                pause[1].wait(60)
+                pause = None
+            data = request.rfile.read(min(length - digest.size, 1 << 20))
+            if not data:
+                break
+            digest.update(data)
+            if keep:
+                kept += data
+        return (bytes(kept) if keep else digest), digest.size == length
 
     def stream_chunks(self, request, path, total):
         request.send_response(200)

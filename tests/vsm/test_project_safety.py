@@ -363,6 +363,49 @@ class LargeFiles(RegistryTest):
                 self.assertLess(peak * 1024, gib // 4, f"peak {peak} KiB")
                 self.assertFalse([n for n in os.listdir(self.project) if n.endswith(".vsm") or ".vsm.tmp-" in n])
 
+    def test_publish_streams_the_archive_that_package_makes(self):
+        self.new_project("demo")
+        size = 512 << 20
+        self.sparse("src/big.bin", size)
+        packed = self.ok("package")
+        checksum = re.search(r"SHA-256:\n  sha256:([0-9a-f]{64})\n", packed).group(1)
+        archive_size = os.path.getsize(os.path.join(self.project, "demo-0.1.0.vsm"))
+        self.assertGreater(archive_size, size)
+
+        self.registry.users["ann"] = ("pw", "tok-123456789", "ann@example.org")
+        result, peak = self.peak_kb("publish", "--token", "tok-123456789")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # Memory stays far below the size of the archive sent.
+        self.assertLess(peak * 1024, size // 4, f"peak {peak} KiB")
+        [(headers, body)] = self.registry.published
+        self.assertEqual(headers["Content-Length"], str(archive_size))
+        self.assertEqual(headers["Content-Type"], "application/octet-stream")
+        self.assertEqual((body.size, body.hexdigest()), (archive_size, checksum))
+
+    def test_an_archive_that_shrinks_while_it_is_sent_fails_the_publish(self):
+        self.new_project("demo")
+        self.sparse("src/big.bin", 64 << 20)
+        self.registry.users["ann"] = ("pw", "tok-123456789", "ann@example.org")
+        self.env["VSM_NETWORK_TIMEOUT"] = "60"
+        reached, resume = threading.Event(), threading.Event()
+        self.registry.pause_body["/api/v1/packages/publish"] = (reached, resume)
+        process = subprocess.Popen([test_registry.VSM, "publish", "--token", "tok-123456789"], cwd=self.project,
+                                   env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            self.assertTrue(reached.wait(120), "the upload never started")
+            archive = os.path.join(self.project, "demo-0.1.0.vsm")
+            os.truncate(archive, 1 << 20)
+        finally:
+            resume.set()
+        out, err = process.communicate(timeout=120)
+        self.assertEqual(process.returncode, 1, err)
+        self.assertIn(f"Failed to publish package: Could not read archive to publish: {archive} "
+                      "(it ended early or could not be read).".encode(), err)
+        self.assertNotIn(b"Published", out)
+        self.assertEqual(self.registry.published, [])
+        [(method, path, headers, body)] = self.registry.requests
+        self.assertLess(body.size, int(headers["Content-Length"]))
+
 
 class Leftovers(RegistryTest):
     def plant(self, *names):

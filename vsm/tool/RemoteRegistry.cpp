@@ -7,13 +7,13 @@
 #include "vsm/tool/RegistryText.h"
 #include "vsm/tool/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #ifndef VSM_DEFAULT_REGISTRY
 #define VSM_DEFAULT_REGISTRY "https://registry.vesk-lang.org"
@@ -80,7 +80,37 @@ size_t writeFile(char* data, size_t size, size_t count, void* user) {
     return *sink->out ? bytes : 0;
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+// A file sent as a request body: curl asks for the next piece as the
+// connection takes it, so only one piece is in memory at a time.
+struct FileUpload {
+    std::istream* in;
+    std::istream::pos_type start;  // where the body starts in the file
+    uint64_t size;
+    uint64_t sent = 0;
+};
+
+size_t readFile(char* buffer, size_t size, size_t count, void* user) {
+    auto* upload = static_cast<FileUpload*>(user);
+    uint64_t wanted = std::min<uint64_t>(size * count, upload->size - upload->sent);
+    if (wanted == 0) return 0;
+    upload->in->read(buffer, static_cast<std::streamsize>(wanted));
+    auto got = static_cast<size_t>(upload->in->gcount());
+    // A file that shrank or cannot be read would leave the request short of
+    // the length it announced: end it instead.
+    if (got == 0) return CURL_READFUNC_ABORT;
+    upload->sent += got;
+    return got;
+}
+
+// Called when curl must send the body again from an earlier point.
+int seekFile(void* user, curl_off_t offset, int origin) {
+    auto* upload = static_cast<FileUpload*>(user);
+    if (origin != SEEK_SET || offset < 0 || uint64_t(offset) > upload->size) return CURL_SEEKFUNC_CANTSEEK;
+    upload->in->clear();
+    if (!upload->in->seekg(upload->start + std::streamoff(offset))) return CURL_SEEKFUNC_FAIL;
+    upload->sent = uint64_t(offset);
+    return CURL_SEEKFUNC_OK;
+}
 
 // The few words that tell a user what happened to a transfer.
 std::string describeTransfer(CURLcode code) {
@@ -125,7 +155,7 @@ std::string RemoteRegistry::requestUrl(const std::string& path) const {
 }
 
 RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& method, const std::string& path,
-                                                         const std::vector<uint8_t>& body,
+                                                         const RequestBody& body,
                                                          const std::string& contentType, const std::string& token,
                                                          bool followRedirects) const {
     HttpResponse response;
@@ -160,9 +190,19 @@ RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& meth
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (!body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    FileUpload upload{body.file, body.file ? body.file->tellg() : std::istream::pos_type(0), body.fileSize};
+    if (body.file) {
+        // The same request as for bytes in memory (length, headers and all);
+        // only where curl takes the body from differs.
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, seekFile);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.fileSize));
+    } else if (!body.bytes.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.bytes.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.bytes.size()));
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
@@ -213,7 +253,7 @@ void RemoteRegistry::unusable(const std::string& method, const std::string& path
                        ExitCode::RegistryUnavailable);
 }
 
-bool RemoteRegistry::httpPost(const std::string& path, const std::vector<uint8_t>& body, const std::string& token,
+bool RemoteRegistry::httpPost(const std::string& path, const RequestBody& body, const std::string& token,
                               std::string* errorOut) const {
     if (offline_) {
         if (errorOut) *errorOut = "Cannot publish package in offline mode.";
@@ -291,7 +331,7 @@ LoginResult RemoteRegistry::login(const std::string& usernameOrEmail, const std:
     }
     std::string body = "{\"usernameOrEmail\":" + jsonQuote(usernameOrEmail) + ",\"password\":" + jsonQuote(password) + "}";
     // The password must not travel on to wherever a redirect points.
-    HttpResponse response = executeHttp("POST", "/api/v1/auth/login", bytesOf(body), "application/json", "", false);
+    HttpResponse response = executeHttp("POST", "/api/v1/auth/login", {.bytes = body}, "application/json", "", false);
     if (!response.error.empty()) {
         result.error = response.error;
     } else if (response.status == 200) {
@@ -329,17 +369,31 @@ bool RemoteRegistry::publishPackage(const std::string& archivePath, const std::s
                 "Authentication token missing. Please run 'vsm login' or supply '--token <token>' / set VSM_TOKEN.";
         return false;
     }
+    // Only a regular file has a length to announce before it is sent.
+    std::error_code ec;
     std::ifstream in(archivePath, std::ios::binary);
-    if (!in) {
+    if (!in || !fs::is_regular_file(archivePath, ec)) {
         if (errorOut) *errorOut = "Could not open archive to publish: " + archivePath;
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
+    // The archive is sent from disk as the connection takes it; it may be
+    // as large as the format allows, so it is never held whole.
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        if (errorOut) *errorOut = "Could not read archive to publish: " + archivePath;
+        return false;
+    }
+    if (size == 0) {
         if (errorOut) *errorOut = "Package archive is empty: " + archivePath;
         return false;
     }
-    return httpPost("/api/v1/packages/publish", bytes, token, errorOut);
+    bool sent = httpPost("/api/v1/packages/publish", {.file = &in, .fileSize = uint64_t(size)}, token, errorOut);
+    // A short read ended the transfer before the whole archive went out.
+    if (!sent && in.fail() && errorOut)
+        *errorOut = "Could not read archive to publish: " + archivePath + " (it ended early or could not be read).";
+    return sent;
 }
 
 }  // namespace vsm

@@ -3,7 +3,9 @@
 #include "vsm/tool/IRegistry.h"
 
 #include <cstdint>
+#include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vsm {
@@ -28,6 +30,15 @@ public:
         std::string failure;  // what went wrong with the transfer, in a few words ("connection refused")
     };
 
+    // What a request sends: bytes held in memory, or `fileSize` bytes of an
+    // open file read piece by piece while the transfer runs, so that a large
+    // upload costs no memory. The file is read from its current position.
+    struct RequestBody {
+        std::string_view bytes = {};
+        std::istream* file = nullptr;
+        uint64_t fileSize = 0;
+    };
+
     explicit RemoteRegistry(std::string baseUrl);
 
     static std::string defaultRegistryUrl();
@@ -44,11 +55,11 @@ public:
     LoginResult login(const std::string& usernameOrEmail, const std::string& password) const;
     std::string getWebUrl() const { return baseUrl_ + "/#packages"; }
 
-    HttpResponse executeHttp(const std::string& method, const std::string& path, const std::vector<uint8_t>& body,
+    HttpResponse executeHttp(const std::string& method, const std::string& path, const RequestBody& body,
                              const std::string& contentType, const std::string& token,
                              bool followRedirects = true) const;
     std::string httpGet(const std::string& path, int32_t* statusOut = nullptr) const;
-    bool httpPost(const std::string& path, const std::vector<uint8_t>& body, const std::string& token,
+    bool httpPost(const std::string& path, const RequestBody& body, const std::string& token,
                   std::string* errorOut) const;
     bool httpDownload(const std::string& path, const std::string& destPath, std::string* errorOut) const;
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -88,4 +90,37 @@ TEST(RemoteRegistry, OfflineSendsNothing) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/vsm-never-written.vsm"));
     unsetenv("VSM_OFFLINE");
     EXPECT_EQ(online.login("", "p").error, "Username and password cannot be empty.");
+}
+
+// The archive is looked at before anything is sent: a missing or empty one is
+// refused without a request (nothing listens at the registry's port), and a
+// readable one reaches the offline refusal.
+TEST(RemoteRegistry, PublishChecksTheArchiveBeforeSending) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("vsm-publish-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::string missing = (folder / "missing.vsm").string();
+    std::string empty = (folder / "empty.vsm").string();
+    std::string packed = (folder / "packed.vsm").string();
+    { std::ofstream(empty, std::ios::binary); }
+    { std::ofstream(packed, std::ios::binary) << "PK\x05\x06" << std::string(18, '\0'); }
+    struct Case {
+        std::string archive;
+        const char* offline;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {missing, nullptr, "Could not open archive to publish: " + missing},
+             {empty, nullptr, "Package archive is empty: " + empty},
+             {folder.string(), nullptr, "Could not open archive to publish: " + folder.string()},
+             {packed, "1", "Cannot publish package in offline mode."},
+         }) {
+        if (c.offline) setenv("VSM_OFFLINE", c.offline, 1);
+        else unsetenv("VSM_OFFLINE");
+        std::string error;
+        EXPECT_FALSE(RemoteRegistry("http://127.0.0.1:1").publishPackage(c.archive, "tok", &error)) << c.archive;
+        EXPECT_EQ(error, c.error);
+    }
+    unsetenv("VSM_OFFLINE");
+    fs::remove_all(folder);
 }
