@@ -1,6 +1,7 @@
 // Function declarations, lambdas, call expressions and the one entry for calling a value.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/objects/ScriptTypeName.h"
 #include "runtime/interpreter/NativeFailure.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/VeskException.h"
@@ -563,6 +564,8 @@ static bool readsInPlace(const Expression* argument) {
         if (instance->fields.mayHold(memberCache.member)) [[unlikely]] {
             if (instance->fields.defers() && callSharedMethod(node, memberCache, instance)) return;
             if (const Value* field = fieldOf(instance, memberCache.member, memberCache.fieldSlot)) {
+                if (field->tag != ValueType::Object || !field->object) [[unlikely]]
+                    return refuseMemberCall(node, receiver, *field);
                 if (!callsHeld(node, *field)) callValue(node, *field);
                 return;
             }
@@ -572,7 +575,23 @@ static bool readsInPlace(const Expression* argument) {
     tempRoots.push_back(receiver);
     Value callee = memberOf(receiver, member);
     tempRoots.pop_back();
+    if (callee.tag != ValueType::Object || !callee.object) [[unlikely]] return refuseMemberCall(node, receiver, callee);
     callValue(node, callee);
+}
+
+// A member call whose member is no function: the arguments are evaluated as for any call, then
+// the error names the member and what it was read from.
+[[gnu::noinline]] void Interpreter::refuseMemberCall(CallExpr& node, Value receiver, Value callee) {
+    const auto& member = static_cast<const MemberExpr&>(*node.callee);
+    std::string held = messageTypeName(callee);
+    std::string read = "the member '" + member.member + "' of a value of type '" + messageTypeName(receiver) +
+                       "' is " + (held == "null" ? held : "a value of type '" + held + "'");
+    size_t mark = tempRoots.size();
+    for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+    truncateRoots(mark);
+    lastValue = Value();
+    if (controlSignal != ControlSignal::None) return; // an argument stopped the run or threw: no call
+    diagnostics.error("E0024", "cannot call non-callable value", node.location, {{"help", std::move(read)}});
 }
 
 [[gnu::noinline]] Value Interpreter::memberCall(CallExpr& node) {
