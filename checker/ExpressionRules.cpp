@@ -232,7 +232,9 @@ void TypeChecker::visit(NewExpr& node) {
     // Only the program's classes have a declaration `new` can make an instance from; anything
     // else would be an instance of that name with no fields and no methods.
     const auto* made = dynamic_cast<const ClassType*>(node.staticType.get());
-    if (!isKind(node.staticType, TypeKind::Error) && (!made || !made->declaredByProgram)) return refuseNew(node);
+    // A name of unknown type (from a module that did not parse) is left alone.
+    bool unknown = isKind(node.staticType, TypeKind::Error) || isKind(node.staticType, TypeKind::Any);
+    if (!unknown && (!made || !made->declaredByProgram)) return refuseNew(node);
     Symbol* symbol = currentScope->lookup(node.className);
     if (!symbol || symbol->kind != SymbolKind::Class) return;
     if (!notYetDeclared.empty() && !deferredDepth) checkDeclaredYet(node.className, symbol->location, node.location);
