@@ -564,9 +564,7 @@ static bool readsInPlace(const Expression* argument) {
         if (instance->fields.mayHold(memberCache.member)) [[unlikely]] {
             if (instance->fields.defers() && callSharedMethod(node, memberCache, instance)) return;
             if (const Value* field = fieldOf(instance, memberCache.member, memberCache.fieldSlot)) {
-                if (field->tag != ValueType::Object || !field->object) [[unlikely]]
-                    return refuseMemberCall(node, receiver, *field);
-                if (!callsHeld(node, *field)) callValue(node, *field);
+                if (!callsHeld(node, *field)) callMemberValue(node, receiver, *field);
                 return;
             }
         }
@@ -575,8 +573,7 @@ static bool readsInPlace(const Expression* argument) {
     tempRoots.push_back(receiver);
     Value callee = memberOf(receiver, member);
     tempRoots.pop_back();
-    if (callee.tag != ValueType::Object || !callee.object) [[unlikely]] return refuseMemberCall(node, receiver, callee);
-    callValue(node, callee);
+    callMemberValue(node, receiver, callee);
 }
 
 // A member call whose member is no function: the arguments are evaluated as for any call, then

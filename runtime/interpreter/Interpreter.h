@@ -493,6 +493,12 @@ private:
     }
     void callValue(CallExpr& node, Value callee);
     void refuseMemberCall(CallExpr& node, Value receiver, Value callee);
+    // The call of what the member read of a member call gave for `receiver`.
+    void callMemberValue(CallExpr& node, Value receiver, Value callee) {
+        if (callee.tag != ValueType::Object || !callee.object) [[unlikely]]
+            return refuseMemberCall(node, receiver, callee);
+        callValue(node, callee);
+    }
     // A script function called as a value with as many arguments as it takes (see callValue).
     Value callHeld(CallExpr& node, FunctionObject* function);
     Value callHeldNested(CallExpr& node, FunctionObject* function);
