@@ -50,8 +50,9 @@ bool TypeChecker::namesModule(const Expression* object) {
 }
 
 // Calls are compared with the declarations that list every parameter: those of the program,
-// the global built-in functions and the functions of built-in modules. Methods of built-in
-// classes and values of function type from elsewhere are left to the natives.
+// the global built-in functions, the functions of built-in modules and the methods of strings
+// and arrays. Methods of built-in classes and values of function type from elsewhere are left
+// to the natives.
 void TypeChecker::checkCall(CallExpr& node, const FunctionType& callee) {
     if (callee.declaredByScript) {
         std::string name = calleeName(node.callee.get(), false);
@@ -68,6 +69,10 @@ void TypeChecker::checkCall(CallExpr& node, const FunctionType& callee) {
             checkArguments(node, callee, calleeName(identifier, false));
     } else if (auto* member = nodeAs<const MemberExpr>(node.callee.get())) {
         if (namesModule(member->object.get())) checkArguments(node, callee, calleeName(member, true));
+        // A method of a string or an array: the member rule gave its declaration.
+        else if (const Expression* object = member->object.get(); object && object->staticType &&
+                 (object->staticType->kind == TypeKind::String || object->staticType->kind == TypeKind::Array))
+            checkArguments(node, callee, calleeName(member, false));
     }
 }
 
@@ -91,7 +96,7 @@ void TypeChecker::checkArguments(CallExpr& node, const FunctionType& callee, con
             proven = false;
             continue;
         }
-        if (valueCheckFor(*parameter, *found) != ValueCheck::None) proven = false;
+        if (valueCheckFor(*parameter, argument) != ValueCheck::None) proven = false;
         if (fitsParameter(**found, *parameter)) continue;
         std::string expectedText = (*parameter)->toString();
         std::string foundText = (*found)->toString();

@@ -14,7 +14,7 @@ void TypeChecker::visit(VarDeclStmt& node) {
     if (node.initializer) {
         node.initializer->accept(*this);
         const auto& found = node.initializer->staticType;
-        node.valueCheck = valueCheckFor(declared, found);
+        node.valueCheck = valueCheckFor(declared, node.initializer.get());
         if (found && !found->isAssignableTo(declared)) {
             std::string expectedText = declared->toString();
             std::string foundText = found->toString();

@@ -192,7 +192,9 @@ void TypeChecker::finishCall(CallExpr& node) {
         const auto& function = static_cast<FunctionType&>(*callee);
         checkCall(node, function);
         node.staticType = function.returnType;
-    } else if (isKind(callee, TypeKind::Class)) node.staticType = callee;
+    } else if (isKind(callee, TypeKind::Class) && !static_cast<const ClassType&>(*callee).declaredByProgram)
+        node.staticType = callee; // a built-in class the run makes by its call (Error("..."))
+    else if (isKind(callee, TypeKind::Class)) refuseClassCall(node, static_cast<const ClassType&>(*callee));
     else {
         diagnostics.error("E0024", "cannot call non-function type '" + callee->toString() + "'", node.location);
         node.staticType = Type::Error();
@@ -202,6 +204,19 @@ void TypeChecker::finishCall(CallExpr& node) {
     if (member && member->object && member->object->staticType && isKind(member->object->staticType, TypeKind::Class) &&
         member->object->staticType->name == "Channel" && (member->member == "receive" || member->member == "receiveTimeout"))
         node.resultCheck = valueCheckFor(node.staticType, nullptr);
+}
+
+// A class of the program is no function: its instances come from `new`, and the value of a
+// class-typed name is an instance, which cannot be called either.
+void TypeChecker::refuseClassCall(CallExpr& node, const ClassType& type) {
+    std::vector<DiagnosticNote> notes;
+    auto* name = nodeAs<const IdentifierExpr>(node.callee.get());
+    Symbol* symbol = name ? currentScope->lookup(name->name) : nullptr;
+    if (symbol && symbol->kind == SymbolKind::Class)
+        notes.push_back({"help", "an instance of a class is made with 'new': write 'new " + name->name + "()'"});
+    diagnostics.error("E0024", "cannot call non-function type '" + type.toString() + "'", node.location,
+                      std::move(notes));
+    node.staticType = Type::Error();
 }
 
 void TypeChecker::finishIndex(IndexExpr& node) {
@@ -214,6 +229,12 @@ void TypeChecker::finishIndex(IndexExpr& node) {
 void TypeChecker::visit(NewExpr& node) {
     for (const auto& argument : node.arguments) visitExpression(argument);
     node.staticType = resolveType(node.className, node.location);
+    // Only the program's classes have a declaration `new` can make an instance from; anything
+    // else would be an instance of that name with no fields and no methods.
+    const auto* made = dynamic_cast<const ClassType*>(node.staticType.get());
+    // A name of unknown type (from a module that did not parse) is left alone.
+    bool unknown = isKind(node.staticType, TypeKind::Error) || isKind(node.staticType, TypeKind::Any);
+    if (!unknown && (!made || !made->declaredByProgram)) return refuseNew(node);
     Symbol* symbol = currentScope->lookup(node.className);
     if (!symbol || symbol->kind != SymbolKind::Class) return;
     if (!notYetDeclared.empty() && !deferredDepth) checkDeclaredYet(node.className, symbol->location, node.location);
@@ -221,6 +242,15 @@ void TypeChecker::visit(NewExpr& node) {
     if (deferredDepth && usesOwner) recordRead(node.className, symbol->location);
     if (auto* type = dynamic_cast<const ClassType*>(symbol->type.get()); type && type->declaredByProgram)
         recordRun(type, "creating '" + node.className + "'", node.location, declaredYet(node.className, symbol->location));
+}
+
+void TypeChecker::refuseNew(NewExpr& node) {
+    std::vector<DiagnosticNote> notes;
+    if (isKind(node.staticType, TypeKind::Array))
+        notes.push_back({"help", "a list is made by a literal: write '[]' for an empty one"});
+    diagnostics.error("E0014", "cannot make an instance of '" + node.className + "': 'new' makes instances of classes",
+                      node.location, std::move(notes));
+    node.staticType = Type::Error();
 }
 
 void TypeChecker::visit(ArrayLiteralExpr& node) {

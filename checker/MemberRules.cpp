@@ -4,6 +4,7 @@
 
 #include "checker/ArrayType.h"
 #include "checker/ClassType.h"
+#include "checker/FunctionType.h"
 #include "checker/TupleType.h"
 #include "checker/NearestName.h"
 #include "checker/TypeChecker.h"
@@ -13,20 +14,41 @@ namespace vesk {
 
 namespace {
 
-// The string members never change, so their function types are made once and shared.
+struct MethodParameter {
+    const char* name;
+    std::shared_ptr<Type> type;
+};
+
+// A built-in method's declaration: the parameters after the first `required` may be left out.
+std::shared_ptr<Type> method(std::shared_ptr<Type> returnType, std::vector<MethodParameter> parameters, size_t required) {
+    std::vector<std::shared_ptr<Type>> types;
+    std::vector<std::string> names;
+    for (auto& parameter : parameters) {
+        types.push_back(std::move(parameter.type));
+        names.emplace_back(parameter.name);
+    }
+    auto type = FunctionType::withOptional(std::move(returnType), std::move(types), required);
+    static_cast<FunctionType&>(*type).paramNames = std::move(names);
+    return type;
+}
+
+// The string members never change, so their declarations are made once and shared. A call
+// may leave out what the method answers with a meaning of its own: the count of `substring`
+// (the rest of the string), the separator of `split` (a blank) and the replacement of
+// `replace` (the occurrences are deleted).
 const std::unordered_map<std::string_view, std::shared_ptr<Type>>& stringMembers() {
     static const auto table = [] {
         const auto& s = Type::String();
         const auto& b = Type::Boolean();
-        auto stringFn = Type::makeFunction(s, {});
+        auto stringFn = method(s, {}, 0);
         return std::unordered_map<std::string_view, std::shared_ptr<Type>>{
-            {"length", Type::makeFunction(Type::Int(), {})},
-            {"substring", Type::makeFunction(s, {Type::Int(), Type::Int()})},
-            {"contains", Type::makeFunction(b, {s})},
-            {"startsWith", Type::makeFunction(b, {s})},
-            {"endsWith", Type::makeFunction(b, {s})},
-            {"replace", Type::makeFunction(s, {s, s})},
-            {"split", Type::makeFunction(Type::makeArray(s), {s})},
+            {"length", method(Type::Int(), {}, 0)},
+            {"substring", method(s, {{"start", Type::Int()}, {"count", Type::Int()}}, 1)},
+            {"contains", method(b, {{"text", s}}, 1)},
+            {"startsWith", method(b, {{"prefix", s}}, 1)},
+            {"endsWith", method(b, {{"suffix", s}}, 1)},
+            {"replace", method(s, {{"from", s}, {"to", s}}, 1)},
+            {"split", method(Type::makeArray(s), {{"separator", s}}, 0)},
             {"trim", stringFn},
             {"toUpper", stringFn},
             {"toLower", stringFn},
@@ -37,11 +59,13 @@ const std::unordered_map<std::string_view, std::shared_ptr<Type>>& stringMembers
     return table;
 }
 
+constexpr std::string_view ARRAY_MEMBERS[] = {"push", "add", "pop", "length", "size", "clear"};
+
 std::shared_ptr<Type> arrayMember(const std::string& member, const std::shared_ptr<Type>& element) {
-    if (member == "push" || member == "add") return Type::makeFunction(Type::Void(), {element});
-    if (member == "pop") return Type::makeFunction(element, {});
-    if (member == "length" || member == "size") return Type::makeFunction(Type::Int(), {});
-    if (member == "clear") return Type::makeFunction(Type::Void(), {});
+    if (member == "push" || member == "add") return method(Type::Void(), {{"value", element}}, 1);
+    if (member == "pop") return method(element, {}, 0);
+    if (member == "length" || member == "size") return method(Type::Int(), {}, 0);
+    if (member == "clear") return method(Type::Void(), {}, 0);
     return nullptr;
 }
 
@@ -86,21 +110,30 @@ void TypeChecker::finishMember(MemberExpr& node) {
         auto* name = nodeAs<IdentifierExpr>(node.object.get());
         Symbol* symbol = name ? currentScope->lookup(name->name) : nullptr;
         bool module = symbol && symbol->kind == SymbolKind::Module && symbol->type == object;
-        if (module || owner.membersKnown) reportUnknownMember(node, owner, module);
+        if (module || owner.membersKnown) {
+            std::vector<std::string_view> names;
+            for (const auto& [field, fieldType] : owner.fields) names.push_back(field);
+            for (const auto& [member, memberType] : owner.methods) names.push_back(member);
+            reportUnknownMember(node, (module ? "module '" : "class '") + owner.name + "'", std::move(names));
+        }
+    } else if (!type && object && (object->kind == TypeKind::String || object->kind == TypeKind::Array)) {
+        // Strings and arrays have exactly the built-in methods: any other member reads as null.
+        std::vector<std::string_view> names;
+        if (object->kind == TypeKind::String)
+            for (const auto& [member, memberType] : stringMembers()) names.push_back(member);
+        else names.assign(std::begin(ARRAY_MEMBERS), std::end(ARRAY_MEMBERS));
+        reportUnknownMember(node, "type '" + object->toString() + "'", std::move(names));
     }
     node.staticType = type ? std::move(type) : Type::Any();
 }
 
-void TypeChecker::reportUnknownMember(const MemberExpr& node, const ClassType& owner, bool module) {
-    std::vector<std::string_view> names;
-    for (const auto& [name, type] : owner.fields) names.push_back(name);
-    for (const auto& [name, type] : owner.methods) names.push_back(name);
+void TypeChecker::reportUnknownMember(const MemberExpr& node, const std::string& owner,
+                                      std::vector<std::string_view> names) {
     std::sort(names.begin(), names.end()); // the tables are unordered; the advice must not be
     std::vector<DiagnosticNote> notes;
     if (std::string near = nearestName(node.member, names); !near.empty())
         notes.push_back({"help", "did you mean '" + near + "'?"});
-    diagnostics.error("E0029",
-                      (module ? "module '" : "class '") + owner.name + "' has no member '" + node.member + "'",
+    diagnostics.error("E0029", owner + " has no member '" + node.member + "'",
                       node.memberLocation.offset || node.memberLocation.length ? node.memberLocation : node.location,
                       std::move(notes));
 }

@@ -131,7 +131,7 @@ void TypeChecker::visit(ReturnStmt& node) {
         if (node.value->staticType) value = node.value->staticType;
     }
     if (!currentReturnType || printsAsFuture(*currentReturnType)) return;
-    if (node.value) node.valueCheck = valueCheckFor(currentReturnType, value);
+    if (node.value) node.valueCheck = valueCheckFor(currentReturnType, node.value.get());
     if (!value->isAssignableTo(currentReturnType))
         diagnostics.error("E0023",
                           "return type mismatch: expected '" + currentReturnType->toString() + "', found '" +
@@ -173,7 +173,7 @@ void TypeChecker::visit(AssignStmt& node) {
     if (!node.target || !node.value) return;
     const auto& target = node.target->staticType;
     const auto& value = node.value->staticType;
-    node.valueCheck = valueCheckFor(target, value);
+    node.valueCheck = valueCheckFor(target, node.value.get());
     if (auto* member = nodeAs<MemberExpr>(node.target.get())) {
         const auto& receiver = member->object ? member->object->staticType : nullptr;
         node.checksFieldAtRunTime = !receiver || receiver->kind == TypeKind::Any;

@@ -123,9 +123,11 @@ private:
     void finishIndex(IndexExpr& node);
     // Compares a call's arguments with the parameters of the function it is known to call.
     void checkCall(CallExpr& node, const FunctionType& callee);
+    void refuseClassCall(CallExpr& node, const ClassType& type);
+    void refuseNew(NewExpr& node);
     void checkArguments(CallExpr& node, const FunctionType& callee, const std::string& name);
     bool namesModule(const Expression* object);
-    void reportUnknownMember(const MemberExpr& node, const ClassType& owner, bool module);
+    void reportUnknownMember(const MemberExpr& node, const std::string& owner, std::vector<std::string_view> names);
 
     std::shared_ptr<Type> resolveText(std::string_view text, const SourceLocation& location);
     std::shared_ptr<Type> resolveNamed(std::string_view text, const SourceLocation& location);

@@ -2,6 +2,7 @@
 
 #include "checker/ArrayType.h"
 #include "checker/ClassType.h"
+#include "checker/FunctionType.h"
 #include "checker/TupleType.h"
 #include "frontend/ast/CheckedShape.h"
 
@@ -81,10 +82,55 @@ ValueCheck checkFor(const Type& declared, const Type* found, int depth) {
     }
 }
 
+bool typed(const Expression* e, TypeKind kind) { return e && e->staticType && e->staticType->kind == kind; }
+
+// Whether an expression the checker typed float may give an int at run time: a call of a
+// built-in function declared to give a float, and arithmetic and negation whose float-typed
+// operands may. The left operands of a chain are followed in a loop, not a native frame each.
+bool floatMayBeInt(const Expression* e) {
+    while (typed(e, TypeKind::Float)) {
+        switch (e->nodeKind) {
+        case NodeKind::CallExpr: {
+            const Expression* callee = static_cast<const CallExpr*>(e)->callee.get();
+            return typed(callee, TypeKind::Function) &&
+                   !static_cast<const FunctionType&>(*callee->staticType).declaredByScript;
+        }
+        case NodeKind::UnaryExpr: e = static_cast<const UnaryExpr*>(e)->operand.get(); break;
+        case NodeKind::BinaryExpr: {
+            const auto* binary = static_cast<const BinaryExpr*>(e);
+            switch (binary->op) {
+            case TokenType::Plus:
+            case TokenType::Minus:
+            case TokenType::Star:
+            case TokenType::Slash:
+            case TokenType::Percent: break;
+            default: return false;
+            }
+            // A float operand for certain makes the result one; an int leaves it to the other.
+            const Expression* left = binary->left.get();
+            const Expression* right = binary->right.get();
+            if (typed(left, TypeKind::Int)) e = right;
+            else if (typed(right, TypeKind::Int)) e = left;
+            else if (floatMayBeInt(right)) e = left;
+            else return false;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found) {
     return declared ? checkFor(*declared, found.get(), 0) : ValueCheck::None;
+}
+
+ValueCheck valueCheckFor(const TypePtr& declared, const Expression* value) {
+    if (!declared) return ValueCheck::None;
+    const Type* found = value ? value->staticType.get() : nullptr;
+    return checkFor(*declared, found && !floatMayBeInt(value) ? found : nullptr, 0);
 }
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checker/Type.h"
+#include "frontend/ast/Expressions.h"
 #include "frontend/ast/ValueCheck.h"
 
 namespace vesk {
@@ -9,5 +10,10 @@ namespace vesk {
 // an argument) stored where `declared` is due: none when `found` proves the kind, or when the
 // place is of a type whose values the evaluator never reads raw.
 ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found);
+
+// The same for the value of `value` (typed already): a float a built-in function's declaration
+// promises is not proven, since its native may give an int (math.abs(-5) is 5), and neither
+// is arithmetic that such a value makes a float.
+ValueCheck valueCheckFor(const TypePtr& declared, const Expression* value);
 
 } // namespace vesk

@@ -19,7 +19,7 @@ bool numbersGiven(Interpreter& interp, const char* name, const std::vector<Value
     if (!misfit) [[likely]] return true;
     interp.runtimeError("E0012",
                         std::string("type mismatch: '") + name + "' expects numbers, not a value of type '" +
-                            scriptTypeName(*misfit) + "'",
+                            messageTypeName(*misfit) + "'",
                         interp.innermostCallLocation());
     return false;
 }

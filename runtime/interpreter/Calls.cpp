@@ -1,6 +1,7 @@
 // Function declarations, lambdas, call expressions and the one entry for calling a value.
 #include "frontend/ast/NodeCast.h"
 #include "runtime/interpreter/InterpreterInline.h"
+#include "runtime/objects/ScriptTypeName.h"
 #include "runtime/interpreter/NativeFailure.h"
 #include "runtime/interpreter/NodeCache.h"
 #include "runtime/interpreter/VeskException.h"
@@ -563,7 +564,7 @@ static bool readsInPlace(const Expression* argument) {
         if (instance->fields.mayHold(memberCache.member)) [[unlikely]] {
             if (instance->fields.defers() && callSharedMethod(node, memberCache, instance)) return;
             if (const Value* field = fieldOf(instance, memberCache.member, memberCache.fieldSlot)) {
-                if (!callsHeld(node, *field)) callValue(node, *field);
+                if (!callsHeld(node, *field)) callMemberValue(node, receiver, *field);
                 return;
             }
         }
@@ -572,7 +573,22 @@ static bool readsInPlace(const Expression* argument) {
     tempRoots.push_back(receiver);
     Value callee = memberOf(receiver, member);
     tempRoots.pop_back();
-    callValue(node, callee);
+    callMemberValue(node, receiver, callee);
+}
+
+// A member call whose member is no function: the arguments are evaluated as for any call, then
+// the error names the member and what it was read from.
+[[gnu::noinline]] void Interpreter::refuseMemberCall(CallExpr& node, Value receiver, Value callee) {
+    const auto& member = static_cast<const MemberExpr&>(*node.callee);
+    std::string held = messageTypeName(callee);
+    std::string read = "the member '" + member.member + "' of a value of type '" + messageTypeName(receiver) +
+                       "' is " + (held == "null" ? held : "a value of type '" + held + "'");
+    size_t mark = tempRoots.size();
+    for (const auto& argument : node.arguments) tempRoots.push_back(evaluate(argument));
+    truncateRoots(mark);
+    lastValue = Value();
+    if (controlSignal != ControlSignal::None) return; // an argument stopped the run or threw: no call
+    diagnostics.error("E0024", "cannot call non-callable value", node.location, {{"help", std::move(read)}});
 }
 
 [[gnu::noinline]] Value Interpreter::memberCall(CallExpr& node) {

@@ -17,6 +17,8 @@ class Expression;
 // interned names of both, so method calls look nothing up by text.
 struct ClassDef {
     Name name;
+    // The name of the frame a `new` of the class stands in while its field initializers run.
+    Name constructionName;
     std::vector<std::shared_ptr<VarDeclStmt>> fields;
     std::vector<std::shared_ptr<FunctionDeclStmt>> methods;
     std::vector<Name> fieldNames;  // parallel to `fields`

@@ -86,6 +86,7 @@ private:
 void Interpreter::visit(ClassDeclStmt& node) {
     auto def = std::make_shared<ClassDef>();
     def->name = Name(node.name);
+    def->constructionName = Name("new " + node.name);
     def->fields = node.fields;
     def->methods = node.methods;
     for (const auto& field : node.fields) {
@@ -140,16 +141,35 @@ void Interpreter::visit(NewExpr& node) {
         lastValue = Value(instance);
         return;
     }
+    // The initializers may make instances in turn (a field holding a `new` of its own class):
+    // they run in a frame of their own, so construction counts against the call depth and the
+    // native stack as a call does.
+    char marker;
+    if (&marker < stackLimit || !callStack.pushWithin(maxCallDepth, def->constructionName, sourcePath,
+                                                       uint32_t(node.location.line), uint32_t(node.location.column),
+                                                       currentEnv)) [[unlikely]] {
+        refuseCall(node.location);
+        lastValue = Value();
+        return;
+    }
     size_t mark = tempRoots.size();
     tempRoots.push_back(Value(instance));
     instance->fields.reserve(def->fields.size());
-    for (const auto& [name, field] : def->fieldInits) {
-        Value value = field->initializer && controlSignal == ControlSignal::None ? evaluate(field->initializer) : Value();
-        if (!fitsAsIs(value, field->valueCheck)) [[unlikely]]
-            value = admit(value, field->valueCheck, field->initializer->location, "field", field->name);
-        if (def->distinctFields) instance->fields.append(name, value);
-        else instance->setField(name, value);
+    try {
+        for (const auto& [name, field] : def->fieldInits) {
+            Value value =
+                field->initializer && controlSignal == ControlSignal::None ? evaluate(field->initializer) : Value();
+            if (!fitsAsIs(value, field->valueCheck)) [[unlikely]]
+                value = admit(value, field->valueCheck, field->initializer->location, "field", field->name);
+            if (def->distinctFields) instance->fields.append(name, value);
+            else instance->setField(name, value);
+        }
+    } catch (...) {
+        popFrame();
+        truncateRoots(mark);
+        throw;
     }
+    popFrame();
     truncateRoots(mark);
     lastValue = Value(instance);
     if (def->constantFields == ClassDef::ConstantFields::Unknown && fastPaths) [[unlikely]]

@@ -40,7 +40,7 @@ Value Interpreter::heapOperands(TokenType op, Value left, Value right, const Sou
     }
     runtimeError("E0012",
                  std::string("type mismatch: operator '") + operatorText(op) + "' cannot be applied to '" +
-                     scriptTypeName(left) + "' and '" + scriptTypeName(right) + "'",
+                     messageTypeName(left) + "' and '" + messageTypeName(right) + "'",
                  location);
     return Value();
 }
@@ -48,7 +48,7 @@ Value Interpreter::heapOperands(TokenType op, Value left, Value right, const Sou
 Value Interpreter::heapOperand(TokenType op, Value operand, const SourceLocation& location) {
     runtimeError("E0012",
                  std::string("type mismatch: operator '") + operatorText(op) + "' cannot be applied to '" +
-                     scriptTypeName(operand) + "'",
+                     messageTypeName(operand) + "'",
                  location);
     return Value();
 }

@@ -435,6 +435,9 @@ private:
     // A call node's value as evaluate gives it (a call leaf of a compiled tree).
     inline Value evaluateCall(CallExpr& node);
     void callValue(CallExpr& node, Value callee);
+    void refuseMemberCall(CallExpr& node, Value receiver, Value callee);
+    // The call of what the member read of a member call gave for `receiver`.
+    inline void callMemberValue(CallExpr& node, Value receiver, Value callee);
     // A script function called as a value with as many arguments as it takes (see callValue).
     Value callHeld(CallExpr& node, FunctionObject* function);
     Value callHeldNested(CallExpr& node, FunctionObject* function);
@@ -686,6 +689,9 @@ private:
     // A value written into an array that some typed place holds (its elementCheck), by admit's
     // rule: whoever writes, through whatever alias, the element is never of another kind.
     Value admitElement(const ArrayObject& array, Value value, const SourceLocation& location);
+    // Whether `value` may be appended to `array`, put in the form the array holds (an int
+    // converted for a float array); a refused value is reported and must not be stored.
+    bool admitPushed(const ArrayObject& array, Value& value, const SourceLocation& location);
     // A value written into `field` of an instance reached through `any`: checked against the
     // field's declared type, as a write through the class's own type is by the checker.
     Value admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location);

@@ -67,6 +67,12 @@ inline Value Interpreter::textMethodInPlace(CallExpr& node) {
     return static_cast<const MemberCache&>(*member.runtimeCache).textCall(*this, node);
 }
 
+inline void Interpreter::callMemberValue(CallExpr& node, Value receiver, Value callee) {
+    if (callee.tag != ValueType::Object || !callee.object) [[unlikely]]
+        return refuseMemberCall(node, receiver, callee);
+    callValue(node, callee);
+}
+
 inline Value Interpreter::evaluateCall(CallExpr& node) {
     if (controlSignal != ControlSignal::None) [[unlikely]] return Value();
     switch (node.runtimeShortcut) {

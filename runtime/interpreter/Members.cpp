@@ -209,8 +209,7 @@ Value Interpreter::applyArrayMethod(ArrayMethod method, ArrayObject* array, Valu
     case ArrayMethod::Push: {
         if (args.empty()) return Value();
         Value value = args[0];
-        if (!passesAgain(value, array->elementCheck)) [[unlikely]] value = admitElement(*array, value, location);
-        arrayPush(array, value);
+        if (admitPushed(*array, value, location)) [[likely]] arrayPush(array, value);
         return Value();
     }
     case ArrayMethod::Size: return Value::fromInt(int64_t(array->elements.size()));
@@ -280,12 +279,13 @@ bool Interpreter::callInlineArrayMethod(CallExpr& node, ArrayMethod method, Valu
         // The commonest: one value appended, as applyArrayMethod appends it.
         Value value = evaluate(node.arguments[0]);
         if (argumentThrew(mark)) [[unlikely]] return true;
+        bool admitted = true;
         if (!passesAgain(value, array->elementCheck)) [[unlikely]] {
             tempRoots.push_back(value);
-            value = admitElement(*array, value, node.location);
+            admitted = admitPushed(*array, value, node.location);
         }
         appliedAtSite(node, mark, [&] {
-            arrayPush(array, value);
+            if (admitted) [[likely]] arrayPush(array, value);
             return Value();
         });
         truncateRoots(mark);

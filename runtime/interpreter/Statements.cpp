@@ -141,12 +141,13 @@ void Interpreter::pushAdmitted(CallExpr& call, Value receiver, Value value) {
     auto* array = static_cast<ArrayObject*>(receiver.object);
     size_t mark = tempRoots.size();
     tempRoots.push_back(receiver);
+    bool admitted = true;
     if (!passesAgain(value, array->elementCheck)) [[unlikely]] {
         tempRoots.push_back(value);
-        value = admitElement(*array, value, call.location);
+        admitted = admitPushed(*array, value, call.location);
     }
     appliedAtSite(call, mark, [&] {
-        arrayPush(array, value);
+        if (admitted) [[likely]] arrayPush(array, value);
         return Value();
     });
     truncateRoots(mark);

@@ -189,7 +189,7 @@ Value Interpreter::textByteAt(Interpreter& interp, CallExpr& node) {
     tempRoots.push_back(receiver);
     Value callee = memberOf(receiver, member);
     tempRoots.pop_back();
-    callValue(node, callee);
+    callMemberValue(node, receiver, callee);
     endCallSite(node);
     if (!fitsAsIs(lastValue, node.resultCheck)) [[unlikely]]
         lastValue = admit(lastValue, node.resultCheck, node.location, "channel element");

@@ -45,15 +45,6 @@ std::string checkedTypeName(ValueCheck check) {
     return checkedTypeName(elementCheck(check)) + "[]";
 }
 
-// The type of a value as a message names it; a tuple by the types of its elements.
-std::string foundTypeName(const Value& value) {
-    auto* tuple = value.as<TupleObject>();
-    if (!tuple) return scriptTypeName(value);
-    std::string text = "(";
-    for (size_t i = 0; i < tuple->elements.size(); ++i) text += (i ? ", " : "") + foundTypeName(tuple->elements[i]);
-    return text + ")";
-}
-
 bool fits(const Value& value, ValueCheck check, bool converts);
 
 // A check of one kind of scalar: its elements pass by their tag, or an Int converted to float.
@@ -179,13 +170,13 @@ void settle(Value& value, ValueCheck check) {
 std::string refusedValue(const Value& value, ValueCheck check) {
     ValueCheck element = elementCheck(check);
     auto* array = element != ValueCheck::None ? value.as<ArrayObject>() : nullptr;
-    if (!array) return "value of type '" + foundTypeName(value) + "'";
+    if (!array) return "value of type '" + messageTypeName(value) + "'";
     // Held elsewhere as another kind of array: converting its elements here would change
     // what those holders read.
     if (array->elementCheck != ValueCheck::None)
         return "value of type '" + checkedTypeName(array->elementCheck) + "[]'";
     for (const Value& item : array->elements)
-        if (!fits(item, element, true)) return "an array holding a value of type '" + foundTypeName(item) + "'";
+        if (!fits(item, element, true)) return "an array holding a value of type '" + messageTypeName(item) + "'";
     return "value of type 'Array'";
 }
 
@@ -252,6 +243,13 @@ Value Interpreter::admitElement(const ArrayObject& array, Value value, const Sou
     if (passesAgain(value, array.elementCheck)) [[likely]] return value;
     static const std::string noName;
     return admitOtherwise(value, array.elementCheck, location, "an element", noName);
+}
+
+bool Interpreter::admitPushed(const ArrayObject& array, Value& value, const SourceLocation& location) {
+    if (passesAgain(value, array.elementCheck)) [[likely]] return true;
+    bool fitting = fits(value, array.elementCheck, true);
+    value = admitElement(array, value, location); // converted, or refused and reported
+    return fitting;
 }
 
 Value Interpreter::admitField(ClassInstanceObject* instance, Name field, Value value, const SourceLocation& location) {

@@ -1,6 +1,7 @@
 #include "runtime/objects/ScriptTypeName.h"
 
 #include "runtime/objects/ClassInstanceObject.h"
+#include "runtime/objects/TupleObject.h"
 
 namespace vesk {
 
@@ -52,6 +53,14 @@ Name scriptTypeNameOf(const Value& v) {
 
 std::string scriptTypeName(const Value& v) {
     return scriptTypeNameOf(v).str();
+}
+
+std::string messageTypeName(const Value& value) {
+    auto* tuple = value.as<TupleObject>();
+    if (!tuple) return scriptTypeName(value);
+    std::string text = "(";
+    for (size_t i = 0; i < tuple->elements.size(); ++i) text += (i ? ", " : "") + messageTypeName(tuple->elements[i]);
+    return text + ")";
 }
 
 TypeNameTest::TypeNameTest(std::string_view text) : name(text) {

@@ -15,6 +15,8 @@ namespace vesk {
 std::string scriptTypeName(const Value& value);
 // The same name, interned: a caller can keep one string per name.
 Name scriptTypeNameOf(const Value& value);
+// The type of a value as messages name it: a tuple by the types of its elements, "(int, string)".
+std::string messageTypeName(const Value& value);
 
 // Whether a value's type name is a given text, told from the value's tag and kind with no
 // string made: each tag and object kind is named by a fixed text, looked up once here, and an

@@ -39,11 +39,11 @@ TEST(DeepInput, LongOperatorChainIsTypedWithoutRecursion) {
 }
 
 TEST(DeepInput, LongPostfixChainKeepsTheVisitOrder) {
-    // s.trim().trim()... with an undefined name in every tenth call's argument: the
+    // s.trim().trim()... with every tenth call a substring from an undefined name: the
     // diagnostics come out innermost first, as a recursive visit would record them.
     ExprPtr chain = std::make_shared<LiteralExpr>(LiteralExpr::String, "x", SourceLocation());
     for (int i = 0; i < LENGTH; ++i) {
-        auto member = std::make_shared<MemberExpr>(chain, "trim", SourceLocation());
+        auto member = std::make_shared<MemberExpr>(chain, i % 10 == 0 ? "substring" : "trim", SourceLocation());
         ExprList arguments;
         if (i % 10 == 0) arguments.push_back(std::make_shared<IdentifierExpr>("u" + std::to_string(i), SourceLocation()));
         chain = std::make_shared<CallExpr>(member, std::move(arguments), SourceLocation());
