@@ -186,7 +186,9 @@ std::shared_ptr<Program> Parser::parseProgram() {
         if (current == before) advance();
         skipNewlines();
     }
-    return std::make_shared<Program>(std::move(statements), location);
+    auto program = std::make_shared<Program>(std::move(statements), location);
+    program->classDeclarations = std::move(classDeclarations_);
+    return program;
 }
 
 // One mistake often derails the parse for the rest of its line (a "foreach (x: xs)" gives an
