@@ -19,7 +19,13 @@ void TypeChecker::check(Program& program) {
     order = TopLevelOrder();
     const void* outerOwner = usesOwner;
     usesOwner = nullptr;
-    for (const auto& declaration : program.classDeclarations) ++classDeclarationCount[declaration.name];
+    for (const auto& declaration : program.classDeclarations) {
+        auto& places = classDeclarationPlaces[declaration.name];
+        const SourceLocation& at = declaration.location;
+        if (std::none_of(places.begin(), places.end(),
+                         [&](const SourceLocation& place) { return place.file == at.file && place.offset == at.offset; }))
+            places.push_back(at);
+    }
     for (size_t i = 0; i < program.statements.size(); ++i) {
         const Statement* statement = program.statements[i].get();
         const std::string* name = nullptr;
@@ -131,8 +137,8 @@ std::shared_ptr<Type> TypeChecker::declareSignature(FunctionDeclStmt& node) {
 }
 
 bool TypeChecker::declaredMoreThanOnce(const std::string& className) const {
-    auto found = classDeclarationCount.find(className);
-    return found != classDeclarationCount.end() && found->second > 1;
+    auto found = classDeclarationPlaces.find(className);
+    return found != classDeclarationPlaces.end() && found->second.size() > 1;
 }
 
 } // namespace vesk
