@@ -3,6 +3,8 @@
 #include "checker/TypeChecker.h"
 #include "checker/ValueChecks.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 // Modules first, then every top-level class, then class members and function signatures,
@@ -17,12 +19,25 @@ void TypeChecker::check(Program& program) {
     order = TopLevelOrder();
     const void* outerOwner = usesOwner;
     usesOwner = nullptr;
+    for (const auto& declaration : program.classDeclarations) {
+        auto& places = classDeclarationPlaces[declaration.name];
+        const SourceLocation& at = declaration.location;
+        if (std::none_of(places.begin(), places.end(),
+                         [&](const SourceLocation& place) { return place.file == at.file && place.offset == at.offset; }))
+            places.push_back(at);
+    }
     for (size_t i = 0; i < program.statements.size(); ++i) {
         const Statement* statement = program.statements[i].get();
+        const std::string* name = nullptr;
+        const SourceLocation* location = nullptr;
         if (auto* declaration = nodeAs<const ClassDeclStmt>(statement))
-            order.declarations.try_emplace(declaration->name, declaration->location, i);
+            name = &declaration->name, location = &declaration->location;
         else if (auto* function = nodeAs<const FunctionDeclStmt>(statement))
-            order.declarations.try_emplace(function->name, function->location, i);
+            name = &function->name, location = &function->location;
+        if (!name) continue;
+        // A second top-level function or class of one name in this file, reported where it stands.
+        auto [first, fresh] = order.declarations.try_emplace(*name, *location, i);
+        if (!fresh) reportDefinedTwice(*name, first->second.first, *location);
     }
 
     for (const auto& statement : program.statements) {
@@ -68,7 +83,8 @@ void TypeChecker::visit(UseStmt& statement) {
 void TypeChecker::declareClass(ClassDeclStmt& node) {
     auto type = makeClassType(node.name);
     type->declaredByProgram = true;
-    type->membersKnown = true;
+    type->declaredAgain = declaredMoreThanOnce(node.name);
+    type->membersKnown = !type->declaredAgain;
     auto earlier = namedTypes.find(node.name);
     auto* before = earlier != namedTypes.end() ? dynamic_cast<ClassType*>(earlier->second.get()) : nullptr;
     if (before && before->declaredByProgram) {
@@ -91,7 +107,13 @@ void TypeChecker::declareClassMembers(ClassDeclStmt& node) {
     }
     for (const auto& method : node.methods) {
         auto methodType = declareSignature(*method);
-        type->addMethod(method->name, methodType);
+        // The run calls the first method of a name; a second one is reported and never typed.
+        auto first = std::find_if(node.methods.begin(), node.methods.end(),
+                                  [&](const auto& other) { return other && other->name == method->name; });
+        if (first->get() != method.get())
+            reportDefinedTwice(method->name, (*first)->location, method->location);
+        else
+            type->addMethod(method->name, methodType);
         method->functionType = std::move(methodType);
     }
 }
@@ -112,6 +134,11 @@ std::shared_ptr<Type> TypeChecker::declareSignature(FunctionDeclStmt& node) {
     for (const auto& parameter : node.parameters) type->paramNames.push_back(parameter.name);
     type->body = node.body.get();
     return type;
+}
+
+bool TypeChecker::declaredMoreThanOnce(const std::string& className) const {
+    auto found = classDeclarationPlaces.find(className);
+    return found != classDeclarationPlaces.end() && found->second.size() > 1;
 }
 
 } // namespace vesk

@@ -26,14 +26,31 @@ bool samePlace(const SourceLocation& a, const SourceLocation& b) { return a.file
 } // namespace
 
 // A second top-level definition of a name in another file of the program: the run would use
-// whichever definition ran last, the checker the first.
+// whichever definition ran last, the checker the first. (Two in one file are reported by `check`
+// in the order they stand.)
 bool TypeChecker::defineTopLevel(Symbol symbol) {
     auto [first, fresh] = topLevelNames.try_emplace(symbol.name, symbol.location);
-    if (!fresh && !(first->second.file == symbol.location.file))
-        diagnostics.error("E0019", "'" + symbol.name + "' is already defined at " + placeOf(first->second, symbol.location),
-                          symbol.location,
-                          {{"help", "the files of one program share their top-level names: rename one of the two"}});
+    if (!fresh && !(first->second.file == symbol.location.file)) reportDefinedTwice(symbol.name, first->second, symbol.location);
     return currentScope->define(std::move(symbol));
+}
+
+void TypeChecker::defineLocal(Symbol symbol) {
+    auto held = currentScope->symbols.find(symbol.name);
+    if (held != currentScope->symbols.end()) {
+        reportDefinedTwice(symbol.name, held->second.location, symbol.location);
+        return;
+    }
+    currentScope->define(std::move(symbol));
+}
+
+void TypeChecker::reportDefinedTwice(const std::string& name, const SourceLocation& first, const SourceLocation& again) {
+    if (first.file == again.file)
+        diagnostics.error("E0019", "'" + name + "' is already defined at line " + std::to_string(first.line), again,
+                          {{"help", "a name is declared once in its scope (the run would keep the declaration met "
+                                    "last): rename one of the two"}});
+    else
+        diagnostics.error("E0019", "'" + name + "' is already defined at " + placeOf(first, again), again,
+                          {{"help", "the files of one program share their top-level names: rename one of the two"}});
 }
 
 void TypeChecker::reachDeclaration(const std::string& name, const SourceLocation& location) {

@@ -33,13 +33,13 @@ void TypeChecker::visit(VarDeclStmt& node) {
 
 // Top-level functions and methods were declared by the passes. A function declared anywhere
 // else (inside a function body or a block) is declared here, where it stands, before its
-// body is checked: calling it, also from itself, then type-checks as it will run. An
-// existing symbol of the same name in this scope keeps its place.
+// body is checked: calling it, also from itself, then type-checks as it will run. A name this
+// scope already holds is reported, and the first symbol keeps its place.
 void TypeChecker::visit(FunctionDeclStmt& node) {
     reachDeclaration(node.name, node.location);
     if (!node.functionType) {
         node.functionType = declareSignature(node);
-        currentScope->define(Symbol(SymbolKind::Function, node.name, node.functionType, node.location));
+        defineLocal(Symbol(SymbolKind::Function, node.name, node.functionType, node.location));
     }
     checkFunction(node);
 }
@@ -84,7 +84,8 @@ void TypeChecker::visit(ClassDeclStmt& node) {
     if (!node.classType) {
         auto type = makeClassType(node.name);
         type->declaredByProgram = true;
-        type->membersKnown = true;
+        type->declaredAgain = declaredMoreThanOnce(node.name);
+        type->membersKnown = !type->declaredAgain;
         // The run keeps one class per name: this one replaces any other of its name when it runs.
         if (auto global = getGlobalScope())
             for (const auto& held : global->classTypes)
@@ -92,7 +93,7 @@ void TypeChecker::visit(ClassDeclStmt& node) {
                     other->membersKnown = type->membersKnown = false;
                     other->declaredAgain = type->declaredAgain = true;
                 }
-        currentScope->define(Symbol(SymbolKind::Class, node.name, type, node.location));
+        defineLocal(Symbol(SymbolKind::Class, node.name, type, node.location));
         node.classType = std::move(type);
         declareClassMembers(node);
     }
@@ -104,9 +105,12 @@ void TypeChecker::visit(ClassDeclStmt& node) {
         for (const auto& field : node.fields) {
             if (!field) continue;
             field->accept(*this);
-            // A method may run on an instance another declaration made: its fields are any there.
-            if (Symbol* variable = declaredAgain ? currentScope->lookup(field->name) : nullptr)
+            // A method may run on an instance another declaration made: its fields read as any
+            // there, and a store into one is still checked against this declaration.
+            if (Symbol* variable = declaredAgain ? currentScope->lookup(field->name) : nullptr) {
+                variable->storeType = std::move(variable->type);
                 variable->type = Type::Any();
+            }
         }
     }
     for (const auto& method : node.methods)

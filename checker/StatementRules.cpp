@@ -1,4 +1,5 @@
 #include "checker/ArrayType.h"
+#include "checker/ClassType.h"
 #include "checker/TypeChecker.h"
 #include "checker/ValueChecks.h"
 #include "frontend/ast/NodeCast.h"
@@ -171,12 +172,18 @@ void TypeChecker::visit(AssignStmt& node) {
     visitExpression(node.target);
     visitExpression(node.value);
     if (!node.target || !node.value) return;
-    const auto& target = node.target->staticType;
+    std::shared_ptr<Type> target = node.target->staticType;
+    if (auto* name = nodeAs<IdentifierExpr>(node.target.get()))
+        if (Symbol* symbol = currentScope->lookup(name->name); symbol && symbol->storeType) target = symbol->storeType;
     const auto& value = node.value->staticType;
     node.valueCheck = valueCheckFor(target, node.value.get());
     if (auto* member = nodeAs<MemberExpr>(node.target.get())) {
+        // The field's declaration is known only at run time when the receiver is any, or is a
+        // class declared more than once (its members read as any).
         const auto& receiver = member->object ? member->object->staticType : nullptr;
-        node.checksFieldAtRunTime = !receiver || receiver->kind == TypeKind::Any;
+        node.checksFieldAtRunTime = !receiver || receiver->kind == TypeKind::Any ||
+                                    (receiver->kind == TypeKind::Class &&
+                                     static_cast<const ClassType&>(*receiver).declaredAgain);
     }
     if (target && value && !value->isAssignableTo(target)) {
         std::string targetText = target->toString();

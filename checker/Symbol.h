@@ -23,6 +23,10 @@ struct Symbol {
     std::string name;
     std::shared_ptr<Type> type;
     SourceLocation location;
+    // Set where reads are any but stores still meet a declaration: a field of a class declared
+    // more than once, inside its methods, holds what its `new` put there, while a store goes to
+    // the field this declaration types.
+    std::shared_ptr<Type> storeType;
 
     Symbol() = default;
     Symbol(SymbolKind kind, std::string name, std::shared_ptr<Type> type, SourceLocation location)

@@ -202,8 +202,17 @@ private:
     // The top-level names that the program's files define, with where they first did: every
     // file's top-level names share one global scope at run time.
     std::unordered_map<std::string, SourceLocation> topLevelNames;
+    // Where the programs checked so far declare a class of each name, at any depth: the run
+    // keeps one class per name, so a name declared more than once is any of them. A file
+    // checked again (a module used under two names) adds no place twice.
+    std::unordered_map<std::string, std::vector<SourceLocation>> classDeclarationPlaces;
+    bool declaredMoreThanOnce(const std::string& className) const;
     // Defines a top-level function or class of the passes; false when the name is taken.
     bool defineTopLevel(Symbol symbol);
+    // Defines a function or class declared in a body or block; a name the scope already holds
+    // is reported at the second declaration.
+    void defineLocal(Symbol symbol);
+    void reportDefinedTwice(const std::string& name, const SourceLocation& first, const SourceLocation& again);
     void declareNamesOfBrokenModule(const std::string& path);
     void checkInterpolation(const LiteralExpr& node);
 };

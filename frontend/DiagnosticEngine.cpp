@@ -128,12 +128,14 @@ void DiagnosticEngine::error(const std::string& code, const std::string& message
     report(Diagnostic{Severity::Error, code, message, location, notes});
 }
 
-bool DiagnosticEngine::bangCommentBetween(const std::string& file, uint64_t from, uint64_t to) const {
+const SourceLocation* DiagnosticEngine::lastBangCommentBetween(const std::string& file, uint64_t from,
+                                                              uint64_t to) const {
     auto found = bangComments.find(file);
-    if (found == bangComments.end()) return false;
+    if (found == bangComments.end()) return nullptr;
+    const SourceLocation* last = nullptr;
     for (const SourceLocation& comment : found->second)
-        if (comment.offset >= from && comment.offset <= to) return true;
-    return false;
+        if (comment.offset >= from && comment.offset <= to) last = &comment;
+    return last;
 }
 
 namespace {

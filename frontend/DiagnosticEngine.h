@@ -24,8 +24,8 @@ public:
     std::unordered_map<std::string, std::vector<SourceLocation>> bangComments;
     static constexpr const char* BANG_COMMENT_HELP =
         "'!' starts a comment that runs to the end of the line; negation is written 'not' (as in 'not done')";
-    // Whether a "!" comment of `file` starts at an offset in [from, to].
-    bool bangCommentBetween(const std::string& file, uint64_t from, uint64_t to) const;
+    // The last "!" comment of `file` that starts at an offset in [from, to], or null.
+    const SourceLocation* lastBangCommentBetween(const std::string& file, uint64_t from, uint64_t to) const;
 
     // Errors recorded per file before the rest are only counted: one bad line can otherwise
     // yield thousands of errors, each reprinting that line. The last diagnostic of such a

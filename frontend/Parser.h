@@ -160,6 +160,8 @@ private:
     uint64_t lastErrorToken_ = 0;
     // Offset of the first token of the statement being parsed.
     uint64_t statementStart_ = 0;
+    // Every class declaration met, at any depth, for `Program::classDeclarations`.
+    std::vector<Program::ClassDeclaration> classDeclarations_;
     // For each "<" already scanned by the generic-call lookahead: the index of the ">" that
     // closes it, or NO_CLOSE. Keeps the lookahead linear on long lines full of "<".
     std::unordered_map<uint64_t, uint64_t> angleClose_;

@@ -186,7 +186,9 @@ std::shared_ptr<Program> Parser::parseProgram() {
         if (current == before) advance();
         skipNewlines();
     }
-    return std::make_shared<Program>(std::move(statements), location);
+    auto program = std::make_shared<Program>(std::move(statements), location);
+    program->classDeclarations = std::move(classDeclarations_);
+    return program;
 }
 
 // One mistake often derails the parse for the rest of its line (a "foreach (x: xs)" gives an
@@ -202,12 +204,14 @@ void Parser::error(std::string_view code, std::string_view message, const Source
     lastError_ = location;
     lastErrorToken_ = current;
     // A "!" meant as negation began a comment somewhere in this statement: the code the
-    // parser met is not the code the writer sees.
+    // parser met is not the code the writer sees. An error that surfaces on a later line
+    // ("if (!done) {" runs on to the next line) is reported at the "!", where the slip is.
     const std::string& file = peek().location.file.str();
-    if (diagnostics->bangCommentBetween(file, statementStart_, peek().location.offset)) {
+    if (const SourceLocation* bang = diagnostics->lastBangCommentBetween(file, statementStart_, peek().location.offset)) {
         std::vector<DiagnosticNote> helped = notes;
         helped.push_back({"help", DiagnosticEngine::BANG_COMMENT_HELP});
-        diagnostics->error(std::string(code), std::string(message), location, helped);
+        const SourceLocation& at = bang->line < location.line ? *bang : location;
+        diagnostics->error(std::string(code), std::string(message), at, helped);
         return;
     }
     diagnostics->error(std::string(code), std::string(message), location, notes);

@@ -152,6 +152,7 @@ std::shared_ptr<ClassDeclStmt> Parser::parseClassDecl() {
         skipNewlines();
     }
     closeBrace("expected '}' closing class body", open);
+    classDeclarations_.push_back({name, location});
     return std::make_shared<ClassDeclStmt>(std::move(name), std::move(fields), std::move(methods), location);
 }
 

@@ -108,7 +108,7 @@ void declareCsvModule(TypeChecker& checker, const SourceLocation& location) {
     module->addMethod("parseObjects", FunctionType::withOptional(anys, {s, s}, 1));
     module->addMethod("stringifyObjects", Type::makeFunction(s, {any, any}));
     module->addMethod("reader", FunctionType::withOptional(reader, {s, s}, 1));
-    module->addMethod("writer", FunctionType::withOptional(writer, {s, s}, 1));
+    module->addMethod("writer", FunctionType::withOptional(writer, {s, s}, 0)); // "output.csv" when no path is given
     checker.currentScope->define(Symbol(SymbolKind::Module, "csv", std::move(module), location));
 }
 

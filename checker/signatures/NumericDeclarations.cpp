@@ -139,11 +139,11 @@ void declareAlgebraModule(TypeChecker& checker, const SourceLocation& location) 
 
     auto algebra = checker.makeClassType("algebra");
     algebra->addMethod("vector", Type::makeFunction(vector, {any}));
-    // matrix(rows) or matrix(rowCount, colCount, fill = 0.0); identity() is 1 x 1 and zeros(n)
-    // is n x n.
+    // matrix(rows) or matrix(rowCount, colCount, fill = 0.0); identity() and zeros() are 1 x 1,
+    // and zeros(n) is n x n.
     algebra->addMethod("matrix", FunctionType::withOptional(matrix, {any, i, f}, 1));
     algebra->addMethod("identity", FunctionType::withOptional(matrix, {i}, 0));
-    algebra->addMethod("zeros", FunctionType::withOptional(matrix, {i, i}, 1));
+    algebra->addMethod("zeros", FunctionType::withOptional(matrix, {i, i}, 0));
     algebra->addMethod("solve", Type::makeFunction(vector, {matrix, vector}));
     algebra->addMethod("determinant", Type::makeFunction(f, {matrix}));
     algebra->addMethod("transpose", Type::makeFunction(matrix, {matrix}));
@@ -156,8 +156,9 @@ void declareAlgebraModule(TypeChecker& checker, const SourceLocation& location) 
 
     auto module = checker.makeClassType("vector");
     module->addMethod("create", Type::makeFunction(vector, {any}));
-    module->addMethod("zeros", Type::makeFunction(vector, {i}));
-    module->addMethod("ones", Type::makeFunction(vector, {i}));
+    // One component when no count is given.
+    module->addMethod("zeros", FunctionType::withOptional(vector, {i}, 0));
+    module->addMethod("ones", FunctionType::withOptional(vector, {i}, 0));
     module->addMethod("distance", Type::makeFunction(f, {vector, vector}));
     module->addMethod("dot", Type::makeFunction(f, {vector, vector}));
     module->addMethod("cross", Type::makeFunction(vector, {vector, vector}));

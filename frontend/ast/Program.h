@@ -10,6 +10,13 @@ namespace vesk {
 class Program : public ASTNode {
 public:
     StmtList statements;
+    // Every class declaration of the file, at any depth, in the order they stand: the run keeps
+    // one class per name, whichever declaration of it ran last.
+    struct ClassDeclaration {
+        std::string name;
+        SourceLocation location;
+    };
+    std::vector<ClassDeclaration> classDeclarations;
 
     Program(StmtList statements, SourceLocation location);
     ~Program() override;
