@@ -80,6 +80,9 @@ class ProjectLock(RegistryTest):
                 self.fail(f"vsm ended before it asked for {path}: {process.communicate()}")
             time.sleep(0.02)
 
+    def lock_file(self):
+        return os.path.join(self.project, ".vsm-lock")
+
     def state(self):
         """The dependencies of manifest, lockfile and packages folder."""
         manifest = tomllib.loads(self.read(self.project, "vesk.toml").decode()).get("dependencies", {})
@@ -120,6 +123,7 @@ class ProjectLock(RegistryTest):
                 self.assertNotIn(WAITING, err_two.decode())
                 self.assertNotIn(WAITING, err_one.decode())
                 self.assertEqual(self.state(), (expected, expected, expected))
+                self.assertFalse(os.path.exists(self.lock_file()))
 
     def test_read_only_commands_do_not_wait(self):
         self.new_project()
@@ -143,6 +147,8 @@ class ProjectLock(RegistryTest):
         self.wait_for(download_path("alpha", "1.0.0"), killed)
         killed.send_signal(signal.SIGKILL)
         killed.communicate()
+        # A killed holder cannot remove its lock file; the next run takes it over.
+        self.assertTrue(os.path.exists(self.lock_file()))
         self.registry.held.pop(download_path("alpha", "1.0.0")).set()
         # What a write killed between its temporary file and the rename leaves; and
         # names that only look alike, which are not vsm's to remove.
@@ -159,6 +165,68 @@ class ProjectLock(RegistryTest):
         self.assertNotIn(WAITING.encode(), result.stderr)
         left = sorted(n for n in os.listdir(self.project) if ".tmp-" in n)
         self.assertEqual(left, sorted(kept))
+        self.assertFalse(os.path.exists(self.lock_file()))
+
+    def test_changing_commands_leave_no_lock_file_whether_they_succeed_or_fail(self):
+        self.new_project()
+        # (arguments, exit status)
+        cases = [(("add", "alpha"), 0), (("add", "nosuch"), 1), (("install",), 0), (("update",), 0),
+                 (("remove", "alpha"), 0), (("remove", "alpha"), 1), (("clean",), 0), (("package",), 0)]
+        for args, status in cases:
+            with self.subTest(args=args):
+                result = self.vsm(*args)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertNotIn(".vsm-lock", os.listdir(self.project))
+
+    def test_many_runs_at_once_keep_every_change_and_leave_no_lock_file(self):
+        self.new_project()
+        names = [f"pkg{i}" for i in range(9)]
+        for name in names:
+            self.registry.add(name, "1.0.0")
+        # The first run holds the project on its download; the next five queue behind it,
+        # so each of them wins a lock file that the one before removed as it let go.
+        release = self.hold(names[0])
+        first = self.start("add", names[0])
+        self.wait_for(download_path(names[0], "1.0.0"), first)
+        waiting = [self.start("add", name) for name in names[1:6]]
+        for run in waiting:
+            self.assertIn(WAITING, run.stderr.readline().decode())
+        self.assertIsNone(first.poll())
+        release.set()
+        # Runs that start while those hand the project on find the name gone or new.
+        late = [self.start("add", name) for name in names[6:]]
+        for run in [first] + waiting + late:
+            out, err = run.communicate(timeout=120)
+            self.assertEqual(run.returncode, 0, err)
+            self.assertLessEqual(err.decode().count(WAITING), 1 if run in late else 0)
+        self.assertEqual(self.state(), (names, names, names))
+        self.assertFalse(os.path.exists(self.lock_file()))
+
+    def test_a_lock_on_a_removed_lock_file_is_not_taken_as_the_project_s(self):
+        self.new_project()
+        # An outside holder that keeps to the same rules as vsm: lock the file the name leads to,
+        # remove it while still holding it, then let go.
+        old = open(self.lock_file(), "w")
+        fcntl.flock(old, fcntl.LOCK_EX)
+        self.mark = len(self.registry.requests)
+        waiter = self.start("add", "alpha")
+        self.assertIn(WAITING, waiter.stderr.readline().decode())
+        # While the waiter is blocked on the old file, another holder replaces it by a new one.
+        os.unlink(self.lock_file())
+        new = open(self.lock_file(), "w")
+        fcntl.flock(new, fcntl.LOCK_EX)
+        old.close()
+        # The waiter now holds a lock on a file no name leads to; it must wait for the new one.
+        time.sleep(0.5)
+        self.assertIsNone(waiter.poll())
+        self.assertEqual(self.registry.paths()[self.mark:], [])
+        os.unlink(self.lock_file())
+        new.close()
+        out, err = waiter.communicate(timeout=120)
+        self.assertEqual(waiter.returncode, 0, err)
+        self.assertNotIn(WAITING, err.decode())
+        self.assertEqual(self.state(), (["alpha"], ["alpha"], ["alpha"]))
+        self.assertFalse(os.path.exists(self.lock_file()))
 
 
 class DryRun(RegistryTest):

@@ -62,27 +62,38 @@ bool isAbandonedTemporary(const std::string& file) {
 ProjectLock::ProjectLock() {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status("vesk.toml", ec))) return;
+    fs::path absolute = fs::absolute(FILE_NAME, ec);
+    std::string path = ec ? std::string(FILE_NAME) : absolute.string();
     bool announced = false;
-    // The file may be removed or replaced while a run waits for it; the lock
-    // counts only when it is on the file that the name still leads to.
+    // The holder before us removes the file before it lets go, so the lock we
+    // waited on may be on a file that no name leads to any more (or the name
+    // may lead to a newer file that a third run created and locked meanwhile).
+    // Such a lock excludes nobody: take the file the name leads to afresh.
     for (;;) {
-        int fd = ::open(FILE_NAME, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) cannotLock("open", errno);
         if (int code = lockOrWait(fd, announced)) {
             ::close(fd);
             cannotLock("take", code);
         }
-        if (isFileAt(fd, FILE_NAME)) {
+        if (isFileAt(fd, path)) {
             fd_ = fd;
             break;
         }
         ::close(fd);
     }
+    path_ = std::move(path);
     removeAbandonedProjectTemporaries();
 }
 
 ProjectLock::~ProjectLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+    if (fd_ < 0) return;
+    // Removed while still held: a run that waits on this file then finds it
+    // gone and locks a new one, and never two runs hold the project at once.
+    // Only a holder removes the file, so the name still leads to ours unless
+    // someone else replaced it by hand; that file is then left alone.
+    if (isFileAt(fd_, path_)) ::unlink(path_.c_str());
+    ::close(fd_);  // closing drops the lock
 }
 
 void removeAbandonedProjectTemporaries() {
