@@ -5,7 +5,6 @@ messages, and the manifest and lockfile kept a pair when a write fails.
 
 Usage: test_edges.py --vsm <vsm program>
 """
-import argparse
 import json
 import os
 import resource
@@ -13,7 +12,6 @@ import shutil
 import signal
 import sys
 import tomllib
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_registry  # noqa: E402
@@ -312,13 +310,6 @@ class SettingsAndMessages(RegistryTest):
                 self.assertEqual(self.registry.requests, [])
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vsm", required=True)
-    options, rest = parser.parse_known_args()
-    test_registry.VSM = os.path.abspath(options.vsm)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)
-
-
 if __name__ == "__main__":
-    main()
+    # The registry suite's runner reads --vsm and runs the tests of this file.
+    test_registry.main()

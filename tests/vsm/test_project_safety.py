@@ -6,7 +6,6 @@ what killed runs leave behind and a registry whose releases keep failing.
 
 Usage: test_project_safety.py --vsm <vsm program>
 """
-import argparse
 import fcntl
 import json
 import os
@@ -17,7 +16,6 @@ import sys
 import threading
 import time
 import tomllib
-import unittest
 import zipfile
 import zlib
 
@@ -523,13 +521,6 @@ class FailedReleases(RegistryTest):
                 self.assertNotIn(b"big", self.read(self.project, "vesk.toml"))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vsm", required=True)
-    options, rest = parser.parse_known_args()
-    test_registry.VSM = os.path.abspath(options.vsm)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)
-
-
 if __name__ == "__main__":
-    main()
+    # The registry suite's runner reads --vsm and runs the tests of this file.
+    test_registry.main()

@@ -144,7 +144,7 @@ bool ArchiveWriter::finish(std::string* error) {
     std::string directory;
     for (const Written& entry : written_) {
         put32(directory, CENTRAL_SIGNATURE);
-        put16(directory, 20);  // made by: specification 2.0, MS-DOS
+        put16(directory, 20);  // made by: ZIP 2.0, MS-DOS
         put16(directory, 10);
         for (int i = 0; i < 4; ++i) put16(directory, 0);  // flags, method, time, date
         put32(directory, entry.crc);
