@@ -110,7 +110,7 @@ void WebCompiler::emitWebElement(std::string& out, const WebElementStmt& element
         out += element.tag + "({";
         for (size_t i = 0; i < element.attributes.size(); ++i) {
             if (i > 0) out += ", ";
-            out += compileAttribute(element.attributes[i]);
+            out += compileComponentProp(element.attributes[i]);
         }
         out += "})";
         return;
@@ -166,6 +166,17 @@ std::string WebCompiler::compileAttribute(const WebAttribute& attribute) {
     if (attribute.isBoolean && (attribute.value == "true" || attribute.value == "false"))
         return jsString(name) + ": " + attribute.value;
     return jsString(name) + ": " + jsString(attribute.value);
+}
+
+// A component reads its props once, by name, when it is made: an expression prop is a getter
+// property, so the component receives the expression's value (read where the component is made,
+// which inside a `when` or `for` branch is again each time the branch renders). Handlers stay
+// functions the component can call; static values are written as for elements.
+std::string WebCompiler::compileComponentProp(const WebAttribute& attribute) {
+    if (attribute.isEventHandler || !attribute.isExpression || !attribute.expression) return compileAttribute(attribute);
+    std::string value = compileExpression(attribute.expression, false);
+    return "get " + jsString(attribute.name) + "() { return " + (value.empty() ? std::string("undefined") : value) +
+           "; }";
 }
 
 std::string WebCompiler::compileTextStmt(const WebTextStmt& text, bool asGetter) {

@@ -39,6 +39,7 @@ public:
     std::string compileComponent(const ComponentDeclStmt& component);
     std::string compileWebElement(const WebElementStmt& element, int depth);
     std::string compileAttribute(const WebAttribute& attribute);
+    std::string compileComponentProp(const WebAttribute& attribute);
     std::string compileTextStmt(const WebTextStmt& text, bool asGetter);
 
     // Statements and expressions inside components (StatementTranslation.cpp, ExpressionTranslation.cpp).

@@ -125,6 +125,23 @@ class Dispatcher(CliTest):
         self.assertRun(["web", "deploy"], 1, "",
                        "Error: unknown web subcommand 'deploy'. Run 'vesk web' for available subcommands.\n")
 
+    def test_web_usage_says_what_build_and_dev_do(self):
+        # The build writes plain files with the project's own runtime and nothing watches the
+        # sources: the usage must neither promise a bundler nor a reload.
+        code, out, _ = self.vesk("web")
+        self.assertEqual(code, 0)
+        for claim in ("React", "Vite", "bundle", "hot-reload", "reload"):
+            self.assertNotIn(claim, out)
+        lines = {line.split()[0]: line for line in out.splitlines() if line.startswith("  ")}
+        self.assertIn("dist/", lines["dev"])
+        self.assertIn("dist/", lines["preview"])
+        named = [word.strip(",:") for word in lines["build"].split() if "." in word and word[0].isalpha()]
+        self.assertEqual(named, ["index.html", "style.css", "app.js"])
+        for args in (["web", "create", "demo"], ["web", "build", "demo"]):
+            self.assertEqual(self.vesk(*args)[0], 0, args)
+        for name in named:
+            self.assertTrue(os.path.isfile(self.path(os.path.join("demo", "dist", name))), name)
+
 
 class SourceCommands(CliTest):
     def test_missing_and_unreadable_paths_fail_every_command(self):

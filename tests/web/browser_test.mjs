@@ -1,7 +1,7 @@
 // Drives Debian's Chromium (headless, through playwright-core) against `vesk web dev`:
 // counter clicks on the scaffold, `if` toggling, reactive attributes, `for` lists and hash
-// routes on a routed app, components named like the browser's own globals, and arrow
-// handlers that assign. Every wait
+// routes on a routed app, components named like the browser's own globals, arrow
+// handlers that assign, and props given as expressions. Every wait
 // lasts as long as it takes (no time limits: a busy machine is slow, not wrong); servers
 // start on ports the system hands out.
 //
@@ -169,6 +169,26 @@ async function handlersApp(context) {
   });
 }
 
+// Expression props arrive as values, handler props as functions; a branch that reads the
+// parent's state makes its component again with the new values.
+async function propsApp(context) {
+  const url = await startApp('props', 'Props.vesk');
+  await withPage(context, url, async (page) => {
+    await page.waitForSelector('#app');
+    const counter = page.locator('button.counter');
+    assert.equal(await counter.textContent(), 'Coffee: 2');
+    await counter.click();
+    await counter.click();
+    assert.equal(await counter.textContent(), 'Coffee: 4');
+    assert.deepEqual(await page.locator('p.tags').allTextContents(), ['list! 2 b', 'none 2 20']);
+    await page.click('button.pick');
+    assert.equal(await page.textContent('#picked'), 'tea');
+    await page.click('#more');
+    assert.deepEqual(await page.locator('p.tags').allTextContents(), ['list! 2 b', 'none 2 30']);
+    assert.equal(await counter.textContent(), 'Coffee: 4');
+  });
+}
+
 let browser;
 try {
   const profile = join(work, 'profile');
@@ -184,6 +204,7 @@ try {
   await routedApp(browser);
   await globalNamesApp(browser);
   await handlersApp(browser);
+  await propsApp(browser);
   console.log('browser tests passed');
 } finally {
   if (browser) await browser.close();
