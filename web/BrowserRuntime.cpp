@@ -131,6 +131,23 @@ constexpr std::string_view RUNTIME = R"JS(/*
     return record.dispose;
   }
 
+  // A component's live props. `settle` takes a copy of what the parent gave (reading a getter
+  // prop reads the parent's state, so the effect follows it) and returns every parameter with
+  // its default applied; the values are stored where the component's later code reads them.
+  function props(given, settle) {
+    const live = reactive({});
+    effect(() => {
+      const values = settle(Object.assign({}, given));
+      for (const key of Object.keys(values)) live[key] = values[key];
+    });
+    return live;
+  }
+
+  // The current values of a reactive object, read without following them.
+  function peek(live) {
+    return runOwned(currentOwner, () => Object.assign({}, live));
+  }
+
   function applyProperty(el, key, value) {
     if (key === 'class' || key === 'className') {
       el.className = value ? value : '';
@@ -298,7 +315,7 @@ constexpr std::string_view RUNTIME = R"JS(/*
     else mountStep();
   }
 
-  global.vesk = { reactive, effect, element, text, when, forEach, router, mount };
+  global.vesk = { reactive, effect, props, peek, element, text, when, forEach, router, mount };
 })(typeof window !== 'undefined' ? window : globalThis);
 
 // Standard Browser & API Helpers

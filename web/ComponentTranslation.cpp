@@ -2,6 +2,7 @@
 
 #include "frontend/ast/AST.h"
 #include "web/JsString.h"
+#include "web/NameScope.h"
 
 #include <cctype>
 
@@ -11,6 +12,10 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
     const std::string& name = component.name;
     currentComponent = name;
     stateNames.clear();
+    propNames.clear();
+    boundNames.clear();
+    for (const auto& parameter : component.parameters) propNames.insert(parameter.name);
+    NameScope madeWith(*this, true);
 
     std::string js = "function " + name + "(..._args) {\n";
     if (!component.parameters.empty()) {
@@ -23,7 +28,10 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
             js += component.parameters[i].name + ": _args[" + std::to_string(i) + "]";
         }
         js += " };\n";
-        js += "  let { ";
+        // The live props: one effect reads every prop the parent gave (a getter reads the
+        // parent's state), applies the defaults and stores the values where later code reads
+        // them. The parameters also stand as locals holding the values the component was made with.
+        js += "  _props = vesk.props(_props || {}, (_props) => {\n    let { ";
         for (size_t i = 0; i < component.parameters.size(); ++i) {
             if (i > 0) js += ", ";
             const std::string& parameter = component.parameters[i].name;
@@ -35,7 +43,17 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
                 break;
             }
         }
-        js += " } = _props || {};\n";
+        js += " } = _props;\n    return { ";
+        for (size_t i = 0; i < component.parameters.size(); ++i) {
+            if (i > 0) js += ", ";
+            js += component.parameters[i].name;
+        }
+        js += " };\n  });\n  let { ";
+        for (size_t i = 0; i < component.parameters.size(); ++i) {
+            if (i > 0) js += ", ";
+            js += component.parameters[i].name;
+        }
+        js += " } = vesk.peek(_props);\n";
     }
 
     std::vector<std::pair<std::string, std::string>> state;
@@ -65,6 +83,7 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
     js += "  });\n\n";
 
     for (const WebEffectStmt* effect : effects) {
+        NameScope later(*this, false);
         js += "  vesk.effect(() => {\n";
         for (const auto& statement : effect->body) js += compileStatement(statement, 2, false);
         if (!effect->cleanup.empty()) {
@@ -76,6 +95,7 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
     }
 
     for (const auto& statement : locals) js += compileStatement(statement, 1, false);
+    propsAsValues = false;
 
     if (renderItems.empty()) {
         js += "  return vesk.element(\"div\", { \"class\": " + jsString("vesk-" + name) + " }, []);\n";
@@ -91,6 +111,8 @@ std::string WebCompiler::compileComponent(const ComponentDeclStmt& component) {
         js += "  ]);\n";
     }
     js += "}\n";
+    propNames.clear();
+    boundNames.clear();
     // Exported for page scripts only where the name is free: never over a browser global.
     js += "if (typeof window !== 'undefined' && !(" + jsString(name) + " in window)) window." + name + " = " + name +
           ";\n\n";
@@ -156,7 +178,7 @@ std::string WebCompiler::compileAttribute(const WebAttribute& attribute) {
             return key + ": " + compileExpression(attribute.expression, false);
         if (auto* identifier = dynamic_cast<const IdentifierExpr*>(expression);
             identifier && !stateNames.count(identifier->name))
-            return key + ": (e) => " + identifier->name + "(e)";
+            return key + ": (e) => " + nameRead(identifier->name) + "(e)";
         return key + ": (e) => { " + compileExpression(attribute.expression, false) + "; }";
     }
     if (expression) {

@@ -2,6 +2,7 @@
 
 #include "frontend/ast/AST.h"
 #include "web/JsString.h"
+#include "web/NameScope.h"
 
 namespace vesk {
 
@@ -26,6 +27,13 @@ bool allDigits(const std::string& text) {
 
 } // namespace
 
+std::string WebCompiler::nameRead(const std::string& name) const {
+    if (propsAsValues || !propNames.count(name)) return name;
+    for (const auto& bound : boundNames)
+        if (bound == name) return name;
+    return "_props." + name;
+}
+
 std::string WebCompiler::compileExpression(const std::shared_ptr<Expression>& expression, bool inRender) {
     if (!expression) return {};
     Expression* node = expression.get();
@@ -38,7 +46,7 @@ std::string WebCompiler::compileExpression(const std::shared_ptr<Expression>& ex
         }
     }
     if (auto* identifier = dynamic_cast<IdentifierExpr*>(node))
-        return stateNames.count(identifier->name) ? "state." + identifier->name : identifier->name;
+        return stateNames.count(identifier->name) ? "state." + identifier->name : nameRead(identifier->name);
     if (auto* binary = dynamic_cast<BinaryExpr*>(node)) {
         if (isAssignmentOperator(binary->op)) {
             auto* target = dynamic_cast<IdentifierExpr*>(binary->left.get());
@@ -86,10 +94,12 @@ std::string WebCompiler::compileExpression(const std::shared_ptr<Expression>& ex
         return js + "]";
     }
     if (auto* lambda = dynamic_cast<LambdaExpr*>(node)) {
+        NameScope scope(*this, false);
         std::string js = "(";
         for (size_t i = 0; i < lambda->parameters.size(); ++i) {
             if (i > 0) js += ", ";
             js += lambda->parameters[i].name;
+            boundNames.push_back(lambda->parameters[i].name);
         }
         js += ") => ";
         if (!lambda->body) return js + "{}";

@@ -2,6 +2,7 @@
 
 #include "frontend/ast/AST.h"
 #include "web/JsString.h"
+#include "web/NameScope.h"
 
 namespace vesk {
 
@@ -58,6 +59,7 @@ void WebCompiler::emitStatement(std::string& out, const std::shared_ptr<Statemen
     // Among rendered children a statement runs when the child is built and stands as its
     // result (null unless it returns one).
     if (inRender && isStatementShaped(node)) {
+        NameScope scope(*this, propsAsValues);
         out.append(indent, ' ');
         out += "(() => {\n";
         emitStatement(out, statement, depth + 1, false);
@@ -71,6 +73,7 @@ void WebCompiler::emitStatement(std::string& out, const std::shared_ptr<Statemen
         std::string value = declaration->initializer ? compileExpression(declaration->initializer, false) : "";
         out.append(indent, ' ');
         out += "let " + declaration->name + " = " + orNull(value) + ";\n";
+        boundNames.push_back(declaration->name);
         return;
     }
     if (auto* assignment = dynamic_cast<AssignStmt*>(node)) {
@@ -112,11 +115,15 @@ void WebCompiler::emitStatement(std::string& out, const std::shared_ptr<Statemen
             return;
         }
         out += "if (" + condition + ") {\n";
-        emitStatement(out, conditional->thenBranch, depth + 1, false);
+        {
+            NameScope scope(*this, propsAsValues);
+            emitStatement(out, conditional->thenBranch, depth + 1, false);
+        }
         out.append(indent, ' ');
         out += "}";
         if (conditional->elseBranch) {
             out += " else {\n";
+            NameScope scope(*this, propsAsValues);
             emitStatement(out, conditional->elseBranch, depth + 1, false);
             out.append(indent, ' ');
             out += "}";
@@ -126,6 +133,8 @@ void WebCompiler::emitStatement(std::string& out, const std::shared_ptr<Statemen
     }
     if (auto* loop = dynamic_cast<ForeachStmt*>(node)) {
         std::string iterable = compileExpression(loop->iterable, false);
+        NameScope scope(*this, propsAsValues);
+        boundNames.push_back(loop->variable);
         out.append(indent, ' ');
         if (inRender) {
             out += "vesk.forEach(\n";
@@ -153,9 +162,12 @@ void WebCompiler::emitStatement(std::string& out, const std::shared_ptr<Statemen
     if (auto* function = dynamic_cast<FunctionDeclStmt*>(node)) {
         out.append(indent, ' ');
         out += std::string(function->isAsync ? "async " : "") + "function " + function->name + "(";
+        boundNames.push_back(function->name);
+        NameScope scope(*this, false);
         for (size_t i = 0; i < function->parameters.size(); ++i) {
             if (i > 0) out += ", ";
             out += function->parameters[i].name;
+            boundNames.push_back(function->parameters[i].name);
         }
         out += ") {\n";
         if (function->body)

@@ -58,6 +58,16 @@ private:
     DiagnosticEngine& diagnostics;
     std::string currentComponent;
     std::unordered_set<std::string> stateNames;
+    // The parameters of the component being translated. Code that runs after the component is
+    // made (render getters, handlers, effects, functions) reads them through the component's
+    // live props object, so it follows the parent's state; code that runs while it is made
+    // (state initializers, top-level statements) reads the values it was made with. Names bound
+    // inside the component (lets, loop variables, function and lambda parameters) hide them.
+    std::unordered_set<std::string> propNames;
+    std::vector<std::string> boundNames;
+    bool propsAsValues = false;
+    std::string nameRead(const std::string& name) const;
+    struct NameScope;
     std::vector<std::string> componentNames;
     std::vector<std::shared_ptr<ComponentDeclStmt>> components;
     std::vector<std::shared_ptr<WebRouteStmt>> routes;

@@ -169,23 +169,27 @@ async function handlersApp(context) {
   });
 }
 
-// Expression props arrive as values, handler props as functions; a branch that reads the
-// parent's state makes its component again with the new values.
+// Expression props arrive as values and follow the parent's state; handler props arrive as
+// functions; a component's own state is not reset when its props change.
 async function propsApp(context) {
   const url = await startApp('props', 'Props.vesk');
   await withPage(context, url, async (page) => {
     await page.waitForSelector('#app');
-    const counter = page.locator('button.counter');
-    assert.equal(await counter.textContent(), 'Coffee: 2');
-    await counter.click();
-    await counter.click();
-    assert.equal(await counter.textContent(), 'Coffee: 4');
-    assert.deepEqual(await page.locator('p.tags').allTextContents(), ['list! 2 b', 'none 2 20']);
+    const counters = page.locator('button.counter');
+    const tags = page.locator('p.tags');
+    assert.deepEqual(await counters.allTextContents(), ['Coffee: 2', 'none: 2']);
+    for (let i = 0; i < 2; i++) {
+      await counters.nth(0).click();
+      await counters.nth(1).click();
+    }
+    assert.deepEqual(await counters.allTextContents(), ['Coffee: 4', 'none: 4']);
+    assert.deepEqual(await tags.allTextContents(), ['list! 2 b', 'none 2 20', 'branch 2 3']);
     await page.click('button.pick');
     assert.equal(await page.textContent('#picked'), 'tea');
+    assert.deepEqual(await counters.allTextContents(), ['Coffee: 4', 'tea: 4']);
     await page.click('#more');
-    assert.deepEqual(await page.locator('p.tags').allTextContents(), ['list! 2 b', 'none 2 30']);
-    assert.equal(await counter.textContent(), 'Coffee: 4');
+    assert.deepEqual(await tags.allTextContents(), ['list! 2 b', 'none 2 30', 'branch 2 4']);
+    assert.deepEqual(await counters.allTextContents(), ['Coffee: 4', 'tea: 4']);
   });
 }
 

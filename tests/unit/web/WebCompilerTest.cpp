@@ -24,7 +24,8 @@ TEST(WebCompilerPage, RuntimeOpensWithItsHeaderAndEndsWithAnEmptyLine) {
                             0),
               0u);
     EXPECT_TRUE(runtime.ends_with(";\n\n"));
-    EXPECT_TRUE(contains(runtime, "global.vesk = { reactive, effect, element, text, when, forEach, router, mount };"));
+    EXPECT_TRUE(contains(runtime,
+                         "global.vesk = { reactive, effect, props, peek, element, text, when, forEach, router, mount };"));
 }
 
 TEST(WebCompilerPage, EmptyProgramMountsTheEntryName) {
@@ -98,9 +99,37 @@ TEST(WebComponent, PropsBlockWithDefaults) {
     Compiled c("component Counter(start: int = 0, label):\n    \"x\"\n");
     EXPECT_TRUE(contains(c.body, "function Counter(..._args) {\n  let _props = (_args.length === 1 && typeof _args[0] === "
                                  "'object' && _args[0] !== null && !(_args[0] instanceof window.Node))\n    ? _args[0]\n"
-                                 "    : { start: _args[0], label: _args[1] };\n  let { start = 0, label } = _props || {};\n"));
+                                 "    : { start: _args[0], label: _args[1] };\n"
+                                 "  _props = vesk.props(_props || {}, (_props) => {\n    let { start = 0, label } = _props;\n"
+                                 "    return { start, label };\n  });\n  let { start, label } = vesk.peek(_props);\n"));
     EXPECT_TRUE(contains(c.body, "}\nif (typeof window !== 'undefined' && !(\"Counter\" in window)) window.Counter = "
                                  "Counter;\n\n"));
+}
+
+// Code that runs after the component is made reads a prop through the live props object;
+// code that runs while it is made, and names bound inside the component, read the local.
+TEST(WebComponent, PropReadsFollowWhenTheCodeRuns) {
+    struct Case {
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"    state n = a\n    \"x\"\n", "    n: a\n"},
+        {"    let b: int = a + 1\n    \"x\"\n", "  let b = (a + 1);\n"},
+        {"    \"{a}\"\n", "  return () => (_props.a);\n"},
+        {"    button onClick={a}:\n        \"x\"\n", "onClick: (e) => _props.a(e)"},
+        {"    effect:\n        console.log(a)\n", "    console.log(_props.a);\n"},
+        {"    fn f(): void {\n        console.log(a)\n    }\n    \"x\"\n", "    console.log(_props.a);\n"},
+        {"    fn f(a: int): void {\n        console.log(a)\n    }\n    \"x\"\n", "    console.log(a);\n"},
+        {"    p:\n        for: a in [1]:\n            \"{a}\"\n", "(a, _idx) => () => (a)"},
+        {"    button onClick={a -> console.log(a)}:\n        \"x\"\n", "onClick: (a) => console.log(a)"},
+        {"    effect:\n        let a: int = 2\n        console.log(a)\n", "    console.log(a);\n"},
+        {"    let a: int = 2\n    \"{a}\"\n", "  return () => (a);\n"},
+    };
+    for (const Case& test : cases) {
+        Compiled c(std::string("component C(a):\n") + test.body);
+        EXPECT_TRUE(contains(c.body, test.expected)) << test.body << "\n" << c.body;
+    }
 }
 
 TEST(WebComponent, StateDeclaredAfterAnEffectIsStillState) {
