@@ -190,7 +190,70 @@ SQL_CASES = [
     (["CREATE TABLE t (a)"], "BEGIN IMMEDIATE TRANSACTION t1", REFUSED),
     ([], "CREATE TABLE c (a CHECK (a > 0))", REFUSED),
     ([], "CREATE TABLE w (a) WITHOUT ROWID", REFUSED),
+    # Numbers as SQLite's tokenizer reads them: a hexadecimal literal beyond 64 bits, or one
+    # whose negation does not fit, fails; a number with letters after it is no token at all.
+    (["CREATE TABLE t (a, b)", "INSERT INTO t VALUES (-0x8000000000000000, 'h')",
+      "INSERT INTO t VALUES (0x8000000000000000, 'i')", "INSERT INTO t VALUES (-0x7FFFFFFFFFFFFFFF, 'j')",
+      "INSERT INTO t VALUES (0x10000000000000000, 'k')", "INSERT INTO t VALUES (0x00000000000000001, 'l')",
+      "INSERT INTO t VALUES (12abc, 'm')", "INSERT INTO t VALUES (1e, 'n')", "INSERT INTO t VALUES (- 5, '-')",
+      "INSERT INTO t VALUES (+.5e1, 'o')", "INSERT INTO t VALUES (1., 'p')"],
+     "SELECT * FROM t WHERE a <= -9223372036854775808"),
+    # Quoting: names in "", [] and ``, texts in '', comments, and ";" inside any of them.
+    (["CREATE TABLE \"my;ta\"\"ble\" ([a] INTEGER, `c` TEXT, \"e\")",
+      "INSERT INTO [my;ta\"ble] VALUES (1, 'x;y', 'it''s') -- a comment; with ' and ?",
+      "/* ; */ INSERT INTO `my;ta\"ble` (\"c\", [a]) VALUES (\"dq\", 2)", "INSERT INTO \"MY;TA\"\"BLE\" VALUES (3, 'z' /* , 4 */, 5)"],
+     "SELECT \"a\", [c], `e` FROM \"my;ta\"\"ble\" WHERE [a] >= 1 -- ;"),
+    # "rowid", "oid" and "_rowid_" are the row id wherever no column has the name; a column of
+    # that name is that column.
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (10), (20)"], "DELETE FROM t WHERE a < \"rowid\"", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (10), (20)"], "SELECT a FROM t WHERE \"oid\" = 1", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (10), (20)"], "SELECT \"_rowid_\" FROM t", REFUSED),
+    (["CREATE TABLE r (rowid, b)", "INSERT INTO r VALUES (5, 'five'), ('rowid', 'text')"],
+     "SELECT b FROM r WHERE \"rowid\" = 5 AND b <> 'rowid'"),
+    # An INTEGER PRIMARY KEY takes no default: a row without it gets a new row id.
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY DEFAULT 7, v)", "INSERT INTO t (v) VALUES ('a')",
+      "INSERT INTO t (v) VALUES ('b')", "CREATE TABLE u (id INTEGER PRIMARY KEY DEFAULT 2.50, v)",
+      "INSERT INTO u (v) VALUES ('c')", "CREATE TABLE w (id INTEGER DEFAULT 9, v, PRIMARY KEY (id))",
+      "INSERT INTO w (v) VALUES ('d'), ('e')", "INSERT INTO u (id, v) VALUES (NULL, 'f')"],
+     "SELECT * FROM w"),
+    # SQLite looks a row id up by = only with a value that is exactly an integer strictly
+    # between the 64-bit limits: -2^63 as a real finds nothing, though it equals the integer.
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, v)", "INSERT INTO t VALUES (-9223372036854775808, 'min'), (5, 'five')",
+      "DELETE FROM t WHERE id = -9223372036854775808.0", "DELETE FROM t WHERE id = '-9223372036854775808.0'",
+      "DELETE FROM t WHERE id = 5.5"], "SELECT * FROM t WHERE id = 5.0"),
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, v)", "INSERT INTO t VALUES (-9223372036854775808, 'min')"],
+     "SELECT v FROM t WHERE id <= -9223372036854775808.0"),
+    (["CREATE TABLE t (n INTEGER, v)", "INSERT INTO t VALUES (-9223372036854775808, 'min')"],
+     "SELECT v FROM t WHERE n = -9223372036854775808.0"),
+    # NULL, TRUE, FALSE and blobs are literals; a blob stays apart from texts.
+    (["CREATE TABLE t (a, b TEXT, c INTEGER)", "INSERT INTO t VALUES (NULL, X'41', x'')", "INSERT INTO t VALUES (TRUE, null, FALSE)",
+      "INSERT INTO t VALUES (X'4', 1, 1)", "INSERT INTO t VALUES (X'4G', 1, 1)", "INSERT INTO t VALUES (nosuch, 1, 1)"],
+     "SELECT b, c FROM t"),
+    (["CREATE TABLE t (a, b TEXT)", "INSERT INTO t VALUES (1, X'41'), (2, 'A'), (3, X'42')"], "SELECT a FROM t WHERE b = 'A'"),
+    (["CREATE TABLE t (a, b TEXT)", "INSERT INTO t VALUES (1, X'41'), (2, 'A'), (3, X'42')"], "SELECT a FROM t WHERE b > 'Z'"),
+    (["CREATE TABLE t (a, b TEXT)", "INSERT INTO t VALUES (1, X'41'), (2, 'A'), (3, X'42')"], "SELECT a FROM t WHERE b = X'42'"),
+    (["CREATE TABLE t (\"true\", b)", "INSERT INTO t VALUES (0, 1), (1, 0)"], "SELECT b FROM t WHERE b = TRUE", REFUSED),
+    # Placeholders are tokens: never inside a name, a text or a comment; not where SQLite
+    # takes no value (a default, a type's size); NaN binds as NULL, infinity as itself.
+    (["CREATE TABLE t5 (a)", ("INSERT INTO [t?1] VALUES (?1)", [5]), ("INSERT INTO t5 VALUES (?) -- ?", [1]),
+      ("INSERT INTO t5 /* ? */ VALUES (?)", [2]), ("INSERT INTO t5 VALUES ('?')", []), ("INSERT INTO t5 VALUES (\"?\")", []),
+      ("INSERT INTO t5 VALUES (?) -- ?", [3, 4]), ("CREATE TABLE d (a DEFAULT ?)", [1]), ("CREATE TABLE v (a VARCHAR(?))", [1]),
+      ("INSERT INTO t5 VALUES (?)", [float("nan")]), ("INSERT INTO t5 VALUES (?)", [float("inf")]),
+      ("INSERT INTO t5 VALUES (:x)", [float("-inf")])], "SELECT * FROM t5"),
+    (["CREATE TABLE t (r REAL, i INTEGER, s TEXT)", ("INSERT INTO t VALUES (?, ?, ?)", [float("inf"), float("-inf"), float("inf")])],
+     ("SELECT * FROM t WHERE r > ? AND i < ?", [1.5, 0])),
+    # A text without any statement runs nothing and fails, as on SQLite.
+    (["CREATE TABLE t (a)", "", ";", " ; ;", "-- only a comment", "/* only */ ;", "INSERT INTO t VALUES (1)"], "SELECT * FROM t"),
 ]
+
+
+# A statement text that holds nothing to run (only blanks, ";" and comments): SQLite runs
+# nothing, and the database module reports it as a failure (-1).
+NOTHING_TO_RUN = re.compile(r"^(\s|;|--[^\n]*(\n|$)|/\*((?!\*/).)*(\*/|$))*$", re.S)
+
+
+def with_params(item):
+    return item if isinstance(item, tuple) else (item, None)
 
 
 def sqlite_answers(statements, query, columns_out):
@@ -198,33 +261,67 @@ def sqlite_answers(statements, query, columns_out):
     last row id after it, then the query's rows with typed cells, or "error"."""
     connection = sqlite3.connect(":memory:", isolation_level=None)
     lines = []
-    for statement in statements:
+    for statement, params in map(with_params, statements):
         before = connection.total_changes
         try:
-            connection.execute(statement)
+            if NOTHING_TO_RUN.match(statement):
+                raise sqlite3.ProgrammingError("no SQL statement to run")
+            connection.execute(statement, params or [])
             result = connection.total_changes - before
         except sqlite3.Error:
             result = -1
         lines.append(f"exec {result} {connection.execute('SELECT last_insert_rowid()').fetchone()[0]}")
+    query, params = with_params(query)
     try:
-        cursor = connection.execute(query)
+        cursor = connection.execute(query, params or [])
         rows = cursor.fetchall()
         columns_out.extend(d[0] for d in cursor.description or [])
         lines.append(f"rows {len(rows)}")
         for row in rows:
             for value in row:
-                if value is None:
-                    lines.append("null")
-                elif isinstance(value, int):
-                    lines.append(f"int {value}")
-                elif isinstance(value, float):
-                    lines.append(f"float {value!r}")
-                else:
-                    lines.append("string " + json.dumps(value, ensure_ascii=False))
+                lines.append(typed_cell(value))
     except sqlite3.Error:
         lines.append("error")
     connection.close()
     return lines
+
+
+def typed_cell(value):
+    """A cell as the script prints it; a blob reaches scripts as a string of its bytes."""
+    if value is None:
+        return "null"
+    if isinstance(value, int):
+        return f"int {value}"
+    if isinstance(value, float):
+        return f"float {value!r}"
+    if isinstance(value, bytes):
+        value = value.decode("utf-8", "replace")
+    return "string " + json.dumps(value, ensure_ascii=False)
+
+
+def vesk_value(value):
+    """A python value as a vesk expression (the script's preamble defines the special floats)."""
+    if value is None:
+        return "null"
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, float):
+        if value != value:
+            return "notANumber"
+        if value in (float("inf"), float("-inf")):
+            return "infinity" if value > 0 else "(0.0 - infinity)"
+        assert "e" not in repr(value), value
+        return repr(value)
+    if isinstance(value, int):
+        return str(value)
+    return vesk_string(value)
+
+
+def vesk_call(db, method, statement, params):
+    if params is None:
+        return f"{db}.{method}({vesk_string(statement)})"
+    values = ", ".join(vesk_value(v) for v in params)
+    return f"{db}.{method}({vesk_string(statement)}, [{values}])"
 
 
 def vesk_string(text):
@@ -236,6 +333,11 @@ def normalised(line):
     if line.startswith("float ") and not line.endswith("inf"):
         return f"float {float(json.loads(line[6:]))!r}"
     return line
+
+
+# Infinity and NaN for scripts, whose float literals have no exponent.
+SPECIAL_FLOATS = ["let huge: float = 1" + "0" * 200 + ".0", "let infinity: float = huge * huge",
+                  "let notANumber: float = infinity - infinity"]
 
 
 def in_memory_engine_answers_as_sqlite(args):
@@ -250,7 +352,7 @@ def in_memory_engine_answers_as_sqlite(args):
               "    if (kind == \"int\") {", "        return \"int \" + v", "    }",
               "    if (kind == \"float\") {", "        return floatCell(v)", "    }",
               "    if (kind == \"null\") {", "        return \"null\"", "    }",
-              "    return kind + \" \" + encoding.jsonStringify(v)", "}"]
+              "    return kind + \" \" + encoding.jsonStringify(v)", "}"] + SPECIAL_FLOATS
     expected = {"sqlite": [], "memory": []}
     refused = 0
     for number, (statements, query, *flags) in enumerate(SQL_CASES):
@@ -263,9 +365,10 @@ def in_memory_engine_answers_as_sqlite(args):
         else:
             expected["memory"] += [f"case {number}"] + answer
         source += [f"println(\"case {number}\")", f"let db{number}: Database = database.memory()"]
-        for statement in statements:
-            source.append(f"println(\"exec \" + db{number}.execute({vesk_string(statement)}) + \" \" + db{number}.lastInsertId())")
-        source += ["try {", f"    let rows: any[] = db{number}.query({vesk_string(query)})",
+        for statement, params in map(with_params, statements):
+            call = vesk_call(f"db{number}", "execute", statement, params)
+            source.append(f"println(\"exec \" + {call} + \" \" + db{number}.lastInsertId())")
+        source += ["try {", f"    let rows: any[] = {vesk_call(f'db{number}', 'query', *with_params(query))}",
                    "    println(\"rows \" + rows.length())",
                    "    for (let i: int = 0; i < rows.length(); i++) {"]
         source += [f"        println(cell(rows[i].{column}))" for column in columns]
