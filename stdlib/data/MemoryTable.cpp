@@ -114,7 +114,13 @@ void MemoryTable::declareColumn(SqlCursor& in) {
             const SqlToken& given = in.peek(in.peek().isSymbol("-") || in.peek().isSymbol("+") ? 1 : 0);
             if (given.kind == SqlToken::Kind::Value)
                 failStatement("default value of column [" + columns[index].name + "] is not constant");
-            auto value = in.literal();
+            std::optional<DBValue> value;
+            try {
+                value = in.literal();
+            } catch (const SqlRefusal&) {
+                // SQLite reports a literal it cannot read only when the default is used.
+                value.reset();
+            }
             if (!value) refuseUnsupported("the default value " + in.rest());
             columns[index].defaultValue = std::move(*value);
         } else {
