@@ -27,9 +27,14 @@ void MemoryJournal::tableDropped(const std::string& key, MemoryTable table) {
 void MemoryJournal::undo(Tables& tables) {
     // Each entry undoes onto the state the later ones left, so the table it names is there.
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        auto table = tables.find(entry->key);
         switch (entry->kind) {
-        case Entry::Kind::RowsAdded: tables.at(entry->key).takeBack(entry->ids, entry->counter); break;
-        case Entry::Kind::RowsRemoved: tables.at(entry->key).putBack(entry->rows); break;
+        case Entry::Kind::RowsAdded:
+            if (table != tables.end()) table->second.takeBack(entry->ids, entry->counter);
+            break;
+        case Entry::Kind::RowsRemoved:
+            if (table != tables.end()) table->second.putBack(entry->rows);
+            break;
         case Entry::Kind::TableCreated: tables.erase(entry->key); break;
         case Entry::Kind::TableDropped: tables.insert_or_assign(entry->key, std::move(entry->dropped.front())); break;
         }
