@@ -1,11 +1,10 @@
 // CSV text, data frames and the in-memory SQL engine on arbitrary input: nothing may crash,
 // CSV that was written reads back as the same table, a reader hands out the records that
-// parsing gives, and a value written as a SQL literal reads back as the same value.
+// parsing gives, and a value bound to a placeholder reads back as the same value.
 #include "stdlib/data/Csv.h"
 #include "stdlib/data/CsvReader.h"
 #include "stdlib/data/DataFrame.h"
 #include "stdlib/data/MemoryConnection.h"
-#include "stdlib/data/SqlText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,15 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reader.readAll() != table) std::abort();
 
     std::string piece = text.substr(0, 64);
-    auto asText = SqlText::parseLiteral(*SqlText::literal(DBValue::text(piece)));
-    if (!asText || asText->type != DBValue::Text || asText->textValue != piece) std::abort();
-    double real;
-    if (size >= 9) {
-        std::memcpy(&real, data + 1, sizeof real);
-        if (auto written = SqlText::literal(DBValue::real(real))) {
-            auto back = SqlText::parseLiteral(*written);
-            if (!back || back->type != DBValue::Real || back->realValue != real) std::abort();
-        }
+    {
+        MemoryConnection bound("bound");
+        bound.execute("CREATE TABLE r (t, x)");
+        double real = 0;
+        if (size >= 9) std::memcpy(&real, data + 1, sizeof real);
+        DBValues values{DBValue::text(piece), DBValue::real(real)};
+        if (bound.execute("INSERT INTO r VALUES (?, ?)", &values) != 1) std::abort();
+        DBRow row = bound.query("SELECT t, x FROM r").at(0);
+        if (row["t"].type != DBValue::Text || row["t"].textValue != piece) std::abort();
+        // NaN is stored as NULL, as SQLite stores it.
+        bool same = real != real ? row["x"].type == DBValue::Null
+                                 : row["x"].type == DBValue::Real && row["x"].realValue == real;
+        if (!same) std::abort();
     }
 
     DataFrame frame = DataFrame::fromCSV(text.size() > 200 ? text : "\n" + text, delimiter);

@@ -48,3 +48,4 @@ print('%.0f %.0f %.2f %.0f %.0f %.2f' % (r['vesk'], r['python'], r['vesk']/r['py
   printf '%-18s %10s %10s %8sx %12s %12s %8sx %10s %10s\n' "$b" "$1" "$2" "$3" "$4" "$5" "$6" "$vk" "$pk"
 done
 echo "(vs-python: Vesk's mean wall time divided by Python's; cpu-ratio: the same for user+system time; below 1 means Vesk is faster)"
+sh "$HERE/transactions.sh" "$BUILD"

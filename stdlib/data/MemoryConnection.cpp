@@ -10,36 +10,19 @@ namespace vesk::stdlib {
 
 namespace {
 
-// Whether `upper` begins with the words of `keywords` (single spaces standing for any blanks)
-// followed by a blank or the end; gives the position after them.
-std::optional<size_t> afterKeywords(const std::string& upper, const std::string& keywords) {
-    size_t at = 0;
-    for (size_t k = 0; k < keywords.size(); ++k) {
-        if (keywords[k] == ' ') {
-            if (at >= upper.size() || !SqlText::isSpace(upper[at])) return std::nullopt;
-            while (at < upper.size() && SqlText::isSpace(upper[at])) ++at;
-        } else {
-            if (at >= upper.size() || upper[at] != keywords[k]) return std::nullopt;
-            ++at;
-        }
+// The text of the result column starting at the cursor: its tokens up to a "," or FROM
+// outside parentheses.
+std::string resultColumnText(SqlCursor& in) {
+    size_t from = in.position();
+    int depth = 0;
+    while (!in.atEnd()) {
+        const SqlToken& token = in.peek();
+        if (depth == 0 && (token.isSymbol(",") || token.is("FROM"))) break;
+        if (token.isSymbol("(")) ++depth;
+        if (token.isSymbol(")")) --depth;
+        in.next();
     }
-    if (at < upper.size() && !SqlText::isSpace(upper[at]) && upper[at] != '(') return std::nullopt;
-    return at;
-}
-
-// Removes a leading "IF NOT EXISTS" / "IF EXISTS" clause (any letter case, followed by a blank);
-// true when it was there.
-bool stripClause(std::string& text, const std::string& clause) {
-    auto after = afterKeywords(SqlText::upper(text), clause);
-    if (!after || *after >= text.size()) return false;
-    text = SqlText::trim(text.substr(*after));
-    return true;
-}
-
-std::string tableName(const std::string& text) {
-    auto name = SqlText::identifier(text);
-    if (!name) refuseUnsupported("the table name \"" + text + "\"");
-    return *name;
+    return in.textSince(from);
 }
 
 } // namespace
@@ -57,78 +40,73 @@ int64_t MemoryConnection::refuse(const SqlRefusal& refusal) {
     return -1;
 }
 
-std::optional<std::vector<std::string>> MemoryConnection::statements(const std::string& sql, const DBValues* values) {
+std::optional<std::vector<SqlStatement>> MemoryConnection::statements(const std::string& sql, const DBValues* values,
+                                                                      std::optional<SqlRefusal>& unreadable) {
     if (sql.find('\0') != std::string::npos) {
         refuse({"the SQL text holds a NUL byte"});
         return std::nullopt;
     }
-    std::string bound;
-    if (values) {
-        std::string error;
-        auto written = SqlText::bindPlaceholders(sql, *values, error);
-        if (!written) {
-            refuse({error});
-            return std::nullopt;
-        }
-        bound = std::move(*written);
-    }
-    std::vector<std::string> texts;
-    for (std::string& piece : SqlText::splitTopLevel(values ? bound : sql, ';')) {
-        std::string text = SqlText::trim(piece);
-        if (!text.empty()) texts.push_back(std::move(text));
-    }
-    if (values && texts.size() > 1) {
-        refuse({"values can be bound to a single statement only"});
+    try {
+        // With values the text is one statement, read whole before anything runs.
+        std::vector<SqlStatement> list = SqlLexer::statements(sql, values ? nullptr : &unreadable);
+        if (values && list.size() > 1) failStatement("values can be bound to a single statement only");
+        for (SqlStatement& statement : list) SqlLexer::bind(statement, values);
+        return list;
+    } catch (const SqlRefusal& refusal) {
+        refuse(refusal);
         return std::nullopt;
     }
-    return texts;
 }
 
 int64_t MemoryConnection::execute(const std::string& sql, const DBValues* values) {
-    auto texts = statements(sql, values);
-    if (!texts) return -1;
+    std::optional<SqlRefusal> unreadable;
+    auto list = statements(sql, values, unreadable);
+    if (!list) return -1;
+    if (list->empty() && !unreadable) return refuse({"no SQL statement to run"});
     int64_t changed = 0;
-    for (const std::string& text : *texts) {
-        int64_t result = runOne(text, nullptr);
+    for (const SqlStatement& statement : *list) {
+        int64_t result = runOne(statement, nullptr);
         if (result < 0) return result;
         changed += result;
     }
+    if (unreadable) return refuse(*unreadable);
     return changed;
 }
 
 std::optional<std::vector<DBRow>> MemoryConnection::tryQuery(const std::string& sql, const DBValues* values) {
-    auto texts = statements(sql, values);
-    if (!texts) return std::nullopt;
-    if (texts->size() != 1) {
-        refuse({texts->empty() ? "no SQL statement to run" : "a query takes a single statement"});
+    std::optional<SqlRefusal> unreadable;
+    auto list = statements(sql, values, unreadable);
+    if (!list) return std::nullopt;
+    if (unreadable) {
+        refuse(*unreadable);
+        return std::nullopt;
+    }
+    if (list->size() != 1) {
+        refuse({list->empty() ? "no SQL statement to run" : "a query takes a single statement"});
         return std::nullopt;
     }
     std::vector<DBRow> rows;
-    if (runOne(texts->front(), &rows) < 0) return std::nullopt;
+    if (runOne(list->front(), &rows) < 0) return std::nullopt;
     return rows;
 }
 
-int64_t MemoryConnection::runOne(const std::string& text, std::vector<DBRow>* rows) {
-    std::string upper = SqlText::upper(text);
+int64_t MemoryConnection::runOne(const SqlStatement& statement, std::vector<DBRow>* rows) {
+    SqlCursor in(statement);
     try {
-        if (afterKeywords(upper, "SELECT") || upper.rfind("SELECT*", 0) == 0) {
-            std::vector<DBRow> selected = select(text, upper);
+        if (in.keyword("SELECT")) {
+            std::vector<DBRow> selected = select(in);
             if (rows) *rows = std::move(selected);
             return 0;
         }
-        return executeOne(text, upper);
+        if (in.keywords("CREATE TABLE")) return createTable(in);
+        if (in.keywords("INSERT INTO")) return insert(in);
+        if (in.keywords("DELETE FROM")) return deleteFrom(in);
+        if (in.keywords("DROP TABLE")) return dropTable(in);
+        if (auto result = transactionStatement(in)) return *result;
+        refuseUnsupported("the statement \"" + statement.text + "\"");
     } catch (const SqlRefusal& refusal) {
         return refuse(refusal);
     }
-}
-
-int64_t MemoryConnection::executeOne(const std::string& text, const std::string& upper) {
-    if (afterKeywords(upper, "CREATE TABLE")) return createTable(text);
-    if (afterKeywords(upper, "INSERT INTO")) return insert(text, upper);
-    if (afterKeywords(upper, "DELETE FROM")) return deleteFrom(text, upper);
-    if (afterKeywords(upper, "DROP TABLE")) return dropTable(text);
-    if (auto result = transactionStatement(upper)) return *result;
-    refuseUnsupported("the statement \"" + text + "\"");
 }
 
 MemoryTable& MemoryConnection::table(const std::string& name) {
@@ -137,80 +115,74 @@ MemoryTable& MemoryConnection::table(const std::string& name) {
     return found->second;
 }
 
-int64_t MemoryConnection::createTable(const std::string& text) {
-    size_t open = text.find('(');
-    size_t close = text.rfind(')');
-    size_t start = *afterKeywords(SqlText::upper(text), "CREATE TABLE");
-    if (open == std::string::npos || close == std::string::npos || open >= close)
-        refuseUnsupported("CREATE TABLE without a column list");
-    if (!SqlText::trim(text.substr(close + 1)).empty())
-        refuseUnsupported("\"" + SqlText::trim(text.substr(close + 1)) + "\" after a column list");
-    std::string written = SqlText::trim(text.substr(start, open - start));
-    bool conditional = stripClause(written, "IF NOT EXISTS");
-    if (written.empty()) failStatement("CREATE TABLE without a name");
-    std::string name = tableName(written);
-    if (SqlText::folded(name).rfind("sqlite_", 0) == 0)
-        failStatement("object name reserved for internal use: " + name);
-    if (tables.count(SqlText::folded(name))) {
+int64_t MemoryConnection::createTable(SqlCursor& in) {
+    bool conditional = in.keywords("IF NOT EXISTS");
+    if (in.peek().is("IF")) refuseUnsupported("CREATE TABLE " + in.rest());
+    std::string name = in.name("table name");
+    if (!in.symbol("(")) refuseUnsupported("CREATE TABLE without a column list");
+    std::string key = SqlText::folded(name);
+    bool exists = tables.count(key) != 0;
+    std::optional<MemoryTable> declared;
+    try {
+        declared = MemoryTable::declare(name, in);
+    } catch (const SqlRefusal& refusal) {
+        // SQLite does not look at the columns of a table that is not created, so it reports
+        // no error in them; only the syntax is checked, which the engine does not tell apart.
+        if (conditional && exists && !refusal.unsupported) refuseUnsupported("CREATE TABLE IF NOT EXISTS of a table that exists, with " + refusal.message);
+        throw;
+    }
+    if (!in.atEnd()) refuseUnsupported("\"" + in.rest() + "\" after a column list");
+    if (key.rfind("sqlite_", 0) == 0) failStatement("object name reserved for internal use: " + name);
+    if (exists) {
         if (conditional) return 0;
         failStatement("table " + name + " already exists");
     }
-    tables.emplace(SqlText::folded(name), MemoryTable::declare(name, text.substr(open + 1, close - open - 1)));
+    tables.emplace(key, std::move(*declared));
+    if (inTransaction) journal.tableCreated(key);
     return 0;
 }
 
-int64_t MemoryConnection::insert(const std::string& text, const std::string& upper) {
-    size_t start = *afterKeywords(upper, "INSERT INTO");
-    size_t valuesAt = SqlText::findKeyword(upper, "VALUES", start);
-    if (valuesAt == std::string::npos) refuseUnsupported("INSERT without VALUES");
-    std::string target = SqlText::trim(text.substr(start, valuesAt - start));
-    std::string valuesText = SqlText::trim(text.substr(valuesAt + 6));
-
-    std::string written = target;
+int64_t MemoryConnection::insert(SqlCursor& in) {
+    std::string name = in.name("table name");
     std::vector<std::string> names;
-    size_t paren = target.find('(');
-    if (paren != std::string::npos) {
-        written = SqlText::trim(target.substr(0, paren));
-        size_t closing = SqlText::skipGroup(target, paren);
-        if (closing != target.size()) refuseUnsupported("the INSERT target \"" + target + "\"");
-        for (const std::string& piece : SqlText::splitTopLevel(target.substr(paren + 1, closing - paren - 2), ',')) {
-            auto column = SqlText::identifier(SqlText::trim(piece));
-            if (!column) refuseUnsupported("the INSERT column \"" + SqlText::trim(piece) + "\"");
-            names.push_back(*column);
-        }
+    if (in.symbol("(")) {
+        do {
+            names.push_back(in.name("column name"));
+        } while (in.symbol(","));
+        if (!in.symbol(")")) refuseUnsupported("\"" + in.rest() + "\" in the INSERT column list");
     }
-    std::string name = tableName(written);
+    if (!in.keyword("VALUES")) refuseUnsupported("INSERT without VALUES");
 
     // Every tuple is read before anything changes, so a malformed statement inserts nothing.
     std::vector<std::vector<DBValue>> tuples;
-    for (size_t at = 0; at < valuesText.size();) {
-        if (valuesText[at] != '(') refuseUnsupported("\"" + valuesText.substr(at) + "\" in INSERT");
-        size_t end = SqlText::skipGroup(valuesText, at);
-        if (end == std::string::npos) failStatement("unclosed VALUES tuple");
-        std::string inside = valuesText.substr(at + 1, end - at - 2);
-        auto values = SqlText::parseValues(inside);
-        if (!values) {
-            // A plain name is a column, of which VALUES has none in scope.
-            for (const std::string& piece : SqlText::splitTopLevel(inside, ',')) {
-                std::string word = SqlText::trim(piece);
-                std::string upperWord = SqlText::upper(word);
-                if (SqlText::isIdentifier(word) && upperWord != "TRUE" && upperWord != "FALSE" &&
-                    upperWord.rfind("CURRENT_", 0) != 0)
-                    failStatement("no such column: " + word);
+    do {
+        size_t from = in.position();
+        if (!in.symbol("(")) {
+            if (in.atEnd()) failStatement("incomplete input");
+            refuseUnsupported("\"" + in.rest() + "\" in INSERT");
+        }
+        std::vector<DBValue> tuple;
+        do {
+            const SqlToken& token = in.peek();
+            auto value = in.literal();
+            if (value) {
+                tuple.push_back(std::move(*value));
+                continue;
             }
-            refuseUnsupported("values other than literals in " + valuesText.substr(at, end - at));
-        }
-        tuples.push_back(std::move(*values));
-        at = end;
-        while (at < valuesText.size() && SqlText::isSpace(valuesText[at])) ++at;
-        if (at < valuesText.size()) {
-            if (valuesText[at] != ',') refuseUnsupported("\"" + valuesText.substr(at) + "\" in INSERT");
-            ++at;
-            while (at < valuesText.size() && SqlText::isSpace(valuesText[at])) ++at;
-            if (at >= valuesText.size()) failStatement("incomplete VALUES list");
-        }
-    }
-    if (tuples.empty()) failStatement("INSERT without values");
+            if (token.kind == SqlToken::Kind::End) failStatement("incomplete input");
+            if (token.isSymbol(",") || token.isSymbol(")")) failStatement("near \"" + token.text + "\": syntax error");
+            // A name is a column, of which VALUES has none in scope.
+            bool alone = in.peek(1).isSymbol(",") || in.peek(1).isSymbol(")");
+            bool plainName = token.kind == SqlToken::Kind::QuotedName ||
+                             (token.kind == SqlToken::Kind::Word && !isReservedWord(SqlText::upper(token.text)) &&
+                              !isExpressionWord(token));
+            if (alone && plainName) failStatement("no such column: " + token.text);
+            refuseUnsupported("values other than literals in " + in.rest());
+        } while (in.symbol(","));
+        if (!in.symbol(")")) refuseUnsupported("values other than literals in " + in.textSince(from) + " " + in.rest());
+        tuples.push_back(std::move(tuple));
+    } while (in.symbol(","));
+    if (!in.atEnd()) refuseUnsupported("\"" + in.rest() + "\" in INSERT");
 
     MemoryTable& into = table(name);
     std::vector<size_t> targets;
@@ -231,103 +203,130 @@ int64_t MemoryConnection::insert(const std::string& text, const std::string& upp
                           std::to_string(tuple.size()) + " values were supplied");
         failStatement(std::to_string(tuple.size()) + " values for " + std::to_string(targets.size()) + " columns");
     }
-    return into.insert(targets, tuples, lastRowId);
+    if (!inTransaction) return into.insert(targets, tuples, lastRowId);
+    std::vector<int64_t> placed;
+    int64_t counter = into.counter();
+    int64_t count = into.insert(targets, tuples, lastRowId, &placed);
+    journal.rowsAdded(SqlText::folded(name), std::move(placed), counter);
+    return count;
 }
 
-int64_t MemoryConnection::deleteFrom(const std::string& text, const std::string& upper) {
-    size_t start = *afterKeywords(upper, "DELETE FROM");
-    size_t whereAt = SqlText::findKeyword(upper, "WHERE", start);
-    MemoryTable& from = table(tableName(
-        SqlText::trim(text.substr(start, whereAt == std::string::npos ? std::string::npos : whereAt - start))));
-    if (whereAt == std::string::npos) return from.erase(nullptr);
-    SqlCondition condition = SqlCondition::parse(text.substr(whereAt + 5), from);
-    return from.erase([&](const std::vector<DBValue>& cells) { return condition.matches(cells); });
+int64_t MemoryConnection::deleteFrom(SqlCursor& in) {
+    std::string name = in.name("table name");
+    MemoryTable& from = table(name);
+    std::optional<SqlCondition> condition;
+    if (!in.atEnd()) {
+        if (!in.keyword("WHERE")) refuseUnsupported("\"" + in.rest() + "\" in DELETE");
+        condition = SqlCondition::parse(in, from);
+    }
+    auto doomed = [&](const std::vector<DBValue>& cells) { return condition->matches(cells); };
+    std::function<bool(const std::vector<DBValue>&)> picks;
+    if (condition) picks = doomed;
+    if (!inTransaction) return from.erase(picks);
+    std::vector<MemoryTable::Row> removed;
+    int64_t count = from.erase(picks, &removed);
+    journal.rowsRemoved(SqlText::folded(name), std::move(removed));
+    return count;
 }
 
-int64_t MemoryConnection::dropTable(const std::string& text) {
-    std::string written = SqlText::trim(text.substr(*afterKeywords(SqlText::upper(text), "DROP TABLE")));
-    bool conditional = stripClause(written, "IF EXISTS");
-    std::string name = tableName(written);
-    if (!tables.erase(SqlText::folded(name)) && !conditional) failStatement("no such table: " + name);
+int64_t MemoryConnection::dropTable(SqlCursor& in) {
+    bool conditional = in.keywords("IF EXISTS");
+    std::string name = in.name("table name");
+    if (!in.atEnd()) refuseUnsupported("\"" + in.rest() + "\" in DROP TABLE");
+    auto found = tables.find(SqlText::folded(name));
+    if (found == tables.end()) {
+        if (!conditional) failStatement("no such table: " + name);
+        return 0;
+    }
+    if (inTransaction) journal.tableDropped(found->first, std::move(found->second));
+    tables.erase(found);
     return 0;
 }
 
 bool MemoryConnection::beginTransaction() {
-    if (saved) return refuse({"cannot start a transaction within a transaction"}) == 0;
-    saved = tables;
+    if (inTransaction) return refuse({"cannot start a transaction within a transaction"}) == 0;
+    inTransaction = true;
     return true;
 }
 
 bool MemoryConnection::commit() {
-    if (!saved) return refuse({"cannot commit - no transaction is active"}) == 0;
-    saved.reset();
+    if (!inTransaction) return refuse({"cannot commit - no transaction is active"}) == 0;
+    journal.clear();
+    inTransaction = false;
     return true;
 }
 
 bool MemoryConnection::rollback() {
-    if (!saved) return refuse({"cannot rollback - no transaction is active"}) == 0;
-    tables = std::move(*saved);
-    saved.reset();
+    if (!inTransaction) return refuse({"cannot rollback - no transaction is active"}) == 0;
+    journal.undo(tables);
+    inTransaction = false;
     return true;
 }
 
-std::optional<int64_t> MemoryConnection::transactionStatement(const std::string& upper) {
-    std::vector<std::string> words;
-    for (size_t at = 0; at < upper.size();) {
-        while (at < upper.size() && SqlText::isSpace(upper[at])) ++at;
-        size_t end = at;
-        while (end < upper.size() && !SqlText::isSpace(upper[end])) ++end;
-        if (end > at) words.push_back(upper.substr(at, end - at));
-        at = end;
+std::optional<int64_t> MemoryConnection::transactionStatement(SqlCursor& in) {
+    size_t from = in.position();
+    enum { Begin, Commit, Rollback } verb;
+    if (in.keyword("BEGIN")) {
+        verb = Begin;
+        if (!in.keyword("DEFERRED") && !in.keyword("IMMEDIATE")) in.keyword("EXCLUSIVE");
+    } else if (in.keyword("COMMIT") || in.keyword("END")) {
+        verb = Commit;
+    } else if (in.keyword("ROLLBACK")) {
+        verb = Rollback;
+    } else {
+        return std::nullopt;
     }
-    // At most BEGIN, its kind and TRANSACTION: SQLite's optional transaction name is not taken.
-    if (words.empty() || words.size() > 3) return std::nullopt;
-    const std::string& verb = words[0];
-    size_t rest = 1;
-    if (verb == "BEGIN" && rest < words.size() &&
-        (words[rest] == "DEFERRED" || words[rest] == "IMMEDIATE" || words[rest] == "EXCLUSIVE"))
-        ++rest;
-    if (rest < words.size() && words[rest] == "TRANSACTION") ++rest;
-    if (rest != words.size()) return std::nullopt;
-    bool done;
-    if (verb == "BEGIN") done = beginTransaction();
-    else if (verb == "COMMIT" || verb == "END") done = commit();
-    else if (verb == "ROLLBACK") done = rollback();
-    else return std::nullopt;
+    in.keyword("TRANSACTION");
+    // SQLite's optional transaction name (and ROLLBACK TO) are not taken.
+    if (!in.atEnd() || in.position() == from) return std::nullopt;
+    bool done = verb == Begin ? beginTransaction() : verb == Commit ? commit() : rollback();
     return done ? 0 : -1;
 }
 
-std::vector<DBRow> MemoryConnection::select(const std::string& text, const std::string& upper) {
-    size_t fromAt = SqlText::findKeyword(upper, "FROM", 6);
-    if (fromAt == std::string::npos) refuseUnsupported("SELECT without FROM");
-    std::string columnList = SqlText::trim(text.substr(6, fromAt - 6));
-    std::string rest = SqlText::trim(text.substr(fromAt + 4));
-    // The table name runs to the first blank, outside quotes.
-    std::vector<std::string> restWords = SqlText::tokens(rest);
-    if (restWords.empty()) failStatement("SELECT without a table");
-    const MemoryTable& from = table(tableName(restWords[0]));
-    std::string tail = SqlText::trim(rest.substr(restWords[0].size()));
+std::vector<DBRow> MemoryConnection::select(SqlCursor& in) {
+    // The result columns, as their tokens; resolved once the table is known.
+    std::vector<SqlToken> named;
+    bool all = false;
+    if (in.peek().isSymbol("*") && in.peek(1).is("FROM")) {
+        in.next();
+        all = true;
+    } else {
+        do {
+            const SqlToken& token = in.peek();
+            bool plain = token.kind == SqlToken::Kind::QuotedName ||
+                         (token.kind == SqlToken::Kind::Word && !isReservedWord(SqlText::upper(token.text)) &&
+                          !isExpressionWord(token));
+            bool alone = in.peek(1).isSymbol(",") || in.peek(1).is("FROM");
+            if (!plain || !alone) refuseUnsupported("the result column \"" + resultColumnText(in) + "\"");
+            named.push_back(in.next());
+        } while (in.symbol(","));
+    }
+    if (!in.keyword("FROM")) refuseUnsupported("SELECT without FROM");
+    const MemoryTable& from = table(in.name("table name"));
 
     std::optional<SqlCondition> condition;
-    if (!tail.empty()) {
-        if (SqlText::findKeyword(SqlText::upper(tail), "WHERE") != 0) refuseUnsupported("\"" + tail + "\" in SELECT");
-        condition = SqlCondition::parse(tail.substr(5), from);
+    if (!in.atEnd()) {
+        if (!in.keyword("WHERE")) refuseUnsupported("\"" + in.rest() + "\" in SELECT");
+        condition = SqlCondition::parse(in, from);
     }
     std::vector<size_t> wanted;
-    if (columnList == "*") {
+    if (all) {
         for (size_t i = 0; i < from.columns.size(); ++i) wanted.push_back(i);
     } else {
-        for (const std::string& piece : SqlText::splitTopLevel(columnList, ',')) {
-            std::string column = SqlText::trim(piece);
-            if (!SqlText::isIdentifier(column)) refuseUnsupported("the result column \"" + column + "\"");
-            wanted.push_back(from.column(column));
+        for (const SqlToken& token : named) {
+            auto found = from.find(token.text);
+            // A "double-quoted" word that names no column is a text in SQLite.
+            if (!found && (SqlText::isRowIdName(token.text) || (token.kind == SqlToken::Kind::QuotedName && token.quote == '"')))
+                refuseUnsupported("the result column \"" + token.text + "\"");
+            if (!found) failStatement("no such column: " + token.text);
+            wanted.push_back(*found);
         }
     }
     std::vector<DBRow> result;
     for (const auto& [id, cells] : from.rows) {
         if (condition && !condition->matches(cells)) continue;
         DBRow row;
-        for (size_t column : wanted) row[from.columns[column].name] = cells[column];
+        for (size_t column : wanted) row[from.columns[column].name] = handedOut(cells[column]);
         result.push_back(std::move(row));
     }
     if (result.size() > 1) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "stdlib/data/DatabaseConnection.h"
+#include "stdlib/data/MemoryJournal.h"
 #include "stdlib/data/MemoryTable.h"
+#include "stdlib/data/SqlTokens.h"
 
 #include <optional>
 #include <unordered_map>
@@ -16,9 +18,9 @@ namespace vesk::stdlib {
 // Queries: SELECT * or a list of column names FROM one table, with an optional WHERE of
 // `column op literal` terms joined by AND. Anything else fails, with lastError set, rather
 // than give another answer than SQLite's; the first such refusal on a connection is also
-// told once on standard error. Placeholder values are written into the text as literals. A
-// transaction keeps a copy of the tables from its start, which rollback (or closing the
-// connection) puts back.
+// told once on standard error. The text is read by SQLite's tokenizer rules (quotes, comments,
+// numbers); placeholder values are bound to their tokens. A transaction keeps a journal of
+// what it changed, which rollback (or closing the connection) undoes.
 class MemoryConnection final : public DatabaseConnection {
 public:
     explicit MemoryConnection(std::string name) : name(std::move(name)) {}
@@ -30,7 +32,7 @@ public:
     }
     // Like SQLite, closing rolls back a transaction still open.
     void close() override {
-        if (saved) rollback();
+        if (inTransaction) rollback();
         opened = false;
     }
     bool isOpen() const override { return opened; }
@@ -48,19 +50,21 @@ public:
     std::string lastError() const override { return errorText; }
 
 private:
-    // The statements of `sql` with the values written in; null (with errorText set) when the
-    // text holds a NUL byte or the values do not fit it.
-    std::optional<std::vector<std::string>> statements(const std::string& sql, const DBValues* values);
+    // The statements of `sql` with their values bound; null (with errorText set) when the text
+    // holds a NUL byte, or when values were given and do not fit it. Without values, the
+    // statements before one that cannot be read are given, and `unreadable` says why that one
+    // failed: they run, as SQLite runs them, before the failure is reported.
+    std::optional<std::vector<SqlStatement>> statements(const std::string& sql, const DBValues* values,
+                                                        std::optional<SqlRefusal>& unreadable);
     // Runs one statement; with `rows`, a SELECT's rows go there. -1 when it was refused.
-    int64_t runOne(const std::string& text, std::vector<DBRow>* rows);
-    int64_t executeOne(const std::string& text, const std::string& upper);
-    std::vector<DBRow> select(const std::string& text, const std::string& upper);
-    int64_t createTable(const std::string& text);
-    int64_t insert(const std::string& text, const std::string& upper);
-    int64_t deleteFrom(const std::string& text, const std::string& upper);
-    int64_t dropTable(const std::string& text);
-    // BEGIN, COMMIT, END and ROLLBACK as statements; nullopt when `upper` is none of them.
-    std::optional<int64_t> transactionStatement(const std::string& upper);
+    int64_t runOne(const SqlStatement& statement, std::vector<DBRow>* rows);
+    std::vector<DBRow> select(SqlCursor& in);
+    int64_t createTable(SqlCursor& in);
+    int64_t insert(SqlCursor& in);
+    int64_t deleteFrom(SqlCursor& in);
+    int64_t dropTable(SqlCursor& in);
+    // BEGIN, COMMIT, END and ROLLBACK as statements; nullopt when the statement is none of them.
+    std::optional<int64_t> transactionStatement(SqlCursor& in);
     MemoryTable& table(const std::string& tableName);
     // Records why a statement was not carried out; returns what execute reports for it.
     int64_t refuse(const SqlRefusal& refusal);
@@ -70,8 +74,9 @@ private:
     int64_t lastRowId = 0;
     // Tables by their name in lower case.
     std::unordered_map<std::string, MemoryTable> tables;
-    // The tables as they were when the open transaction began.
-    std::optional<std::unordered_map<std::string, MemoryTable>> saved;
+    bool inTransaction = false;
+    // What the open transaction changed.
+    MemoryJournal journal;
     std::string errorText;
     bool toldUnsupported = false;
 };

@@ -1,6 +1,7 @@
 #include "stdlib/data/MemoryTable.h"
 
 #include "stdlib/data/SqlText.h"
+#include "stdlib/data/SqlTokens.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,96 +26,120 @@ void refuseUnsupported(const std::string& what) {
 namespace {
 
 // The words that end a column's declared type and begin its constraints.
-bool isConstraintWord(const std::string& upper) {
+bool isConstraintWord(const SqlToken& token) {
     for (const char* word : {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK", "DEFAULT", "COLLATE",
                              "REFERENCES", "GENERATED", "AS"})
-        if (upper == word) return true;
+        if (token.is(word)) return true;
     return false;
 }
 
-bool isTableConstraint(const std::string& upper) {
-    return upper == "PRIMARY" || upper == "UNIQUE" || upper == "CONSTRAINT" || upper == "CHECK" || upper == "FOREIGN";
+bool isTableConstraint(const SqlToken& token) {
+    return token.is("PRIMARY") || token.is("UNIQUE") || token.is("CONSTRAINT") || token.is("CHECK") ||
+           token.is("FOREIGN");
 }
 
-std::string wordAt(const std::vector<std::string>& words, size_t i) {
-    return i < words.size() ? SqlText::upper(words[i]) : std::string();
+bool endsDefinition(const SqlToken& token) { return token.isSymbol(",") || token.isSymbol(")"); }
+
+[[noreturn]] void syntaxError(const SqlToken& token) {
+    if (token.kind == SqlToken::Kind::End) failStatement("incomplete input");
+    failStatement("near \"" + token.text + "\": syntax error");
+}
+
+// A type's size argument: a number with an optional sign.
+void signedNumber(SqlCursor& in) {
+    if (in.peek().isSymbol("+") || in.peek().isSymbol("-")) in.next();
+    const SqlToken& token = in.next();
+    if (token.kind != SqlToken::Kind::Integer && token.kind != SqlToken::Kind::Float) syntaxError(token);
 }
 
 } // namespace
 
-MemoryTable MemoryTable::declare(const std::string& name, const std::string& definitions) {
+MemoryTable MemoryTable::declare(const std::string& name, SqlCursor& in) {
     MemoryTable table;
     table.name = name;
-    for (const std::string& piece : SqlText::splitTopLevel(definitions, ',')) {
-        std::vector<std::string> words = SqlText::tokens(piece);
-        if (words.empty()) failStatement("incomplete column list in CREATE TABLE " + name);
-        if (isTableConstraint(SqlText::upper(words[0]))) table.declareTableConstraint(words);
-        else table.declareColumn(words);
-    }
+    bool constraints = false;
+    do {
+        if (endsDefinition(in.peek())) syntaxError(in.peek());
+        if (isTableConstraint(in.peek())) {
+            constraints = true;
+            table.declareTableConstraint(in);
+        } else if (constraints) {
+            // Columns come before the table's constraints.
+            syntaxError(in.peek());
+        } else {
+            table.declareColumn(in);
+        }
+    } while (in.symbol(","));
+    if (!in.symbol(")")) syntaxError(in.peek());
     if (table.columns.empty()) failStatement("CREATE TABLE " + name + " declares no column");
     return table;
 }
 
-void MemoryTable::declareColumn(const std::vector<std::string>& words) {
-    auto columnName = SqlText::identifier(words[0]);
-    if (!columnName) refuseUnsupported("the column definition \"" + words[0] + "\"");
-    if (find(*columnName)) failStatement("duplicate column name: " + *columnName);
+void MemoryTable::declareColumn(SqlCursor& in) {
+    std::string columnName = in.name("column name");
+    if (find(columnName)) failStatement("duplicate column name: " + columnName);
     MemoryColumn column;
-    column.name = *columnName;
-    size_t at = 1;
+    column.name = columnName;
     std::string type;
-    for (; at < words.size() && !isConstraintWord(SqlText::upper(words[at])); ++at) {
-        const std::string& word = words[at];
-        if (!SqlText::isIdentifier(word) && word.front() != '(') refuseUnsupported("the column type \"" + word + "\"");
-        if (!type.empty() && word.front() != '(') type += ' ';
-        type += word;
+    while (in.peek().kind == SqlToken::Kind::Word && !isConstraintWord(in.peek())) {
+        if (!type.empty()) type += ' ';
+        type += in.next().text;
+    }
+    if (!type.empty() && in.peek().isSymbol("(")) {
+        size_t from = in.position();
+        in.next();
+        signedNumber(in);
+        if (in.symbol(",")) signedNumber(in);
+        if (!in.symbol(")")) syntaxError(in.peek());
+        type += in.textSince(from);
     }
     column.affinity = SqlValueRules::affinityOf(type);
     size_t index = columns.size();
     columns.push_back(std::move(column));
     declaredTypes.push_back(type);
 
-    while (at < words.size()) {
-        std::string word = wordAt(words, at++);
-        if (word == "PRIMARY" && wordAt(words, at) == "KEY") {
-            ++at;
-            bool descending = wordAt(words, at) == "DESC";
-            if (descending || wordAt(words, at) == "ASC") ++at;
-            bool autoincrementing = wordAt(words, at) == "AUTOINCREMENT";
-            if (autoincrementing) ++at;
+    while (!endsDefinition(in.peek()) && !in.atEnd()) {
+        if (in.keywords("PRIMARY KEY")) {
+            bool descending = in.keyword("DESC");
+            if (!descending) in.keyword("ASC");
+            bool autoincrementing = in.keyword("AUTOINCREMENT");
             addPrimaryKey({index}, !descending, autoincrementing);
-        } else if (word == "NOT" && wordAt(words, at) == "NULL") {
-            ++at;
+        } else if (in.keywords("NOT NULL")) {
             columns[index].notNull = true;
-        } else if (word == "NULL") {
+        } else if (in.keyword("NULL")) {
             // Allowed and the default: nothing to keep.
-        } else if (word == "UNIQUE") {
+        } else if (in.keyword("UNIQUE")) {
             uniques.push_back({{index}, {}});
-        } else if (word == "DEFAULT" && at < words.size()) {
-            auto value = SqlText::parseLiteral(words[at]);
-            if (!value) refuseUnsupported("the default value " + words[at]);
+        } else if (in.keyword("DEFAULT")) {
+            const SqlToken& given = in.peek(in.peek().isSymbol("-") || in.peek().isSymbol("+") ? 1 : 0);
+            if (given.kind == SqlToken::Kind::Value)
+                failStatement("default value of column [" + columns[index].name + "] is not constant");
+            std::optional<DBValue> value;
+            try {
+                value = in.literal();
+            } catch (const SqlRefusal&) {
+                // SQLite reports a literal it cannot read only when the default is used.
+                value.reset();
+            }
+            if (!value) refuseUnsupported("the default value " + in.rest());
             columns[index].defaultValue = std::move(*value);
-            ++at;
         } else {
-            refuseUnsupported("\"" + words[at - 1] + "\" in a column definition");
+            refuseUnsupported("\"" + in.peek().text + "\" in a column definition");
         }
     }
 }
 
-void MemoryTable::declareTableConstraint(const std::vector<std::string>& words) {
-    std::string first = SqlText::upper(words[0]);
-    bool primary = first == "PRIMARY";
-    size_t listAt = primary ? 2 : 1;
-    if ((primary && wordAt(words, 1) != "KEY") || (!primary && first != "UNIQUE") || words.size() != listAt + 1 ||
-        words[listAt].front() != '(' || words[listAt].back() != ')')
-        refuseUnsupported("the table constraint \"" + words[0] + "\"");
-    const std::string& list = words[listAt];
+void MemoryTable::declareTableConstraint(SqlCursor& in) {
+    size_t from = in.position();
+    bool primary = in.keywords("PRIMARY KEY");
+    if (!primary && !in.keyword("UNIQUE")) refuseUnsupported("the table constraint \"" + in.peek().text + "\"");
+    if (!in.symbol("(")) refuseUnsupported("the table constraint \"" + in.textSince(from) + "\"");
     std::vector<size_t> keyColumns;
-    for (const std::string& piece : SqlText::splitTopLevel(list.substr(1, list.size() - 2), ',')) {
-        auto columnName = SqlText::identifier(SqlText::trim(piece));
-        if (!columnName) refuseUnsupported("the key column \"" + SqlText::trim(piece) + "\"");
-        keyColumns.push_back(column(*columnName));
-    }
+    do {
+        std::string columnName = in.name("key column");
+        keyColumns.push_back(column(columnName));
+    } while (in.symbol(","));
+    if (!in.symbol(")") || !endsDefinition(in.peek())) refuseUnsupported("the table constraint \"" + in.textSince(from) + " " + in.peek().text + "\"");
     if (primary) addPrimaryKey(keyColumns, true, false);
     else uniques.push_back({keyColumns, {}});
 }
@@ -142,8 +167,7 @@ std::optional<size_t> MemoryTable::find(const std::string& columnName) const {
 
 size_t MemoryTable::column(const std::string& columnName) const {
     if (auto found = find(columnName)) return *found;
-    std::string lower = SqlText::folded(columnName);
-    if (lower == "rowid" || lower == "oid" || lower == "_rowid_") refuseUnsupported("the row id by the name " + columnName);
+    if (SqlText::isRowIdName(columnName)) refuseUnsupported("the row id by the name " + columnName);
     failStatement("no such column: " + columnName);
 }
 
@@ -192,7 +216,7 @@ std::optional<std::vector<DBValue>> MemoryTable::Unique::keyOf(const std::vector
 }
 
 int64_t MemoryTable::insert(const std::vector<size_t>& targets, const std::vector<std::vector<DBValue>>& tuples,
-                            int64_t& lastRowId) {
+                            int64_t& lastRowId, std::vector<int64_t>* placedIds) {
     std::map<int64_t, std::vector<DBValue>> placed;
     // The keys this statement added, taken back when a later row fails.
     std::vector<std::pair<Unique*, std::vector<DBValue>>> added;
@@ -205,7 +229,8 @@ int64_t MemoryTable::insert(const std::vector<size_t>& targets, const std::vecto
                 given[targets[i]] = true;
             }
             for (size_t c = 0; c < columns.size(); ++c) {
-                if (!given[c]) cells[c] = columns[c].defaultValue;
+                // The row id column takes no default: a missing id is a new one, as in SQLite.
+                if (!given[c] && int(c) != rowIdColumn) cells[c] = columns[c].defaultValue;
                 cells[c] = SqlValueRules::stored(std::move(cells[c]), columns[c].affinity);
             }
             int64_t id;
@@ -240,23 +265,52 @@ int64_t MemoryTable::insert(const std::vector<size_t>& targets, const std::vecto
     }
     int64_t count = int64_t(placed.size());
     if (autoincrement && !placed.empty() && placed.rbegin()->first > largestRowId) largestRowId = placed.rbegin()->first;
+    if (placedIds)
+        for (const auto& entry : placed) placedIds->push_back(entry.first);
     rows.merge(placed);
     return count;
 }
 
-int64_t MemoryTable::erase(const std::function<bool(const std::vector<DBValue>&)>& doomed) {
-    int64_t removed = 0;
+int64_t MemoryTable::erase(const std::function<bool(const std::vector<DBValue>&)>& doomed, std::vector<Row>* removed) {
+    int64_t count = 0;
     for (auto row = rows.begin(); row != rows.end();) {
         if (doomed && !doomed(row->second)) {
             ++row;
             continue;
         }
-        for (Unique& unique : uniques)
-            if (auto key = unique.keyOf(row->second)) unique.keys.erase(*key);
+        removeKeys(row->second);
+        if (removed) removed->emplace_back(row->first, std::move(row->second));
         row = rows.erase(row);
-        ++removed;
+        ++count;
     }
-    return removed;
+    return count;
+}
+
+void MemoryTable::addKeys(const std::vector<DBValue>& cells) {
+    for (Unique& unique : uniques)
+        if (auto key = unique.keyOf(cells)) unique.keys.insert(std::move(*key));
+}
+
+void MemoryTable::removeKeys(const std::vector<DBValue>& cells) {
+    for (Unique& unique : uniques)
+        if (auto key = unique.keyOf(cells)) unique.keys.erase(*key);
+}
+
+void MemoryTable::takeBack(const std::vector<int64_t>& ids, int64_t previousCounter) {
+    for (int64_t id : ids) {
+        auto row = rows.find(id);
+        if (row == rows.end()) continue;
+        removeKeys(row->second);
+        rows.erase(row);
+    }
+    largestRowId = previousCounter;
+}
+
+void MemoryTable::putBack(std::vector<Row>& removed) {
+    for (Row& row : removed) {
+        addKeys(row.second);
+        rows.emplace(row.first, std::move(row.second));
+    }
 }
 
 } // namespace vesk::stdlib

@@ -2,6 +2,7 @@
 
 #include "stdlib/data/DBValue.h"
 #include "stdlib/data/SqlAffinity.h"
+#include "stdlib/data/SqlRefusal.h"
 
 #include <functional>
 #include <map>
@@ -12,16 +13,7 @@
 
 namespace vesk::stdlib {
 
-// Why the in-memory engine did not carry out a statement: an error that SQLite gives for it
-// too, or something the engine cannot answer as SQLite would (`unsupported`), which it
-// refuses rather than answer otherwise. Thrown inside the engine, caught per statement.
-struct SqlRefusal {
-    std::string message;
-    bool unsupported = false;
-};
-
-[[noreturn]] void failStatement(std::string message);
-[[noreturn]] void refuseUnsupported(const std::string& what);
+class SqlCursor;
 
 struct MemoryColumn {
     std::string name;
@@ -35,23 +27,36 @@ struct MemoryColumn {
 // name; rows are read in row id order.
 class MemoryTable {
 public:
-    // A table from the inside of CREATE TABLE's parentheses. Columns take a declared type
-    // and the constraints PRIMARY KEY [ASC | DESC] [AUTOINCREMENT], NOT NULL, NULL, UNIQUE and
-    // DEFAULT with a literal; the table constraints PRIMARY KEY and UNIQUE over named columns.
-    static MemoryTable declare(const std::string& name, const std::string& definitions);
+    // A table from CREATE TABLE's definitions, read from just after the "(" through the
+    // closing ")". Columns take a declared type and the constraints PRIMARY KEY [ASC | DESC]
+    // [AUTOINCREMENT], NOT NULL, NULL, UNIQUE and DEFAULT with a literal; after them, the
+    // table constraints PRIMARY KEY and UNIQUE over named columns.
+    static MemoryTable declare(const std::string& name, SqlCursor& definitions);
 
     // The column of that name in any letter case. A row id name ("rowid", "oid", "_rowid_")
     // that is no column is refused, since the engine does not reach the row id that way.
     std::optional<size_t> find(const std::string& columnName) const;
     size_t column(const std::string& columnName) const;
 
+    using Row = std::pair<int64_t, std::vector<DBValue>>;
+
     // Inserts one statement's tuples, each giving the columns `targets` in order: all rows or
     // none. `lastRowId` takes each row's id as it is placed, as SQLite's does, even when a
-    // later row of the statement fails.
+    // later row of the statement fails. With `placedIds`, the ids of the rows placed are
+    // added there.
     int64_t insert(const std::vector<size_t>& targets, const std::vector<std::vector<DBValue>>& tuples,
-                   int64_t& lastRowId);
-    // Removes the rows `doomed` picks (every row without it); gives how many went.
-    int64_t erase(const std::function<bool(const std::vector<DBValue>&)>& doomed);
+                   int64_t& lastRowId, std::vector<int64_t>* placedIds = nullptr);
+    // Removes the rows `doomed` picks (every row without it); gives how many went. With
+    // `removed`, the rows removed are moved there.
+    int64_t erase(const std::function<bool(const std::vector<DBValue>&)>& doomed, std::vector<Row>* removed = nullptr);
+    // Undoing: removes the rows of those ids and sets the AUTOINCREMENT counter back; puts
+    // removed rows back in place.
+    void takeBack(const std::vector<int64_t>& ids, int64_t counter);
+    void putBack(std::vector<Row>& removed);
+    // The largest row id an AUTOINCREMENT table has held.
+    int64_t counter() const { return largestRowId; }
+    // The INTEGER PRIMARY KEY column, which holds the row id; -1 when there is none.
+    int rowIdColumnIndex() const { return rowIdColumn; }
 
     // Whether SQLite may read a query of more than one row through the index of a UNIQUE
     // constraint, and so give its rows in that index's order rather than by row id: when the
@@ -76,8 +81,11 @@ private:
         // The row's key; nullopt when it holds a NULL.
         std::optional<std::vector<DBValue>> keyOf(const std::vector<DBValue>& cells) const;
     };
-    void declareColumn(const std::vector<std::string>& words);
-    void declareTableConstraint(const std::vector<std::string>& words);
+    void declareColumn(SqlCursor& in);
+    void declareTableConstraint(SqlCursor& in);
+    // Adds the row's keys to the UNIQUE constraints' sets, or takes them out.
+    void addKeys(const std::vector<DBValue>& cells);
+    void removeKeys(const std::vector<DBValue>& cells);
     void addPrimaryKey(const std::vector<size_t>& keyColumns, bool integerKeyAllowed, bool autoincrement);
     // A new row's id: one more than the largest so far, counting `placed`, the rows of this
     // statement placed so far.

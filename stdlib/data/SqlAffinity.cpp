@@ -260,6 +260,7 @@ int SqlValueRules::compare(const DBValue& a, const DBValue& b) {
                                           : -compareIntegerReal(b.intValue, a.realValue);
     }
     if (isNumber(a) != isNumber(b)) return isNumber(a) ? -1 : 1;
+    if (a.type != b.type) return a.type == DBValue::Text ? -1 : 1;
     int compared = a.textValue.compare(b.textValue);
     return compared < 0 ? -1 : compared > 0 ? 1 : 0;
 }

@@ -13,6 +13,21 @@ namespace vesk::stdlib {
 // value gets when stored in such a column or compared with it, and the order of values.
 enum class SqlAffinity { Blob, Text, Numeric, Integer, Real };
 
+// The engine's own cell type for a blob, beside DBValue's four: SQLite keeps a blob apart from
+// a text (no affinity converts it, it orders after every text, X'41' is not 'A'), and the
+// engine hands it out as a Text of its bytes, as the SQLite connection does.
+constexpr int32_t SQL_BLOB = 4;
+inline DBValue sqlBlob(std::string bytes) {
+    DBValue v;
+    v.type = SQL_BLOB;
+    v.textValue = std::move(bytes);
+    return v;
+}
+inline DBValue handedOut(const DBValue& cell) {
+    if (cell.type != SQL_BLOB) return cell;
+    return DBValue::text(cell.textValue);
+}
+
 struct SqlValueRules {
     // By the words of the declared type, in SQLite's order: "INT" anywhere gives Integer
     // (so FLOATING POINT is Integer); then "CHAR", "CLOB" or "TEXT" Text; "BLOB" or no type
@@ -33,7 +48,7 @@ struct SqlValueRules {
     // ("100.0", "1.0e+20", "0.333333333333333"), "Inf" and "-Inf" for the infinities.
     static std::string realText(double value);
     // SQLite's order of two non-NULL values: numbers (integers and reals compared exactly)
-    // before texts, texts byte by byte. Negative, zero or positive.
+    // before texts, texts before blobs, texts and blobs byte by byte. Negative, zero or positive.
     static int compare(const DBValue& a, const DBValue& b);
 };
 

@@ -2,56 +2,91 @@
 
 #include "stdlib/data/MemoryTable.h"
 #include "stdlib/data/SqlText.h"
+#include "stdlib/data/SqlTokens.h"
+
+#include <cmath>
+#include <limits>
 
 namespace vesk::stdlib {
 
-SqlCondition SqlCondition::parse(const std::string& text, const MemoryTable& table) {
+namespace {
+
+// Whether SQLite takes the real as a row id to look up: a whole number strictly between the
+// 64-bit limits (so -2^63 as a real finds nothing, though it equals the smallest integer).
+bool isRowIdKey(double real) {
+    constexpr double TWO_TO_63 = 9223372036854775808.0;
+    return real > -TWO_TO_63 && real < TWO_TO_63 && real == std::trunc(real);
+}
+
+} // namespace
+
+SqlCondition SqlCondition::parse(SqlCursor& in, const MemoryTable& table) {
     SqlCondition condition;
-    std::string upper = SqlText::upper(text);
-    size_t start = 0;
-    while (true) {
-        size_t next = SqlText::findKeyword(upper, "AND", start);
-        condition.terms.push_back(
-            parseTerm(text.substr(start, next == std::string::npos ? std::string::npos : next - start), table));
-        if (next == std::string::npos) break;
-        start = next + 3;
+    std::string text = in.rest();
+    do {
+        Term term;
+        if (!parseTerm(in, table, term)) refuseUnsupported("the condition \"" + text + "\"");
+        condition.terms.push_back(std::move(term));
+    } while (in.keyword("AND"));
+    if (!in.atEnd()) refuseUnsupported("the condition \"" + text + "\"");
+    // With two row id lookups SQLite uses one and tests the other: which one decides whether
+    // a value that is no lookup key matches.
+    size_t lookups = 0;
+    bool unmatched = false;
+    for (const Term& term : condition.terms) {
+        if (term.op != Op::Equal || int(term.column) != table.rowIdColumnIndex()) continue;
+        ++lookups;
+        unmatched = unmatched || term.never;
     }
+    if (lookups > 1 && unmatched) refuseUnsupported("the condition \"" + text + "\"");
     return condition;
 }
 
-SqlCondition::Term SqlCondition::parseTerm(const std::string& text, const MemoryTable& table) {
-    std::string trimmed = SqlText::trim(text);
-    auto unsupported = [&] { refuseUnsupported("the condition \"" + trimmed + "\""); };
-    size_t nameEnd = 0;
-    while (nameEnd < trimmed.size() && !SqlText::isSpace(trimmed[nameEnd]) &&
-           std::string("=!<>").find(trimmed[nameEnd]) == std::string::npos)
-        ++nameEnd;
-    std::string name = trimmed.substr(0, nameEnd);
-    if (!SqlText::isIdentifier(name)) unsupported();
-    size_t at = nameEnd;
-    while (at < trimmed.size() && SqlText::isSpace(trimmed[at])) ++at;
+bool SqlCondition::parseTerm(SqlCursor& in, const MemoryTable& table, Term& term) {
+    const SqlToken& left = in.peek();
+    bool plainWord = left.kind == SqlToken::Kind::Word && !isReservedWord(SqlText::upper(left.text)) &&
+                     !isExpressionWord(left);
+    if (!plainWord && left.kind != SqlToken::Kind::QuotedName) return false;
+    auto column = table.find(left.text);
+    if (!column) {
+        // A "double-quoted" word that names no column is a text in SQLite.
+        if (SqlText::isRowIdName(left.text) || left.quote == '"') return false;
+        failStatement("no such column: " + left.text);
+    }
+    in.next();
     static const std::pair<const char*, Op> OPERATORS[] = {
         {"<=", Op::LessEqual}, {">=", Op::GreaterEqual}, {"<>", Op::NotEqual}, {"!=", Op::NotEqual},
         {"==", Op::Equal},     {"=", Op::Equal},         {"<", Op::Less},       {">", Op::Greater}};
-    Term term{0, Op::Equal, DBValue()};
     bool found = false;
     for (const auto& [spelling, op] : OPERATORS) {
-        std::string_view word(spelling);
-        if (trimmed.compare(at, word.size(), word) == 0) {
+        if (in.symbol(spelling)) {
             term.op = op;
-            at += word.size();
             found = true;
             break;
         }
     }
-    std::string literalText = SqlText::trim(trimmed.substr(at));
-    auto literal = found ? SqlText::parseLiteral(literalText) : std::nullopt;
-    if (!literal) unsupported();
-    // SQLite reads a double-quoted word as a column when one has that name.
-    if (literalText.front() == '"' && table.find(literal->textValue)) unsupported();
-    term.column = table.column(name);
+    if (!found) return false;
+    // A name on the right is another column (or the row id): not a literal.
+    const SqlToken& right = in.peek();
+    if (isExpressionWord(right)) return false;
+    if (right.kind == SqlToken::Kind::Word && !right.is("NULL")) {
+        bool named = table.find(right.text) || SqlText::isRowIdName(right.text);
+        if (named || (!right.is("TRUE") && !right.is("FALSE"))) {
+            if (named || isReservedWord(SqlText::upper(right.text))) return false;
+            failStatement("no such column: " + right.text);
+        }
+    }
+    if (right.kind == SqlToken::Kind::QuotedName) {
+        if (table.find(right.text) || SqlText::isRowIdName(right.text)) return false;
+        if (right.quote != '"') failStatement("no such column: " + right.text);
+    }
+    auto literal = in.literal();
+    if (!literal) return false;
+    term.column = *column;
     term.literal = SqlValueRules::comparedAs(std::move(*literal), table.columns[term.column].affinity);
-    return term;
+    if (term.op == Op::Equal && int(term.column) == table.rowIdColumnIndex() && term.literal.type == DBValue::Real)
+        term.never = !isRowIdKey(term.literal.realValue);
+    return true;
 }
 
 std::vector<size_t> SqlCondition::columns() const {
@@ -70,7 +105,7 @@ std::vector<size_t> SqlCondition::searchable() const {
 bool SqlCondition::matches(const std::vector<DBValue>& cells) const {
     for (const Term& term : terms) {
         const DBValue& cell = cells[term.column];
-        if (cell.type == DBValue::Null || term.literal.type == DBValue::Null) return false;
+        if (term.never || cell.type == DBValue::Null || term.literal.type == DBValue::Null) return false;
         int order = SqlValueRules::compare(cell, term.literal);
         bool holds = false;
         switch (term.op) {

@@ -18,6 +18,7 @@ import csv
 import io
 import json
 import os
+import random
 import re
 import resource
 import shutil
@@ -190,7 +191,70 @@ SQL_CASES = [
     (["CREATE TABLE t (a)"], "BEGIN IMMEDIATE TRANSACTION t1", REFUSED),
     ([], "CREATE TABLE c (a CHECK (a > 0))", REFUSED),
     ([], "CREATE TABLE w (a) WITHOUT ROWID", REFUSED),
+    # Numbers as SQLite's tokenizer reads them: a hexadecimal literal beyond 64 bits, or one
+    # whose negation does not fit, fails; a number with letters after it is no token at all.
+    (["CREATE TABLE t (a, b)", "INSERT INTO t VALUES (-0x8000000000000000, 'h')",
+      "INSERT INTO t VALUES (0x8000000000000000, 'i')", "INSERT INTO t VALUES (-0x7FFFFFFFFFFFFFFF, 'j')",
+      "INSERT INTO t VALUES (0x10000000000000000, 'k')", "INSERT INTO t VALUES (0x00000000000000001, 'l')",
+      "INSERT INTO t VALUES (12abc, 'm')", "INSERT INTO t VALUES (1e, 'n')", "INSERT INTO t VALUES (- 5, '-')",
+      "INSERT INTO t VALUES (+.5e1, 'o')", "INSERT INTO t VALUES (1., 'p')"],
+     "SELECT * FROM t WHERE a <= -9223372036854775808"),
+    # Quoting: names in "", [] and ``, texts in '', comments, and ";" inside any of them.
+    (["CREATE TABLE \"my;ta\"\"ble\" ([a] INTEGER, `c` TEXT, \"e\")",
+      "INSERT INTO [my;ta\"ble] VALUES (1, 'x;y', 'it''s') -- a comment; with ' and ?",
+      "/* ; */ INSERT INTO `my;ta\"ble` (\"c\", [a]) VALUES (\"dq\", 2)", "INSERT INTO \"MY;TA\"\"BLE\" VALUES (3, 'z' /* , 4 */, 5)"],
+     "SELECT \"a\", [c], `e` FROM \"my;ta\"\"ble\" WHERE [a] >= 1 -- ;"),
+    # "rowid", "oid" and "_rowid_" are the row id wherever no column has the name; a column of
+    # that name is that column.
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (10), (20)"], "DELETE FROM t WHERE a < \"rowid\"", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (10), (20)"], "SELECT a FROM t WHERE \"oid\" = 1", REFUSED),
+    (["CREATE TABLE t (a)", "INSERT INTO t VALUES (10), (20)"], "SELECT \"_rowid_\" FROM t", REFUSED),
+    (["CREATE TABLE r (rowid, b)", "INSERT INTO r VALUES (5, 'five'), ('rowid', 'text')"],
+     "SELECT b FROM r WHERE \"rowid\" = 5 AND b <> 'rowid'"),
+    # An INTEGER PRIMARY KEY takes no default: a row without it gets a new row id.
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY DEFAULT 7, v)", "INSERT INTO t (v) VALUES ('a')",
+      "INSERT INTO t (v) VALUES ('b')", "CREATE TABLE u (id INTEGER PRIMARY KEY DEFAULT 2.50, v)",
+      "INSERT INTO u (v) VALUES ('c')", "CREATE TABLE w (id INTEGER DEFAULT 9, v, PRIMARY KEY (id))",
+      "INSERT INTO w (v) VALUES ('d'), ('e')", "INSERT INTO u (id, v) VALUES (NULL, 'f')"],
+     "SELECT * FROM w"),
+    # SQLite looks a row id up by = only with a value that is exactly an integer strictly
+    # between the 64-bit limits: -2^63 as a real finds nothing, though it equals the integer.
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, v)", "INSERT INTO t VALUES (-9223372036854775808, 'min'), (5, 'five')",
+      "DELETE FROM t WHERE id = -9223372036854775808.0", "DELETE FROM t WHERE id = '-9223372036854775808.0'",
+      "DELETE FROM t WHERE id = 5.5"], "SELECT * FROM t WHERE id = 5.0"),
+    (["CREATE TABLE t (id INTEGER PRIMARY KEY, v)", "INSERT INTO t VALUES (-9223372036854775808, 'min')"],
+     "SELECT v FROM t WHERE id <= -9223372036854775808.0"),
+    (["CREATE TABLE t (n INTEGER, v)", "INSERT INTO t VALUES (-9223372036854775808, 'min')"],
+     "SELECT v FROM t WHERE n = -9223372036854775808.0"),
+    # NULL, TRUE, FALSE and blobs are literals; a blob stays apart from texts.
+    (["CREATE TABLE t (a, b TEXT, c INTEGER)", "INSERT INTO t VALUES (NULL, X'41', x'')", "INSERT INTO t VALUES (TRUE, null, FALSE)",
+      "INSERT INTO t VALUES (X'4', 1, 1)", "INSERT INTO t VALUES (X'4G', 1, 1)", "INSERT INTO t VALUES (nosuch, 1, 1)"],
+     "SELECT b, c FROM t"),
+    (["CREATE TABLE t (a, b TEXT)", "INSERT INTO t VALUES (1, X'41'), (2, 'A'), (3, X'42')"], "SELECT a FROM t WHERE b = 'A'"),
+    (["CREATE TABLE t (a, b TEXT)", "INSERT INTO t VALUES (1, X'41'), (2, 'A'), (3, X'42')"], "SELECT a FROM t WHERE b > 'Z'"),
+    (["CREATE TABLE t (a, b TEXT)", "INSERT INTO t VALUES (1, X'41'), (2, 'A'), (3, X'42')"], "SELECT a FROM t WHERE b = X'42'"),
+    (["CREATE TABLE t (\"true\", b)", "INSERT INTO t VALUES (0, 1), (1, 0)"], "SELECT b FROM t WHERE b = TRUE", REFUSED),
+    # Placeholders are tokens: never inside a name, a text or a comment; not where SQLite
+    # takes no value (a default, a type's size); NaN binds as NULL, infinity as itself.
+    (["CREATE TABLE t5 (a)", ("INSERT INTO [t?1] VALUES (?1)", [5]), ("INSERT INTO t5 VALUES (?) -- ?", [1]),
+      ("INSERT INTO t5 /* ? */ VALUES (?)", [2]), ("INSERT INTO t5 VALUES ('?')", []), ("INSERT INTO t5 VALUES (\"?\")", []),
+      ("INSERT INTO t5 VALUES (?) -- ?", [3, 4]), ("CREATE TABLE d (a DEFAULT ?)", [1]), ("CREATE TABLE v (a VARCHAR(?))", [1]),
+      ("INSERT INTO t5 VALUES (?)", [float("nan")]), ("INSERT INTO t5 VALUES (?)", [float("inf")]),
+      ("INSERT INTO t5 VALUES (:x)", [float("-inf")])], "SELECT * FROM t5"),
+    (["CREATE TABLE t (r REAL, i INTEGER, s TEXT)", ("INSERT INTO t VALUES (?, ?, ?)", [float("inf"), float("-inf"), float("inf")])],
+     ("SELECT * FROM t WHERE r > ? AND i < ?", [1.5, 0])),
+    # A text without any statement runs nothing and fails, as on SQLite.
+    (["CREATE TABLE t (a)", "", ";", " ; ;", "-- only a comment", "/* only */ ;", "INSERT INTO t VALUES (1)"], "SELECT * FROM t"),
 ]
+
+
+# A statement text that holds nothing to run (only blanks, ";" and comments): SQLite runs
+# nothing, and the database module reports it as a failure (-1).
+NOTHING_TO_RUN = re.compile(r"^(\s|;|--[^\n]*(\n|$)|/\*((?!\*/).)*(\*/|$))*$", re.S)
+
+
+def with_params(item):
+    return item if isinstance(item, tuple) else (item, None)
 
 
 def sqlite_answers(statements, query, columns_out):
@@ -198,33 +262,67 @@ def sqlite_answers(statements, query, columns_out):
     last row id after it, then the query's rows with typed cells, or "error"."""
     connection = sqlite3.connect(":memory:", isolation_level=None)
     lines = []
-    for statement in statements:
+    for statement, params in map(with_params, statements):
         before = connection.total_changes
         try:
-            connection.execute(statement)
+            if NOTHING_TO_RUN.match(statement):
+                raise sqlite3.ProgrammingError("no SQL statement to run")
+            connection.execute(statement, params or [])
             result = connection.total_changes - before
         except sqlite3.Error:
             result = -1
         lines.append(f"exec {result} {connection.execute('SELECT last_insert_rowid()').fetchone()[0]}")
+    query, params = with_params(query)
     try:
-        cursor = connection.execute(query)
+        cursor = connection.execute(query, params or [])
         rows = cursor.fetchall()
         columns_out.extend(d[0] for d in cursor.description or [])
         lines.append(f"rows {len(rows)}")
         for row in rows:
             for value in row:
-                if value is None:
-                    lines.append("null")
-                elif isinstance(value, int):
-                    lines.append(f"int {value}")
-                elif isinstance(value, float):
-                    lines.append(f"float {value!r}")
-                else:
-                    lines.append("string " + json.dumps(value, ensure_ascii=False))
+                lines.append(typed_cell(value))
     except sqlite3.Error:
         lines.append("error")
     connection.close()
     return lines
+
+
+def typed_cell(value):
+    """A cell as the script prints it; a blob reaches scripts as a string of its bytes."""
+    if value is None:
+        return "null"
+    if isinstance(value, int):
+        return f"int {value}"
+    if isinstance(value, float):
+        return f"float {value!r}"
+    if isinstance(value, bytes):
+        value = value.decode("utf-8", "replace")
+    return "string " + json.dumps(value, ensure_ascii=False)
+
+
+def vesk_value(value):
+    """A python value as a vesk expression (the script's preamble defines the special floats)."""
+    if value is None:
+        return "null"
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, float):
+        if value != value:
+            return "notANumber"
+        if value in (float("inf"), float("-inf")):
+            return "infinity" if value > 0 else "(0.0 - infinity)"
+        assert "e" not in repr(value), value
+        return repr(value)
+    if isinstance(value, int):
+        return str(value)
+    return vesk_string(value)
+
+
+def vesk_call(db, method, statement, params):
+    if params is None:
+        return f"{db}.{method}({vesk_string(statement)})"
+    values = ", ".join(vesk_value(v) for v in params)
+    return f"{db}.{method}({vesk_string(statement)}, [{values}])"
 
 
 def vesk_string(text):
@@ -236,6 +334,11 @@ def normalised(line):
     if line.startswith("float ") and not line.endswith("inf"):
         return f"float {float(json.loads(line[6:]))!r}"
     return line
+
+
+# Infinity and NaN for scripts, whose float literals have no exponent.
+SPECIAL_FLOATS = ["let huge: float = 1" + "0" * 200 + ".0", "let infinity: float = huge * huge",
+                  "let notANumber: float = infinity - infinity"]
 
 
 def in_memory_engine_answers_as_sqlite(args):
@@ -250,7 +353,7 @@ def in_memory_engine_answers_as_sqlite(args):
               "    if (kind == \"int\") {", "        return \"int \" + v", "    }",
               "    if (kind == \"float\") {", "        return floatCell(v)", "    }",
               "    if (kind == \"null\") {", "        return \"null\"", "    }",
-              "    return kind + \" \" + encoding.jsonStringify(v)", "}"]
+              "    return kind + \" \" + encoding.jsonStringify(v)", "}"] + SPECIAL_FLOATS
     expected = {"sqlite": [], "memory": []}
     refused = 0
     for number, (statements, query, *flags) in enumerate(SQL_CASES):
@@ -263,9 +366,10 @@ def in_memory_engine_answers_as_sqlite(args):
         else:
             expected["memory"] += [f"case {number}"] + answer
         source += [f"println(\"case {number}\")", f"let db{number}: Database = database.memory()"]
-        for statement in statements:
-            source.append(f"println(\"exec \" + db{number}.execute({vesk_string(statement)}) + \" \" + db{number}.lastInsertId())")
-        source += ["try {", f"    let rows: any[] = db{number}.query({vesk_string(query)})",
+        for statement, params in map(with_params, statements):
+            call = vesk_call(f"db{number}", "execute", statement, params)
+            source.append(f"println(\"exec \" + {call} + \" \" + db{number}.lastInsertId())")
+        source += ["try {", f"    let rows: any[] = {vesk_call(f'db{number}', 'query', *with_params(query))}",
                    "    println(\"rows \" + rows.length())",
                    "    for (let i: int = 0; i < rows.length(); i++) {"]
         source += [f"        println(cell(rows[i].{column}))" for column in columns]
@@ -283,6 +387,208 @@ def in_memory_engine_answers_as_sqlite(args):
               f"status {status}, {len(warnings)} warnings; first difference at line {first}:\n"
               f"--- expected\n" + "\n".join(want[max(0, first - 8):first + 4]) +
               "\n--- got\n" + "\n".join(got[max(0, first - 8):first + 4]) + f"\n--- stderr\n{err[:3000]}")
+
+
+# Random statements, from a fixed seed, run by python's sqlite3 and by the script on both
+# backends: on SQLite the script must print exactly what python's sqlite3 gives (which checks
+# the comparison itself); on the in-memory engine each statement must give the same, or be
+# refused, after which the rest of its case is not compared (the states may part).
+RANDOM_SEED = 20261218
+RANDOM_CASES = 36
+RANDOM_STEPS = 24
+REFUSAL = "the in-memory database engine does not support"
+COLUMN_TYPES = ["", "INTEGER", "INT", "TEXT", "REAL", "NUMERIC", "BLOB", "VARCHAR(10)", "DECIMAL(10, 2)", "FLOAT"]
+LITERALS = ["0", "1", "-3", "42", "9223372036854775807", "-9223372036854775808", "9223372036854775808", "0x10",
+            "0xFFFFFFFFFFFFFFFF", "0x8000000000000000", "-0x8000000000000000", "0x10000000000000000", "-0x7fffffffffffffff",
+            "2.5", "-0.0", "1e3", ".5", "1.", "+7", "- 2", "9223372036854775808.0", "-9223372036854775808.0", "'x'",
+            "'5'", "' 7 '", "'2.5'", "'abc'", "''", "'it''s'", "'-9223372036854775808.0'", '"dq"', "X'41'", "x''",
+            "NULL", "null", "TRUE", "FALSE", "12abc", "X'4'", "'a;b'", "'--'", "0x", "1e"]
+PARAMS = [None, 1, -3, 2.5, "txt", "12", " 7 ", float("nan"), float("inf"), float("-inf"), 9223372036854775807, 0.1]
+OPERATORS = ["=", "==", "!=", "<>", "<", "<=", ">", ">="]
+
+
+def random_name(rng, name):
+    return rng.choice([name, name, name.upper(), f'"{name}"', f"[{name}]", f"`{name}`"])
+
+
+def random_value(rng, params):
+    if rng.random() < 0.2:
+        params.append(rng.choice(PARAMS))
+        return "?"
+    return rng.choice(LITERALS)
+
+
+def random_case(rng):
+    """A case: a list of (sql, params, columns, answer), columns being None for a statement
+    and the result's column names for a query, answer the lines python's sqlite3 gives. Each
+    statement is run as it is made, so that later ones name the tables and columns there are."""
+    connection = sqlite3.connect(":memory:", isolation_level=None)
+    tables = {}
+    steps = []
+
+    def add(sql, params, columns):
+        steps.append((sql, params, columns, python_step(connection, sql, params, columns)))
+        tables.clear()
+        for table in ("t", "u"):
+            names = [row[1] for row in connection.execute(f"PRAGMA table_info({table})")]
+            if names:
+                tables[table] = names
+
+    def create(name):
+        columns = []
+        parts = []
+        params = []
+        # A column is named as declared (in either case); references take any case.
+        spelled = {c: rng.choice([c, c.upper()]) for c in ["id", "a", "b", "c"]}
+        if rng.random() < 0.5:
+            key = "INTEGER PRIMARY KEY" + rng.choice(["", " AUTOINCREMENT", " DEFAULT 7", " DEFAULT 2.50", " DESC"])
+            columns.append(spelled["id"])
+            parts.append(f"{random_name(rng, spelled['id'])} {key}")
+        for column in [spelled[c] for c in ["a", "b", "c"][:rng.randint(1, 3)]]:
+            definition = f"{random_name(rng, column)} {rng.choice(COLUMN_TYPES)}"
+            for _ in range(rng.randint(0, 2)):
+                definition += rng.choice([" UNIQUE", " NOT NULL", " DEFAULT " + random_value(rng, params), " NULL"])
+            columns.append(column)
+            parts.append(definition)
+        if rng.random() < 0.2:
+            first = spelled["a"]
+            parts.append(rng.choice([f"UNIQUE ({first})", f"PRIMARY KEY ({columns[-1]})", f"UNIQUE ({first}, {columns[-1]})"]))
+        exists = rng.choice(["", "IF NOT EXISTS "])
+        add(f"CREATE TABLE {exists}{random_name(rng, name)} ({', '.join(parts)})", params, None)
+
+    def condition(name, params):
+        terms = []
+        for _ in range(rng.randint(1, 2)):
+            column = rng.choice(tables[name] + (["rowid"] if rng.random() < 0.1 else []))
+            column = rng.choice([column, column.lower(), column.upper()])
+            terms.append(f"{random_name(rng, column)} {rng.choice(OPERATORS)} {random_value(rng, params)}")
+        return " AND ".join(terms)
+
+    while len(steps) < RANDOM_STEPS:
+        if not tables:
+            create(rng.choice(["t", "u"]))
+            continue
+        name = rng.choice(list(tables))
+        roll = rng.random()
+        params = []
+        if roll < 0.4:
+            columns = tables[name]
+            listed = rng.sample(columns, rng.randint(1, len(columns))) if rng.random() < 0.5 else None
+            width = len(listed or columns)
+            tuples = ", ".join("(" + ", ".join(random_value(rng, params) for _ in range(width)) + ")"
+                               for _ in range(rng.randint(1, 3)))
+            target = random_name(rng, name) + (" (" + ", ".join(random_name(rng, c) for c in listed) + ")" if listed else "")
+            sql = f"INSERT INTO {target} VALUES {tuples}"
+        elif roll < 0.55:
+            sql = f"DELETE FROM {random_name(rng, name)}" + (f" WHERE {condition(name, params)}" if rng.random() < 0.8 else "")
+        elif roll < 0.8:
+            wanted = tables[name] if rng.random() < 0.5 else rng.sample(tables[name], rng.randint(1, len(tables[name])))
+            shown = "*" if wanted == tables[name] and rng.random() < 0.5 else ", ".join(random_name(rng, c) for c in wanted)
+            sql = f"SELECT {shown} FROM {random_name(rng, name)}" + (f" WHERE {condition(name, params)}" if rng.random() < 0.7 else "")
+            add(sql, params, wanted)
+            continue
+        elif roll < 0.92:
+            sql = rng.choice(["BEGIN", "COMMIT", "ROLLBACK", "END", "BEGIN IMMEDIATE TRANSACTION", "ROLLBACK TRANSACTION"])
+        elif roll < 0.96:
+            create(rng.choice(["t", "u"]))
+            continue
+        else:
+            sql = f"DROP TABLE {rng.choice(['', 'IF EXISTS '])}{random_name(rng, name)}"
+        if rng.random() < 0.15:
+            sql = rng.choice(["/* ? ; */ ", "-- ?\n"]) + sql + rng.choice(["", " -- ? ;"])
+        add(sql, params, None)
+    connection.close()
+    return steps
+
+
+def python_step(connection, sql, params, columns):
+    try:
+        cursor = connection.execute(sql, params)
+        if columns is None:
+            return [f"exec {connection.total_changes} {connection.execute('SELECT last_insert_rowid()').fetchone()[0]}"]
+        rows = cursor.fetchall()
+        return [f"rows {len(rows)}"] + [typed_cell(value) for row in rows for value in row]
+    except sqlite3.Error:
+        if columns is None:
+            return [f"exec -1 {connection.execute('SELECT last_insert_rowid()').fetchone()[0]}"]
+        return ["error"]
+
+
+def random_statements_agree_with_sqlite(args):
+    rng = random.Random(RANDOM_SEED)
+    cases = [random_case(rng) for _ in range(RANDOM_CASES)]
+    source = ["use database", "use encoding"] + SPECIAL_FLOATS + [
+        "fn cell(v: any): string {", "    let kind: string = typeof(v)",
+        "    if (kind == \"int\") {", "        return \"int \" + v", "    }",
+        "    if (kind == \"float\") {", "        if (v * 0.0 != 0.0) {", "            if (v > 0.0) {",
+        "                return \"float inf\"", "            }", "            return \"float -inf\"", "        }",
+        "        if (v == 0.0) {", "            return \"float \" + v", "        }",
+        "        return \"float \" + encoding.jsonStringify(v)", "    }",
+        "    if (kind == \"null\") {", "        return \"null\"", "    }",
+        "    return kind + \" \" + encoding.jsonStringify(v)", "}",
+        # The change count is the connection's total, as python's sqlite3 gives it.
+        "let total: int = 0",
+        "fn step(db: Database, sql: string, params: any[]): string {",
+        "    let n: int = db.execute(sql, params)",
+        "    if (n < 0) {", "        try {", "            db.query(sql, params)", "        } catch (e) {",
+        f"            if (e.message.startsWith({vesk_string(REFUSAL)})) {{", "                return \"refused\"",
+        "            }", "        }", "        return \"exec -1 \" + db.lastInsertId()", "    }",
+        "    total = total + n", "    return \"exec \" + total + \" \" + db.lastInsertId()", "}"]
+    expected = []
+    labels = []
+    for number, steps in enumerate(cases):
+        source += [f"total = 0", f"let db{number}: Database = database.memory()"]
+        for sql, params, columns, answer in steps:
+            expected.append(["@"] + answer)
+            labels.append(f"case {number}: {sql} {params}")
+            source.append("println(\"@\")")
+            call_params = "[" + ", ".join(vesk_value(v) for v in params) + "]"
+            if columns is None:
+                source.append(f"println(step(db{number}, {vesk_string(sql)}, {call_params}))")
+                continue
+            source += ["try {", f"    let rows: any[] = db{number}.query({vesk_string(sql)}, {call_params})",
+                       "    println(\"rows \" + rows.length())", "    for (let i: int = 0; i < rows.length(); i++) {"]
+            source += [f"        println(cell(rows[i].{column}))" for column in columns]
+            source += ["    }", "} catch (e) {", f"    if (e.message.startsWith({vesk_string(REFUSAL)})) {{",
+                       "        println(\"refused\")", "    } else {", "        println(\"error\")", "    }", "}"]
+        source.append("println(\"@ end\")")
+        expected.append(["@ end"])
+        labels.append(f"end of case {number}")
+    script = "\n".join(source) + "\n"
+    for backend, env in backends(args).items():
+        status, out, err, folder = run_vesk(args, script, env)
+        shutil.rmtree(folder)
+        got = []
+        for line in out.split("\n"):
+            if line.startswith("@"):
+                got.append([line])
+            elif line and got:
+                got[-1].append(normalised(line))
+        agreed = refused = 0
+        problem = None
+        skipping = False
+        for index, (want, have) in enumerate(zip(expected, got)):
+            if want == ["@ end"]:
+                skipping = False
+                if have != want:
+                    problem = problem or (labels[index], want, have)
+                continue
+            if skipping:
+                continue
+            if have == want:
+                agreed += 1
+            elif backend == "memory" and have == ["@", "refused"]:
+                refused += 1
+                skipping = True
+            else:
+                problem = problem or (labels[index], want, have)
+        if len(got) != len(expected):
+            problem = problem or (min(len(got), len(expected)), "length", len(got))
+        # The generator must reach far enough for the comparison to mean something.
+        enough = agreed >= RANDOM_CASES * RANDOM_STEPS // 3
+        print(f"random statements [{backend}]: {agreed} agreed, {refused} refused")
+        check(f"random statements agree with SQLite [{backend}]", status == 0 and problem is None and enough,
+              f"status {status}, {agreed} agreed, {refused} refused; first difference {problem}\n{err[:2000]}")
 
 
 def sqlite_shell_both_ways(args):
@@ -626,6 +932,7 @@ def main():
         return 1
     golden_scripts(args)
     in_memory_engine_answers_as_sqlite(args)
+    random_statements_agree_with_sqlite(args)
     sqlite_shell_both_ways(args)
     csv_with_python(args)
     collector_stress(args)

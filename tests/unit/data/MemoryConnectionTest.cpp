@@ -184,6 +184,10 @@ TEST(MemoryConnection, StatementsOfOneTextRunInOrderUntilOneFails) {
     EXPECT_EQ(db.query("SELECT y FROM b")[0].at("y").textValue, ";");
     EXPECT_EQ(db.execute("INSERT INTO a VALUES (4); INSERT INTO nosuch VALUES (5); INSERT INTO a VALUES (6)"), -1);
     EXPECT_EQ(db.query("SELECT x FROM a").size(), 4u);
+    // A statement that cannot even be read stops the text where it stands, as in SQLite.
+    EXPECT_EQ(db.execute("INSERT INTO a VALUES (7); INSERT INTO a VALUES ('unclosed); INSERT INTO a VALUES (8)"), -1);
+    EXPECT_EQ(db.lastError(), "unrecognized token: \"'unclosed); INSERT INTO a VALUES (8)\"");
+    EXPECT_EQ(db.query("SELECT x FROM a").size(), 5u);
     EXPECT_TRUE(db.query("SELECT x FROM a; SELECT y FROM b").empty());
     EXPECT_EQ(db.lastError(), "a query takes a single statement");
 }
