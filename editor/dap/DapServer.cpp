@@ -34,8 +34,8 @@ void DapServer::run(std::istream& in, std::ostream& output) {
     editor::MessageQueue<Arrival> queue(in, &DapServer::arrival);
     input = &queue;
     stopsPending = 0;
-    editor::serveMessages([this](std::string& body) { return nextMessage(body); }, running,
-                          [this](const std::string& body) { handleMessage(body); });
+    editor::serveEach<std::string>([this](std::string& body) { return nextMessage(body); }, running,
+                                   [this](const std::string& body) { handleMessage(body); });
     input = nullptr;
     stopsPending = 0;
 }

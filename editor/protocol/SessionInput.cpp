@@ -1,5 +1,6 @@
 #include "editor/protocol/SessionInput.h"
 
+#include <cerrno>
 #include <poll.h>
 
 #include "editor/protocol/FdStreamBuf.h"
@@ -20,7 +21,7 @@ bool SessionInput::read(std::string& body) {
     return false;
 }
 
-bool SessionInput::arrived() const {
+bool SessionInput::arrived(int milliseconds) const {
     if (finished || !stream.rdbuf())
         return false;
     if (stream.rdbuf()->in_avail() > 0)
@@ -28,7 +29,11 @@ bool SessionInput::arrived() const {
     if (fd < 0)
         return false;
     struct pollfd ready = {fd, POLLIN, 0};
-    return ::poll(&ready, 1, 0) > 0 && ready.revents != 0;
+    int polled;
+    do
+        polled = ::poll(&ready, 1, milliseconds);
+    while (polled < 0 && errno == EINTR);
+    return polled > 0 && ready.revents != 0;
 }
 
 } // namespace vesk::editor

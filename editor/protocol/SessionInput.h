@@ -20,8 +20,9 @@ public:
     // The next body, waiting for it; false once the framing has stopped (end of input, a bad
     // header, a short body).
     bool read(std::string& body);
-    // Bytes have arrived that no read has taken yet, or the end of input shows.
-    bool arrived() const;
+    // Bytes have arrived that no read has taken yet, or the end of input shows; waits up to
+    // `milliseconds` for them.
+    bool arrived(int milliseconds = 0) const;
     bool ended() const { return finished; }
     // The descriptor that becomes readable when input arrives; -1 when there is none to wait for.
     int descriptor() const { return finished ? -1 : fd; }
@@ -61,11 +62,15 @@ public:
     }
 
     // Reads every message that has begun to arrive, without waiting for one that has not: a
-    // message begun is read whole, as editors send each one in one piece. Returns how many
-    // were added at the back of ahead().
-    size_t readArrived() {
+    // message begun is read whole, as editors send each one in one piece. When nothing has
+    // arrived, waits up to `graceMilliseconds` for a message already on its way (an editor
+    // takes a moment to write out the next of a burst). Returns how many were added at the
+    // back of ahead().
+    size_t readArrived(int graceMilliseconds = 0) {
         size_t added = 0;
-        while (heldBytes < MAX_READ_AHEAD_BYTES && input.arrived() && input.read(body)) {
+        int wait = graceMilliseconds;
+        while (heldBytes < MAX_READ_AHEAD_BYTES && input.arrived(wait) && input.read(body)) {
+            wait = 0;
             heldBytes += body.size();
             pending.emplace_back(convert(body), body.size());
             ++added;
