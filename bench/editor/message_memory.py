@@ -4,7 +4,7 @@
     message_memory.py PATH/TO/vesk lsp|dap SHAPE MIB
 
 Each run starts a fresh server, sends the one message (and, for the language server's
-documents, a formatting request for it), closes the input and reads the peak resident size of
+documents, a formatting request for it), closes the input (the adapter's once it has answered) and reads the peak resident size of
 the server and anything it started (ru_maxrss of the ended children).
 
 Shapes: array (params holding one array of tiny numbers; for dap, setBreakpoints "lines"),
@@ -43,10 +43,23 @@ def main():
     if server == "lsp" and body.startswith(LSP_OPEN):
         data += frame(b'{"jsonrpc":"2.0","id":2,"method":"textDocument/formatting",'
                       b'"params":{"textDocument":{"uri":"untitled:a"}}}')
-    process = subprocess.run([vesk, server], input=data, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if server == "dap":
+        # The adapter stops an evaluation when its input ends: the input stays open until the answer.
+        process = subprocess.Popen([vesk, server], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        process.stdin.write(data)
+        process.stdin.flush()
+        head = process.stdout.readline() + process.stdout.readline()  # the length line and the blank one
+        answered = head + process.stdout.read(int(head.split(b": ")[1]))
+        process.stdin.close()
+        answered += process.stdout.read()
+        code = process.wait()
+    else:
+        process = subprocess.run([vesk, server], input=data, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        answered, code = process.stdout, process.returncode
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
     print("%s %s, %.1f MiB body: peak RSS %.0f MiB, %d bytes answered, exit %d"
-          % (server, shape, len(body) / 2**20, peak, len(process.stdout), process.returncode))
+          % (server, shape, len(body) / 2**20, peak, len(answered), code))
 
 
 if __name__ == "__main__":

@@ -29,20 +29,23 @@ JsonValue DapServer::evaluate(const JsonValue& arguments) {
     auto named = variables.find(expression);
     if (named != variables.end())
         return makeObject({{"result", makeStringVal(named->second)}, {"variablesReference", makeNumber(0)}});
-    // A disconnect or terminate already waits behind this request: nothing more is started.
-    if (input.stopsPending > 0)
-        throw std::runtime_error(EVALUATION_INTERRUPTED);
+    // A disconnect or terminate already sent, or an editor gone, leaves nobody to evaluate for:
+    // nothing more is started.
+    if (const char* reason = stopReason())
+        throw std::runtime_error(reason);
+    const char* stoppedBecause = nullptr;
     EvaluationWatch watch;
-    watch.descriptor = input.ended ? -1 : input.descriptor;
-    watch.stopRequested = [this, &watch] {
-        bool stop = takeArrivedMessages();
-        if (input.ended)
-            watch.descriptor = -1; // nothing more to wait for
-        return stop;
+    watch.descriptor = input ? input->descriptor() : -1;
+    watch.stopRequested = [this, &watch, &stoppedBecause] {
+        stoppedBecause = stopReason();
+        watch.descriptor = input ? input->descriptor() : -1; // -1 once nothing more can arrive
+        return stoppedBecause != nullptr;
     };
     EvaluationOutcome outcome = evaluateWithinBudget(expression, evaluationBudget, &watch);
     // Out of time or memory, stopped or failed: the request fails (the loop answers it so) and
     // the adapter goes on.
+    if (outcome.status == EvaluationOutcome::Status::Interrupted && stoppedBecause)
+        throw std::runtime_error(stoppedBecause);
     if (outcome.status != EvaluationOutcome::Status::Done)
         throw std::runtime_error(outcome.text);
     return makeObject({{"result", makeStringVal(std::move(outcome.text))}, {"variablesReference", makeNumber(0)}});

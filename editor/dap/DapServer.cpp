@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "editor/protocol/FdStreamBuf.h"
-#include "editor/protocol/FrameReader.h"
 #include "editor/protocol/MessageLoop.h"
 #include "editor/protocol/FrameWriter.h"
 #include "editor/protocol/JsonFields.h"
@@ -33,15 +31,13 @@ DapServer::~DapServer() = default;
 void DapServer::run(std::istream& in, std::ostream& output) {
     out = &output;
     running = true;
-    editor::FrameReader frames(in);
-    auto* descriptorBuffer = dynamic_cast<editor::FdStreamBuf*>(in.rdbuf());
-    input = Input();
-    input.frames = &frames;
-    input.stream = &in;
-    input.descriptor = descriptorBuffer ? descriptorBuffer->descriptor() : -1;
-    editor::serveMessages([this](std::string& body) { return nextMessage(body); }, running,
-                          [this](const std::string& body) { handleMessage(body); });
-    input = Input();
+    editor::MessageQueue<Arrival> queue(in, &DapServer::arrival);
+    input = &queue;
+    stopsPending = 0;
+    editor::serveEach<std::string>([this](std::string& body) { return nextMessage(body); }, running,
+                                   [this](const std::string& body) { handleMessage(body); });
+    input = nullptr;
+    stopsPending = 0;
 }
 
 void DapServer::handleMessage(const std::string& body) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -9,11 +8,8 @@
 #include <vector>
 
 #include "editor/dap/EvaluationBudget.h"
+#include "editor/protocol/SessionInput.h"
 #include "stdlib/text/JsonValue.h"
-
-namespace vesk::editor {
-class FrameReader;
-}
 
 namespace vesk::dap {
 
@@ -24,8 +20,9 @@ namespace vesk::dap {
 // from "evaluationSeconds" and "evaluationMemoryMiB" when given). While an evaluation runs,
 // the requests that arrive are read and kept in order; a disconnect or terminate among them
 // stops it at once, and evaluations asked for before that request are refused rather than
-// run. A request that cannot be carried out is answered with "success" false and a message
-// saying why.
+// run. The end of the input means the editor is gone: it stops a running evaluation as a
+// disconnect does, and the evaluations still queued are refused. A request that cannot be
+// carried out is answered with "success" false and a message saying why.
 class DapServer {
 public:
     std::ostream* out;
@@ -79,26 +76,22 @@ private:
     stdlib::JsonValue evaluate(const stdlib::JsonValue& arguments);
     stdlib::JsonValue setVariable(const stdlib::JsonValue& arguments);
 
-    // The session's input while `run` serves it (DapInput.cpp).
-    struct Input {
-        editor::FrameReader* frames = nullptr;
-        std::istream* stream = nullptr;
-        int descriptor = -1; // of the stream, when it reads one; -1 otherwise
-        bool ended = false;
-        // Messages read ahead while an evaluation ran, each marked when it ends the session
-        // or the program (disconnect, terminate), in arrival order.
-        std::deque<std::pair<std::string, bool>> pending;
-        size_t stopsPending = 0;
-        size_t pendingBytes = 0;
+    // The session's input while `run` serves it (DapInput.cpp): each message with whether it
+    // ends the session or the program (disconnect, terminate).
+    struct Arrival {
+        std::string body;
+        bool stops = false;
     };
-    Input input;
+    editor::MessageQueue<Arrival>* input = nullptr;
+    size_t stopsPending = 0; // among the messages read ahead
 
+    static Arrival arrival(std::string& body);
     // The next message to serve: one read ahead first, else the next from the input.
     bool nextMessage(std::string& body);
-    // Reads the messages that have arrived, without waiting for more; true while one that
-    // ends the session or the program is among those read ahead.
-    bool takeArrivedMessages();
-    bool inputWaiting() const;
+    // Reads the messages that have arrived, without waiting for more. Then why an evaluation
+    // must not run on: a disconnect or terminate is among those read ahead, or the input has
+    // ended; null when it may.
+    const char* stopReason();
 };
 
 } // namespace vesk::dap

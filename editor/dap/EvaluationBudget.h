@@ -22,6 +22,8 @@ struct EvaluationOutcome {
 
 // Why an evaluation stopped by its watch failed.
 inline constexpr const char* EVALUATION_INTERRUPTED = "the evaluation was stopped at the editor's request";
+// Why an evaluation failed when the editor's input ended while it ran or waited.
+inline constexpr const char* EVALUATION_ABANDONED = "the evaluation was stopped: the editor has gone (its input ended)";
 
 // What an evaluation keeps an eye on besides its child: the session's input, so that a request
 // that ends the session or the program stops the evaluation at once.

@@ -75,6 +75,18 @@ JsonValue emptyResult(const std::string& method) {
     return JsonValue();
 }
 
+// How long to wait, before checking a text of `bytes`, for a change of it that is already on
+// its way: an editor takes a few milliseconds to write out each change of a large document, so
+// without the wait every change of a burst would be checked. About a twentieth of what the
+// check costs (some 200 ms a MiB), so a lone change's diagnostics are at most that much later;
+// a document too large to check costs nothing to "check".
+int checkGraceMilliseconds(size_t bytes) {
+    constexpr size_t MILLISECONDS_AT_LIMIT = 20;
+    if (bytes > MAX_CHECKED_DOCUMENT_BYTES)
+        return 0;
+    return int(bytes * MILLISECONDS_AT_LIMIT / MAX_CHECKED_DOCUMENT_BYTES);
+}
+
 struct CursorParams {
     int line = 0;
     int character = 0;
@@ -97,13 +109,35 @@ LspServer::LspServer() : out(&std::cout) {}
 void LspServer::run(std::istream& in, std::ostream& output) {
     out = &output;
     running = true;
-    editor::serveMessages(in, running, [this](const std::string& body) { handleMessage(body); });
+    editor::MessageQueue<Incoming> queue(in, [](std::string& body) { return readMessage(body); });
+    input = &queue;
+    editor::serveEach<Incoming>([&queue](Incoming& next) { return queue.next(next); }, running,
+                                [this](const Incoming& incoming) { handleIncoming(incoming); });
+    input = nullptr;
 }
 
-void LspServer::handleMessage(const std::string& body) {
-    requestIdText.reset();
-    editor::MessageFault fault = editor::MessageFault::None;
-    JsonValue message = editor::parseMessage(body, fault);
+void LspServer::handleMessage(const std::string& body) { handleIncoming(readMessage(body)); }
+
+LspServer::Incoming LspServer::readMessage(const std::string& body) {
+    Incoming incoming;
+    incoming.message = editor::parseMessage(body, incoming.fault);
+    const JsonValue* id = getField(incoming.message, "id");
+    if (id && id->type == JsonType::String) {
+        // Kept only when it reads as the id the parse gave (a repeated "id" member would not)
+        // and is UTF-8: raw bytes that are not go back as U+FFFD like every other text.
+        std::optional<std::string> text = editor::memberText(body, "id");
+        editor::MessageFault idFault = editor::MessageFault::None;
+        JsonValue reread = text ? editor::parseMessage(*text, idFault) : JsonValue();
+        if (reread.type == JsonType::String && reread.stringValue == id->stringValue && isValidUtf8(*text))
+            incoming.idText = std::move(text);
+    }
+    return incoming;
+}
+
+void LspServer::handleIncoming(const Incoming& incoming) {
+    requestIdText = incoming.idText;
+    const editor::MessageFault fault = incoming.fault;
+    const JsonValue& message = incoming.message;
     if (message.type != JsonType::Object) {
         // Too deep to tell what it is: the sender may wait for an answer, and none can name it.
         if (fault == editor::MessageFault::TooDeep)
@@ -113,15 +147,6 @@ void LspServer::handleMessage(const std::string& body) {
     const JsonValue* methodField = getField(message, "method");
     std::string method = getStringField(message, "method", "");
     const JsonValue* id = getField(message, "id");
-    if (id && id->type == JsonType::String) {
-        // Kept only when it reads as the id the parse gave (a repeated "id" member would not)
-        // and is UTF-8: raw bytes that are not go back as U+FFFD like every other text.
-        std::optional<std::string> text = editor::memberText(body, "id");
-        editor::MessageFault idFault = editor::MessageFault::None;
-        JsonValue reread = text ? editor::parseMessage(*text, idFault) : JsonValue();
-        if (reread.type == JsonType::String && reread.stringValue == id->stringValue && isValidUtf8(*text))
-            requestIdText = std::move(text);
-    }
     const JsonValue* given = getField(message, "params");
     JsonValue emptyParams = makeObject();
     const JsonValue& params = given ? *given : emptyParams;
@@ -228,7 +253,8 @@ void LspServer::handleNotification(const std::string& method, const JsonValue& p
             return;
         updateDocument(uri, getStringField(changes->arrayValue.back(), "text", ""));
     } else if (save) {
-        if (const std::string* text = getDocument(uri))
+        const std::string* text = getDocument(uri);
+        if (text && !diagnosticsReplacedLater(uri, text->size()))
             publishDiagnostics(uri, *text);
     } else {
         closeDocument(uri);
@@ -238,7 +264,43 @@ void LspServer::handleNotification(const std::string& method, const JsonValue& p
 void LspServer::openDocument(const std::string& uri, const std::string& text) {
     std::string& stored = documents[uri];
     stored = text;
-    publishDiagnostics(uri, stored);
+    if (!diagnosticsReplacedLater(uri, stored.size()))
+        publishDiagnostics(uri, stored);
+}
+
+bool LspServer::diagnosticsReplacedLater(const std::string& uri, size_t textBytes) {
+    if (!input)
+        return false;
+    input->readArrived(checkGraceMilliseconds(textBytes));
+    // Mirrors the dispatch: only what is handled as a document notification publishes.
+    for (const auto& [incoming, size] : input->ahead()) {
+        const JsonValue& message = incoming.message;
+        if (message.type != JsonType::Object || incoming.fault != editor::MessageFault::None)
+            continue;
+        std::string method = getStringField(message, "method", "");
+        if (getField(message, "id")) {
+            if (method == "shutdown")
+                return false; // nothing after it is read
+            continue;
+        }
+        if (method == "exit")
+            return false;
+        bool change = method == "textDocument/didChange";
+        if (!change && method != "textDocument/didOpen" && method != "textDocument/didSave" &&
+            method != "textDocument/didClose")
+            continue;
+        const JsonValue* params = getField(message, "params");
+        const JsonValue* textDocument = params ? getField(*params, "textDocument") : nullptr;
+        if (!textDocument || getStringField(*textDocument, "uri", "") != uri)
+            continue;
+        if (change) {
+            const JsonValue* changes = getField(*params, "contentChanges");
+            if (!changes || changes->type != JsonType::Array || changes->arrayValue.empty())
+                continue; // changes nothing
+        }
+        return true;
+    }
+    return false;
 }
 
 void LspServer::updateDocument(const std::string& uri, const std::string& text) { openDocument(uri, text); }

@@ -148,3 +148,61 @@ for (const command of ['disconnect', 'terminate']) {
     }
   });
 }
+
+// The processes whose parent is `pid`.
+function childrenOf(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) found.push(Number(entry));
+  }
+  return found;
+}
+
+// True while `pid` exists and is no zombie.
+function isRunning(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The editor goes away while an evaluation runs under the largest budget: the end of the
+// adapter's input ends the evaluation and the adapter with it, long before the budget would.
+test('the end of input stops a running evaluation and ends the adapter', async () => {
+  const client = new DebugClient(VESK, 'dap', 'vesk');
+  client.defaultTimeout = 700000;
+  await client.start();
+  const adapter = client._adapterProcess;
+  const exited = new Promise((resolve) => adapter.on('exit', (code, signal) => resolve({ code, signal })));
+  try {
+    await Promise.all([client.configurationSequence(), client.launch({ program: PROGRAM, evaluationSeconds: 86400 })]);
+    const evaluation = client.evaluateRequest({ expression: '(fn(): int { while (true) { } return 0 })()', context: 'repl' })
+      .then(() => 'evaluated', (error) => error.message);
+    let children = [];
+    while (children.length === 0) {
+      await sleep(20);
+      children = childrenOf(adapter.pid);
+    }
+    adapter.stdin.end();
+    assert.strictEqual(await evaluation, "'evaluate' failed: the evaluation was stopped: the editor has gone (its input ended)");
+    assert.deepStrictEqual(await exited, { code: 0, signal: null });
+    const deadline = Date.now() + 600000;
+    while (isRunning(children[0])) {
+      assert.ok(Date.now() < deadline, 'the evaluation outlived the adapter');
+      await sleep(50);
+    }
+  } finally {
+    client.stopAdapter();
+  }
+});

@@ -30,6 +30,11 @@ CAPABILITIES = {
 }
 
 
+# An evaluation that shows when it runs: its line lands on the adapter's standard error.
+QUEUED_MARK = "queued evaluation ran"
+QUEUED = 'println("%s")' % QUEUED_MARK
+
+
 class Script:
     """Builds requests with consecutive seq numbers."""
 
@@ -69,6 +74,11 @@ def failed(seq, request_seq, command, message):
                     "success": False, "body": {}, "message": "'%s' failed: %s" % (command, message)})
 
 
+def answers(seq):
+    """True of the response to the request `seq`."""
+    return lambda message: message.get("type") == "response" and message.get("request_seq") == seq
+
+
 def children_of(pid):
     """The processes whose parent is pid."""
     found = []
@@ -82,6 +92,12 @@ def children_of(pid):
             if int(fields[1]) == pid:
                 found.append(int(entry))
     return found
+
+
+def children_faults(pid):
+    """The page faults of the processes that pid has waited for (cminflt): grows with each one."""
+    with open("/proc/%d/stat" % pid) as f:
+        return int(f.read().rsplit(")", 1)[1].split()[8])
 
 
 def running(pid):
@@ -108,9 +124,14 @@ def tearDownModule():
 
 
 class DapTest(unittest.TestCase):
-    def dap(self, messages):
-        code, bodies, err = run_script(VESK, "dap", messages.messages if isinstance(messages, Script) else messages,
-                                       cwd=ROOT)
+    def dap(self, messages, env=None):
+        """Runs the adapter on the messages; a Script's input stays open until its last request
+        is answered, as an editor's does (the end of input would stop an evaluation)."""
+        if isinstance(messages, Script):
+            code, bodies, err = run_script(VESK, "dap", messages.messages, cwd=ROOT, env=env,
+                                           hold_until=answers(messages.seq))
+        else:
+            code, bodies, err = run_script(VESK, "dap", messages, cwd=ROOT, env=env)
         self.assertEqual(code, 0, err)
         return bodies, err
 
@@ -294,30 +315,35 @@ class DapTest(unittest.TestCase):
             reply(5, 5, "evaluate", {"result": "42", "variablesReference": 0}),
             event(6, "terminated"), event(7, "exited", {"exitCode": 0}), reply(8, 6, "disconnect")])
 
+    def evaluate_endlessly_then_queue(self, session, seconds):
+        """Launches with a budget of `seconds`, starts an endless evaluation (seq 2) and queues
+        QUEUED behind it (seq 3); the evaluation's process."""
+        session.send({"seq": 1, "type": "request", "command": "launch",
+                      "arguments": {"program": APP, "evaluationSeconds": seconds}})
+        self.assertEqual(compact(session.receive(timeout=600)), reply(1, 1, "launch"))
+        session.send({"seq": 2, "type": "request", "command": "evaluate",
+                      "arguments": {"expression": "(fn(): int { while (true) { } return 0 })()", "context": "repl"}})
+        children = []
+        while not children:
+            time.sleep(0.02)
+            children = children_of(session.process.pid)
+        session.send({"seq": 3, "type": "request", "command": "evaluate",
+                      "arguments": {"expression": QUEUED, "context": "repl"}})
+        return children[0]
+
     def test_disconnect_and_terminate_stop_a_running_evaluation_at_once(self):
         # With a budget of 600 s, an answer to the stop request shows that the evaluation did
         # not run out its time: its child is gone when the answer comes. Evaluations asked for
         # before the stop are refused, not run; after terminate the adapter serves as before.
-        endless = "(fn(): int { while (true) { } return 0 })()"
         stopped_text = "the evaluation was stopped at the editor's request"
         for command in ("disconnect", "terminate"):
             with self.subTest(command=command):
                 session = Session(VESK, "dap", cwd=ROOT)
                 try:
-                    session.send({"seq": 1, "type": "request", "command": "launch",
-                                  "arguments": {"program": APP, "evaluationSeconds": 600}})
-                    self.assertEqual(compact(session.receive()), reply(1, 1, "launch"))
-                    session.send({"seq": 2, "type": "request", "command": "evaluate",
-                                  "arguments": {"expression": endless, "context": "repl"}})
-                    children = []
-                    while not children:
-                        time.sleep(0.02)
-                        children = children_of(session.process.pid)
-                    session.send({"seq": 3, "type": "request", "command": "evaluate",
-                                  "arguments": {"expression": "1 + 1", "context": "repl"}})
+                    child = self.evaluate_endlessly_then_queue(session, 600)
                     session.send({"seq": 4, "type": "request", "command": command})
                     answers = [compact(session.receive(timeout=600)) for _ in range(5)]
-                    self.assertFalse(running(children[0]), "the evaluation still runs")
+                    self.assertFalse(running(child), "the evaluation still runs")
                     self.assertEqual(answers, [
                         failed(2, 2, "evaluate", stopped_text), failed(3, 3, "evaluate", stopped_text),
                         event(4, "terminated"), event(5, "exited", {"exitCode": 0}), reply(6, 4, command)])
@@ -328,14 +354,61 @@ class DapTest(unittest.TestCase):
                                          reply(7, 5, "evaluate", {"result": "42", "variablesReference": 0}))
                 finally:
                     self.assertEqual(session.close(), 0)
+                self.assertNotIn(QUEUED_MARK, session.stderr, "the queued evaluation ran")
+
+    def test_evaluations_sent_with_a_stop_never_run(self):
+        # Sent in one piece with a disconnect or terminate while nothing runs, an evaluation is
+        # refused: the stop is among the messages that have arrived when it would start.
+        stopped_text = "the evaluation was stopped at the editor's request"
+        for command in ("disconnect", "terminate"):
+            with self.subTest(command=command):
+                s = Script()("evaluate", {"expression": "6 * 7", "context": "repl"})
+                s("evaluate", {"expression": QUEUED, "context": "repl"})(command)
+                session = Session(VESK, "dap", cwd=ROOT)
+                try:
+                    session.send(s.messages[0])
+                    self.assertEqual(compact(session.receive(timeout=600)),
+                                     reply(1, 1, "evaluate", {"result": "42", "variablesReference": 0}))
+                    faults = children_faults(session.process.pid)
+                    session.process.stdin.write(b"".join(frame(m) for m in s.messages[1:]))
+                    session.process.stdin.flush()
+                    answers = [compact(session.receive(timeout=600)) for _ in range(4)]
+                    self.assertEqual(answers, [failed(2, 2, "evaluate", stopped_text), event(3, "terminated"),
+                                               event(4, "exited", {"exitCode": 0}), reply(5, 3, command)])
+                    if command == "terminate":
+                        # Every evaluation's process is waited for before its answer: none was
+                        # started, not even one stopped before it could print.
+                        self.assertEqual(children_faults(session.process.pid), faults, "an evaluation was started")
+                finally:
+                    self.assertEqual(session.close(), 0)
+                self.assertNotIn(QUEUED_MARK, session.stderr, "the evaluation sent with the stop ran")
+
+    def test_the_end_of_input_stops_a_running_evaluation_and_ends_the_adapter(self):
+        # The editor is gone: with the largest time budget, only an adapter that stops the
+        # evaluation at the end of its input ends at all. The evaluation queued behind the
+        # running one is refused, its child gone with the adapter.
+        gone = "the evaluation was stopped: the editor has gone (its input ended)"
+        session = Session(VESK, "dap", cwd=ROOT)
+        try:
+            child = self.evaluate_endlessly_then_queue(session, 86400)
+            session.close_input()
+            answers = [compact(session.receive(timeout=600)) for _ in range(2)]
+            self.assertEqual(answers, [failed(2, 2, "evaluate", gone), failed(3, 3, "evaluate", gone)])
+            self.assertEqual(session.process.wait(timeout=600), 0)
+            self.assertEqual(session.process.stdout.read(), b"")
+            deadline = time.monotonic() + 600
+            while running(child):
+                self.assertLess(time.monotonic(), deadline, "the evaluation outlived the adapter")
+                time.sleep(0.05)
+        finally:
+            self.assertEqual(session.close(), 0)
+        self.assertNotIn(QUEUED_MARK, session.stderr, "the queued evaluation ran")
 
     def test_an_endless_recursion_fails_the_evaluation(self):
         # The depth limit is lowered so that the overflow comes long before the time budget.
         recursive = "(fn(): int { function f(n: int): int { return f(n + 1) } return f(0) })()"
         s = Script()("evaluate", {"expression": recursive, "context": "repl"})("evaluate", {"expression": "6 * 7"})
-        code, bodies, err = run_script(VESK, "dap", s.messages, cwd=ROOT,
-                                       env=dict(os.environ, VESK_MAX_CALL_DEPTH="500"))
-        self.assertEqual(code, 0, err)
+        bodies, _ = self.dap(s, env=dict(os.environ, VESK_MAX_CALL_DEPTH="500"))
         self.assertEqual(bodies, [
             failed(1, 1, "evaluate", "the evaluation could not finish: stack overflow: more than 500 nested calls"),
             reply(2, 2, "evaluate", {"result": "42", "variablesReference": 0})])

@@ -301,25 +301,89 @@ class LspTest(unittest.TestCase):
         self.assertEqual(diagnostics[0]["range"]["start"]["line"], 1)
 
     def test_document_notifications(self):
+        # One notification at a time, each awaited as an editor's would be: a change waiting
+        # behind another would make the server check only the newer text.
         uri = "file:///tmp/vesk-lsp-docs.vesk"
         change = lambda changes: notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 2},
                                                                    "contentChanges": changes})
-        bodies = self.lsp(
-            did_open(uri, "let a: int = 1\n"),
-            change([{"text": TYPE_ERROR}, {"range": rng(0, 0, 0, 1), "text": "let b: int = 2\n"}]),
-            change([]),  # ignored: nothing published
-            notify("textDocument/didSave", {"textDocument": {"uri": uri}}),
-            notify("textDocument/didSave", {"textDocument": {"uri": "file:///never-opened.vesk"}}),
-            change([{"text": TYPE_ERROR}]),
-            request(1, "textDocument/formatting", {"textDocument": {"uri": uri}}),
-            notify("textDocument/didClose", {"textDocument": {"uri": uri}}),
-            notify("textDocument/didClose", {"textDocument": {"uri": "file:///never-opened.vesk"}}),
-            request(2, "textDocument/formatting", {"textDocument": {"uri": uri}}),
-            notify("textDocument/didOpen", {}),
-            notify("initialized", {}))
-        self.assertEqual(bodies, [published(uri, []), published(uri, []), published(uri, []),
-                                  published(uri, [TYPE_ERROR_DIAGNOSTIC]), response(1, []), published(uri, []),
-                                  published("file:///never-opened.vesk", []), response(2, [])])
+        steps = [
+            (did_open(uri, "let a: int = 1\n"), [published(uri, [])]),
+            (change([{"text": TYPE_ERROR}, {"range": rng(0, 0, 0, 1), "text": "let b: int = 2\n"}]),
+             [published(uri, [])]),
+            (change([]), []),  # ignored: nothing published
+            (notify("textDocument/didSave", {"textDocument": {"uri": uri}}), [published(uri, [])]),
+            (notify("textDocument/didSave", {"textDocument": {"uri": "file:///never-opened.vesk"}}), []),
+            (change([{"text": TYPE_ERROR}]), [published(uri, [TYPE_ERROR_DIAGNOSTIC])]),
+            (request(1, "textDocument/formatting", {"textDocument": {"uri": uri}}), [response(1, [])]),
+            (notify("textDocument/didClose", {"textDocument": {"uri": uri}}), [published(uri, [])]),
+            (notify("textDocument/didClose", {"textDocument": {"uri": "file:///never-opened.vesk"}}),
+             [published("file:///never-opened.vesk", [])]),
+            (request(2, "textDocument/formatting", {"textDocument": {"uri": uri}}), [response(2, [])]),
+            (notify("textDocument/didOpen", {}), []),
+            (notify("initialized", {}), []),
+            (request(3, "shutdown"), [response(3, None)])]
+        session = Session(VESK, "lsp")
+        try:
+            for message, expected in steps:
+                session.send(message)
+                self.assertEqual([compact(session.receive()) for _ in expected], expected, message)
+        finally:
+            self.assertEqual(session.close(), 0)
+
+    def test_a_burst_of_changes_is_checked_once_at_its_newest_text(self):
+        # Changes that have arrived together are all applied in order, but only the newest text
+        # is checked and published; requests among them are answered in order, each from the
+        # text of its place. Each burst is written in one piece, so it arrives whole.
+        uri = "file:///tmp/vesk-lsp-burst.vesk"
+        text = lambda k: 'let v%d: int = "a"\n' % k
+        change = lambda k: notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": k},
+                                                             "contentChanges": [{"text": text(k)}]})
+        errors = lambda k: published(uri, [diagnostic(
+            rng(0, 13 + len(str(k)), 0, 16 + len(str(k))), "E0012",
+            "type mismatch: cannot assign value of type 'string' to variable 'v%d' of type 'int'" % k)])
+        hover = lambda id, k: (at(id, "textDocument/hover", uri, 0, 4),
+                               response(id, {"contents": {"kind": "markdown", "value": "**(variable)** `v%d`: `int`" % k}}))
+        cases = [
+            ("twenty changes, then a hover",
+             [change(k) for k in range(1, 21)] + [hover(1, 20)[0]], [errors(20), hover(1, 20)[1]]),
+            ("requests among the changes",
+             [change(k) for k in range(1, 11)] + [hover(2, 10)[0]] + [change(k) for k in range(11, 21)] + [hover(3, 20)[0]],
+             [hover(2, 10)[1], errors(20), hover(3, 20)[1]]),
+            ("a save after the changes publishes once",
+             [change(1), change(2), notify("textDocument/didSave", {"textDocument": {"uri": uri}})], [errors(2)]),
+            ("a change of another document does not stand in",
+             [change(1), notify("textDocument/didChange", {"textDocument": {"uri": "untitled:other"},
+                                                           "contentChanges": [{"text": ""}]}),
+              change(2), notify("textDocument/didChange", {"textDocument": {"uri": uri}, "contentChanges": []})],
+             [published("untitled:other", []), errors(2)]),
+            ("a close after the changes publishes only the empty list",
+             [change(1), change(2), notify("textDocument/didClose", {"textDocument": {"uri": uri}})],
+             [published(uri, [])]),
+        ]
+        for name, burst, expected in cases:
+            with self.subTest(name):
+                session = Session(VESK, "lsp")
+                try:
+                    session.send(did_open(uri, text(0)))
+                    self.assertEqual(compact(session.receive()), errors(0))
+                    session.process.stdin.write(b"".join(frame(m) for m in burst + [request(99, "shutdown")]))
+                    session.process.stdin.flush()
+                    answers = []
+                    while not answers or answers[-1] != response(99, None):
+                        answers.append(compact(session.receive(timeout=600)))
+                    self.assertEqual(answers, expected + [response(99, None)])
+                finally:
+                    self.assertEqual(session.close(), 0)
+
+    def test_a_change_followed_by_a_shutdown_is_still_published(self):
+        # Nothing after the shutdown is read: the change before it is the newest one handled.
+        uri = "untitled:last"
+        change = lambda t: notify("textDocument/didChange", {"textDocument": {"uri": uri}, "contentChanges": [{"text": t}]})
+        for ending in (request(1, "shutdown"), notify("exit", {})):
+            with self.subTest(ending=ending["method"]):
+                bodies = self.lsp(did_open(uri, ""), change(TYPE_ERROR), ending, change(""))
+                self.assertEqual(bodies, [published(uri, [TYPE_ERROR_DIAGNOSTIC])] +
+                                 ([response(1, None)] if "id" in ending else []))
 
     def module_folder(self, files):
         """A temporary folder holding `files` (relative path to text), removed after the test."""
