@@ -469,7 +469,7 @@ class LargeFiles(RegistryTest):
                       "(it ended early or could not be read).".encode(), err)
         self.assertNotIn(b"Published", out)
         self.assertEqual(self.registry.published, [])
-        [(method, path, headers, body)] = self.registry.requests
+        [(method, path, headers, body)] = self.registry.wait_for_requests(1)
         self.assertLess(body.size, int(headers["Content-Length"]))
 
 
