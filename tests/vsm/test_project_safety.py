@@ -10,6 +10,7 @@ import fcntl
 import json
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -428,6 +429,25 @@ class LargeFiles(RegistryTest):
                 self.assertIn(f"Failed to package project: {message}".encode(), result.stderr)
                 self.assertLess(peak * 1024, gib // 4, f"peak {peak} KiB")
                 self.assertFalse([n for n in os.listdir(self.project) if n.endswith(".vsm") or ".vsm.tmp-" in n])
+
+    def test_files_that_together_pass_the_limit_are_refused_before_anything_is_read_or_written(self):
+        self.new_project("demo")
+        size = 2200 * 1000 * 1000
+        self.sparse("src/a.bin", size)
+        self.sparse("src/b.bin", size)
+        self.registry.users["ann"] = ("pw", "tok-123456789", "ann@example.org")
+        # Any file vsm writes past 1 MiB ends it (SIGXFSZ): a temporary archive cannot be started.
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        for command, prefix in ((["package"], "Failed to package project"),
+                                (["publish", "--token", "tok-123456789"], "Packaging failed before publish")):
+            with self.subTest(command=command[0]):
+                result = self.vsm(*command, preexec=small_files)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"{prefix}: Package archive would exceed 4 GiB, the limit of the archive "
+                              "format.".encode(), result.stderr)
+                self.assertFalse([n for n in os.listdir(self.project) if ".vsm" in n and n != ".vsm-lock"])
+        self.assertEqual(self.registry.requests, [])
 
     def test_publish_streams_the_archive_that_package_makes(self):
         self.new_project("demo")

@@ -193,9 +193,15 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
     if (fs::is_directory(src, ec) && PathSecurity::isPathWithin(src, projectDir)) collectSources(walk, src, 0);
     if (leftOut) *leftOut = excluded;
     if (items.size() == beforeSources) return fail(error, "Project contains no source files under src/.");
-    if (items.size() > MAX_ENTRIES)
-        return fail(error, "Too many files for one package archive: " + std::to_string(items.size()) +
-                               " (at most " + std::to_string(MAX_ENTRIES) + ")");
+    // The sizes are known before anything is read: a project the format
+    // cannot hold is refused before an output file exists.
+    std::vector<ArchiveWriter::PlannedFile> planned;
+    planned.reserve(items.size());
+    for (const PackItem& item : items) {
+        uint64_t size = fs::file_size(item.source, ec);
+        planned.push_back({item.name, ec ? 0 : size});  // an unreadable file is reported when it is read
+    }
+    if (!ArchiveWriter::fits(planned, error)) return false;
 
     // A dry run packs into nothing: every check runs and nothing is written.
     std::optional<AtomicFileWriter> output;
@@ -224,9 +230,10 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
 
 bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<ArchiveEntry>& entries,
                                   std::string* error) {
-    if (entries.size() > MAX_ENTRIES)
-        return fail(error, "Too many files for one package archive: " + std::to_string(entries.size()) +
-                               " (at most " + std::to_string(MAX_ENTRIES) + ")");
+    std::vector<ArchiveWriter::PlannedFile> planned;
+    planned.reserve(entries.size());
+    for (const ArchiveEntry& entry : entries) planned.push_back({entry.path, entry.data.size()});
+    if (!ArchiveWriter::fits(planned, error)) return false;
     AtomicFileWriter output(outputPath.string());
     std::string writeError;
     if (!output.open(&writeError))
