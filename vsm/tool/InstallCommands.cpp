@@ -122,6 +122,32 @@ void fetchIntoCache(const DependencyNode& node, bool pinned, bool offline, IRegi
     if (!stored) fail(ErrorCode::RegistryError, "Failed to store package '" + name + "' in the cache: " + error);
 }
 
+// Whether the node's package folder holds its release as it was unpacked. A
+// folder changed since is unpacked again whole, and so is one an earlier vsm
+// recorded without its files, unless that cannot be done offline.
+bool folderHoldsRelease(const DependencyNode& node, bool offline) {
+    fs::path folder = PACKAGES / node.name;
+    std::string release = node.name + " v" + node.version.toString();
+    InstalledPackage::Finding found = InstalledPackage::check(folder, node.name, node.version, node.checksum);
+    switch (found.state) {
+        case InstalledPackage::State::Current:
+            return true;
+        case InstalledPackage::State::Changed:
+            Logger::instance().warning(folder.generic_string() + " no longer holds what " + release + " unpacked (" +
+                                       found.difference + "); it is unpacked again.");
+            return false;
+        case InstalledPackage::State::Unlisted:
+            if (!offline || PackageCache::instance().isCached(node.name, node.version)) return false;
+            Logger::instance().warning(folder.generic_string() + " was unpacked by an earlier vsm, which listed no "
+                                       "files to check it by; without the archive of " + release +
+                                       " in the cache it is kept as it is.");
+            return true;
+        case InstalledPackage::State::Other:
+            return false;
+    }
+    return false;
+}
+
 // Package folders that vsm put there and nothing needs any more.
 void pruneUnneeded(const DependencyGraph& graph, const std::optional<Lockfile>& previous,
                    const std::vector<std::string>& removed) {
@@ -190,7 +216,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
     // Everything is fetched and verified before any package folder changes.
     std::vector<const DependencyNode*> pending;
     for (const DependencyNode* node : packagesOf(graph)) {
-        if (InstalledPackage::holds(PACKAGES / node->name, node->name, node->version, node->checksum)) continue;
+        if (folderHoldsRelease(*node, offline)) continue;
         fetchIntoCache(*node, pinnedByLock(*node, lockfile), offline, registry.get());
         pending.push_back(node);
     }

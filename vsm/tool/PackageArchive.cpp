@@ -268,18 +268,15 @@ bool PackageArchive::readEntries(const fs::path& archivePath, std::vector<Archiv
 }
 
 bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path& targetDir, std::string* error,
-                                    const ArchiveEntry* stamp) {
+                                    const Finish& finish) {
     std::vector<ArchiveEntry> entries;
     if (!readEntries(archivePath, entries, error)) return false;
-    if (entries.empty() && !stamp) return true;
+    if (entries.empty() && !finish) return true;
 
     // Every name is checked before anything is written.
-    for (const ArchiveEntry& entry : entries) {
+    for (const ArchiveEntry& entry : entries)
         if (!PathSecurity::isSafeRelativePath(entry.path))
             return fail(error, "Path traversal security violation in archive entry: " + entry.path);
-        if (!PathSecurity::isPathWithin(targetDir / entry.path, targetDir))
-            return fail(error, "Archive path escapes target directory: " + entry.path);
-    }
 
     // The folder is filled beside its final place and put there only when
     // whole, so a failure or a kill leaves the old folder, or none, in place.
@@ -295,10 +292,15 @@ bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path&
         fs::remove_all(staging, ec);
         return result;
     };
-    for (const ArchiveEntry& entry : entries)
+    // Entries go into the new staging folder, never through whatever the
+    // target holds (a link put there leads nowhere, as it is replaced whole);
+    // the check guards against a link appearing in the staging folder itself.
+    for (const ArchiveEntry& entry : entries) {
+        if (!PathSecurity::isPathWithin(staging / entry.path, staging))
+            return abandon(fail(error, "Archive path escapes target directory: " + entry.path));
         if (!writeEntry(staging / entry.path, entry, error)) return abandon(false);
-    // Written last: its presence says the folder is complete.
-    if (stamp && !writeEntry(staging / stamp->path, *stamp, error)) return abandon(false);
+    }
+    if (finish && !finish(staging, error)) return abandon(false);
 
     if (fs::exists(fs::symlink_status(targetDir, ec))) {
         // One step swaps the old folder out, so the target never goes missing.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,14 @@ public:
     // What a staging folder's name holds between the target's name and its random tail.
     static constexpr const char* STAGING_INFIX = ".unpack-";
 
+    // Runs on the staging folder once every entry is written, before it is put in place.
+    using Finish = std::function<bool(const std::filesystem::path& staging, std::string* error)>;
+
     // Checks every entry first, fills a staging folder beside the target and
     // then puts it in place of the target (replacing what stood there) in one
-    // rename. `stamp`, when given, is written after every entry.
+    // rename. `finish`, when given, runs after every entry is written.
     static bool extractArchive(const std::filesystem::path& archivePath, const std::filesystem::path& targetDir,
-                               std::string* error = nullptr, const ArchiveEntry* stamp = nullptr);
+                               std::string* error = nullptr, const Finish& finish = nullptr);
 };
 
 }  // namespace vsm
