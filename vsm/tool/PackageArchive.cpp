@@ -3,7 +3,7 @@
 #include "vsm/model/AtomicFile.h"
 #include "vsm/tool/Crc32.h"
 #include "vsm/tool/ArchiveWriter.h"
-#include "vsm/tool/ProjectIgnores.h"
+#include "vsm/tool/PackingRules.h"
 #include "vsm/tool/PathSecurity.h"
 
 #include <algorithm>
@@ -46,14 +46,14 @@ struct PackItem {
 struct SourceWalk {
     const fs::path& projectDir;
     const fs::path& canonicalProject;
-    ProjectIgnores& ignores;
+    PackingRules& rules;
     std::vector<PackItem>& items;
     std::vector<std::string>& leftOut;
 };
 
 // Where the bytes of the link `path` come from: its target, when that is a
-// regular file inside the project that git would not ignore. Otherwise false
-// with the reason it stays out.
+// regular file inside the project that would be packed itself. Otherwise
+// false with the reason it stays out.
 bool linkTarget(SourceWalk& walk, const fs::path& path, fs::path& source, std::string& why) {
     std::error_code ec;
     fs::path target = fs::canonical(path, ec);
@@ -62,7 +62,7 @@ bool linkTarget(SourceWalk& walk, const fs::path& path, fs::path& source, std::s
         return why = "a link to a place outside the project", false;
     std::string shown = target.lexically_relative(walk.canonicalProject).generic_string();
     if (fs::is_directory(target, ec)) return why = "a link to a folder, which is not followed", false;
-    if (walk.ignores.ignores(shown, false)) return why = "a link to " + shown + ", which .gitignore excludes", false;
+    if (auto excluded = walk.rules.linkedFileLeftOut(shown)) return why = "a link to " + shown + ", " + *excluded, false;
     if (!fs::is_regular_file(target, ec)) return why = "a link to something that is not a regular file", false;
     source = target;
     return true;
@@ -81,8 +81,8 @@ void collectSources(SourceWalk& walk, const fs::path& folder, int depth) {
         std::error_code ec;
         std::string name = child.path().lexically_relative(walk.projectDir).generic_string();
         if (child.is_symlink(ec)) {
-            if (walk.ignores.ignores(name, false)) {
-                walk.leftOut.push_back(name + " (excluded by .gitignore)");
+            if (auto excluded = walk.rules.leftOut(name, false)) {
+                walk.leftOut.push_back(name + " (" + *excluded + ")");
                 continue;
             }
             fs::path source;
@@ -92,12 +92,13 @@ void collectSources(SourceWalk& walk, const fs::path& folder, int depth) {
             continue;
         }
         bool isFolder = child.is_directory(ec);
-        if (walk.ignores.ignores(name, isFolder)) {
-            walk.leftOut.push_back((isFolder ? name + "/" : name) + " (excluded by .gitignore)");
+        if (!isFolder && !child.is_regular_file(ec)) continue;  // a FIFO, socket or device is never packed
+        if (auto excluded = walk.rules.leftOut(name, isFolder)) {
+            walk.leftOut.push_back((isFolder ? name + "/" : name) + " (" + *excluded + ")");
             continue;
         }
         if (isFolder) collectSources(walk, child.path(), depth + 1);
-        else if (child.is_regular_file(ec)) walk.items.push_back({name, child.path()});
+        else walk.items.push_back({name, child.path()});
     }
 }
 
@@ -177,10 +178,11 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
     if (!fs::exists(fs::symlink_status(projectDir / "vesk.toml", ec)))
         return fail(error, "Project missing vesk.toml manifest.");
     fs::path canonicalProject = fs::canonical(projectDir);
-    ProjectIgnores ignores(canonicalProject);
+    PackingRules rules;
+    if (!rules.load(canonicalProject, error)) return false;
     std::vector<PackItem> items;
     std::vector<std::string> excluded;
-    SourceWalk walk{projectDir, canonicalProject, ignores, items, excluded};
+    SourceWalk walk{projectDir, canonicalProject, rules, items, excluded};
     std::string why;
     if (!addTopLevelFile(walk, "vesk.toml", &why)) {
         if (leftOut) *leftOut = std::move(excluded);

@@ -19,10 +19,10 @@ public:
     // The archive format addresses at most 4 GiB.
     static constexpr uint64_t MAX_ARCHIVE_BYTES = ArchiveWriter::MAX_OFFSET;
 
-    // Packs vesk.toml, README.md, LICENSE and everything under src/ that git
-    // would not ignore (see ProjectIgnores), streaming each file from disk. A
-    // link is packed with its target's bytes only when the target is a file
-    // inside the project that git would not ignore. `leftOut` receives a line
+    // Packs vesk.toml, README.md, LICENSE and what git would list under src/
+    // (see PackingRules), streaming each file from disk. A link is packed with
+    // its target's bytes only when the target is a file inside the project
+    // that would be packed itself. `leftOut` receives a line
     // for each path left out: the path (a folder with a trailing "/") and why,
     // in parentheses. An empty `outputPath` packs without writing anything.
     static bool createArchive(const std::filesystem::path& projectDir, const std::filesystem::path& outputPath,

@@ -1,0 +1,48 @@
+#include "vsm/tool/PackingRules.h"
+
+namespace fs = std::filesystem;
+
+namespace vsm {
+
+bool PackingRules::load(const fs::path& canonicalProject, std::string* error) {
+    if (ProjectIgnores::repositoryTop(canonicalProject)) {
+        GitListing listing;
+        switch (GitListing::read(canonicalProject, listing, error)) {
+            case GitListing::Outcome::Listed:
+                git_ = std::move(listing);
+                return true;
+            case GitListing::Outcome::Failed:
+                return false;
+            case GitListing::Outcome::NoGit:
+                break;
+        }
+    }
+    own_ = std::make_unique<ProjectIgnores>(canonicalProject);
+    return true;
+}
+
+std::optional<std::string> PackingRules::leftOut(const std::string& path, bool isFolder) {
+    if (!git_) {
+        if (own_->ignores(path, isFolder)) return "excluded by .gitignore";
+        return std::nullopt;
+    }
+    if (isFolder) {
+        if (git_->ignores(path, true)) return "ignored by git";
+        if (git_->isRepository(path)) return "a git repository of its own, which is not packed";
+        return std::nullopt;
+    }
+    if (git_->lists(path)) return std::nullopt;
+    if (git_->ignores(path, false)) return "ignored by git";
+    return "not listed by git";
+}
+
+std::optional<std::string> PackingRules::linkedFileLeftOut(const std::string& path) {
+    if (!git_) {
+        if (own_->ignores(path, false)) return "which .gitignore excludes";
+        return std::nullopt;
+    }
+    if (git_->lists(path)) return std::nullopt;
+    return git_->ignores(path, false) ? "which git ignores" : "which git does not list";
+}
+
+}  // namespace vsm
