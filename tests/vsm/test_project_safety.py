@@ -431,6 +431,16 @@ class GitsOwnAnswer(RegistryTest):
         self.assertIn(info("Leaving out", "src/build/ (ignored by git)"), out)
         self.assertIn(info("Leaving out", "src/sub/ (a git repository of its own, which is not packed)"), out)
 
+    def test_a_linked_src_folder_is_decided_where_its_files_lie(self):
+        shutil.move(os.path.join(self.project, "src"), os.path.join(self.project, "code"))
+        os.symlink("code", os.path.join(self.project, "src"))
+        self.put(".gitignore", "code/*.log\n")
+        self.put("code/run.log")
+        self.put("code/lib/util.vesk")
+        names, out = self.packed()
+        self.assertEqual(names, ["src/lib/util.vesk", "src/main.vesk"])
+        self.assertIn(info("Leaving out", "src/run.log (ignored by git)"), out)
+
     def test_without_git_vsm_reads_the_ignore_files_itself(self):
         self.put(".gitignore", "*.log\n")
         self.put("src/new.log")

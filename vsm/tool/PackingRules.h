@@ -27,7 +27,11 @@ public:
     std::optional<std::string> linkedFileLeftOut(const std::string& path);
 
 private:
+    // Where git finds `path`: the same path, unless src/ is a link to another folder of the project.
+    std::string located(const std::string& path) const;
+
     std::optional<GitListing> git_;
+    std::string sourceFolder_ = "src";  // src/ relative to the project, links resolved
     std::unique_ptr<ProjectIgnores> own_;
 };
 
