@@ -455,8 +455,10 @@ class GitsOwnAnswer(RegistryTest):
             f.write("gitdir: /nowhere\n")
         result = self.vsm("package")
         self.assertEqual(result.returncode, 1, result.stderr)
+        # git's own first line follows, whatever its wording in this version of git.
         self.assertIn(f"Failed to package project: git could not list the files of the repository around "
-                      f"{self.project}: fatal: not a git repository: /nowhere".encode(), result.stderr)
+                      f"{self.project}: fatal: ".encode(), result.stderr)
+        self.assertIn(b"/nowhere", result.stderr)
         self.assertFalse([n for n in os.listdir(self.project) if n.endswith(".vsm")])
 
 
