@@ -455,16 +455,31 @@ class DamagedFolders(RegistryTest):
                 self.assertEqual(self.tree(), self.pristine)
                 self.assertTrue(self.read(record).startswith(old_record.encode()))
                 self.assertGreater(len(self.read(record)), len(old_record))
-        # Offline without the archive, the folder stays as the earlier vsm left it.
+        # When the archive cannot be had, the folder stays as the earlier vsm left it.
         self.ok("cache", "clean")
-        with open(record, "w") as f:
-            f.write(old_record)
-        result = self.vsm("install", "--offline")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn(b"packages/lib was unpacked by an earlier vsm, which listed no files to check it by; without "
-                      b"the archive of lib v1.0.0 in the cache it is kept as it is.", result.stderr)
-        self.assertEqual(self.tree(), self.pristine)
-        self.assertEqual(self.read(record), old_record.encode())
+        self.registry.status_override[download_path_of("lib")] = 500
+        kept = b"packages/lib was unpacked by an earlier vsm, which listed no files to check it by; it is kept as it " \
+               b"is, since its archive cannot be had: "
+        for flags, reason in (((), b"HTTP 500 (GET /api/v1/packages/lib/1.0.0/download)"),
+                              (("--offline",), b"Package 'lib 1.0.0' is unavailable in offline mode.")):
+            with self.subTest(flags=flags):
+                with open(record, "w") as f:
+                    f.write(old_record)
+                result = self.vsm("install", *flags)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(kept, result.stderr)
+                self.assertIn(reason, result.stderr)
+                self.assertEqual(self.tree(), self.pristine)
+                self.assertEqual(self.read(record), old_record.encode())
+        # A folder changed since its full record is put back, or the install fails: it is never kept.
+        self.registry.status_override.pop(download_path_of("lib"))
+        self.ok("install")
+        self.ok("cache", "clean")
+        self.write("src/main.vesk", "// changed\n")
+        self.registry.status_override[download_path_of("lib")] = 500
+        result = self.vsm("install")
+        self.assertEqual(result.returncode, 5, result.stderr)
+        self.assertIn(b"HTTP 500 (GET /api/v1/packages/lib/1.0.0/download)", result.stderr)
 
 
 class NothingHalfWritten(RegistryTest):
