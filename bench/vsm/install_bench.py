@@ -14,6 +14,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "vsm"))
 from registry_fixture import Registry  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_project import new_project  # noqa: E402
+
 
 def main():
     vsm = os.path.abspath(sys.argv[1])
@@ -25,12 +28,7 @@ def main():
         registry.add(f"pkg{i:03d}", "1.0.0", deps)
         registry.add(f"pkg{i:03d}", "1.1.0", deps)
     with tempfile.TemporaryDirectory(prefix="vsm-install-bench-") as root:
-        env = dict(os.environ, VESK_HOME=os.path.join(root, "home"), VSM_REGISTRY=registry.url)
-        env.pop("VSM_OFFLINE", None)
-        subprocess.run([vsm, "new", "app"], cwd=root, env=env, check=True, capture_output=True)
-        project = os.path.join(root, "app")
-        with open(os.path.join(project, "vesk.toml"), "a") as f:
-            f.write('[dependencies]\npkg000 = "^1"\n')
+        project, env = new_project(vsm, registry, root, "pkg000")
 
         def install(*flags):
             shutil.rmtree(os.path.join(project, "packages"), ignore_errors=True)

@@ -42,3 +42,6 @@ fi
 
 echo "-- warm-cache install of 100 packages"
 python3 "$(dirname "$0")/install_bench.py" "$vsm"
+
+echo "-- checking an installed package folder, and refusing a project too large to pack"
+python3 "$(dirname "$0")/folder_check_bench.py" "$vsm"

@@ -94,6 +94,7 @@ class Registry:
         self.wrong_checksum = set() # (name, version)
         self.no_checksum = set()    # (name, version)
         self.lock = threading.Lock()
+        self.recorded = threading.Condition(self.lock)  # notified with each request recorded
         self.server = None
 
     # Setting up -----------------------------------------------------------
@@ -131,6 +132,14 @@ class Registry:
     def url(self):
         return f"http://127.0.0.1:{self.server.server_address[1]}"
 
+    def wait_for_requests(self, count, timeout=60):
+        """The requests once at least `count` are recorded: a request the client gave up on is recorded
+        only after the server has read what it sent, which may be after the client has ended."""
+        with self.lock:
+            if not self.recorded.wait_for(lambda: len(self.requests) >= count, timeout):
+                raise AssertionError(f"the registry recorded {len(self.requests)} requests, not {count}")
+            return list(self.requests)
+
     def paths(self, method=None):
         with self.lock:
             return [path for m, path, _, _ in self.requests if method is None or m == method]
@@ -141,6 +150,7 @@ class Registry:
         body, complete = self.read_body(request, path)
         with self.lock:
             self.requests.append((method, path, dict(request.headers), body))
+            self.recorded.notify_all()
         if not complete:
             request.close_connection = True
             return

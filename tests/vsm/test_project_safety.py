@@ -10,6 +10,8 @@ import fcntl
 import json
 import os
 import re
+import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -317,14 +319,14 @@ class PackedFiles(RegistryTest):
         out = self.ok("package")
         left_out = {
             "src/abslink": "a link to a place outside the project",
-            "src/anchored.vesk": "excluded by .gitignore",
+            "src/anchored.vesk": "ignored by git",
             "src/broken": "a link whose target does not exist",
-            "src/db.secret": "excluded by .gitignore",
+            "src/db.secret": "ignored by git",
             "src/dirlink": "a link to a folder, which is not followed",
-            "src/envlink": "a link to .env, which .gitignore excludes",
+            "src/envlink": "a link to .env, which git ignores",
             "src/outlink": "a link to a place outside the project",
-            "src/pemlink": "a link to server.pem, which .gitignore excludes",
-            "src/x.local": "excluded by .gitignore",
+            "src/pemlink": "a link to server.pem, which git ignores",
+            "src/x.local": "ignored by git",
         }
         for path, why in left_out.items():
             self.assertIn(info("Leaving out", f"{path} ({why})"), out)
@@ -347,6 +349,117 @@ class PackedFiles(RegistryTest):
         self.registry.users["ann"] = ("pw", "tok-123456789", "ann@example.org")
         self.ok("publish", "--token", "tok-123456789")
         self.assertNotIn(b"PRIVATE KEY", self.registry.published[0][1])
+
+
+class GitsOwnAnswer(RegistryTest):
+    """Inside a repository, src/ packs what git itself lists, whatever the source of its rules."""
+
+    def setUp(self):
+        super().setUp()
+        self.mono = os.path.join(self.root, "mono")
+        os.makedirs(self.mono)
+        self.git("init", "-q", self.mono, cwd=self.root)
+        result = self.vsm("new", "proj", cwd=self.mono)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.project = os.path.join(self.mono, "proj")
+
+    def git(self, *args, cwd=None, env=None):
+        return subprocess.run(["git", *args], cwd=cwd or self.project, env=env or self.env, capture_output=True,
+                              check=True).stdout
+
+    def put(self, relative, content="x"):
+        path = os.path.join(self.project, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(content)
+
+    def packed(self, env=None):
+        result = self.vsm("package", env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with zipfile.ZipFile(os.path.join(self.project, "proj-0.1.0.vsm")) as archive:
+            return sorted(n for n in archive.namelist() if n.startswith("src/")), result.stdout.decode()
+
+    def gits_answer(self, env=None):
+        listed = self.git("ls-files", "-z", "--cached", "--others", "--exclude-standard", "--", "src", env=env)
+        return sorted(n for n in listed.decode().split("\0") if n and os.path.isfile(os.path.join(self.project, n)))
+
+    def test_every_source_of_git_s_rules_decides(self):
+        xdg = os.path.join(self.root, "xdg")
+        # Each case adds files, environment variables and settings to the ones before it.
+        cases = {
+            # git's default global file, under HOME when XDG_CONFIG_HOME is not set ...
+            "global ignore file": ({".config/git/ignore": "*.secret\n"}, {}, {}, ["src/a.secret"]),
+            # ... and under XDG_CONFIG_HOME when it is.
+            "XDG_CONFIG_HOME": ({"xdg/git/ignore": "*.xdg\n"}, {"XDG_CONFIG_HOME": xdg}, {}, ["src/b.xdg"]),
+            "core.excludesFile": ({"excludes": "*.excl\n"}, {},
+                                  {"core.excludesFile": os.path.join(self.root, "excludes")}, ["src/c.excl"]),
+            "core.ignorecase": ({}, {}, {"core.ignorecase": "true"}, ["src/CREDS.TXT"]),
+        }
+        self.put(".gitignore", "packages/\n*.vsm\ncreds.txt\n*.log\n")
+        for name in ("src/a.secret", "src/b.xdg", "src/c.excl", "src/CREDS.TXT", "src/tracked.log", "src/new.log",
+                     "src/deep/keep.vesk"):
+            self.put(name)
+        # Committed before .gitignore named it: git keeps a tracked file.
+        self.git("add", "-f", "src/tracked.log")
+        env = self.env
+        for case, (files, variables, settings, ignored) in cases.items():
+            with self.subTest(case=case):
+                for relative, content in files.items():
+                    path = os.path.join(self.root, relative)
+                    os.makedirs(os.path.dirname(path), exist_ok=True)
+                    with open(path, "w") as f:
+                        f.write(content)
+                for key, value in settings.items():
+                    self.git("config", key, value)
+                env = dict(env, **variables)
+                names, out = self.packed(env)
+                self.assertEqual(names, self.gits_answer(env))
+                for name in ignored + ["src/new.log"]:
+                    self.assertNotIn(name, names)
+                    self.assertIn(info("Leaving out", f"{name} (ignored by git)"), out)
+                self.assertIn("src/tracked.log", names)
+                self.assertIn("src/deep/keep.vesk", names)
+
+    def test_folders_git_ignores_whole_and_repositories_inside_stay_out(self):
+        self.put(".gitignore", "src/build/\n")
+        self.put("src/build/out.vesk")
+        self.put("src/sub/inner.vesk")
+        self.git("init", "-q", os.path.join(self.project, "src", "sub"))
+        names, out = self.packed()
+        self.assertEqual(names, ["src/main.vesk"])
+        self.assertEqual(names, self.gits_answer())
+        self.assertIn(info("Leaving out", "src/build/ (ignored by git)"), out)
+        self.assertIn(info("Leaving out", "src/sub/ (a git repository of its own, which is not packed)"), out)
+
+    def test_a_linked_src_folder_is_decided_where_its_files_lie(self):
+        shutil.move(os.path.join(self.project, "src"), os.path.join(self.project, "code"))
+        os.symlink("code", os.path.join(self.project, "src"))
+        self.put(".gitignore", "code/*.log\n")
+        self.put("code/run.log")
+        self.put("code/lib/util.vesk")
+        names, out = self.packed()
+        self.assertEqual(names, ["src/lib/util.vesk", "src/main.vesk"])
+        self.assertIn(info("Leaving out", "src/run.log (ignored by git)"), out)
+
+    def test_without_git_vsm_reads_the_ignore_files_itself(self):
+        self.put(".gitignore", "*.log\n")
+        self.put("src/new.log")
+        env = dict(self.env, PATH=os.path.join(self.root, "no-programs"))
+        names, out = self.packed(env)
+        self.assertEqual(names, ["src/main.vesk"])
+        self.assertIn(info("Leaving out", "src/new.log (excluded by .gitignore)"), out)
+
+    def test_a_repository_git_cannot_read_is_a_clear_error(self):
+        shutil.rmtree(os.path.join(self.mono, ".git"))
+        with open(os.path.join(self.mono, ".git"), "w") as f:
+            f.write("gitdir: /nowhere\n")
+        result = self.vsm("package")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        # git's own first line follows, whatever its wording in this version of git.
+        self.assertIn(f"Failed to package project: git could not list the files of the repository around "
+                      f"{self.project}: fatal: ".encode(), result.stderr)
+        self.assertIn(b"/nowhere", result.stderr)
+        self.assertFalse([n for n in os.listdir(self.project) if n.endswith(".vsm")])
 
 
 class Tokens(RegistryTest):
@@ -429,6 +542,25 @@ class LargeFiles(RegistryTest):
                 self.assertLess(peak * 1024, gib // 4, f"peak {peak} KiB")
                 self.assertFalse([n for n in os.listdir(self.project) if n.endswith(".vsm") or ".vsm.tmp-" in n])
 
+    def test_files_that_together_pass_the_limit_are_refused_before_anything_is_read_or_written(self):
+        self.new_project("demo")
+        size = 2200 * 1000 * 1000
+        self.sparse("src/a.bin", size)
+        self.sparse("src/b.bin", size)
+        self.registry.users["ann"] = ("pw", "tok-123456789", "ann@example.org")
+        # Any file vsm writes past 1 MiB ends it (SIGXFSZ): a temporary archive cannot be started.
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        for command, prefix in ((["package"], "Failed to package project"),
+                                (["publish", "--token", "tok-123456789"], "Packaging failed before publish")):
+            with self.subTest(command=command[0]):
+                result = self.vsm(*command, preexec=small_files)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"{prefix}: Package archive would exceed 4 GiB, the limit of the archive "
+                              "format.".encode(), result.stderr)
+                self.assertFalse([n for n in os.listdir(self.project) if ".vsm" in n and n != ".vsm-lock"])
+        self.assertEqual(self.registry.requests, [])
+
     def test_publish_streams_the_archive_that_package_makes(self):
         self.new_project("demo")
         size = 512 << 20
@@ -469,7 +601,7 @@ class LargeFiles(RegistryTest):
                       "(it ended early or could not be read).".encode(), err)
         self.assertNotIn(b"Published", out)
         self.assertEqual(self.registry.published, [])
-        [(method, path, headers, body)] = self.registry.requests
+        [(method, path, headers, body)] = self.registry.wait_for_requests(1)
         self.assertLess(body.size, int(headers["Content-Length"]))
 
 

@@ -28,6 +28,10 @@ VSM = None
 VESK = None
 
 
+def download_path_of(name, version="1.0.0"):
+    return f"/api/v1/packages/{name}/{version}/download"
+
+
 def info(label, message):
     return f"{GREEN}{label}{RESET} {message}\n"
 
@@ -366,6 +370,116 @@ class LockedReleases(RegistryTest):
                 self.assertIn(f"Checksum verification failed for package '{swapped} 1.0.0'".encode(), result.stderr)
                 self.assertEqual(self.read(self.project, "vesk.lock"), lock)
                 self.assertFalse(os.path.exists(os.path.join(self.project, "packages", swapped)))
+
+
+class DamagedFolders(RegistryTest):
+    """A package folder changed after install is noticed and put back whole."""
+
+    def setUp(self):
+        super().setUp()
+        self.registry.add("lib", "1.0.0", files={
+            "vesk.toml": '[package]\nname = "lib"\nversion = "1.0.0"\n',
+            "src/main.vesk": "// lib 1.0.0\n", "src/deep/util.vesk": "// util\n",
+            "src/odd name\n%.vesk": "// a name that needs escaping\n", "README.md": "lib\n"})
+        self.new_project()
+        self.ok("add", "lib@^1")
+        self.folder = os.path.join(self.project, "packages", "lib")
+        self.pristine = self.tree()
+
+    def tree(self):
+        seen = {}
+        for folder, dirs, files in os.walk(self.folder):
+            for name in dirs + files:
+                path = os.path.join(folder, name)
+                relative = os.path.relpath(path, self.folder)
+                if os.path.islink(path):
+                    seen[relative] = ("link", os.readlink(path))
+                elif os.path.isdir(path):
+                    seen[relative] = ("folder",)
+                elif name != ".vsm-installed":
+                    with open(path, "rb") as f:
+                        seen[relative] = ("file", f.read())
+        return seen
+
+    def write(self, relative, content):
+        with open(os.path.join(self.folder, relative), "w") as f:
+            f.write(content)
+
+    def src_as_link(self):
+        # The same files, but reached through a link to a copy outside the folder.
+        copy = os.path.join(self.root, "elsewhere")
+        shutil.copytree(os.path.join(self.folder, "src"), copy)
+        shutil.rmtree(os.path.join(self.folder, "src"))
+        os.symlink(copy, os.path.join(self.folder, "src"))
+
+    def test_every_kind_of_damage_is_named_and_repaired_from_the_cache(self):
+        damages = {
+            "src/main.vesk is missing": lambda: os.remove(os.path.join(self.folder, "src", "main.vesk")),
+            # The same size, so only the hash tells.
+            "src/main.vesk was changed": lambda: self.write("src/main.vesk", "// lib 9.9.9\n"),
+            "src/deep/util.vesk was changed": lambda: self.write("src/deep/util.vesk", "// util, longer\n"),
+            "src/extra.vesk was added": lambda: self.write("src/extra.vesk", "planted"),
+            "src/new/ was added": lambda: os.makedirs(os.path.join(self.folder, "src", "new")),
+            "src is a link or special file instead of a folder": self.src_as_link,
+            "vesk.toml is a folder instead of a file": lambda: (os.remove(os.path.join(self.folder, "vesk.toml")),
+                                                                 os.makedirs(os.path.join(self.folder, "vesk.toml"))),
+        }
+        for difference, damage in damages.items():
+            with self.subTest(difference=difference):
+                damage()
+                asked = len(self.registry.requests)
+                result = self.vsm("install")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"packages/lib no longer holds what lib v1.0.0 unpacked ({difference}); it is "
+                              "unpacked again.".encode(), result.stderr)
+                self.assertIn(b"lib v1.0.0 (cached)", result.stdout)
+                self.assertEqual(self.tree(), self.pristine)
+                self.assertNotIn(download_path_of("lib"), self.registry.paths()[asked:])
+                # Put back, the folder is left alone by the next install.
+                again = self.vsm("install")
+                self.assertEqual((again.returncode, again.stderr), (0, b""))
+                self.assertEqual(again.stdout.decode(), info("Finished", "installation of dependencies"))
+
+    def test_a_record_of_an_earlier_vsm_is_never_an_error(self):
+        release = self.registry.packages["lib"]["releases"]["1.0.0"]
+        old_record = f'name = "lib"\nversion = "1.0.0"\nchecksum = "sha256:{release.checksum}"\n'
+        record = os.path.join(self.folder, ".vsm-installed")
+        # Online (or offline with the archive cached) the folder is unpacked again and gets a full record.
+        for offline in (False, True):
+            with self.subTest(offline=offline):
+                self.write("src/extra.vesk", "what an earlier vsm could not have noticed")
+                with open(record, "w") as f:
+                    f.write(old_record)
+                out = self.ok("install", *(["--offline"] if offline else []))
+                self.assertIn("lib v1.0.0 (cached)", out)
+                self.assertEqual(self.tree(), self.pristine)
+                self.assertTrue(self.read(record).startswith(old_record.encode()))
+                self.assertGreater(len(self.read(record)), len(old_record))
+        # When the archive cannot be had, the folder stays as the earlier vsm left it.
+        self.ok("cache", "clean")
+        self.registry.status_override[download_path_of("lib")] = 500
+        kept = b"packages/lib was unpacked by an earlier vsm, which listed no files to check it by; it is kept as it " \
+               b"is, since its archive cannot be had: "
+        for flags, reason in (((), b"HTTP 500 (GET /api/v1/packages/lib/1.0.0/download)"),
+                              (("--offline",), b"Package 'lib 1.0.0' is unavailable in offline mode.")):
+            with self.subTest(flags=flags):
+                with open(record, "w") as f:
+                    f.write(old_record)
+                result = self.vsm("install", *flags)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(kept, result.stderr)
+                self.assertIn(reason, result.stderr)
+                self.assertEqual(self.tree(), self.pristine)
+                self.assertEqual(self.read(record), old_record.encode())
+        # A folder changed since its full record is put back, or the install fails: it is never kept.
+        self.registry.status_override.pop(download_path_of("lib"))
+        self.ok("install")
+        self.ok("cache", "clean")
+        self.write("src/main.vesk", "// changed\n")
+        self.registry.status_override[download_path_of("lib")] = 500
+        result = self.vsm("install")
+        self.assertEqual(result.returncode, 5, result.stderr)
+        self.assertIn(b"HTTP 500 (GET /api/v1/packages/lib/1.0.0/download)", result.stderr)
 
 
 class NothingHalfWritten(RegistryTest):

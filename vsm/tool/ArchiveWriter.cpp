@@ -33,7 +33,16 @@ void put32(std::string& out, uint32_t value) {
     put16(out, value >> 16);
 }
 
+constexpr uint64_t LOCAL_HEADER_BYTES = 30;
+constexpr uint64_t CENTRAL_HEADER_BYTES = 46;
+constexpr uint64_t END_RECORD_BYTES = 22;
+
 std::string tooLarge() { return "Package archive would exceed 4 GiB, the limit of the archive format."; }
+
+std::string fileTooLarge(const std::string& name, uint64_t size) {
+    return name + " is " + std::to_string(size) + " bytes; a package archive holds files of at most " +
+           std::to_string(ArchiveWriter::MAX_OFFSET) + " bytes (4 GiB), the limit of its format.";
+}
 
 // Closes the descriptor on every way out.
 struct FileHandle {
@@ -53,6 +62,24 @@ ssize_t readAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
 }
 
 }  // namespace
+
+uint64_t ArchiveWriter::archiveBytes(const std::vector<PlannedFile>& files) {
+    uint64_t total = END_RECORD_BYTES;
+    for (const PlannedFile& file : files)
+        total += LOCAL_HEADER_BYTES + CENTRAL_HEADER_BYTES + 2 * uint64_t(file.name.size()) + file.size;
+    return total;
+}
+
+bool ArchiveWriter::fits(const std::vector<PlannedFile>& files, std::string* error) {
+    if (files.size() > MAX_ENTRIES)
+        return fail(error, "Too many files for one package archive: " + std::to_string(files.size()) +
+                               " (at most " + std::to_string(MAX_ENTRIES) + ")");
+    // Each size is below 2^32 here, so the sum of at most 65,535 of them cannot overflow.
+    for (const PlannedFile& file : files)
+        if (file.size > MAX_OFFSET) return fail(error, fileTooLarge(file.name, file.size));
+    if (archiveBytes(files) > MAX_OFFSET) return fail(error, tooLarge());
+    return true;
+}
 
 bool ArchiveWriter::emit(const void* data, size_t size, std::string* error) {
     sha_.update(static_cast<const uint8_t*>(data), size);
@@ -77,7 +104,7 @@ bool ArchiveWriter::startEntry(const std::string& path, uint32_t crc, uint64_t s
     if (written_.size() >= MAX_ENTRIES)
         return fail(error, "Too many files for one package archive (at most " + std::to_string(MAX_ENTRIES) + ")");
     if (name.size() > 0xFFFF) return fail(error, "Archive entry name is too long: " + name.substr(0, 80) + "...");
-    if (offset_ + 30 + name.size() + size > MAX_OFFSET) return fail(error, tooLarge());
+    if (offset_ + LOCAL_HEADER_BYTES + name.size() + size > MAX_OFFSET) return fail(error, tooLarge());
     written_.push_back({name, crc, static_cast<uint32_t>(size), static_cast<uint32_t>(offset_)});
     std::string header;
     put32(header, LOCAL_SIGNATURE);
@@ -104,10 +131,8 @@ bool ArchiveWriter::addFile(const std::string& name, const std::filesystem::path
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return fail(error, "Cannot read " + name + ": it is not a regular file.");
     uint64_t size = static_cast<uint64_t>(info.st_size);
-    if (size > MAX_OFFSET)
-        return fail(error, name + " is " + std::to_string(size) + " bytes; a package archive holds files of at most " +
-                               std::to_string(MAX_OFFSET) + " bytes (4 GiB), the limit of its format.");
-    if (offset_ + 30 + name.size() + size > MAX_OFFSET) return fail(error, tooLarge());
+    if (size > MAX_OFFSET) return fail(error, fileTooLarge(name, size));
+    if (offset_ + LOCAL_HEADER_BYTES + name.size() + size > MAX_OFFSET) return fail(error, tooLarge());
 
     if (buffer_.empty()) buffer_.resize(CHUNK_BYTES);
     auto changed = [&] { return fail(error, name + " changed while it was being packed; package it again."); };
@@ -156,7 +181,7 @@ bool ArchiveWriter::finish(std::string* error) {
         put32(directory, entry.offset);
         directory += entry.name;
     }
-    if (directoryStart + directory.size() + 22 > MAX_OFFSET) return fail(error, tooLarge());
+    if (directoryStart + directory.size() + END_RECORD_BYTES > MAX_OFFSET) return fail(error, tooLarge());
     uint32_t directorySize = static_cast<uint32_t>(directory.size());
     put32(directory, END_SIGNATURE);
     put16(directory, 0);

@@ -22,6 +22,16 @@ public:
 
     explicit ArchiveWriter(int fd) : fd_(fd) {}
 
+    struct PlannedFile {
+        std::string name;
+        uint64_t size;
+    };
+    // The bytes of an archive holding files of these names and sizes.
+    static uint64_t archiveBytes(const std::vector<PlannedFile>& files);
+    // False with `error` when such an archive would pass the format's limits,
+    // so that a project too large is refused before a byte of it is read.
+    static bool fits(const std::vector<PlannedFile>& files, std::string* error);
+
     // Each returns false with `error` on anything the format cannot hold or
     // the output refuses; the archive is then unusable.
     bool addBytes(const std::string& name, const uint8_t* data, size_t size, std::string* error);

@@ -122,6 +122,30 @@ void fetchIntoCache(const DependencyNode& node, bool pinned, bool offline, IRegi
     if (!stored) fail(ErrorCode::RegistryError, "Failed to store package '" + name + "' in the cache: " + error);
 }
 
+enum class FolderState { Current, Replace, Unlisted };
+
+// Whether the node's package folder holds its release as it was unpacked. A
+// folder changed since is unpacked again whole, and so is one an earlier vsm
+// recorded without its files, when its archive can be had.
+FolderState folderState(const DependencyNode& node) {
+    fs::path folder = PACKAGES / node.name;
+    InstalledPackage::Finding found = InstalledPackage::check(folder, node.name, node.version, node.checksum);
+    switch (found.state) {
+        case InstalledPackage::State::Current:
+            return FolderState::Current;
+        case InstalledPackage::State::Changed:
+            Logger::instance().warning(folder.generic_string() + " no longer holds what " + node.name + " v" +
+                                       node.version.toString() + " unpacked (" + found.difference +
+                                       "); it is unpacked again.");
+            return FolderState::Replace;
+        case InstalledPackage::State::Unlisted:
+            return FolderState::Unlisted;
+        case InstalledPackage::State::Other:
+            return FolderState::Replace;
+    }
+    return FolderState::Replace;
+}
+
 // Package folders that vsm put there and nothing needs any more.
 void pruneUnneeded(const DependencyGraph& graph, const std::optional<Lockfile>& previous,
                    const std::vector<std::string>& removed) {
@@ -190,8 +214,18 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
     // Everything is fetched and verified before any package folder changes.
     std::vector<const DependencyNode*> pending;
     for (const DependencyNode* node : packagesOf(graph)) {
-        if (InstalledPackage::holds(PACKAGES / node->name, node->name, node->version, node->checksum)) continue;
-        fetchIntoCache(*node, pinnedByLock(*node, lockfile), offline, registry.get());
+        FolderState state = folderState(*node);
+        if (state == FolderState::Current) continue;
+        try {
+            fetchIntoCache(*node, pinnedByLock(*node, lockfile), offline, registry.get());
+        } catch (const VsmException& failure) {
+            // An earlier vsm took such a folder as it is; it stays so when its archive cannot be had.
+            if (state != FolderState::Unlisted) throw;
+            Logger::instance().warning((PACKAGES / node->name).generic_string() +
+                                       " was unpacked by an earlier vsm, which listed no files to check it by; it is "
+                                       "kept as it is, since its archive cannot be had: " + failure.message);
+            continue;
+        }
         pending.push_back(node);
     }
     PackageCache& cache = PackageCache::instance();

@@ -2,6 +2,9 @@
 
 #include "vsm/model/AtomicFile.h"
 #include "vsm/model/Toml.h"
+#include "vsm/tool/FolderListing.h"
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -9,10 +12,16 @@ namespace vsm {
 
 namespace {
 
-std::string recordText(const std::string& name, const Version& version, const std::string& checksum) {
+// A record lists every file of a package; this is far above any real one.
+constexpr uint64_t MAX_RECORD_BYTES = 64ull << 20;
+
+// The lines naming the release; records of earlier versions of vsm hold only these.
+std::string releaseLines(const std::string& name, const Version& version, const std::string& checksum) {
     return "name = " + quoteTomlString(name) + "\nversion = " + quoteTomlString(version.toString()) +
            "\nchecksum = " + quoteTomlString(checksum) + "\n";
 }
+
+const std::string LISTING_HEADER = "# What the archive unpacked here:\n";
 
 bool isRealFolder(const fs::path& path) {
     std::error_code ec;
@@ -21,16 +30,42 @@ bool isRealFolder(const fs::path& path) {
 
 }  // namespace
 
-ArchiveEntry InstalledPackage::record(const std::string& name, const Version& version, const std::string& checksum) {
-    std::string text = recordText(name, version, checksum);
-    return ArchiveEntry{RECORD_FILE, std::vector<uint8_t>(text.begin(), text.end())};
+bool InstalledPackage::writeRecord(const fs::path& folder, const std::string& name, const Version& version,
+                                   const std::string& checksum, std::string* error) {
+    std::optional<FolderListing> listing = FolderListing::of(folder, {RECORD_FILE});
+    if (!listing || !listing->hash(folder)) {
+        if (error) *error = "Failed to read back the unpacked files in " + folder.string();
+        return false;
+    }
+    std::ofstream out(folder / RECORD_FILE, std::ios::binary | std::ios::trunc);
+    out << releaseLines(name, version, checksum) << LISTING_HEADER << listing->toText();
+    out.close();
+    if (!out) {
+        if (error) *error = "Failed to write extracted file: " + (folder / RECORD_FILE).string();
+        return false;
+    }
+    return true;
 }
 
-bool InstalledPackage::holds(const fs::path& folder, const std::string& name, const Version& version,
-                             const std::string& checksum) {
-    if (!isRealFolder(folder)) return false;
+InstalledPackage::Finding InstalledPackage::check(const fs::path& folder, const std::string& name,
+                                                  const Version& version, const std::string& checksum) {
+    if (!isRealFolder(folder)) return {};
     std::string text;
-    return readWholeFile((folder / RECORD_FILE).string(), text, 4096) && text == recordText(name, version, checksum);
+    if (!readWholeFile((folder / RECORD_FILE).string(), text, MAX_RECORD_BYTES)) return {};
+    const std::string release = releaseLines(name, version, checksum);
+    if (text == release) return {State::Unlisted, ""};
+    if (text.compare(0, release.size() + LISTING_HEADER.size(), release + LISTING_HEADER) != 0) return {};
+    std::optional<FolderListing> recorded = FolderListing::fromText(text.substr(release.size() + LISTING_HEADER.size()));
+    if (!recorded) return {};
+
+    // Names, kinds and sizes first: most changes show there without reading a file.
+    std::optional<FolderListing> found = FolderListing::of(folder, {RECORD_FILE});
+    if (!found) return {State::Changed, "it cannot be read"};
+    std::string difference = recorded->differenceFrom(*found);
+    if (difference.empty() && !found->hash(folder)) return {State::Changed, "a file in it cannot be read"};
+    if (difference.empty()) difference = recorded->differenceFrom(*found);
+    if (!difference.empty()) return {State::Changed, difference};
+    return {State::Current, ""};
 }
 
 bool InstalledPackage::isInstalledByVsm(const fs::path& folder) {

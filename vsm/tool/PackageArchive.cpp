@@ -3,7 +3,7 @@
 #include "vsm/model/AtomicFile.h"
 #include "vsm/tool/Crc32.h"
 #include "vsm/tool/ArchiveWriter.h"
-#include "vsm/tool/ProjectIgnores.h"
+#include "vsm/tool/PackingRules.h"
 #include "vsm/tool/PathSecurity.h"
 
 #include <algorithm>
@@ -46,14 +46,14 @@ struct PackItem {
 struct SourceWalk {
     const fs::path& projectDir;
     const fs::path& canonicalProject;
-    ProjectIgnores& ignores;
+    PackingRules& rules;
     std::vector<PackItem>& items;
     std::vector<std::string>& leftOut;
 };
 
 // Where the bytes of the link `path` come from: its target, when that is a
-// regular file inside the project that git would not ignore. Otherwise false
-// with the reason it stays out.
+// regular file inside the project that would be packed itself. Otherwise
+// false with the reason it stays out.
 bool linkTarget(SourceWalk& walk, const fs::path& path, fs::path& source, std::string& why) {
     std::error_code ec;
     fs::path target = fs::canonical(path, ec);
@@ -62,7 +62,7 @@ bool linkTarget(SourceWalk& walk, const fs::path& path, fs::path& source, std::s
         return why = "a link to a place outside the project", false;
     std::string shown = target.lexically_relative(walk.canonicalProject).generic_string();
     if (fs::is_directory(target, ec)) return why = "a link to a folder, which is not followed", false;
-    if (walk.ignores.ignores(shown, false)) return why = "a link to " + shown + ", which .gitignore excludes", false;
+    if (auto excluded = walk.rules.linkedFileLeftOut(shown)) return why = "a link to " + shown + ", " + *excluded, false;
     if (!fs::is_regular_file(target, ec)) return why = "a link to something that is not a regular file", false;
     source = target;
     return true;
@@ -81,8 +81,8 @@ void collectSources(SourceWalk& walk, const fs::path& folder, int depth) {
         std::error_code ec;
         std::string name = child.path().lexically_relative(walk.projectDir).generic_string();
         if (child.is_symlink(ec)) {
-            if (walk.ignores.ignores(name, false)) {
-                walk.leftOut.push_back(name + " (excluded by .gitignore)");
+            if (auto excluded = walk.rules.leftOut(name, false)) {
+                walk.leftOut.push_back(name + " (" + *excluded + ")");
                 continue;
             }
             fs::path source;
@@ -92,12 +92,13 @@ void collectSources(SourceWalk& walk, const fs::path& folder, int depth) {
             continue;
         }
         bool isFolder = child.is_directory(ec);
-        if (walk.ignores.ignores(name, isFolder)) {
-            walk.leftOut.push_back((isFolder ? name + "/" : name) + " (excluded by .gitignore)");
+        if (!isFolder && !child.is_regular_file(ec)) continue;  // a FIFO, socket or device is never packed
+        if (auto excluded = walk.rules.leftOut(name, isFolder)) {
+            walk.leftOut.push_back((isFolder ? name + "/" : name) + " (" + *excluded + ")");
             continue;
         }
         if (isFolder) collectSources(walk, child.path(), depth + 1);
-        else if (child.is_regular_file(ec)) walk.items.push_back({name, child.path()});
+        else walk.items.push_back({name, child.path()});
     }
 }
 
@@ -177,10 +178,11 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
     if (!fs::exists(fs::symlink_status(projectDir / "vesk.toml", ec)))
         return fail(error, "Project missing vesk.toml manifest.");
     fs::path canonicalProject = fs::canonical(projectDir);
-    ProjectIgnores ignores(canonicalProject);
+    PackingRules rules;
+    if (!rules.load(canonicalProject, error)) return false;
     std::vector<PackItem> items;
     std::vector<std::string> excluded;
-    SourceWalk walk{projectDir, canonicalProject, ignores, items, excluded};
+    SourceWalk walk{projectDir, canonicalProject, rules, items, excluded};
     std::string why;
     if (!addTopLevelFile(walk, "vesk.toml", &why)) {
         if (leftOut) *leftOut = std::move(excluded);
@@ -193,9 +195,15 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
     if (fs::is_directory(src, ec) && PathSecurity::isPathWithin(src, projectDir)) collectSources(walk, src, 0);
     if (leftOut) *leftOut = excluded;
     if (items.size() == beforeSources) return fail(error, "Project contains no source files under src/.");
-    if (items.size() > MAX_ENTRIES)
-        return fail(error, "Too many files for one package archive: " + std::to_string(items.size()) +
-                               " (at most " + std::to_string(MAX_ENTRIES) + ")");
+    // The sizes are known before anything is read: a project the format
+    // cannot hold is refused before an output file exists.
+    std::vector<ArchiveWriter::PlannedFile> planned;
+    planned.reserve(items.size());
+    for (const PackItem& item : items) {
+        uint64_t size = fs::file_size(item.source, ec);
+        planned.push_back({item.name, ec ? 0 : size});  // an unreadable file is reported when it is read
+    }
+    if (!ArchiveWriter::fits(planned, error)) return false;
 
     // A dry run packs into nothing: every check runs and nothing is written.
     std::optional<AtomicFileWriter> output;
@@ -224,9 +232,10 @@ bool PackageArchive::createArchive(const fs::path& projectDir, const fs::path& o
 
 bool PackageArchive::writeEntries(const fs::path& outputPath, const std::vector<ArchiveEntry>& entries,
                                   std::string* error) {
-    if (entries.size() > MAX_ENTRIES)
-        return fail(error, "Too many files for one package archive: " + std::to_string(entries.size()) +
-                               " (at most " + std::to_string(MAX_ENTRIES) + ")");
+    std::vector<ArchiveWriter::PlannedFile> planned;
+    planned.reserve(entries.size());
+    for (const ArchiveEntry& entry : entries) planned.push_back({entry.path, entry.data.size()});
+    if (!ArchiveWriter::fits(planned, error)) return false;
     AtomicFileWriter output(outputPath.string());
     std::string writeError;
     if (!output.open(&writeError))
@@ -261,18 +270,15 @@ bool PackageArchive::readEntries(const fs::path& archivePath, std::vector<Archiv
 }
 
 bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path& targetDir, std::string* error,
-                                    const ArchiveEntry* stamp) {
+                                    const Finish& finish) {
     std::vector<ArchiveEntry> entries;
     if (!readEntries(archivePath, entries, error)) return false;
-    if (entries.empty() && !stamp) return true;
+    if (entries.empty() && !finish) return true;
 
     // Every name is checked before anything is written.
-    for (const ArchiveEntry& entry : entries) {
+    for (const ArchiveEntry& entry : entries)
         if (!PathSecurity::isSafeRelativePath(entry.path))
             return fail(error, "Path traversal security violation in archive entry: " + entry.path);
-        if (!PathSecurity::isPathWithin(targetDir / entry.path, targetDir))
-            return fail(error, "Archive path escapes target directory: " + entry.path);
-    }
 
     // The folder is filled beside its final place and put there only when
     // whole, so a failure or a kill leaves the old folder, or none, in place.
@@ -288,10 +294,15 @@ bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path&
         fs::remove_all(staging, ec);
         return result;
     };
-    for (const ArchiveEntry& entry : entries)
+    // Entries go into the new staging folder, never through whatever the
+    // target holds (a link put there leads nowhere, as it is replaced whole);
+    // the check guards against a link appearing in the staging folder itself.
+    for (const ArchiveEntry& entry : entries) {
+        if (!PathSecurity::isPathWithin(staging / entry.path, staging))
+            return abandon(fail(error, "Archive path escapes target directory: " + entry.path));
         if (!writeEntry(staging / entry.path, entry, error)) return abandon(false);
-    // Written last: its presence says the folder is complete.
-    if (stamp && !writeEntry(staging / stamp->path, *stamp, error)) return abandon(false);
+    }
+    if (finish && !finish(staging, error)) return abandon(false);
 
     if (fs::exists(fs::symlink_status(targetDir, ec))) {
         // One step swaps the old folder out, so the target never goes missing.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,10 @@ public:
     // The archive format addresses at most 4 GiB.
     static constexpr uint64_t MAX_ARCHIVE_BYTES = ArchiveWriter::MAX_OFFSET;
 
-    // Packs vesk.toml, README.md, LICENSE and everything under src/ that git
-    // would not ignore (see ProjectIgnores), streaming each file from disk. A
-    // link is packed with its target's bytes only when the target is a file
-    // inside the project that git would not ignore. `leftOut` receives a line
+    // Packs vesk.toml, README.md, LICENSE and what git would list under src/
+    // (see PackingRules), streaming each file from disk. A link is packed with
+    // its target's bytes only when the target is a file inside the project
+    // that would be packed itself. `leftOut` receives a line
     // for each path left out: the path (a folder with a trailing "/") and why,
     // in parentheses. An empty `outputPath` packs without writing anything.
     static bool createArchive(const std::filesystem::path& projectDir, const std::filesystem::path& outputPath,
@@ -37,11 +38,14 @@ public:
     // What a staging folder's name holds between the target's name and its random tail.
     static constexpr const char* STAGING_INFIX = ".unpack-";
 
+    // Runs on the staging folder once every entry is written, before it is put in place.
+    using Finish = std::function<bool(const std::filesystem::path& staging, std::string* error)>;
+
     // Checks every entry first, fills a staging folder beside the target and
     // then puts it in place of the target (replacing what stood there) in one
-    // rename. `stamp`, when given, is written after every entry.
+    // rename. `finish`, when given, runs after every entry is written.
     static bool extractArchive(const std::filesystem::path& archivePath, const std::filesystem::path& targetDir,
-                               std::string* error = nullptr, const ArchiveEntry* stamp = nullptr);
+                               std::string* error = nullptr, const Finish& finish = nullptr);
 };
 
 }  // namespace vsm

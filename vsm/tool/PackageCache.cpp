@@ -122,8 +122,11 @@ bool PackageCache::unpackTo(const std::string& name, const Version& version, con
                                ExitCode::ChecksumFailure);
     }
     std::string error;
-    ArchiveEntry stamp = InstalledPackage::record(name, version, expectedChecksum);
-    if (!PackageArchive::extractArchive(archive, target, &error, &stamp))
+    // The record is written last: its presence says the folder is complete.
+    auto record = [&](const fs::path& staging, std::string* recordError) {
+        return InstalledPackage::writeRecord(staging, name, version, expectedChecksum, recordError);
+    };
+    if (!PackageArchive::extractArchive(archive, target, &error, record))
         throw VsmException(ErrorCode::InvalidArchive, "Failed to unpack package '" + name + "': " + error, "",
                            ExitCode::GeneralFailure);
     return true;

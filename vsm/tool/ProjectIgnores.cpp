@@ -6,26 +6,21 @@ namespace vsm {
 
 namespace {
 
-// The top folder of the git repository holding `folder`: the nearest folder
-// upwards with a ".git" (a folder, or a file in worktrees and submodules).
-bool findRepositoryTop(const fs::path& folder, fs::path& top) {
-    std::error_code ec;
-    for (fs::path at = folder;; at = at.parent_path()) {
-        if (fs::exists(fs::symlink_status(at / ".git", ec))) {
-            top = at;
-            return true;
-        }
-        if (at == at.parent_path() || at.empty()) return false;
-    }
-}
-
 bool hasGitComponent(const std::string& path) { return ("/" + path + "/").find("/.git/") != std::string::npos; }
 
 }  // namespace
 
+std::optional<fs::path> ProjectIgnores::repositoryTop(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::path at = folder;; at = at.parent_path()) {
+        if (fs::exists(fs::symlink_status(at / ".git", ec))) return at;
+        if (at == at.parent_path() || at.empty()) return std::nullopt;
+    }
+}
+
 ProjectIgnores::ProjectIgnores(const fs::path& projectDir) : projectDir_(projectDir) {
-    fs::path top;
-    if (!findRepositoryTop(projectDir, top) || top == projectDir) {
+    fs::path top = repositoryTop(projectDir).value_or(fs::path());
+    if (top.empty() || top == projectDir) {
         if (!top.empty()) above_.addFile(top / ".git" / "info" / "exclude", "");
         return;
     }

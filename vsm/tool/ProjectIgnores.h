@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace vsm {
@@ -17,6 +18,11 @@ class ProjectIgnores {
 public:
     // `projectDir` must be canonical.
     explicit ProjectIgnores(const std::filesystem::path& projectDir);
+
+    // The top folder of the git repository holding `folder`: the nearest
+    // folder upwards with a ".git" (a folder, or a file in worktrees and
+    // submodules); none outside a repository.
+    static std::optional<std::filesystem::path> repositoryTop(const std::filesystem::path& folder);
 
     // `path` is relative to the project, with "/" between names. The
     // .gitignore files of the folders on the way are read when first needed.

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace vsm {
@@ -179,17 +180,20 @@ std::string Sha256::hashFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "";
     Sha256 sha;
-    // Large reads keep the system-call count low on big archives.
-    std::vector<uint8_t> chunk(1 << 20);
+    // Large reads keep the system-call count low on big archives; the buffer
+    // is left unfilled, since hashing many small files would otherwise spend
+    // its time clearing it.
+    constexpr size_t CHUNK_BYTES = 1 << 20;
+    auto chunk = std::make_unique_for_overwrite<uint8_t[]>(CHUNK_BYTES);
     for (;;) {
-        ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        ssize_t got = ::read(fd, chunk.get(), CHUNK_BYTES);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ::close(fd);
             return "";
         }
         if (got == 0) break;
-        sha.update(chunk.data(), static_cast<uint64_t>(got));
+        sha.update(chunk.get(), static_cast<uint64_t>(got));
     }
     ::close(fd);
     return sha.finalize();

@@ -82,3 +82,29 @@ TEST(ArchiveWriter, FilesPastTheFormatsLimitAreRefusedUnread) {
         EXPECT_EQ(writer.size(), 0u);
     }
 }
+
+// The size worked out before packing is the size the writer then writes, and a
+// project is refused before reading exactly when that size passes the limit.
+TEST(ArchiveWriter, ThePlannedSizeIsTheWrittenSizeAndDecidesTheLimit) {
+    TempFolder tmp;
+    tmp.write("a", "alpha");
+    tmp.write("b", std::string(70000, 'b'));
+    vsm::ArchiveWriter writer(-1);
+    std::string error;
+    ASSERT_TRUE(writer.addFile("vesk.toml", tmp / "a", &error)) << error;
+    ASSERT_TRUE(writer.addFile("src/deep/b.bin", tmp / "b", &error)) << error;
+    ASSERT_TRUE(writer.finish(&error)) << error;
+    EXPECT_EQ(vsm::ArchiveWriter::archiveBytes({{"vesk.toml", 5}, {"src/deep/b.bin", 70000}}), writer.size());
+    EXPECT_EQ(vsm::ArchiveWriter::archiveBytes({}), 22u);
+
+    // Two files, each within the limit, whose archive reaches it exactly or passes it by one byte.
+    const uint64_t limit = vsm::ArchiveWriter::MAX_OFFSET;
+    const uint64_t overhead = vsm::ArchiveWriter::archiveBytes({{"src/a", 0}, {"src/b", 0}});
+    const uint64_t first = limit / 2;
+    EXPECT_TRUE(vsm::ArchiveWriter::fits({{"src/a", first}, {"src/b", limit - overhead - first}}, &error)) << error;
+    EXPECT_FALSE(vsm::ArchiveWriter::fits({{"src/a", first}, {"src/b", limit - overhead - first + 1}}, &error));
+    EXPECT_EQ(error, "Package archive would exceed 4 GiB, the limit of the archive format.");
+    std::vector<vsm::ArchiveWriter::PlannedFile> many(vsm::ArchiveWriter::MAX_ENTRIES + 1, {"src/x", 1});
+    EXPECT_FALSE(vsm::ArchiveWriter::fits(many, &error));
+    EXPECT_EQ(error, "Too many files for one package archive: 65536 (at most 65535)");
+}

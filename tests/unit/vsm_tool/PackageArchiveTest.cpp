@@ -154,16 +154,20 @@ TEST(PackageArchive, ExtractsWholeOrNotAtAll) {
     EXPECT_FALSE(fs::exists(dir / "none"));
 }
 
+// The target is replaced whole by a folder filled afresh, so a link inside it
+// (to a folder outside, or one put in place of the package's own folder) is
+// never written through: it is replaced by the real folder.
 TEST(PackageArchive, SymbolicLinksInsideTheTargetCannotLeadOut) {
     TempFolder dir;
     fs::create_directories(dir / "target");
     fs::create_directories(dir / "outside");
     fs::create_directory_symlink(dir / "outside", dir / "target/link");
-    ASSERT_TRUE(PackageArchive::writeEntries(dir / "a.vsm", {entry("link/x", "bad")}));
+    ASSERT_TRUE(PackageArchive::writeEntries(dir / "a.vsm", {entry("link/x", "packed")}));
     std::string error;
-    EXPECT_FALSE(PackageArchive::extractArchive(dir / "a.vsm", dir / "target", &error));
-    EXPECT_EQ(error, "Archive path escapes target directory: link/x");
+    EXPECT_TRUE(PackageArchive::extractArchive(dir / "a.vsm", dir / "target", &error)) << error;
     EXPECT_FALSE(fs::exists(dir / "outside/x"));
+    EXPECT_EQ(fs::symlink_status(dir / "target/link").type(), fs::file_type::directory);
+    EXPECT_EQ(slurp(dir / "target/link/x"), "packed");
 }
 
 TEST(PackageArchive, PacksAProject) {
