@@ -41,6 +41,14 @@ server.get("/cookie", function(req: Request, res: Response): void {
         res.send("refused: " + e.getMessage())
     }
 })
+server.get("/cookie-list", function(req: Request, res: Response): void {
+    try {
+        res.cookies.set(req.getParam("name"), req.getParam("value"))
+        res.send("set")
+    } catch (e) {
+        res.send("refused: " + e.getMessage())
+    }
+})
 server.listen("127.0.0.1", PORT)
 """
 
@@ -262,9 +270,10 @@ class ServerTests(unittest.TestCase):
             ("sid", "x%7Fy", "a cookie value cannot hold"),
             ("sid", "x%09y", "a cookie value cannot hold"),
         ]
-        for name, value, refusal in cases:
-            with self.subTest(name=name, value=value):
-                r = curl("-i", "%s/cookie?name=%s&value=%s" % (self.url, name, value))
+        # res.setCookie and res.cookies.set refuse alike, with the same error.
+        for (name, value, refusal), route in [(case, route) for case in cases for route in ("cookie", "cookie-list")]:
+            with self.subTest(name=name, value=value, route=route):
+                r = curl("-i", "%s/%s?name=%s&value=%s" % (self.url, route, name, value))
                 head, _, body = r.stdout.partition("\r\n\r\n")
                 if refusal is None:
                     self.assertEqual(body, "set")
