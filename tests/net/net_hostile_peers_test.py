@@ -210,6 +210,35 @@ class SlowClientTests(unittest.TestCase):
         self.assertTrue(read_all(bad).startswith(b"HTTP/1.1 408 "))
         bad.close()
 
+    def test_silent_client_alone_gets_408(self):
+        # Part of a head and then nothing, with no other peer to wake the server: its deadline
+        # alone must end the wait, not the next connection.
+        with connect(self.server.port, timeout=60) as s:
+            s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")
+            started = time.monotonic()
+            answer = read_all(s)
+            waited = time.monotonic() - started
+        self.assertTrue(answer.startswith(b"HTTP/1.1 408 Request Timeout\r\n"), answer[:100])
+        self.assertGreaterEqual(waited, IdlePeerTests.HEAD_DEADLINE - 0.5)
+
+    def test_pipelined_request_during_a_slow_handler_gets_an_orderly_close(self):
+        # The second request arrives while the handler of the first still runs, and is left
+        # unread. The client still gets the whole answer and then the end of the stream, never
+        # a reset.
+        for attempt in range(5):
+            with self.subTest(attempt=attempt), connect(self.server.port) as s:
+                s.sendall(b"GET /pause HTTP/1.1\r\nHost: x\r\n\r\n")
+                time.sleep(0.5)
+                s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+                answer = b""
+                while True:
+                    data = s.recv(65536)  # a reset raises ConnectionResetError here
+                    if not data:
+                        break
+                    answer += data
+                self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK\r\n"), answer[:100])
+                self.assertTrue(answer.endswith(b"\r\n\r\nrested"), answer[-100:])
+
     def test_write_timeout_drops_a_client_that_never_reads(self):
         reader = connect(self.server.port)
         reader.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
