@@ -43,6 +43,8 @@ void throwError(Interpreter& interp, const std::string& message, const std::stri
     interp.throwError(message, name);
 }
 
+void reportUncaught(Interpreter& interp, const VeskException& exception) { interp.reportUncaught(exception); }
+
 void runtimeError(Interpreter& interp, const std::string& code, const std::string& message,
                   const SourceLocation& location) {
     interp.runtimeError(code, message, location);

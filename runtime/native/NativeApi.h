@@ -25,6 +25,7 @@ namespace vesk {
 // below; its class (runtime/interpreter/Interpreter.h) is the evaluator's own business.
 class Interpreter;
 class ThreadTurns;
+class VeskException;
 
 // What a library binding may ask of the interpreter that runs it: the whole contract between a
 // library module and the evaluator. A binding reads its arguments with NativeArgs, builds its
@@ -85,6 +86,9 @@ Value callFunction(Interpreter& interp, const Value& callee, const Value* args, 
 Value createError(Interpreter& interp, const std::string& message, const std::string& name);
 // Throws a script exception carrying createError(message, name) and the current call stack.
 [[noreturn]] void throwError(Interpreter& interp, const std::string& message, const std::string& name = "Error");
+// Prints a script exception nobody caught on standard error, as an uncaught exception of the
+// main program is printed (its text and its stack trace); the run goes on.
+void reportUncaught(Interpreter& interp, const VeskException& exception);
 // Records a runtime error diagnostic (the run goes on).
 void runtimeError(Interpreter& interp, const std::string& code, const std::string& message,
                   const SourceLocation& location);

@@ -47,7 +47,7 @@ bool HttpRequest::parse(const std::string& text, HttpRequest& request) {
     request.queryParams = URLSearchParams(request.query);
 
     for (size_t i = 1; i < message.lines.size(); ++i)
-        if (httptext::blankBeforeColon(message.lines[i])) return false;
+        if (httptext::unclearFieldLine(message.lines[i])) return false;
     HttpHeaders::Batch fields(request.headers);
     for (size_t i = 1; i < message.lines.size(); ++i)
         if (!message.lines[i].empty()) fields.parseLine(message.lines[i]);

@@ -15,7 +15,9 @@ public:
     // Route parameter, else query parameter, else "".
     std::string getParam(const std::string& name) const;
     // Fills `request` from received text (request line, header lines, body cut to its
-    // Content-Length). False, leaving the request unchanged, without a method and a target.
+    // Content-Length). False, leaving the request unchanged, without a method and a target;
+    // false as well when a field line could be read in more than one way (folded, or with a
+    // blank before its colon).
     static bool parse(const std::string& text, HttpRequest& request);
     // The client's request text; `host` is the Host value unless the headers hold one.
     std::string toWireString(const std::string& host) const;

@@ -1,7 +1,22 @@
 #include "stdlib/net/HttpRequestFramer.h"
 #include "stdlib/net/HttpText.h"
 
+#include <algorithm>
+
 namespace vesk::stdlib {
+
+namespace {
+
+// How many of the last bytes of `text` may begin the blank line that ends a head (0 to 3):
+// those bytes are not yet known to be part of the head.
+size_t partialHeadEnd(std::string_view text) {
+    static constexpr std::string_view END = "\r\n\r\n";
+    for (size_t length = std::min<size_t>(3, text.size()); length > 0; --length)
+        if (text.substr(text.size() - length) == END.substr(0, length)) return length;
+    return 0;
+}
+
+} // namespace
 
 HttpRequestFramer::State HttpRequestFramer::feed(std::string_view bytes) {
     if (current != State::NeedMore) return current;
@@ -11,7 +26,9 @@ HttpRequestFramer::State HttpRequestFramer::feed(std::string_view bytes) {
         size_t end = received.find("\r\n\r\n", from);
         if (end == std::string::npos) {
             scanned = received.size();
-            if (received.size() > limits.maxHeadBytes) current = State::HeadTooLarge;
+            // Refused as soon as the head cannot fit whatever comes next, so the verdict does
+            // not depend on how the bytes arrive.
+            if (received.size() - partialHeadEnd(received) > limits.maxHeadBytes) current = State::HeadTooLarge;
             return current;
         }
         if (end > limits.maxHeadBytes) return current = State::HeadTooLarge;
@@ -24,7 +41,7 @@ HttpRequestFramer::State HttpRequestFramer::feed(std::string_view bytes) {
 HttpRequestFramer::State HttpRequestFramer::readHead(size_t headEnd) {
     bodyStart = headEnd + 4;
     std::string_view head(received.data(), headEnd);
-    if (httptext::anyBlankBeforeColon(head)) return State::BadRequest;
+    if (httptext::anyFieldLine(head, httptext::unclearFieldLine)) return State::BadRequest;
     bool expectContinue = false;
     bool invalidLength = false;
     httptext::TransferCodings codings;

@@ -11,6 +11,8 @@ namespace vesk::stdlib {
 
 // What the server accepts of one request before it answers on its own.
 struct HttpServerLimits {
+    // The head is the request line and the field lines, up to the blank line that ends it
+    // (the four bytes CR LF CR LF not counted), however its bytes arrive.
     size_t maxHeadBytes = 16 * 1024;             // beyond: 431
     uint64_t maxBodyBytes = 16 * 1024 * 1024;    // beyond: 413
     // No byte for this long ends the reading. Generous: a sender on a busy machine may get no
@@ -26,7 +28,7 @@ struct HttpServerLimits {
 // Decides, as bytes arrive, when one request has fully arrived. The head is parsed once for
 // its framing: Content-Length (one or more equal decimal values) or a chunked
 // Transfer-Encoding, whose body is decoded; anything else that makes the body's end unclear
-// (a blank before a field's colon included) is a bad request. No socket here: the server's reader feeds it, and so does the fuzzer.
+// (a blank before a field's colon, a folded field line) is a bad request. No socket here: the server's reader feeds it, and so does the fuzzer.
 class HttpRequestFramer {
 public:
     // UnknownCoding: a transfer coding other than chunked (501).

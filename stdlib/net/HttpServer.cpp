@@ -240,8 +240,9 @@ void HttpServer::answer(IncomingRequest& request) {
     std::string wire = headOnly ? response->headWireString() : response->toWireString();
     std::shared_ptr<FileBody> file = headOnly || !response->mayHaveBody() ? nullptr : response->file;
     auto answer = std::make_unique<OutgoingAnswer>(request.socket(), std::move(wire), std::move(file),
-                                                   !request.readWhole(), limits.writeIdleTimeoutMs, now);
-    // Most answers fit in the connection's buffer and are done here.
+                                                   limits.writeIdleTimeoutMs, now);
+    // Most answers fit in the connection's buffer and are written here; the drain that follows
+    // ends on a later pass, when the peer closes.
     answer->progress(now);
     if (!answer->done()) outgoing.push_back(std::move(answer));
 }

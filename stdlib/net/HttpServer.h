@@ -21,7 +21,10 @@
 //   "404 Not Found: <path>". An unparsable request: 400 "Bad Request".
 // - The handler fills the response (status, headers, cookies, send/json/html); when it
 //   returns, the response goes out with Content-Length and "Connection: close" and the
-//   connection is closed after it. No keep-alive; handlers never run at the same time.
+//   connection is closed after it: the server shuts down its sending side, then reads and drops
+//   what the peer still sends (a pipelined request) until the peer closes or a short while has
+//   passed, so the peer gets an orderly close, never a reset. No keep-alive; handlers never
+//   run at the same time.
 // - handleNext(timeoutMs) serves at most one request and returns true; false when none was
 //   ready within timeoutMs (0: no wait) or the server is closed. Meanwhile it reads every
 //   pending connection side by side and serves the first whose request is complete, and it

@@ -120,17 +120,28 @@ inline bool blankBeforeColon(std::string_view line) {
     return colon != std::string_view::npos && colon > 0 && (line[colon - 1] == ' ' || line[colon - 1] == '\t');
 }
 
-// True when some field line of `head` (its first line passed over) has a blank before its colon.
-inline bool anyBlankBeforeColon(std::string_view head) {
+// True when a field line continues the one before it: obsolete line folding, a line that
+// starts with a space or a tab. Readers that unfold it and readers that take it as a field of
+// its own disagree on what the message says ("X: a\r\n Content-Length: 5"), so a request
+// that holds one is refused.
+inline bool foldedLine(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+// A field line that readers may take in more than one way: folded, or with a blank before its colon.
+inline bool unclearFieldLine(std::string_view line) { return foldedLine(line) || blankBeforeColon(line); }
+
+// True when `test` holds for some line of `head` after its first.
+template <typename Test> bool anyFieldLine(std::string_view head, Test&& test) {
     size_t start = head.find('\n');
     while (start != std::string_view::npos && start < head.size()) {
         size_t next = head.find('\n', start + 1);
-        if (blankBeforeColon(head.substr(start + 1, next == std::string_view::npos ? head.npos : next - start - 1)))
-            return true;
+        if (test(head.substr(start + 1, next == std::string_view::npos ? head.npos : next - start - 1))) return true;
         start = next;
     }
     return false;
 }
+
+// True when some field line of `head` (its first line passed over) has a blank before its colon.
+inline bool anyBlankBeforeColon(std::string_view head) { return anyFieldLine(head, blankBeforeColon); }
 
 // The codings of a message's Transfer-Encoding fields, folded in order ("gzip, chunked" in one
 // field or over two). Only "chunked" is implemented, and only once and last.

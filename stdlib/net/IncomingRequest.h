@@ -31,8 +31,6 @@ public:
     bool decided() const { return current != Outcome::Reading; }
     bool headComplete() const { return framer.headComplete(); }
     size_t bufferedBytes() const { return framer.bufferedBytes(); }
-    // True when every byte of the request was read (the answer needs no drain after it).
-    bool readWhole() const { return current == Outcome::Complete; }
     const std::string& text() const { return framer.text(); }
     const std::shared_ptr<NativeSocket>& socket() const { return connection; }
     int64_t acceptedAt() const { return acceptedMs; }

@@ -29,9 +29,9 @@ int64_t unacknowledgedBytes(int fd) {
 } // namespace
 
 OutgoingAnswer::OutgoingAnswer(std::shared_ptr<NativeSocket> connection, std::string bytes,
-                               std::shared_ptr<FileBody> file, bool drainAfter, int writeIdleMs, int64_t nowMs)
-    : connection(std::move(connection)), bytes(std::move(bytes)), file(std::move(file)), drainAfter(drainAfter),
-      writeIdleMs(writeIdleMs), lastProgressMs(nowMs) {}
+                               std::shared_ptr<FileBody> file, int writeIdleMs, int64_t nowMs)
+    : connection(std::move(connection)), bytes(std::move(bytes)), file(std::move(file)), writeIdleMs(writeIdleMs),
+      lastProgressMs(nowMs) {}
 
 void OutgoingAnswer::finish() {
     connection->close();
@@ -72,7 +72,6 @@ void OutgoingAnswer::progress(int64_t nowMs) {
             return finish(); // the peer has gone
         }
         if (phase == Phase::Done) return; // the file failed
-        if (!drainAfter) return finish();
         ::shutdown(connection->fd, SHUT_WR);
         phase = Phase::Draining;
         drainUntilMs = nowMs + DRAIN_MS;

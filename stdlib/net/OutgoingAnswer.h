@@ -14,14 +14,16 @@ namespace vesk::stdlib {
 
 // One answer on its way to a peer, written as the peer takes it so that a slow reader holds
 // no one else. A file body is read a piece at a time as the pieces before it go out, so the
-// answer holds one piece, whatever the file's size. After an answer sent before its request was read whole, a little of what the
-// peer still sends is read and dropped, so that closing does not reset the connection and
-// lose the answer. The connection is closed when the answer is done.
+// answer holds one piece, whatever the file's size. Once the answer is out, the server shuts
+// down its sending side and, for a short while, reads and drops what the peer still sends (a
+// request it pipelined, the rest of a body that was refused): closing with unread bytes would
+// reset the connection, and the peer could lose the answer. The connection is closed when the
+// peer closes its side, or when that while is over.
 class OutgoingAnswer {
 public:
     // `file`, when given, follows `bytes`.
     OutgoingAnswer(std::shared_ptr<NativeSocket> connection, std::string bytes, std::shared_ptr<FileBody> file,
-                   bool drainAfter, int writeIdleMs, int64_t nowMs);
+                   int writeIdleMs, int64_t nowMs);
 
     // Writes (or drains) what the peer takes now, without waiting.
     void progress(int64_t nowMs);
@@ -51,7 +53,6 @@ private:
     size_t sent = 0;
     std::shared_ptr<FileBody> file;
     uint64_t fileSent = 0;
-    bool drainAfter;
     int writeIdleMs;
     int64_t lastProgressMs;
     int64_t queuedAtProgress = -1;

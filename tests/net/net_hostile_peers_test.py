@@ -55,6 +55,7 @@ server.get("/divide", function(req: Request, res: Response): void {
     res.send("x" + (1 / zero))
 })
 server.get("/str", "not a function")
+server.get("/throw", function(req: Request, res: Response): void { throw Error("bad thing") })
 server.listen("127.0.0.1", 0)
 println(server.port())
 """
@@ -78,6 +79,8 @@ class ScriptServer:
 
         self.process = subprocess.Popen([VESK, "run", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         preexec_fn=limit_descriptors if descriptor_limit else None)
+        self.path = path
+        self.stderr_seen = b""
         line = self.read_line(90)
         if not line.strip().isdigit():
             self.stop(signal.SIGKILL)
@@ -89,6 +92,18 @@ class ScriptServer:
         if not select.select([self.process.stdout], [], [], timeout)[0]:
             return ""
         return self.process.stdout.readline().decode()
+
+    def read_stderr_until(self, text, timeout):
+        """All of standard error so far, read until it holds `text` (or `timeout` seconds pass
+        without a byte)."""
+        while text.encode() not in self.stderr_seen:
+            if not select.select([self.process.stderr], [], [], timeout)[0]:
+                break
+            data = os.read(self.process.stderr.fileno(), 65536)
+            if not data:
+                break
+            self.stderr_seen += data
+        return self.stderr_seen.decode()
 
     def stop(self, sig=signal.SIGINT, timeout=30):
         """Signals the server; its exit status and the rest of its output, or None when it
@@ -194,6 +209,35 @@ class SlowClientTests(unittest.TestCase):
         self.assertEqual(events, ["good client answered", "trickler answered"])
         self.assertTrue(read_all(bad).startswith(b"HTTP/1.1 408 "))
         bad.close()
+
+    def test_silent_client_alone_gets_408(self):
+        # Part of a head and then nothing, with no other peer to wake the server: its deadline
+        # alone must end the wait, not the next connection.
+        with connect(self.server.port, timeout=60) as s:
+            s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")
+            started = time.monotonic()
+            answer = read_all(s)
+            waited = time.monotonic() - started
+        self.assertTrue(answer.startswith(b"HTTP/1.1 408 Request Timeout\r\n"), answer[:100])
+        self.assertGreaterEqual(waited, IdlePeerTests.HEAD_DEADLINE - 0.5)
+
+    def test_pipelined_request_during_a_slow_handler_gets_an_orderly_close(self):
+        # The second request arrives while the handler of the first still runs, and is left
+        # unread. The client still gets the whole answer and then the end of the stream, never
+        # a reset.
+        for attempt in range(5):
+            with self.subTest(attempt=attempt), connect(self.server.port) as s:
+                s.sendall(b"GET /pause HTTP/1.1\r\nHost: x\r\n\r\n")
+                time.sleep(0.5)
+                s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+                answer = b""
+                while True:
+                    data = s.recv(65536)  # a reset raises ConnectionResetError here
+                    if not data:
+                        break
+                    answer += data
+                self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK\r\n"), answer[:100])
+                self.assertTrue(answer.endswith(b"\r\n\r\nrested"), answer[-100:])
 
     def test_write_timeout_drops_a_client_that_never_reads(self):
         reader = connect(self.server.port)
@@ -448,6 +492,23 @@ class HandlerTests(unittest.TestCase):
             self.assertEqual(code, 1)
             # Each diagnostic was printed once, not again at the end.
             self.assertNotIn("error[", out)
+
+    def test_thrown_exception_is_printed_once_per_request_and_serving_goes_on(self):
+        with tempfile.TemporaryDirectory() as d:
+            server = ScriptServer(d)
+            report = ("Unhandled Exception: Error: bad thing\nStack trace (most recent call first):\n"
+                      "  at <anonymous> (%s:1:1)\n\n" % server.path)
+            try:
+                for count in (1, 2):
+                    r = subprocess.run(["curl", "-s", "-i", "--max-time", "30", server.url + "/throw"], capture_output=True)
+                    self.assertTrue(r.stdout.startswith(b"HTTP/1.1 500 Internal Server Error\r\n"), r.stdout)
+                    # Printed at once, while the server goes on.
+                    self.assertEqual(server.read_stderr_until(report * count, 30), report * count)
+                    self.assertEqual(curl(server.url + "/"), "hello")
+            finally:
+                code, out, err = server.stop()
+            # Nothing more at the end, and no error was recorded.
+            self.assertEqual((code, err), (0, ""))
 
     def test_signal_ends_a_busy_handler(self):
         for path in ("/spin", "/sleep", "/await"):

@@ -41,6 +41,14 @@ server.get("/cookie", function(req: Request, res: Response): void {
         res.send("refused: " + e.getMessage())
     }
 })
+server.get("/cookie-list", function(req: Request, res: Response): void {
+    try {
+        res.cookies.set(req.getParam("name"), req.getParam("value"))
+        res.send("set")
+    } catch (e) {
+        res.send("refused: " + e.getMessage())
+    }
+})
 server.listen("127.0.0.1", PORT)
 """
 
@@ -178,6 +186,11 @@ class ServerTests(unittest.TestCase):
             (b"POST /echo HTTP/1.1\r\nContent-Length : 3\r\n\r\nabc", b"400"),
             (b"POST /echo HTTP/1.1\r\nContent-Length\t: 3\r\n\r\nabc", b"400"),
             (b"GET / HTTP/1.1\r\nHost : x\r\n\r\n", b"400"),
+            # A folded field line: some readers unfold it into the field before, others read a
+            # field of its own (here a length that would make "abc" a body).
+            (b"POST /echo HTTP/1.1\r\nX: a\r\n Content-Length: 3\r\n\r\nabc", b"400"),
+            (b"POST /echo HTTP/1.1\r\nX: a\r\n\tContent-Length: 3\r\n\r\nabc", b"400"),
+            (b"GET / HTTP/1.1\r\n Host: x\r\n\r\n", b"400"),
             # A coding the server does not implement, alone or before chunked, in one field or two.
             (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", b"501"),
             (b"POST /echo HTTP/1.1\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -198,10 +211,46 @@ class ServerTests(unittest.TestCase):
                 if status == b"200":
                     self.assertTrue(answer.endswith(b"\r\n\r\nabc"), answer)
         # A head that ends with the connection instead of a blank line is read the same way.
-        with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
-            s.sendall(b"GET / HTTP/1.1\r\nHost : x\r\n")
-            s.shutdown(socket.SHUT_WR)
-            self.assertTrue(s.recv(64).startswith(b"HTTP/1.1 400 "))
+        for head in (b"GET / HTTP/1.1\r\nHost : x\r\n", b"GET / HTTP/1.1\r\nX: a\r\n Host: x\r\n",
+                     b"GET / HTTP/1.1\nX: a\n\tHost: x\n"):
+            with self.subTest(head=head), socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+                s.sendall(head)
+                s.shutdown(socket.SHUT_WR)
+                self.assertTrue(s.recv(64).startswith(b"HTTP/1.1 400 "))
+
+    def test_head_cap_holds_however_the_head_arrives(self):
+        # The head is the request line and the field lines before the blank line that ends it:
+        # 16,384 bytes are read and one more is refused, whether the head comes in one piece or
+        # the bytes that end it come 0.2 s later.
+        def head_of(size):
+            head = b"GET / HTTP/1.1\r\nX-Pad: "
+            return head + b"p" * (size - len(head))
+
+        for size, status in ((16383, b"200"), (16384, b"200"), (16385, b"431")):
+            for late in (0, 1, 2, 4):
+                with self.subTest(size=size, late=late):
+                    request = head_of(size) + b"\r\n\r\n"
+                    pieces = [request[:len(request) - late], request[len(request) - late:]] if late else [request]
+                    answer = self.send_pieces(pieces, pause=0.2)
+                    self.assertTrue(answer.startswith(b"HTTP/1.1 " + status + b" "), answer[:100])
+                    if status == b"200":
+                        self.assertTrue(answer.endswith(b"\r\n\r\nhello"), answer[-100:])
+
+    def send_pieces(self, pieces, pause):
+        """The answer to pieces sent apart; a refusal may come before the last piece is sent."""
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as s:
+            for piece in pieces:
+                try:
+                    s.sendall(piece)
+                except OSError:
+                    break
+                time.sleep(pause)
+            answer = b""
+            while True:
+                data = s.recv(65536)
+                if not data:
+                    return answer
+                answer += data
 
     def test_set_cookie_refuses_what_would_break_the_header(self):
         cases = [
@@ -221,9 +270,10 @@ class ServerTests(unittest.TestCase):
             ("sid", "x%7Fy", "a cookie value cannot hold"),
             ("sid", "x%09y", "a cookie value cannot hold"),
         ]
-        for name, value, refusal in cases:
-            with self.subTest(name=name, value=value):
-                r = curl("-i", "%s/cookie?name=%s&value=%s" % (self.url, name, value))
+        # res.setCookie and res.cookies.set refuse alike, with the same error.
+        for (name, value, refusal), route in [(case, route) for case in cases for route in ("cookie", "cookie-list")]:
+            with self.subTest(name=name, value=value, route=route):
+                r = curl("-i", "%s/%s?name=%s&value=%s" % (self.url, route, name, value))
                 head, _, body = r.stdout.partition("\r\n\r\n")
                 if refusal is None:
                     self.assertEqual(body, "set")

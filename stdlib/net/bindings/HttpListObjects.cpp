@@ -7,8 +7,9 @@ namespace vesk {
 
 namespace {
 
-// Headers and cookies have the same script face; only the list class and its delete differ.
-template <typename List, void (List::*Delete)(const std::string&)>
+// Headers and cookies have the same script face; only the list class, its delete and what its
+// set may refuse differ.
+template <typename List, void (List::*Delete)(const std::string&), bool ForResponse = false>
 Value makeList(Interpreter& interp, Name className, std::shared_ptr<List> list) {
     return ObjectBuilder(interp, className)
         .function("get",
@@ -16,8 +17,10 @@ Value makeList(Interpreter& interp, Name className, std::shared_ptr<List> list) 
                       return native::makeString(interp, args.empty() ? std::string() : list->get(args[0].asString()));
                   })
         .function("set",
-                  [list](const std::vector<Value>& args) {
-                      if (args.size() >= 2) list->set(args[0].asString(), args[1].asString());
+                  [list, &interp](const std::vector<Value>& args) {
+                      if (args.size() < 2) return Value();
+                      if constexpr (ForResponse) setResponseCookie(interp, *list, args[0].asString(), args[1].asString());
+                      else list->set(args[0].asString(), args[1].asString());
                       return Value();
                   })
         .function("has",
@@ -41,6 +44,19 @@ Value makeHttpHeaders(Interpreter& interp, std::shared_ptr<stdlib::HttpHeaders> 
 
 Value makeHttpCookies(Interpreter& interp, std::shared_ptr<stdlib::HttpCookies> cookies) {
     return makeList<stdlib::HttpCookies, &stdlib::HttpCookies::deleteCookie>(interp, "HttpCookies", std::move(cookies));
+}
+
+Value makeResponseCookies(Interpreter& interp, std::shared_ptr<stdlib::HttpCookies> cookies) {
+    return makeList<stdlib::HttpCookies, &stdlib::HttpCookies::deleteCookie, true>(interp, "HttpCookies",
+                                                                                  std::move(cookies));
+}
+
+void setResponseCookie(Interpreter& interp, stdlib::HttpCookies& cookies, const std::string& name,
+                       const std::string& value) {
+    // One message whichever way the script set it.
+    if (const char* refusal = stdlib::HttpCookies::setCookieRefusal(name, value))
+        native::throwError(interp, std::string("setCookie: ") + refusal);
+    cookies.set(name, value);
 }
 
 } // namespace vesk

@@ -4,6 +4,7 @@
 #include "runtime/async/ServingLoop.h"
 #include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/NativeFailure.h"
+#include "runtime/interpreter/VeskException.h"
 #include "runtime/native/NativeArgs.h"
 #include "runtime/native/ObjectBuilder.h"
 
@@ -35,7 +36,9 @@ SourceLocation handlerLocation() {
 }
 
 // Calls the script handler with a Request and a Response object; a returned future is awaited
-// before the response goes out. A failure answers 500. A runtime error the handler recorded
+// before the response goes out. A failure answers 500. A script exception the handler let out
+// (or its future's rejection) is printed on standard error as an uncaught one is, and serving
+// goes on. A runtime error the handler recorded
 // also answers 500 and is printed at once, so the server goes on serving the others; the run
 // still ends with status 1. A panic or a failed assertion is left for the serving loop, which
 // stops on it.
@@ -59,6 +62,12 @@ stdlib::HttpHandler routeAdapter(Interpreter& interp, Value handler) {
             // Either way it is answered and printed below, and serving goes on.
             if (native::diagnostics(interp).errorCount() == errorsBefore)
                 native::diagnostics(interp).error("E9000", std::string("Runtime error: ") + failure.what(), failure.location);
+        } catch (const VeskException& exception) {
+            // The person running the server sees what went wrong and where; the peer does not.
+            native::reportUncaught(interp, exception);
+            response->status(500);
+            response->send(std::string("500 Internal Server Error: ") + exception.what());
+            return;
         } catch (const std::exception& failure) {
             response->status(500);
             response->send(std::string("500 Internal Server Error: ") + failure.what());

@@ -27,7 +27,8 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
     builder.field("statusCode", Value::fromInt(response->statusCode));
     builder.field("statusText", native::makeString(interp, response->statusText));
     builder.field("headers", makeHttpHeaders(interp, std::shared_ptr<stdlib::HttpHeaders>(response, &response->headers)));
-    builder.field("cookies", makeHttpCookies(interp, std::shared_ptr<stdlib::HttpCookies>(response, &response->cookies)));
+    builder.field("cookies",
+                  makeResponseCookies(interp, std::shared_ptr<stdlib::HttpCookies>(response, &response->cookies)));
     if (response->body.size() >= LARGE_BODY) {
         Value body = native::makeString(interp, std::move(response->body));
         response->body.clear();
@@ -74,12 +75,9 @@ Value makeResponse(Interpreter& interp, std::shared_ptr<HttpResponse> response) 
     builder.field("setCookie", native::makeNative(interp, 
                                    "setCookie",
                                    [response, self, &interp](const std::vector<Value>& args) {
-                                       if (args.size() < 2) return Value(self);
-                                       const std::string& name = args[0].asString();
-                                       const std::string& value = args[1].asString();
-                                       if (const char* refusal = stdlib::HttpCookies::setCookieRefusal(name, value))
-                                           native::throwError(interp, std::string("setCookie: ") + refusal);
-                                       response->cookies.set(name, value);
+                                       if (args.size() >= 2)
+                                           setResponseCookie(interp, response->cookies, args[0].asString(),
+                                                             args[1].asString());
                                        return Value(self);
                                    },
                                    selfValue));

@@ -52,6 +52,12 @@ TEST(HttpRequestFramer, Outcomes) {
         {"POST / HTTP/1.1\r\nContent-Length\t: 3\r\n\r\nabc", State::BadRequest},
         {"GET / HTTP/1.1\r\nX-A : 1\r\n\r\n", State::BadRequest},
         {"GET / HTTP/1.1\r\nX-A: a : b\r\n\r\n", State::Complete},
+        // Folded field lines: some readers unfold them, others read a field of their own.
+        {"POST / HTTP/1.1\r\nX: a\r\n Content-Length: 5\r\n\r\nhello", State::BadRequest},
+        {"POST / HTTP/1.1\r\nX: a\r\n\tContent-Length: 5\r\n\r\nhello", State::BadRequest},
+        {"GET / HTTP/1.1\r\n Host: h\r\n\r\n", State::BadRequest},
+        {"GET / HTTP/1.1\r\nHost: h\r\nX: a\r\n \r\n\r\n", State::BadRequest},
+        {"GET / HTTP/1.1\r\nX: a \t b\t\r\n\r\n", State::Complete},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", State::Complete},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", State::BadRequest},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nabcdef\r\n6\r\nabcdef\r\n0\r\n\r\n", State::BodyTooLarge},
@@ -60,6 +66,41 @@ TEST(HttpRequestFramer, Outcomes) {
         {"", State::Complete},                            // nothing: the parser answers 400
     };
     for (const auto& c : cases) EXPECT_EQ(frameBytewise(c.text, limits), c.expected) << c.text;
+}
+
+TEST(HttpRequestFramer, HeadCapHoldsHoweverTheHeadArrives) {
+    // The head is what comes before the blank line: a head of exactly the cap is read, one byte
+    // more is refused, whether it comes in one piece, byte by byte, or with the bytes that end
+    // it (the last line feed, the last line end, the blank line) arriving later.
+    HttpServerLimits limits;
+    limits.maxHeadBytes = 200;
+    auto headOf = [](size_t size, char last) {
+        std::string head = "GET / HTTP/1.1\r\nX: ";
+        head.append(size - head.size() - 1, 'a');
+        return head + last;
+    };
+    struct Case {
+        std::string head;
+        State expected;
+    } cases[] = {
+        {headOf(199, 'a'), State::Complete},
+        {headOf(200, 'a'), State::Complete},
+        {headOf(201, 'a'), State::HeadTooLarge},
+        // A head that ends in a carriage return: that byte could begin the blank line, and must
+        // be counted once it does not.
+        {headOf(200, '\r'), State::Complete},
+        {headOf(201, '\r'), State::HeadTooLarge},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.head + "\r\n\r\n";
+        EXPECT_EQ(frameBytewise(text, limits), c.expected) << c.head.size();
+        for (size_t late = 0; late <= 4; ++late) {
+            HttpRequestFramer framer(limits);
+            State state = framer.feed(text.substr(0, text.size() - late));
+            if (state == State::NeedMore && late > 0) state = framer.feed(text.substr(text.size() - late));
+            EXPECT_EQ(state, c.expected) << c.head.size() << " bytes, the last " << late << " later";
+        }
+    }
 }
 
 TEST(HttpRequestFramer, ChunkedBodyCapHoldsHoweverItArrives) {
