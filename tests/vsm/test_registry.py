@@ -774,50 +774,73 @@ class HostileProjectFiles(RegistryTest):
         os.mkfifo(fifo)
         return {"/dev/zero": "/dev/zero", "/dev/full": "/dev/full", "a FIFO": fifo}
 
-    def test_lockfile_that_is_no_regular_file_counts_as_absent(self):
+    def test_a_lockfile_that_cannot_be_read_is_reported_and_nothing_changes(self):
         self.new_project()
         self.ok("add", "log")
-        expected = self.read(self.project, "vesk.lock")
         lock = os.path.join(self.project, "vesk.lock")
-        for what, target in self.not_regular_files().items():
-            with self.subTest(lock=what):
-                os.remove(lock)
-                os.symlink(target, lock)
-                out = self.vsm("add", "util", timeout=30)
-                self.assertEqual(out.returncode, 0, out.stderr)
-                self.assertIn(info("Finished", "installation of dependencies"), out.stdout.decode())
-                # The link was replaced by a real lockfile, not world-writable like the device.
-                self.assertFalse(os.path.islink(lock))
-                mask = os.umask(0)
-                os.umask(mask)
-                self.assertEqual(stat.S_IMODE(os.stat(lock).st_mode), 0o666 & ~mask)
-                self.assertIn(b'name = "util"', self.read(lock))
-                self.ok("remove", "util")
-                self.assertEqual(self.read(lock), expected)
-        # Offline install without a readable lockfile behaves as without one.
-        os.remove(lock)
-        without = self.vsm("install", "--offline", timeout=30)
-        os.symlink("/dev/zero", lock)
-        linked = self.vsm("install", "--offline", timeout=30)
-        self.assertEqual((linked.returncode, linked.stdout, linked.stderr),
-                         (without.returncode, without.stdout, without.stderr))
+        os.rename(lock, os.path.join(self.root, "kept.lock"))
+        shutil.rmtree(os.path.join(self.project, "packages"))
+        manifest = self.read(self.project, "vesk.toml")
+        targets = {what: (target, f"vesk.lock is a {kind}")
+                   for (what, target), kind in zip(self.not_regular_files().items(),
+                                                    ("character device", "character device", "FIFO"))}
+        folder = os.path.join(self.root, "a folder")
+        os.mkdir(folder)
+        targets["a folder"] = (folder, "vesk.lock is a folder")
+        targets["a link to nothing"] = (os.path.join(self.root, "nothing"),
+                                        "vesk.lock is a symbolic link to a file that does not exist")
+        # One byte over the most vsm reads (a sparse file: nothing is written).
+        sparse = os.path.join(self.root, "sparse.lock")
+        with open(sparse, "wb") as f:
+            f.truncate((256 << 20) + 1)
+        targets["a file over the limit"] = (sparse, f"vesk.lock is {(256 << 20) + 1} bytes long, more than the "
+                                                    "256 MiB vsm reads")
+        for what, (target, reason) in targets.items():
+            os.symlink(target, lock)
+            for command in (["install"], ["install", "--offline"], ["add", "util"], ["update"], ["remove", "log"],
+                            ["tree"]):
+                with self.subTest(lock=what, command=command):
+                    self.fails(1, f"error[VSM014]: file system error\n  Cannot read vesk.lock: {reason}. Nothing was "
+                                  "resolved or written.\n  = help: Put the project's lockfile at vesk.lock (or delete "
+                                  "it to resolve every dependency afresh); vsm leaves it as it is.\n",
+                               *command, timeout=30)
+                    self.assertEqual(os.readlink(lock), target)
+                    self.assertEqual(self.read(self.project, "vesk.toml"), manifest)
+                    self.assertFalse(os.path.exists(os.path.join(self.project, "packages")))
+            os.remove(lock)
+
+    def test_a_large_lockfile_is_read_whole(self):
+        """A lockfile far past 16 MiB keeps its choices; it was once taken for no lockfile and rewritten."""
+        self.new_project()
+        self.ok("add", "util@1.0.0")
+        self.registry.add("util", "1.0.5")
+        lock = os.path.join(self.project, "vesk.lock")
+        padded = self.read(lock) + b"# padding\n" * (18 << 17)
+        with open(lock, "wb") as f:
+            f.write(padded)
+        shutil.rmtree(os.path.join(self.project, "packages"))
+        self.ok("install")
+        self.assertIn(b'version = "1.0.0"', self.read(lock))
+        self.assertEqual(self.read(self.project, "packages", "util", "src", "main.vesk"), b"// util 1.0.0\n")
 
     def test_manifest_that_is_no_regular_file_or_too_large_is_unreadable(self):
         self.new_project()
         manifest = os.path.join(self.project, "vesk.toml")
-        unreadable = "error[VSM001]: manifest parse error\n  Failed to read vesk.toml: Could not open manifest file: " \
-                     "vesk.toml\n"
-        targets = self.not_regular_files()
+        targets = {what: (target, f"is a {kind}")
+                   for (what, target), kind in zip(self.not_regular_files().items(),
+                                                    ("character device", "character device", "FIFO"))}
         huge = os.path.join(self.root, "huge.toml")
         with open(huge, "wb") as f:
-            f.write(b'[package]\nname = "app"\n' + b"# padding\n" * (2 << 20))
-        targets["a 20 MiB file"] = huge
-        for what, target in targets.items():
+            f.write(b'[package]\nname = "app"\n')
+            f.truncate((256 << 20) + 1)
+        targets["a file over the limit"] = (huge, f"is {(256 << 20) + 1} bytes long, more than the 256 MiB vsm reads")
+        for what, (target, reason) in targets.items():
             with self.subTest(manifest=what):
                 os.remove(manifest)
                 os.symlink(target, manifest)
                 for command in (["install"], ["list"], ["add", "log"]):
-                    self.fails(1, unreadable, *command, timeout=30)
+                    self.fails(1, f"error[VSM001]: manifest parse error\n  Failed to read vesk.toml: vesk.toml {reason}\n",
+                               *command, timeout=30)
 
     def test_credentials_that_are_no_regular_file_are_no_login(self):
         os.makedirs(self.home)
