@@ -310,6 +310,62 @@ class SettingsAndMessages(RegistryTest):
                 self.assertEqual(self.registry.requests, [])
 
 
+class OfflineMeansNoRequest(RegistryTest):
+    FORBIDS = "error[VSM008]: registry error\n  Offline mode (--offline or VSM_OFFLINE) forbids {}; nothing was " \
+              "sent.\n  = help: Run the command again without --offline and with VSM_OFFLINE unset.\n"
+
+    def test_every_command_sends_nothing_offline_either_way_it_is_asked_for(self):
+        self.new_project()
+        self.ok("add", "util")
+        self.registry.users["ann"] = ("pw", "tok-ann-1234", "ann@example.org")
+        tree, tree_json = self.ok("tree"), self.ok("tree", "--json")
+        template = os.path.join(self.root, "template")
+        shutil.copytree(self.project, template)
+        not_recorded = ("error[VSM008]: registry error\n  No release of 'zzz' is recorded in vesk.lock, so none in "
+                        "the package cache can be chosen, and offline mode (--offline or VSM_OFFLINE) forbids asking "
+                        "the registry.\n  = help: Run 'vsm install' once with network access; later offline installs "
+                        "take the releases vesk.lock records from the package cache.\n")
+        # command: what offline forbids (None: the command needs no registry and runs)
+        cases = [
+            (["init"], None), (["new", "other"], None), (["add", "log"], None), (["add", "zzz"], not_recorded),
+            (["remove", "util"], None), (["install"], None),
+            (["update"], self.FORBIDS.format("asking the registry for newer releases")),
+            (["list"], None), (["tree"], None), (["tree", "--json"], None),
+            (["build"], None), (["run"], None), (["clean"], None), (["check"], None), (["test"], None),
+            (["package"], None), (["publish", "--dry-run"], None),
+            (["publish"], self.FORBIDS.format("publishing to the registry")),
+            (["publish", "--token", "tok-ann-1234"], self.FORBIDS.format("publishing to the registry")),
+            (["login", "--username", "ann", "--password", "pw"],
+             self.FORBIDS.format("logging in to the registry (a token given with --token is saved without a "
+                                 "request)")),
+            (["login", "--token", "tok-ann-1234"], None), (["whoami"], None), (["logout"], None),
+            (["search", "util"], self.FORBIDS.format("searching the registry")),
+            (["info", "util"], self.FORBIDS.format("asking the registry about 'util'")),
+            (["cache", "list"], None),
+        ]
+        for how in ("--offline", "VSM_OFFLINE=1"):
+            env = dict(self.env, VSM_OFFLINE="1") if how != "--offline" else self.env
+            extra = ["--offline"] if how == "--offline" else []
+            for command, forbidden in cases:
+                with self.subTest(how=how, command=command):
+                    shutil.rmtree(self.project)
+                    shutil.copytree(template, self.project)
+                    self.registry.requests.clear()
+                    result = self.vsm(*command, *extra, env=env, timeout=60)
+                    self.assertEqual(self.registry.paths(), [])
+                    if forbidden:
+                        self.assertEqual((result.returncode, result.stderr.decode()), (5, forbidden))
+                    else:
+                        self.assertNotEqual(result.returncode, 5, result.stderr)
+                        self.assertNotIn(b"offline", result.stderr.lower())
+                    if command[0] == "tree":
+                        self.assertEqual(result.stdout.decode(), tree_json if "--json" in command else tree)
+                    if command[0] in ("add", "install", "remove") and not forbidden:
+                        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.registry.published, [])
+
+
+
 if __name__ == "__main__":
     # The registry suite's runner reads --vsm and runs the tests of this file.
     test_registry.main()

@@ -811,9 +811,10 @@ class HostileProjectFiles(RegistryTest):
 
     def test_a_large_lockfile_is_read_whole(self):
         """A lockfile far past 16 MiB keeps its choices; it was once taken for no lockfile and rewritten."""
+        newer = self.registry.packages["util"]["releases"].pop("1.2.0")
         self.new_project()
-        self.ok("add", "util@1.0.0")
-        self.registry.add("util", "1.0.5")
+        self.ok("add", "util@^1.0")
+        self.registry.packages["util"]["releases"]["1.2.0"] = newer
         lock = os.path.join(self.project, "vesk.lock")
         padded = self.read(lock) + b"# padding\n" * (18 << 17)
         with open(lock, "wb") as f:

@@ -8,6 +8,7 @@
 #include "vsm/tool/InstalledPackage.h"
 #include "vsm/tool/LockfileSource.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/PathSecurity.h"
@@ -26,12 +27,6 @@ namespace vsm {
 namespace {
 
 const fs::path PACKAGES = "packages";
-
-bool offlineRequested(const Args& args) {
-    if (args.hasFlag("offline")) return true;
-    const char* offline = std::getenv("VSM_OFFLINE");
-    return offline && (std::string(offline) == "1" || std::string(offline) == "true");
-}
 
 [[noreturn]] void fail(ErrorCode code, const std::string& message, const std::string& help = "") {
     throw VsmException(code, message, help, ExitCode::GeneralFailure);
@@ -154,7 +149,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
                  "Package name '" + name + "' in vesk.toml is not a valid package name: " + reason + ".");
     }
     std::optional<Lockfile> lockfile = ProjectFiles::readLockfile();
-    bool offline = offlineRequested(args);
+    bool offline = offlineMode();
     bool update = args.hasFlag("update");
 
     // Offline, the lockfile is the only source: no request leaves the machine.
@@ -228,6 +223,7 @@ int CommandDispatcher::cmdUpdate(const Args& args) {
         Logger::instance().info("Dry-run", "Would check registry and update dependencies to latest compatible versions.");
         return 0;
     }
+    requireOnline("asking the registry for newer releases");
     Args copy = args;
     copy.flags["update"] = true;
     return cmdInstall(copy);

@@ -3,6 +3,7 @@
 #include "vsm/tool/CommandDispatcher.h"
 #include "vsm/tool/CredentialsManager.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/ProjectFiles.h"
@@ -63,6 +64,7 @@ int CommandDispatcher::cmdPublish(const Args& args) {
     fs::path project = fs::current_path();
     fs::path archive = project / archiveName(manifest);
     bool dryRun = args.hasFlag("dry-run");
+    if (!dryRun) requireOnline("publishing to the registry");
     std::string error, checksum;
     std::vector<std::string> leftOut;
     uint64_t bytes = 0;
