@@ -22,14 +22,12 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from registry_fixture import Registry, raw_zip  # noqa: E402
 
-GREEN = "\x1b[1;32m"
-RESET = "\x1b[0m"
 VSM = None
 VESK = None
 
 
 def info(label, message):
-    return f"{GREEN}{label}{RESET} {message}\n"
+    return f"{label} {message}\n"
 
 
 class RegistryTest(unittest.TestCase):
@@ -211,13 +209,13 @@ class Failures(RegistryTest):
         self.assertFalse(os.path.exists(os.path.join(self.project, "evil.vesk")))
         self.assertEqual(os.listdir(os.path.join(self.project, "packages")), [])
 
-    def test_lockfile_that_cannot_be_written_is_reported(self):
+    def test_lockfile_that_is_a_folder_is_reported(self):
         self.new_project()
         os.mkdir(os.path.join(self.project, "vesk.lock"))
         result = self.vsm("add", "log")
         self.assertEqual(result.returncode, 1)
-        self.assertTrue(result.stderr.startswith(b"error[VSM001]: manifest parse error\n  Failed to write vesk.lock: "),
-                        result.stderr)
+        self.assertTrue(result.stderr.startswith(b"error[VSM014]: file system error\n  Cannot read vesk.lock: "
+                                                 b"vesk.lock is a folder."), result.stderr)
         self.assertNotIn(b"Finished", result.stdout)
         self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "log")))
 
@@ -511,7 +509,7 @@ class ManifestAsWritten(RegistryTest):
             f.write('\n[dependencis]\nlog = "^0.3"\n')
         result = self.vsm("list")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, b"\x1b[1;33mwarning\x1b[0m: unknown table [dependencis] in vesk.toml is "
+        self.assertEqual(result.stderr, b"warning: unknown table [dependencis] in vesk.toml is "
                                         b"ignored\n")
         cases = {
             'util = 5\n': "The dependency 'util' in [dependencies] must be a version text or a table, not an integer.",
@@ -880,7 +878,7 @@ class HostileProjectFiles(RegistryTest):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stdout, b"")
         err = result.stderr.decode()
-        self.assertTrue(err.startswith("\x1b[1;31merror\x1b[0m: Could not remove:\n"), err)
+        self.assertTrue(err.startswith("error: Could not remove:\n"), err)
         for name in ("util", "stray.txt"):
             self.assertIn(os.path.join(packages, name) + ": Permission denied\n", err)
         # What could be removed is gone.

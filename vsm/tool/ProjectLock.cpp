@@ -35,7 +35,7 @@ int lockOrWait(int fd, bool& announced) {
             announced = true;
             std::cout.flush();
             const char* label = "Blocking";
-            if (Logger::instance().color) std::cerr << "\x1b[1;36m" << label << "\x1b[0m ";
+            if (Logger::instance().errorColor) std::cerr << "\x1b[1;36m" << label << "\x1b[0m ";
             else std::cerr << label << " ";
             std::cerr << "waiting for another vsm command to finish with this project (" << ProjectLock::FILE_NAME
                       << ")\n";
