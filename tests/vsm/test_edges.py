@@ -104,6 +104,36 @@ class RegistryAnswers(RegistryTest):
                                        "description": "d\u00e9j\u00e0 {vu}"}]}, ensure_ascii=True).encode())
         self.assertIn("d\u00e9j\u00e0 {vu}", self.ok("search", "caf"))
 
+    def test_install_keeps_the_dependencies_the_lock_records(self):
+        self.registry.add("z", "1.0.0")
+        self.new_project()
+        self.ok("add", "util")
+        lock = self.read(self.project, "vesk.lock")
+        util = self.registry.packages["util"]["releases"]["1.2.0"]
+        warning = ("warning: The registry now gives util 1.2.0 other dependencies than vesk.lock records ({}); vsm "
+                   "installs what vesk.lock records. Run 'vsm update' to take the registry's.\n")
+        cases = {
+            # util 1.2.0's dependencies now (same archive, same checksum): what the warning says
+            "z added": ({"log": "^0.3", "z": "^1"}, "it adds z"),
+            "log dropped, z added": ({"z": "^1"}, "it no longer lists log; adds z"),
+        }
+        for what, (dependencies, difference) in cases.items():
+            with self.subTest(what):
+                util.dependencies = dependencies
+                shutil.rmtree(os.path.join(self.project, "packages"))
+                before = len(self.registry.requests)
+                result = self.vsm("install")
+                self.assertEqual((result.returncode, result.stderr.decode()), (0, warning.format(difference)))
+                self.assertNotIn("z", result.stdout.decode())
+                self.assertEqual(self.read(self.project, "vesk.lock"), lock)
+                self.assertEqual(sorted(os.listdir(os.path.join(self.project, "packages"))), ["log", "util"])
+                self.assertFalse([p for p in self.registry.paths()[before:] if "/z" in p])
+                self.assertEqual(self.vsm("tree").stdout.decode(), "app\n└── util 1.2.0\n    └── log 0.3.1\n")
+        # update takes the registry's list.
+        self.ok("update")
+        self.assertIn(b'name = "z"', self.read(self.project, "vesk.lock"))
+        self.assertNotIn(b'name = "log"', self.read(self.project, "vesk.lock"))
+
     def test_install_never_changes_a_locked_version(self):
         self.new_project()
         self.ok("add", "util")

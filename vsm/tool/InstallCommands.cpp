@@ -163,6 +163,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
     DependencyGraph graph =
         DependencyResolver(source).resolve(manifest, lockfile ? &*lockfile : nullptr, !update);
     requireValidNames(graph);
+    for (const std::string& warning : graph.warnings) Logger::instance().warning(warning);
 
     if (args.hasFlag("dry-run")) {
         for (const DependencyNode* node : packagesOf(graph))

@@ -4,6 +4,7 @@
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CommandDispatcher.h"
 #include "vsm/tool/LockfileSource.h"
+#include "vsm/tool/Logger.h"
 #include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/TextOutput.h"
 #include "vsm/tool/ProjectFiles.h"
@@ -21,6 +22,7 @@ int CommandDispatcher::cmdTree(const Args& args) {
     if (offlineMode()) source = std::make_shared<LockfileSource>(lockfile ? *lockfile : none);
     else source = getDefaultRegistry();
     DependencyGraph graph = DependencyResolver(*source).resolve(manifest, lockfile ? &*lockfile : nullptr, true);
+    for (const std::string& warning : graph.warnings) Logger::instance().warning(warning);
     if (args.hasFlag("json")) std::cout << graph.toJson() << "\n";
     else graph.printTree(std::cout);
     return 0;

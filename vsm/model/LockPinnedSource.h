@@ -1,0 +1,36 @@
+#pragma once
+
+#include "vsm/model/Lockfile.h"
+#include "vsm/model/PackageSource.h"
+
+#include <string>
+#include <vector>
+
+namespace vsm {
+
+// A package source whose releases recorded in vesk.lock keep the dependencies
+// the lock records: what the lock says is installed, and a registry that now
+// lists another dependency set for a locked release changes nothing but earns
+// a warning naming the release (moving to the registry's list is update's job).
+class LockPinnedSource : public IPackageSource {
+public:
+    LockPinnedSource(const IPackageSource& source, const Lockfile& lockfile) : source_(source), lockfile_(lockfile) {}
+
+    std::vector<Version> getAvailableVersions(const std::string& name) const override {
+        return source_.getAvailableVersions(name);
+    }
+    std::optional<PackageReleaseInfo> getPackageInfo(const std::string& name, const Version& version) const override;
+
+    // One line per locked release whose record differs from the lock, in the order they were met.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+private:
+    const LockedPackage* lockedRelease(const std::string& name, const Version& version) const;
+    const LockedPackage* lockedPackage(const std::string& name) const;
+
+    const IPackageSource& source_;
+    const Lockfile& lockfile_;
+    mutable std::vector<std::string> warnings_;
+};
+
+}  // namespace vsm
