@@ -104,6 +104,22 @@ class RegistryAnswers(RegistryTest):
                                        "description": "d\u00e9j\u00e0 {vu}"}]}, ensure_ascii=True).encode())
         self.assertIn("d\u00e9j\u00e0 {vu}", self.ok("search", "caf"))
 
+    def test_pre_release_numbers_past_64_bits_are_ordered(self):
+        for version in ("1.0.0-1", "1.0.0-99999999999999999999999", "1.0.0-18446744073709551616",
+                        "1.0.0-18446744073709551615"):
+            self.registry.add("pre", version)
+        self.new_project()
+        self.assertEqual(self.ok("add", "pre"),
+                         info("Adding", "pre v^1.0.0-99999999999999999999999 to dependencies") +
+                         info("Downloading", "pre v1.0.0-99999999999999999999999") +
+                         info("Finished", "installation of dependencies"))
+        self.ok("install")
+        self.ok("update")
+        self.assertIn(b'version = "1.0.0-99999999999999999999999"', self.read(self.project, "vesk.lock"))
+        self.ok("remove", "pre")
+        self.ok("add", "pre@>=1.0.0-18446744073709551616 <1.0.0-99999999999999999999999")
+        self.assertIn(b'version = "1.0.0-18446744073709551616"', self.read(self.project, "vesk.lock"))
+
     def test_install_keeps_the_dependencies_the_lock_records(self):
         self.registry.add("z", "1.0.0")
         self.new_project()
