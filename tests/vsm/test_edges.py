@@ -5,6 +5,7 @@ messages, and the manifest and lockfile kept a pair when a write fails.
 
 Usage: test_edges.py --vsm <vsm program>
 """
+import hashlib
 import json
 import os
 import resource
@@ -103,6 +104,35 @@ class RegistryAnswers(RegistryTest):
             {"total": 1, "packages": [{"name": "cafe", "latest": "1.0.0", "tags": [["a"]],
                                        "description": "d\u00e9j\u00e0 {vu}"}]}, ensure_ascii=True).encode())
         self.assertIn("d\u00e9j\u00e0 {vu}", self.ok("search", "caf"))
+
+    def test_checksums_compare_without_case_and_print_their_prefix_once(self):
+        digest = self.registry.packages["base"]["releases"]["1.0.0"].checksum
+        wrong = hashlib.sha256(b"other bytes").hexdigest()
+        cases = {
+            # checksum as the registry writes it: the wrong digest it names, or None when it is right
+            "SHA256:" + digest.upper(): None,
+            "sha256:" + digest.upper(): None,
+            digest.upper(): None,
+            "Sha256:" + digest[:10].upper() + digest[10:]: None,
+            "SHA256:" + wrong.upper(): wrong,
+            wrong.upper(): wrong,
+        }
+        for checksum, named in cases.items():
+            with self.subTest(checksum=checksum):
+                self.fresh()
+                self.registry.add("base", "1.0.0")
+                self.registry.answer["/api/v1/packages/base/1.0.0"] = (200, "application/json", json.dumps(
+                    {"name": "base", "version": "1.0.0", "dependencies": [], "checksum": checksum}).encode())
+                self.new_project()
+                result = self.vsm("add", "base")
+                if named is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn(f'checksum = "sha256:{digest}"\n'.encode(), self.read(self.project, "vesk.lock"))
+                    continue
+                self.assertEqual((result.returncode, result.stderr.decode()), (
+                    7, "error[VSM007]: checksum verification failed\n  Checksum verification failed for package "
+                       f"'base 1.0.0'.\nExpected: sha256:{wrong}\nActual:   sha256:{digest}\n  = help: The "
+                       "downloaded package may be corrupted or compromised.\n"))
 
     def test_pre_release_numbers_past_64_bits_are_ordered(self):
         for version in ("1.0.0-1", "1.0.0-99999999999999999999999", "1.0.0-18446744073709551616",

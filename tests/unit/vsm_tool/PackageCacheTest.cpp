@@ -128,3 +128,18 @@ TEST_F(PackageCacheTest, ListsAndCleans) {
     EXPECT_TRUE(cache.listCached().empty());
     EXPECT_TRUE(fs::exists(home / "credentials.json"));
 }
+
+// A digest is the same whatever the case of its letters or prefix; the prefix is never doubled.
+TEST(Checksums, CompareWithoutCaseAndWithOnePrefix) {
+    const std::string hex = "ab12cd";
+    for (const std::string& written : {std::string("sha256:ab12cd"), std::string("SHA256:AB12CD"),
+                                       std::string("Sha256:aB12Cd"), std::string("AB12CD"), std::string("ab12cd")}) {
+        EXPECT_EQ(PackageCache::canonicalChecksum(written), "sha256:" + hex) << written;
+        EXPECT_TRUE(PackageCache::checksumMatches("sha256:ab12cd", written)) << written;
+        EXPECT_TRUE(PackageCache::checksumMatches(written, "SHA256:AB12CD")) << written;
+    }
+    for (const std::string& other : {std::string("sha256:ab12ce"), std::string("sha256:ab12c"),
+                                     std::string("sha512:ab12cd"), std::string("")})
+        EXPECT_FALSE(PackageCache::checksumMatches("sha256:ab12cd", other)) << other;
+    EXPECT_EQ(PackageCache::canonicalChecksum(""), "");
+}
