@@ -209,6 +209,37 @@ class Failures(RegistryTest):
         self.assertFalse(os.path.exists(os.path.join(self.project, "evil.vesk")))
         self.assertEqual(os.listdir(os.path.join(self.project, "packages")), [])
 
+    def test_entries_that_cannot_be_made_name_the_real_reason(self):
+        long_part = "src/" + "n" * 4096
+        deep = "src/" + "d/" * 3000 + "x.vesk"
+        at_limit = "src/" + "n" * 255
+        cases = {
+            # entry name: the end of the message, or None when it unpacks
+            long_part: f"Archive entry src/{'n' * 56}... (4100 bytes) cannot be unpacked: a part of its name is "
+                       "4096 bytes long, more than the 255 bytes a file name may hold",
+            "src/" + "n" * 256: f"Archive entry src/{'n' * 56}... (260 bytes) cannot be unpacked: a part of its "
+                                "name is 256 bytes long, more than the 255 bytes a file name may hold",
+            deep: f"Archive entry src/{'d/' * 28}... (6010 bytes) cannot be unpacked: it lies 3002 levels deep, and "
+                  "its path would be ",
+            at_limit: None,
+        }
+        for name, reason in cases.items():
+            with self.subTest(name=name[:40], length=len(name)):
+                self.fresh()
+                self.registry.add("odd", "1.0.0", archive=raw_zip([("src/ok.vesk", b"ok"), (name, b"x")]))
+                self.new_project()
+                result = self.vsm("add", "odd")
+                if reason is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(self.read(self.project, "packages", "odd", name), b"x")
+                    continue
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertTrue(result.stderr.decode().startswith(
+                    "error[VSM010]: invalid package archive\n  Failed to unpack package 'odd': " + reason),
+                    result.stderr[:400])
+                self.assertNotIn(b"escapes", result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "odd")))
+
     def test_lockfile_that_is_a_folder_is_reported(self):
         self.new_project()
         os.mkdir(os.path.join(self.project, "vesk.lock"))
@@ -659,6 +690,23 @@ class Packaging(RegistryTest):
         first = self.read(archive)
         self.ok("package")
         self.assertEqual(self.read(archive), first)
+
+    def test_names_with_control_characters_are_listed_on_one_line(self):
+        self.new_project("demo")
+        os.remove(os.path.join(self.project, "README.md"))
+        for name in ("line\nfeed.vesk", "tab\there.vesk", "bell\x07.vesk", 'quote".vesk', "back\\slash.vesk",
+                     '"quoted.vesk'):
+            with open(os.path.join(self.project, "src", name), "w") as f:
+                f.write("x")
+        out = self.ok("package")
+        files = out[out.index("Files:\n") + 7:out.index("\n\nCreated:")].splitlines()
+        self.assertEqual(sorted(files), sorted([
+            "  vesk.toml", "  src/main.vesk", '  "src/line\\nfeed.vesk"', '  "src/tab\\there.vesk"',
+            '  "src/bell\\u0007.vesk"', '  src/quote".vesk', '  "src/back\\\\slash.vesk"',
+            '  src/"quoted.vesk']))
+        # The archive holds the names as they are.
+        with zipfile.ZipFile(os.path.join(self.project, "demo-0.1.0.vsm")) as archive:
+            self.assertIn("src/line\nfeed.vesk", archive.namelist())
 
     def test_files_the_gitignore_excludes_stay_out(self):
         self.new_project("demo")

@@ -24,7 +24,7 @@ std::string archiveName(const Manifest& manifest) {
 }
 
 void reportLeftOut(const std::vector<std::string>& leftOut) {
-    for (const std::string& line : leftOut) Logger::instance().info("Leaving out", line);
+    for (const std::string& line : leftOut) Logger::instance().info("Leaving out", shownName(line));
 }
 
 std::string sizeText(uint64_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
@@ -49,7 +49,7 @@ int CommandDispatcher::cmdPackage(const Args& args) {
     }
     reportLeftOut(leftOut);
     std::string out = "\nFiles:\n";
-    for (const std::string& file : files) out += "  " + file + "\n";
+    for (const std::string& file : files) out += "  " + shownName(file) + "\n";
     out += (dryRun ? "\nWould create (dry run, nothing written):\n  " + name + " (" + sizeText(bytes) + ")"
                    : "\nCreated:\n  " + name) +
            "\n\nSHA-256:\n  " + checksum + "\n";
