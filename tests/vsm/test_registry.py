@@ -207,7 +207,34 @@ class Failures(RegistryTest):
         self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "slip")))
         self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "evil.vesk")))
         self.assertFalse(os.path.exists(os.path.join(self.project, "evil.vesk")))
-        self.assertEqual(os.listdir(os.path.join(self.project, "packages")), [])
+        self.assertFalse(os.path.exists(os.path.join(self.project, "packages")))
+
+    def test_a_failed_first_install_leaves_the_project_as_it_was(self):
+        def status(path, code):
+            return lambda registry: registry.status_override.__setitem__(path, code)
+        cases = {
+            # what fails: how the registry is set to fail it, the exit status
+            "the version list": (status("/api/v1/packages/util/versions", 500), 5),
+            "a release record": (status("/api/v1/packages/log/0.3.1", 500), 5),
+            "a download refused": (status("/api/v1/packages/log/0.3.1/download", 404), 1),
+            "a download failing": (status("/api/v1/packages/util/1.2.0/download", 500), 5),
+            "a checksum": (lambda registry: registry.wrong_checksum.add(("log", "0.3.1")), 7),
+            "the first unpack": (lambda registry: registry.add("log", "0.3.1", archive=raw_zip(
+                [("../evil.vesk", b"evil")])), 1),
+        }
+        for what, (fail, code) in cases.items():
+            for command in (["add", "util"], ["install"]):
+                with self.subTest(what=what, command=command):
+                    self.fresh()
+                    self.new_project()
+                    if command == ["install"]:
+                        with open(os.path.join(self.project, "vesk.toml"), "a") as f:
+                            f.write('\n[dependencies]\nutil = "^1.2"\n')
+                    before = sorted(os.listdir(self.project))
+                    fail(self.registry)
+                    result = self.vsm(*command)
+                    self.assertEqual(result.returncode, code, result.stderr)
+                    self.assertEqual(sorted(os.listdir(self.project)), before)
 
     def test_entries_that_cannot_be_made_name_the_real_reason(self):
         long_part = "src/" + "n" * 4096

@@ -117,6 +117,28 @@ void fetchIntoCache(const DependencyNode& node, bool pinned, bool offline, IRegi
     if (!stored) fail(ErrorCode::RegistryError, "Failed to store package '" + name + "' in the cache: " + error);
 }
 
+// The packages folder for one run: made when missing, and taken away again
+// when the run fails before anything was put in it, so a failed first
+// install leaves the project as it found it.
+class PackagesFolder {
+public:
+    PackagesFolder() {
+        std::error_code ec;
+        made_ = !fs::exists(fs::symlink_status(PACKAGES, ec));
+        fs::create_directories(PACKAGES);
+    }
+    ~PackagesFolder() {
+        std::error_code ec;
+        if (made_) fs::remove(PACKAGES, ec);  // only an empty folder goes
+    }
+    PackagesFolder(const PackagesFolder&) = delete;
+    PackagesFolder& operator=(const PackagesFolder&) = delete;
+    void keep() { made_ = false; }
+
+private:
+    bool made_ = false;
+};
+
 // Package folders that vsm put there and nothing needs any more.
 void pruneUnneeded(const DependencyGraph& graph, const std::optional<Lockfile>& previous,
                    const std::vector<std::string>& removed) {
@@ -181,7 +203,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
                            "'packages'.",
                            "Move or rename the file 'packages', then run the command again.",
                            ExitCode::GeneralFailure);
-    fs::create_directories(PACKAGES);
+    PackagesFolder packagesFolder;
     removeAbandonedStaging();
     // Everything is fetched and verified before any package folder changes.
     std::vector<const DependencyNode*> pending;
@@ -211,6 +233,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
             throw;
         }
     }
+    packagesFolder.keep();
     Logger::instance().info("Finished", "installation of dependencies");
     return 0;
 }
