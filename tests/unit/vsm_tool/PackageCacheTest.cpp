@@ -62,15 +62,19 @@ TEST_F(PackageCacheTest, StoresOnlyVerifiedArchives) {
     EXPECT_TRUE(cache.isCached("json-utils", version));
     EXPECT_EQ(cache.listCached().size(), 1u);
 
+    // The digest in upper case is the same digest.
     std::string upper = bare;
     for (char& c : upper) c = static_cast<char>(toupper(c));
+    EXPECT_TRUE(cache.storeArchive("upper", version, work / "a.vsm", "SHA256:" + upper));
+    std::string other = bare;
+    other[0] = other[0] == '0' ? '1' : '0';
     try {
-        cache.storeArchive("other", version, work / "a.vsm", "sha256:" + upper);
+        cache.storeArchive("other", version, work / "a.vsm", "sha256:" + other);
         FAIL();
     } catch (const VsmException& e) {
         EXPECT_EQ(e.code, vsm::ErrorCode::ChecksumMismatch);
         EXPECT_EQ(static_cast<int>(e.exitCode), 7);
-        EXPECT_EQ(e.message, "Checksum verification failed for package 'other 1.4.0'.\nExpected: sha256:" + upper +
+        EXPECT_EQ(e.message, "Checksum verification failed for package 'other 1.4.0'.\nExpected: sha256:" + other +
                                  "\nActual:   " + checksum);
         EXPECT_EQ(e.help, "The downloaded package may be corrupted or compromised.");
     }
