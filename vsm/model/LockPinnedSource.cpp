@@ -26,6 +26,7 @@ std::optional<PackageReleaseInfo> LockPinnedSource::getPackageInfo(const std::st
     info->dependencies.clear();
     std::vector<std::string> differences;
     for (const std::string& dependency : locked->dependencies) {
+        if (info->dependencies.count(dependency)) continue;  // named twice in the lock
         const LockedPackage* pinned = lockedPackage(dependency);
         auto entry = listed.find(dependency);
         if (entry != listed.end() && (!pinned || entry->second.constraint.matches(pinned->version))) {
@@ -53,9 +54,11 @@ std::optional<PackageReleaseInfo> LockPinnedSource::getPackageInfo(const std::st
     if (!differences.empty()) {
         std::string text;
         for (size_t i = 0; i < differences.size(); ++i) text += (i ? "; " : "") + differences[i];
-        warnings_.push_back("The registry now gives " + name + " " + version.toString() +
-                            " other dependencies than vesk.lock records (it " + text +
-                            "); vsm installs what vesk.lock records. Run 'vsm update' to take the registry's.");
+        differences_.push_back({name, version,
+                                "The registry now gives " + name + " " + version.toString() +
+                                    " other dependencies than vesk.lock records (it " + text +
+                                    "); vsm installs what vesk.lock records. Run 'vsm update' to take the "
+                                    "registry's."});
     }
     return info;
 }

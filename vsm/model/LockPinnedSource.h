@@ -21,8 +21,13 @@ public:
     }
     std::optional<PackageReleaseInfo> getPackageInfo(const std::string& name, const Version& version) const override;
 
-    // One line per locked release whose record differs from the lock, in the order they were met.
-    const std::vector<std::string>& warnings() const { return warnings_; }
+    struct Difference {
+        std::string name;
+        Version version;
+        std::string warning;  // one line naming the release and what differs
+    };
+    // The locked releases whose record differs from the lock, in the order they were met.
+    const std::vector<Difference>& differences() const { return differences_; }
 
 private:
     const LockedPackage* lockedRelease(const std::string& name, const Version& version) const;
@@ -30,7 +35,7 @@ private:
 
     const IPackageSource& source_;
     const Lockfile& lockfile_;
-    mutable std::vector<std::string> warnings_;
+    mutable std::vector<Difference> differences_;
 };
 
 }  // namespace vsm

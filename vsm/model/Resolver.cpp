@@ -324,7 +324,14 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
 
     std::string error;
     if (!search.run(error)) raise(error);
-    if (pinned) graph.warnings = pinned->warnings();
+    // Told only for the releases the graph holds, not for ones the search tried and left.
+    if (pinned)
+        for (const LockPinnedSource::Difference& difference : pinned->differences()) {
+            auto chosen = search.selected().find(difference.name);
+            if (chosen != search.selected().end() && chosen->second.version == difference.version &&
+                chosen->second.version.build == difference.version.build)
+                graph.warnings.push_back(difference.warning);
+        }
 
     DependencyNode rootNode;
     rootNode.name = rootName;

@@ -281,6 +281,31 @@ TEST(Resolver, ALockedReleaseKeepsTheDependenciesTheLockRecords) {
     }
 }
 
+// Only what the graph ends up holding is told: a locked release the search
+// tried and left earns no warning, and a name the lock repeats is no difference.
+TEST(Resolver, LockDifferencesAreToldOnlyForReleasesTaken) {
+    MemorySource source;
+    source.publish("a", "1.0.0", {{"x", "^1"}});
+    source.publish("w", "1.0.0", {{"x", ">=1.5"}});
+    source.publish("x", "1.0.0", {{"y", "^1"}, {"z", "^1"}});  // the lock says only y
+    source.publish("x", "1.5.0", {{"y", "^1"}});
+    source.publish("y", "1.0.0");
+    source.publish("z", "1.0.0");
+    Lockfile lock;
+    lock.packages.push_back({"a", *Version::parse("1.0.0"), "", "sha256:a", {"x"}});
+    lock.packages.push_back({"x", *Version::parse("1.0.0"), "", "sha256:x", {"y", "y"}});
+    lock.packages.push_back({"y", *Version::parse("1.0.0"), "", "sha256:y", {}});
+    // The new w needs a newer x: the locked x 1.0.0 is tried, left, and not told of.
+    DependencyGraph moved = DependencyResolver(source).resolve(app("a = \"^1\"\nw = \"1\"\n"), &lock, true);
+    EXPECT_EQ(moved.nodes.at("x").version.toString(), "1.5.0");
+    EXPECT_EQ(source.infoCalls["x@1.0.0"], 1);
+    EXPECT_TRUE(moved.warnings.empty());
+    source.publish("x", "1.0.0", {{"y", "^1"}});
+    DependencyGraph kept = DependencyResolver(source).resolve(app("a = \"^1\"\n"), &lock, true);
+    EXPECT_EQ(kept.nodes.at("x").dependencies, std::vector<std::string>{"y"});
+    EXPECT_TRUE(kept.warnings.empty());
+}
+
 TEST(Resolver, LockedChecksumsAndSourcesStayUnlessStale) {
     MemorySource source;
     source.publish("a", "1.0.0");
