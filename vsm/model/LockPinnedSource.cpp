@@ -4,16 +4,18 @@
 
 namespace vsm {
 
+LockPinnedSource::LockPinnedSource(const IPackageSource& source, const Lockfile& lockfile) : source_(source) {
+    for (const LockedPackage& locked : lockfile.packages) locked_.emplace(locked.name, &locked);
+}
+
 const LockedPackage* LockPinnedSource::lockedRelease(const std::string& name, const Version& version) const {
-    for (const LockedPackage& locked : lockfile_.packages)
-        if (locked.name == name && locked.version == version && locked.version.build == version.build) return &locked;
-    return nullptr;
+    const LockedPackage* locked = lockedPackage(name);
+    return locked && locked->version == version && locked->version.build == version.build ? locked : nullptr;
 }
 
 const LockedPackage* LockPinnedSource::lockedPackage(const std::string& name) const {
-    for (const LockedPackage& locked : lockfile_.packages)
-        if (locked.name == name) return &locked;
-    return nullptr;
+    auto found = locked_.find(name);
+    return found == locked_.end() ? nullptr : found->second;
 }
 
 std::optional<PackageReleaseInfo> LockPinnedSource::getPackageInfo(const std::string& name,

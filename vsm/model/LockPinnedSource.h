@@ -4,6 +4,7 @@
 #include "vsm/model/PackageSource.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vsm {
@@ -14,7 +15,7 @@ namespace vsm {
 // a warning naming the release (moving to the registry's list is update's job).
 class LockPinnedSource : public IPackageSource {
 public:
-    LockPinnedSource(const IPackageSource& source, const Lockfile& lockfile) : source_(source), lockfile_(lockfile) {}
+    LockPinnedSource(const IPackageSource& source, const Lockfile& lockfile);
 
     std::vector<Version> getAvailableVersions(const std::string& name) const override {
         return source_.getAvailableVersions(name);
@@ -34,7 +35,7 @@ private:
     const LockedPackage* lockedPackage(const std::string& name) const;
 
     const IPackageSource& source_;
-    const Lockfile& lockfile_;
+    std::unordered_map<std::string, const LockedPackage*> locked_;  // the first entry of each name
     mutable std::vector<Difference> differences_;
 };
 
