@@ -1,5 +1,6 @@
 // Resolves a generated registry of 1,000 packages with 20 versions each
 // through an in-memory source and reports the time and the source calls.
+#include "vsm/model/Lockfile.h"
 #include "vsm/model/Resolver.h"
 
 #include <chrono>
@@ -95,5 +96,13 @@ int main(int argc, char** argv) {
                 source.versionCalls, source.infoCalls,
                 resolved ? static_cast<double>(source.versionCalls + source.infoCalls) / resolved : 0.0);
     std::printf("target: under 1 s -> %s\n", seconds < 1.0 ? "met" : "missed");
+
+    // The same project again with the lock that resolve gives, as install reads it.
+    vsm::Lockfile lock = vsm::Lockfile::fromGraph(graph);
+    start = std::chrono::steady_clock::now();
+    vsm::DependencyGraph locked = vsm::DependencyResolver(source).resolve(*manifest, &lock, true);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("resolved again with its lock of %zu packages in %.3f s (%s)\n", lock.packages.size(), seconds,
+                vsm::Lockfile::fromGraph(locked).toString() == lock.toString() ? "same lock" : "another lock");
     return 0;
 }

@@ -8,6 +8,7 @@ Usage: test_cli.py --vsm <vsm program> --samples <vsm_writer_samples program>
 import argparse
 import json
 import os
+import pty
 import resource
 import signal
 import subprocess
@@ -17,9 +18,6 @@ import tomllib
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GREEN = "\x1b[1;32m"
-RED = "\x1b[1;31m"
-RESET = "\x1b[0m"
 VSM = None
 SAMPLES = None
 
@@ -67,7 +65,53 @@ class HelpAndVersion(Workspace):
 
     def test_unknown_command(self):
         self.expect(run(["frobnicate", "--json"], self.dir), 2,
-                    stderr=f"{RED}error{RESET}: Unknown command 'frobnicate'. Run 'vsm help' for usage.\n".encode())
+                    stderr="error: Unknown command 'frobnicate'. Run 'vsm help' for usage.\n".encode())
+
+
+def run_on_terminal(args, cwd, env, terminal):
+    """Runs vsm with the streams named in `terminal` ("stdout", "stderr") on a
+    pseudo-terminal and the others on pipes; returns (stdout, stderr) bytes."""
+    primary, secondary = pty.openpty()
+    streams = {name: secondary if name in terminal else subprocess.PIPE for name in ("stdout", "stderr")}
+    process = subprocess.Popen([VSM] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, **streams)
+    os.close(secondary)
+    piped = process.communicate(timeout=60)
+    seen = b""
+    while True:
+        try:
+            data = os.read(primary, 4096)
+        except OSError:  # the terminal's other end is closed once vsm has ended
+            break
+        if not data:
+            break
+        seen += data
+    os.close(primary)
+    seen = seen.replace(b"\r\n", b"\n")
+    return (seen if "stdout" in terminal else piped[0]), (seen if "stderr" in terminal else piped[1])
+
+
+class Colour(Workspace):
+    def test_colour_only_on_a_terminal_and_without_no_color(self):
+        created = b"Created binary (application) `demo` package\n"
+        unknown = b"error: Unknown command 'frobnicate'. Run 'vsm help' for usage.\n"
+        plain_env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+        cases = [
+            # terminal streams, NO_COLOR, expected stdout of `new`, expected stderr of an unknown command
+            ((), None, created, unknown),
+            (("stdout",), None, b"\x1b[1;32mCreated\x1b[0m binary (application) `demo` package\n", unknown),
+            (("stderr",), None, created,
+             b"\x1b[1;31merror\x1b[0m: Unknown command 'frobnicate'. Run 'vsm help' for usage.\n"),
+            (("stdout", "stderr"), "1", created, unknown),
+            (("stdout",), "", b"\x1b[1;32mCreated\x1b[0m binary (application) `demo` package\n", unknown),
+        ]
+        for terminal, no_color, out, err in cases:
+            with self.subTest(terminal=terminal, no_color=no_color):
+                env = dict(plain_env, ASAN_OPTIONS="detect_leaks=1")
+                if no_color is not None:
+                    env["NO_COLOR"] = no_color
+                folder = tempfile.mkdtemp(dir=self.dir)
+                self.assertEqual(run_on_terminal(["new", "demo"], folder, env, terminal)[0], out)
+                self.assertEqual(run_on_terminal(["frobnicate"], folder, env, terminal)[1], err)
 
 
 MANIFEST = b'[package]\nname = "demo"\nversion = "0.1.0"\nedition = "1"\nlicense = "MIT"\nreadme = "README.md"\n\n'
@@ -76,7 +120,7 @@ MANIFEST = b'[package]\nname = "demo"\nversion = "0.1.0"\nedition = "1"\nlicense
 class New(Workspace):
     def test_new_writes_the_project(self):
         self.expect(run(["new", "demo", "ignored"], self.dir), 0,
-                    stdout=f"{GREEN}Created{RESET} binary (application) `demo` package\n".encode())
+                    stdout="Created binary (application) `demo` package\n".encode())
         project = os.path.join(self.dir, "demo")
         files = sorted(os.path.relpath(os.path.join(root, f), project)
                        for root, _, names in os.walk(project) for f in names)
@@ -139,7 +183,7 @@ class Init(Workspace):
     def test_init_names_the_package_after_the_folder(self):
         path = self.folder("tool-kit")
         self.expect(run(["init"], path), 0,
-                    stdout=f"{GREEN}Initialized{RESET} Vesk package 'tool-kit' at {path}\n".encode())
+                    stdout=f"Initialized Vesk package 'tool-kit' at {path}\n".encode())
         self.assertEqual(read(os.path.join(path, "vesk.toml")), MANIFEST.replace(b"demo", b"tool-kit"))
         self.assertEqual(read(os.path.join(path, "src/main.vesk")),
                          b'function main(): int {\n    println("Hello from tool-kit!")\n    return 0\n}\n')

@@ -5,6 +5,7 @@ messages, and the manifest and lockfile kept a pair when a write fails.
 
 Usage: test_edges.py --vsm <vsm program>
 """
+import hashlib
 import json
 import os
 import resource
@@ -103,6 +104,81 @@ class RegistryAnswers(RegistryTest):
             {"total": 1, "packages": [{"name": "cafe", "latest": "1.0.0", "tags": [["a"]],
                                        "description": "d\u00e9j\u00e0 {vu}"}]}, ensure_ascii=True).encode())
         self.assertIn("d\u00e9j\u00e0 {vu}", self.ok("search", "caf"))
+
+    def test_checksums_compare_without_case_and_print_their_prefix_once(self):
+        digest = self.registry.packages["base"]["releases"]["1.0.0"].checksum
+        wrong = hashlib.sha256(b"other bytes").hexdigest()
+        cases = {
+            # checksum as the registry writes it: the wrong digest it names, or None when it is right
+            "SHA256:" + digest.upper(): None,
+            "sha256:" + digest.upper(): None,
+            digest.upper(): None,
+            "Sha256:" + digest[:10].upper() + digest[10:]: None,
+            "SHA256:" + wrong.upper(): wrong,
+            wrong.upper(): wrong,
+        }
+        for checksum, named in cases.items():
+            with self.subTest(checksum=checksum):
+                self.fresh()
+                self.registry.add("base", "1.0.0")
+                self.registry.answer["/api/v1/packages/base/1.0.0"] = (200, "application/json", json.dumps(
+                    {"name": "base", "version": "1.0.0", "dependencies": [], "checksum": checksum}).encode())
+                self.new_project()
+                result = self.vsm("add", "base")
+                if named is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn(f'checksum = "sha256:{digest}"\n'.encode(), self.read(self.project, "vesk.lock"))
+                    continue
+                self.assertEqual((result.returncode, result.stderr.decode()), (
+                    7, "error[VSM007]: checksum verification failed\n  Checksum verification failed for package "
+                       f"'base 1.0.0'.\nExpected: sha256:{wrong}\nActual:   sha256:{digest}\n  = help: The "
+                       "downloaded package may be corrupted or compromised.\n"))
+
+    def test_pre_release_numbers_past_64_bits_are_ordered(self):
+        for version in ("1.0.0-1", "1.0.0-99999999999999999999999", "1.0.0-18446744073709551616",
+                        "1.0.0-18446744073709551615"):
+            self.registry.add("pre", version)
+        self.new_project()
+        self.assertEqual(self.ok("add", "pre"),
+                         info("Adding", "pre v^1.0.0-99999999999999999999999 to dependencies") +
+                         info("Downloading", "pre v1.0.0-99999999999999999999999") +
+                         info("Finished", "installation of dependencies"))
+        self.ok("install")
+        self.ok("update")
+        self.assertIn(b'version = "1.0.0-99999999999999999999999"', self.read(self.project, "vesk.lock"))
+        self.ok("remove", "pre")
+        self.ok("add", "pre@>=1.0.0-18446744073709551616 <1.0.0-99999999999999999999999")
+        self.assertIn(b'version = "1.0.0-18446744073709551616"', self.read(self.project, "vesk.lock"))
+
+    def test_install_keeps_the_dependencies_the_lock_records(self):
+        self.registry.add("z", "1.0.0")
+        self.new_project()
+        self.ok("add", "util")
+        lock = self.read(self.project, "vesk.lock")
+        util = self.registry.packages["util"]["releases"]["1.2.0"]
+        warning = ("warning: The registry now gives util 1.2.0 other dependencies than vesk.lock records ({}); vsm "
+                   "installs what vesk.lock records. Run 'vsm update' to take the registry's.\n")
+        cases = {
+            # util 1.2.0's dependencies now (same archive, same checksum): what the warning says
+            "z added": ({"log": "^0.3", "z": "^1"}, "it adds z"),
+            "log dropped, z added": ({"z": "^1"}, "it no longer lists log; adds z"),
+        }
+        for what, (dependencies, difference) in cases.items():
+            with self.subTest(what):
+                util.dependencies = dependencies
+                shutil.rmtree(os.path.join(self.project, "packages"))
+                before = len(self.registry.requests)
+                result = self.vsm("install")
+                self.assertEqual((result.returncode, result.stderr.decode()), (0, warning.format(difference)))
+                self.assertNotIn("z", result.stdout.decode())
+                self.assertEqual(self.read(self.project, "vesk.lock"), lock)
+                self.assertEqual(sorted(os.listdir(os.path.join(self.project, "packages"))), ["log", "util"])
+                self.assertFalse([p for p in self.registry.paths()[before:] if "/z" in p])
+                self.assertEqual(self.vsm("tree").stdout.decode(), "app\n└── util 1.2.0\n    └── log 0.3.1\n")
+        # update takes the registry's list.
+        self.ok("update")
+        self.assertIn(b'name = "z"', self.read(self.project, "vesk.lock"))
+        self.assertNotIn(b'name = "log"', self.read(self.project, "vesk.lock"))
 
     def test_install_never_changes_a_locked_version(self):
         self.new_project()
@@ -308,6 +384,62 @@ class SettingsAndMessages(RegistryTest):
                     self.fails(1, f"error[VSM002]: invalid package name\n  '{name}' is not a valid package name: "
                                   f"{reason}.\n", command, name)
                 self.assertEqual(self.registry.requests, [])
+
+
+class OfflineMeansNoRequest(RegistryTest):
+    FORBIDS = "error[VSM008]: registry error\n  Offline mode (--offline or VSM_OFFLINE) forbids {}; nothing was " \
+              "sent.\n  = help: Run the command again without --offline and with VSM_OFFLINE unset.\n"
+
+    def test_every_command_sends_nothing_offline_either_way_it_is_asked_for(self):
+        self.new_project()
+        self.ok("add", "util")
+        self.registry.users["ann"] = ("pw", "tok-ann-1234", "ann@example.org")
+        tree, tree_json = self.ok("tree"), self.ok("tree", "--json")
+        template = os.path.join(self.root, "template")
+        shutil.copytree(self.project, template)
+        not_recorded = ("error[VSM008]: registry error\n  No release of 'zzz' is recorded in vesk.lock, so none in "
+                        "the package cache can be chosen, and offline mode (--offline or VSM_OFFLINE) forbids asking "
+                        "the registry.\n  = help: Run 'vsm install' once with network access; later offline installs "
+                        "take the releases vesk.lock records from the package cache.\n")
+        # command: what offline forbids (None: the command needs no registry and runs)
+        cases = [
+            (["init"], None), (["new", "other"], None), (["add", "log"], None), (["add", "zzz"], not_recorded),
+            (["remove", "util"], None), (["install"], None),
+            (["update"], self.FORBIDS.format("asking the registry for newer releases")),
+            (["list"], None), (["tree"], None), (["tree", "--json"], None),
+            (["build"], None), (["run"], None), (["clean"], None), (["check"], None), (["test"], None),
+            (["package"], None), (["publish", "--dry-run"], None),
+            (["publish"], self.FORBIDS.format("publishing to the registry")),
+            (["publish", "--token", "tok-ann-1234"], self.FORBIDS.format("publishing to the registry")),
+            (["login", "--username", "ann", "--password", "pw"],
+             self.FORBIDS.format("logging in to the registry (a token given with --token is saved without a "
+                                 "request)")),
+            (["login", "--token", "tok-ann-1234"], None), (["whoami"], None), (["logout"], None),
+            (["search", "util"], self.FORBIDS.format("searching the registry")),
+            (["info", "util"], self.FORBIDS.format("asking the registry about 'util'")),
+            (["cache", "list"], None),
+        ]
+        for how in ("--offline", "VSM_OFFLINE=1"):
+            env = dict(self.env, VSM_OFFLINE="1") if how != "--offline" else self.env
+            extra = ["--offline"] if how == "--offline" else []
+            for command, forbidden in cases:
+                with self.subTest(how=how, command=command):
+                    shutil.rmtree(self.project)
+                    shutil.copytree(template, self.project)
+                    self.registry.requests.clear()
+                    result = self.vsm(*command, *extra, env=env, timeout=60)
+                    self.assertEqual(self.registry.paths(), [])
+                    if forbidden:
+                        self.assertEqual((result.returncode, result.stderr.decode()), (5, forbidden))
+                    else:
+                        self.assertNotEqual(result.returncode, 5, result.stderr)
+                        self.assertNotIn(b"offline", result.stderr.lower())
+                    if command[0] == "tree":
+                        self.assertEqual(result.stdout.decode(), tree_json if "--json" in command else tree)
+                    if command[0] in ("add", "install", "remove") and not forbidden:
+                        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.registry.published, [])
+
 
 
 if __name__ == "__main__":

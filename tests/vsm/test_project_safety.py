@@ -167,6 +167,37 @@ class ProjectLock(RegistryTest):
         self.assertEqual(left, sorted(kept))
         self.assertFalse(os.path.exists(self.lock_file()))
 
+    def test_a_lock_file_that_is_no_file_of_vsm_s_is_named_and_left(self):
+        self.new_project()
+        manifest = self.read(self.project, "vesk.toml")
+        elsewhere = os.path.join(self.root, "elsewhere")
+        cases = {
+            # what stands at .vsm-lock: (how to make it, the message's word)
+            "a link to a file": (lambda path: (open(elsewhere, "w").close(), os.symlink(elsewhere, path)),
+                                 "is a symbolic link"),
+            "a link to nothing": (lambda path: os.symlink(os.path.join(self.root, "nothing"), path),
+                                  "is a symbolic link"),
+            "a folder": (os.mkdir, "is a folder"),
+            "a FIFO": (os.mkfifo, "is not a regular file"),
+        }
+        for what, (make, word) in cases.items():
+            make(self.lock_file())
+            for args in (("install",), ("add", "alpha"), ("clean",)):
+                with self.subTest(what=what, args=args):
+                    self.fails(1, f"error[VSM014]: file system error\n  The project lock .vsm-lock {word}; vsm locks "
+                                  "the project only with a plain file of its own.\n  = help: Move or remove .vsm-lock "
+                                  "from the project folder, then run the command again.\n", *args, timeout=30)
+                    self.assertTrue(os.path.lexists(self.lock_file()))
+                    self.assertEqual(self.read(self.project, "vesk.toml"), manifest)
+                    self.assertFalse(os.path.exists(os.path.join(self.project, "vesk.lock")))
+            if os.path.isdir(self.lock_file()) and not os.path.islink(self.lock_file()):
+                os.rmdir(self.lock_file())
+            else:
+                os.remove(self.lock_file())
+        self.assertEqual(self.registry.requests, [])
+        self.ok("add", "alpha")
+        self.assertFalse(os.path.lexists(self.lock_file()))
+
     def test_changing_commands_leave_no_lock_file_whether_they_succeed_or_fail(self):
         self.new_project()
         # (arguments, exit status)

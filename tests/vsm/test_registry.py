@@ -22,8 +22,6 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from registry_fixture import Registry, raw_zip  # noqa: E402
 
-GREEN = "\x1b[1;32m"
-RESET = "\x1b[0m"
 VSM = None
 VESK = None
 
@@ -33,7 +31,7 @@ def download_path_of(name, version="1.0.0"):
 
 
 def info(label, message):
-    return f"{GREEN}{label}{RESET} {message}\n"
+    return f"{label} {message}\n"
 
 
 class RegistryTest(unittest.TestCase):
@@ -213,15 +211,73 @@ class Failures(RegistryTest):
         self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "slip")))
         self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "evil.vesk")))
         self.assertFalse(os.path.exists(os.path.join(self.project, "evil.vesk")))
-        self.assertEqual(os.listdir(os.path.join(self.project, "packages")), [])
+        self.assertFalse(os.path.exists(os.path.join(self.project, "packages")))
 
-    def test_lockfile_that_cannot_be_written_is_reported(self):
+    def test_a_failed_first_install_leaves_the_project_as_it_was(self):
+        def status(path, code):
+            return lambda registry: registry.status_override.__setitem__(path, code)
+        cases = {
+            # what fails: how the registry is set to fail it, the exit status
+            "the version list": (status("/api/v1/packages/util/versions", 500), 5),
+            "a release record": (status("/api/v1/packages/log/0.3.1", 500), 5),
+            "a download refused": (status("/api/v1/packages/log/0.3.1/download", 404), 1),
+            "a download failing": (status("/api/v1/packages/util/1.2.0/download", 500), 5),
+            "a checksum": (lambda registry: registry.wrong_checksum.add(("log", "0.3.1")), 7),
+            "the first unpack": (lambda registry: registry.add("log", "0.3.1", archive=raw_zip(
+                [("../evil.vesk", b"evil")])), 1),
+        }
+        for what, (fail, code) in cases.items():
+            for command in (["add", "util"], ["install"]):
+                with self.subTest(what=what, command=command):
+                    self.fresh()
+                    self.new_project()
+                    if command == ["install"]:
+                        with open(os.path.join(self.project, "vesk.toml"), "a") as f:
+                            f.write('\n[dependencies]\nutil = "^1.2"\n')
+                    before = sorted(os.listdir(self.project))
+                    fail(self.registry)
+                    result = self.vsm(*command)
+                    self.assertEqual(result.returncode, code, result.stderr)
+                    self.assertEqual(sorted(os.listdir(self.project)), before)
+
+    def test_entries_that_cannot_be_made_name_the_real_reason(self):
+        long_part = "src/" + "n" * 4096
+        deep = "src/" + "d/" * 3000 + "x.vesk"
+        at_limit = "src/" + "n" * 255
+        cases = {
+            # entry name: the end of the message, or None when it unpacks
+            long_part: f"Archive entry src/{'n' * 56}... (4100 bytes) cannot be unpacked: a part of its name is "
+                       "4096 bytes long, more than the 255 bytes a file name may hold",
+            "src/" + "n" * 256: f"Archive entry src/{'n' * 56}... (260 bytes) cannot be unpacked: a part of its "
+                                "name is 256 bytes long, more than the 255 bytes a file name may hold",
+            deep: f"Archive entry src/{'d/' * 28}... (6010 bytes) cannot be unpacked: it lies 3002 levels deep, and "
+                  "its path would be ",
+            at_limit: None,
+        }
+        for name, reason in cases.items():
+            with self.subTest(name=name[:40], length=len(name)):
+                self.fresh()
+                self.registry.add("odd", "1.0.0", archive=raw_zip([("src/ok.vesk", b"ok"), (name, b"x")]))
+                self.new_project()
+                result = self.vsm("add", "odd")
+                if reason is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(self.read(self.project, "packages", "odd", name), b"x")
+                    continue
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertTrue(result.stderr.decode().startswith(
+                    "error[VSM010]: invalid package archive\n  Failed to unpack package 'odd': " + reason),
+                    result.stderr[:400])
+                self.assertNotIn(b"escapes", result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "odd")))
+
+    def test_lockfile_that_is_a_folder_is_reported(self):
         self.new_project()
         os.mkdir(os.path.join(self.project, "vesk.lock"))
         result = self.vsm("add", "log")
         self.assertEqual(result.returncode, 1)
-        self.assertTrue(result.stderr.startswith(b"error[VSM001]: manifest parse error\n  Failed to write vesk.lock: "),
-                        result.stderr)
+        self.assertTrue(result.stderr.startswith(b"error[VSM014]: file system error\n  Cannot read vesk.lock: "
+                                                 b"vesk.lock is a folder."), result.stderr)
         self.assertNotIn(b"Finished", result.stdout)
         self.assertFalse(os.path.exists(os.path.join(self.project, "packages", "log")))
 
@@ -625,7 +681,7 @@ class ManifestAsWritten(RegistryTest):
             f.write('\n[dependencis]\nlog = "^0.3"\n')
         result = self.vsm("list")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, b"\x1b[1;33mwarning\x1b[0m: unknown table [dependencis] in vesk.toml is "
+        self.assertEqual(result.stderr, b"warning: unknown table [dependencis] in vesk.toml is "
                                         b"ignored\n")
         cases = {
             'util = 5\n': "The dependency 'util' in [dependencies] must be a version text or a table, not an integer.",
@@ -776,6 +832,23 @@ class Packaging(RegistryTest):
         self.ok("package")
         self.assertEqual(self.read(archive), first)
 
+    def test_names_with_control_characters_are_listed_on_one_line(self):
+        self.new_project("demo")
+        os.remove(os.path.join(self.project, "README.md"))
+        for name in ("line\nfeed.vesk", "tab\there.vesk", "bell\x07.vesk", 'quote".vesk', "back\\slash.vesk",
+                     '"quoted.vesk'):
+            with open(os.path.join(self.project, "src", name), "w") as f:
+                f.write("x")
+        out = self.ok("package")
+        files = out[out.index("Files:\n") + 7:out.index("\n\nCreated:")].splitlines()
+        self.assertEqual(sorted(files), sorted([
+            "  vesk.toml", "  src/main.vesk", '  "src/line\\nfeed.vesk"', '  "src/tab\\there.vesk"',
+            '  "src/bell\\u0007.vesk"', '  src/quote".vesk', '  "src/back\\\\slash.vesk"',
+            '  src/"quoted.vesk']))
+        # The archive holds the names as they are.
+        with zipfile.ZipFile(os.path.join(self.project, "demo-0.1.0.vsm")) as archive:
+            self.assertIn("src/line\nfeed.vesk", archive.namelist())
+
     def test_files_the_gitignore_excludes_stay_out(self):
         self.new_project("demo")
         files = {".gitignore": "# secrets and build output\n*.log\n!keep.log\nsrc/.env\ncache/\n",
@@ -888,50 +961,74 @@ class HostileProjectFiles(RegistryTest):
         os.mkfifo(fifo)
         return {"/dev/zero": "/dev/zero", "/dev/full": "/dev/full", "a FIFO": fifo}
 
-    def test_lockfile_that_is_no_regular_file_counts_as_absent(self):
+    def test_a_lockfile_that_cannot_be_read_is_reported_and_nothing_changes(self):
         self.new_project()
         self.ok("add", "log")
-        expected = self.read(self.project, "vesk.lock")
         lock = os.path.join(self.project, "vesk.lock")
-        for what, target in self.not_regular_files().items():
-            with self.subTest(lock=what):
-                os.remove(lock)
-                os.symlink(target, lock)
-                out = self.vsm("add", "util", timeout=30)
-                self.assertEqual(out.returncode, 0, out.stderr)
-                self.assertIn(info("Finished", "installation of dependencies"), out.stdout.decode())
-                # The link was replaced by a real lockfile, not world-writable like the device.
-                self.assertFalse(os.path.islink(lock))
-                mask = os.umask(0)
-                os.umask(mask)
-                self.assertEqual(stat.S_IMODE(os.stat(lock).st_mode), 0o666 & ~mask)
-                self.assertIn(b'name = "util"', self.read(lock))
-                self.ok("remove", "util")
-                self.assertEqual(self.read(lock), expected)
-        # Offline install without a readable lockfile behaves as without one.
-        os.remove(lock)
-        without = self.vsm("install", "--offline", timeout=30)
-        os.symlink("/dev/zero", lock)
-        linked = self.vsm("install", "--offline", timeout=30)
-        self.assertEqual((linked.returncode, linked.stdout, linked.stderr),
-                         (without.returncode, without.stdout, without.stderr))
+        os.rename(lock, os.path.join(self.root, "kept.lock"))
+        shutil.rmtree(os.path.join(self.project, "packages"))
+        manifest = self.read(self.project, "vesk.toml")
+        targets = {what: (target, f"vesk.lock is a {kind}")
+                   for (what, target), kind in zip(self.not_regular_files().items(),
+                                                    ("character device", "character device", "FIFO"))}
+        folder = os.path.join(self.root, "a folder")
+        os.mkdir(folder)
+        targets["a folder"] = (folder, "vesk.lock is a folder")
+        targets["a link to nothing"] = (os.path.join(self.root, "nothing"),
+                                        "vesk.lock is a symbolic link to a file that does not exist")
+        # One byte over the most vsm reads (a sparse file: nothing is written).
+        sparse = os.path.join(self.root, "sparse.lock")
+        with open(sparse, "wb") as f:
+            f.truncate((256 << 20) + 1)
+        targets["a file over the limit"] = (sparse, f"vesk.lock is {(256 << 20) + 1} bytes long, more than the "
+                                                    "256 MiB vsm reads")
+        for what, (target, reason) in targets.items():
+            os.symlink(target, lock)
+            for command in (["install"], ["install", "--offline"], ["add", "util"], ["update"], ["remove", "log"],
+                            ["tree"]):
+                with self.subTest(lock=what, command=command):
+                    self.fails(1, f"error[VSM014]: file system error\n  Cannot read vesk.lock: {reason}. Nothing was "
+                                  "resolved or written.\n  = help: Put the project's lockfile at vesk.lock (or delete "
+                                  "it to resolve every dependency afresh); vsm leaves it as it is.\n",
+                               *command, timeout=30)
+                    self.assertEqual(os.readlink(lock), target)
+                    self.assertEqual(self.read(self.project, "vesk.toml"), manifest)
+                    self.assertFalse(os.path.exists(os.path.join(self.project, "packages")))
+            os.remove(lock)
+
+    def test_a_large_lockfile_is_read_whole(self):
+        """A lockfile far past 16 MiB keeps its choices; it was once taken for no lockfile and rewritten."""
+        newer = self.registry.packages["util"]["releases"].pop("1.2.0")
+        self.new_project()
+        self.ok("add", "util@^1.0")
+        self.registry.packages["util"]["releases"]["1.2.0"] = newer
+        lock = os.path.join(self.project, "vesk.lock")
+        padded = self.read(lock) + b"# padding\n" * (18 << 17)
+        with open(lock, "wb") as f:
+            f.write(padded)
+        shutil.rmtree(os.path.join(self.project, "packages"))
+        self.ok("install")
+        self.assertIn(b'version = "1.0.0"', self.read(lock))
+        self.assertEqual(self.read(self.project, "packages", "util", "src", "main.vesk"), b"// util 1.0.0\n")
 
     def test_manifest_that_is_no_regular_file_or_too_large_is_unreadable(self):
         self.new_project()
         manifest = os.path.join(self.project, "vesk.toml")
-        unreadable = "error[VSM001]: manifest parse error\n  Failed to read vesk.toml: Could not open manifest file: " \
-                     "vesk.toml\n"
-        targets = self.not_regular_files()
+        targets = {what: (target, f"is a {kind}")
+                   for (what, target), kind in zip(self.not_regular_files().items(),
+                                                    ("character device", "character device", "FIFO"))}
         huge = os.path.join(self.root, "huge.toml")
         with open(huge, "wb") as f:
-            f.write(b'[package]\nname = "app"\n' + b"# padding\n" * (2 << 20))
-        targets["a 20 MiB file"] = huge
-        for what, target in targets.items():
+            f.write(b'[package]\nname = "app"\n')
+            f.truncate((256 << 20) + 1)
+        targets["a file over the limit"] = (huge, f"is {(256 << 20) + 1} bytes long, more than the 256 MiB vsm reads")
+        for what, (target, reason) in targets.items():
             with self.subTest(manifest=what):
                 os.remove(manifest)
                 os.symlink(target, manifest)
                 for command in (["install"], ["list"], ["add", "log"]):
-                    self.fails(1, unreadable, *command, timeout=30)
+                    self.fails(1, f"error[VSM001]: manifest parse error\n  Failed to read vesk.toml: vesk.toml {reason}\n",
+                               *command, timeout=30)
 
     def test_credentials_that_are_no_regular_file_are_no_login(self):
         os.makedirs(self.home)
@@ -970,7 +1067,7 @@ class HostileProjectFiles(RegistryTest):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stdout, b"")
         err = result.stderr.decode()
-        self.assertTrue(err.startswith("\x1b[1;31merror\x1b[0m: Could not remove:\n"), err)
+        self.assertTrue(err.startswith("error: Could not remove:\n"), err)
         for name in ("util", "stray.txt"):
             self.assertIn(os.path.join(packages, name) + ": Permission denied\n", err)
         # What could be removed is gone.

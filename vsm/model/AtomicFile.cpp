@@ -88,15 +88,54 @@ bool isFileAt(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
-bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes) {
+namespace {
+
+std::string sizeText(uint64_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// What a file that is not a regular one is, for a message.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder";
+    if (S_ISCHR(mode)) return "is a character device";
+    if (S_ISBLK(mode)) return "is a block device";
+    if (S_ISFIFO(mode)) return "is a FIFO";
+    if (S_ISSOCK(mode)) return "is a socket";
+    return "is not a regular file";
+}
+
+FileRead unreadable(std::string* reason, std::string text) {
+    if (reason) *reason = std::move(text);
+    return FileRead::Unreadable;
+}
+
+}  // namespace
+
+FileRead readFileWhole(const std::string& path, std::string& content, uint64_t maxBytes, std::string* reason) {
     // Non-blocking, so that opening a FIFO without a writer does not wait; fstat then
     // refuses everything but a regular file before a byte is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        int code = errno;
+        struct stat link {};
+        // Nothing at all is a missing file; a link that leads nowhere is something there.
+        if (code == ENOENT && ::lstat(path.c_str(), &link) != 0) return FileRead::Missing;
+        if (code == ENOENT) return unreadable(reason, "is a symbolic link to a file that does not exist");
+        struct stat target {};
+        if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return unreadable(reason, kindOf(target.st_mode));
+        return unreadable(reason, std::string("cannot be opened: ") + std::strerror(code));
+    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > maxBytes) {
+    std::string why;
+    if (::fstat(fd, &info) != 0) why = std::string("cannot be examined: ") + std::strerror(errno);
+    else if (!S_ISREG(info.st_mode)) why = kindOf(info.st_mode);
+    else if (uint64_t(info.st_size) > maxBytes)
+        why = "is " + std::to_string(info.st_size) + " bytes long, more than the " + sizeText(maxBytes) +
+              " vsm reads";
+    if (!why.empty()) {
         ::close(fd);
-        return false;
+        return unreadable(reason, why);
     }
     std::string text;
     text.reserve(size_t(info.st_size));
@@ -105,20 +144,25 @@ bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBy
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
+            int code = errno;
             ::close(fd);
-            return false;
+            return unreadable(reason, std::string("cannot be read: ") + std::strerror(code));
         }
         if (got == 0) break;
         // A file that grows while it is read is held to the same limit.
         if (text.size() + size_t(got) > maxBytes) {
             ::close(fd);
-            return false;
+            return unreadable(reason, "grew past the " + sizeText(maxBytes) + " vsm reads while it was read");
         }
         text.append(buffer, size_t(got));
     }
     ::close(fd);
     content = std::move(text);
-    return true;
+    return FileRead::Read;
+}
+
+bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes) {
+    return readFileWhole(path, content, maxBytes) == FileRead::Read;
 }
 
 }  // namespace vsm

@@ -39,12 +39,23 @@ private:
 // replaced since it was opened): a lock taken on a file counts only then.
 bool isFileAt(int fd, const std::string& path);
 
-// The largest manifest, lockfile or credentials file read: far above any real one.
-constexpr uint64_t MAX_PROJECT_FILE_BYTES = 16ull << 20;
+// The largest manifest, lockfile or credentials file read: far above any real one
+// (a lockfile entry takes some 200 bytes), yet it keeps a runaway file from
+// taking all memory.
+constexpr uint64_t MAX_PROJECT_FILE_BYTES = 256ull << 20;
 
-// Reads a whole regular file (a link to one counts) of at most `maxBytes` bytes. False when
-// it cannot be opened or read, is a folder, a device, a FIFO or a socket, or is larger:
-// such a file is never read, so /dev/zero or a pipe cannot make the reader run forever.
+// What came of reading a whole file: read, nothing at the path, or something
+// there that cannot be read (a folder, a device, a file over the limit, ...).
+enum class FileRead { Read, Missing, Unreadable };
+
+// Reads a whole regular file (a link to one counts) of at most `maxBytes` bytes. A folder,
+// a device, a FIFO or a socket is never read, so /dev/zero or a pipe cannot make the
+// reader run forever. When the file is Unreadable, `reason` (when given) says why in a
+// few words that follow the file's name ("is a folder").
+FileRead readFileWhole(const std::string& path, std::string& content, uint64_t maxBytes = MAX_PROJECT_FILE_BYTES,
+                       std::string* reason = nullptr);
+
+// The same, true only when the file was read.
 bool readWholeFile(const std::string& path, std::string& content, uint64_t maxBytes = MAX_PROJECT_FILE_BYTES);
 
 }  // namespace vsm

@@ -22,6 +22,9 @@ struct DependencyNode {
 struct DependencyGraph {
     std::string root;
     std::unordered_map<std::string, DependencyNode> nodes;
+    // What the resolve noticed but did not act on (a locked release the
+    // registry now lists other dependencies for), for the command to show.
+    std::vector<std::string> warnings;
 
     void addNode(DependencyNode node);
 

@@ -61,9 +61,10 @@ std::optional<Lockfile> Lockfile::fromString(const std::string& text, std::strin
 }
 
 std::optional<Lockfile> Lockfile::fromFile(const std::string& path, std::string* error) {
-    std::string text;
-    if (!readWholeFile(path, text)) {
-        if (error) *error = "cannot read " + path;
+    std::string text, reason;
+    FileRead read = readFileWhole(path, text, MAX_PROJECT_FILE_BYTES, &reason);
+    if (read != FileRead::Read) {
+        if (error) *error = read == FileRead::Missing ? "cannot read " + path + ": no such file" : path + " " + reason;
         return std::nullopt;
     }
     return fromString(text, error);

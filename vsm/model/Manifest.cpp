@@ -191,9 +191,10 @@ std::optional<Manifest> Manifest::fromString(const std::string& text, std::strin
 }
 
 std::optional<Manifest> Manifest::fromFile(const std::string& path, std::string* error) {
-    std::string text;
-    if (!readWholeFile(path, text)) {
-        fail(error, "Could not open manifest file: " + path);
+    std::string text, reason;
+    FileRead read = readFileWhole(path, text, MAX_PROJECT_FILE_BYTES, &reason);
+    if (read != FileRead::Read) {
+        fail(error, read == FileRead::Missing ? "Could not open manifest file: " + path : path + " " + reason);
         return std::nullopt;
     }
     return fromString(text, error);

@@ -1,8 +1,10 @@
 #include "vsm/model/Resolver.h"
 
+#include "vsm/model/LockPinnedSource.h"
 #include "vsm/model/PackageSourceMemo.h"
 #include "vsm/model/VsmException.h"
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -291,7 +293,10 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
     std::unordered_map<std::string, Version> locked;
     if (lockfile && useLock)
         for (const LockedPackage& package : lockfile->packages) locked.emplace(package.name, package.version);
-    PackageSourceMemo memo(source_);
+    // With the lock in use, a locked release keeps the dependencies the lock records.
+    std::optional<LockPinnedSource> pinned;
+    if (lockfile && useLock) pinned.emplace(source_, *lockfile);
+    PackageSourceMemo memo(pinned ? static_cast<const IPackageSource&>(*pinned) : source_);
     Search search(memo, rootName, stepBudget_, std::move(locked));
     for (const auto& [name, spec] : manifest.dependencies) search.add(name, spec, rootName, NO_CHOICE);
 
@@ -319,6 +324,14 @@ DependencyGraph DependencyResolver::resolve(const Manifest& manifest, const Lock
 
     std::string error;
     if (!search.run(error)) raise(error);
+    // Told only for the releases the graph holds, not for ones the search tried and left.
+    if (pinned)
+        for (const LockPinnedSource::Difference& difference : pinned->differences()) {
+            auto chosen = search.selected().find(difference.name);
+            if (chosen != search.selected().end() && chosen->second.version == difference.version &&
+                chosen->second.version.build == difference.version.build)
+                graph.warnings.push_back(difference.warning);
+        }
 
     DependencyNode rootNode;
     rootNode.name = rootName;

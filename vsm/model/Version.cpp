@@ -1,7 +1,7 @@
 #include "vsm/model/Version.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <string_view>
 
 namespace vsm {
 
@@ -43,10 +43,15 @@ int compareIdentifier(const std::string& a, const std::string& b) {
     bool aNumeric = isDigits(a);
     bool bNumeric = isDigits(b);
     if (aNumeric && bNumeric) {
-        auto x = toNumber(a);
-        auto y = toNumber(b);
-        if (!x || !y) throw std::out_of_range("pre-release identifier is too large to compare: " + (x ? b : a));
-        return *x < *y ? -1 : (*x > *y ? 1 : 0);
+        // Compared as numbers of any length: without leading zeros, the
+        // longer digit string is the larger number, and equal lengths compare
+        // digit by digit. No identifier is too large to order.
+        std::string_view x(a), y(b);
+        x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
+        y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
+        if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+        int order = x.compare(y);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
     if (aNumeric) return -1;
     if (bNumeric) return 1;

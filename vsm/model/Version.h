@@ -25,8 +25,7 @@ struct Version {
     bool operator==(const Version& other) const;
     bool operator<(const Version& other) const;
 
-    // -1, 0 or 1. Throws std::out_of_range when two numeric identifiers at the
-    // same position do not fit in 64 bits.
+    // -1, 0 or 1. Numeric identifiers compare as numbers of any length.
     static int comparePrerelease(const std::vector<std::string>& a, const std::vector<std::string>& b);
 };
 

@@ -3,6 +3,7 @@
 #include "vsm/tool/CommandDispatcher.h"
 #include "vsm/tool/CredentialsManager.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/RemoteRegistry.h"
 #include "vsm/tool/TextOutput.h"
 
@@ -63,6 +64,7 @@ int CommandDispatcher::cmdLogin(const Args& args) {
         return 0;
     }
 
+    requireOnline("logging in to the registry (a token given with --token is saved without a request)");
     std::string user = args.getOption("username");
     std::string password = args.getOption("password");
     if (user.empty() && !args.positionals.empty()) user = args.positionals.front();

@@ -2,6 +2,7 @@
 
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/ProjectLock.h"
 #include "vsm/tool/RemoteRegistry.h"
 
@@ -145,6 +146,7 @@ int CommandDispatcher::dispatch(const Args& args) {
     if (args.hasFlag("vv")) logger.verbosity = 2;
     if (args.hasFlag("vvv")) logger.verbosity = 3;
     if (args.hasFlag("json")) logger.json = true;
+    if (args.hasFlag("offline")) requestOfflineMode();
 
     if (args.command.empty() || args.command == "help" || args.hasFlag("help") || args.hasFlag("h"))
         return cmdHelp(args);

@@ -2,7 +2,9 @@
 #include "vsm/model/ManifestEditor.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CommandDispatcher.h"
+#include "vsm/tool/LockfileSource.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/ProjectFiles.h"
 
 #include <algorithm>
@@ -11,9 +13,16 @@ namespace vsm {
 
 namespace {
 
-// A registry dependency's constraint: the given text, or "^" and the newest version.
+// A registry dependency's constraint: the given text, or "^" and the newest
+// version. Offline, the releases are those vesk.lock records.
 Constraint registryConstraint(const std::string& name, const std::string& text) {
-    std::vector<Version> versions = CommandDispatcher::getDefaultRegistry()->getAvailableVersions(name);
+    std::vector<Version> versions;
+    if (offlineMode()) {
+        std::optional<Lockfile> lockfile = ProjectFiles::readLockfile();
+        versions = LockfileSource(lockfile ? *lockfile : Lockfile()).getAvailableVersions(name);
+    } else {
+        versions = CommandDispatcher::getDefaultRegistry()->getAvailableVersions(name);
+    }
     if (versions.empty())
         throw VsmException(ErrorCode::PackageNotFound, "Package '" + name + "' was not found in the registry.", "",
                            ExitCode::GeneralFailure);

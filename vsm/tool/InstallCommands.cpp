@@ -8,6 +8,7 @@
 #include "vsm/tool/InstalledPackage.h"
 #include "vsm/tool/LockfileSource.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/PathSecurity.h"
@@ -26,12 +27,6 @@ namespace vsm {
 namespace {
 
 const fs::path PACKAGES = "packages";
-
-bool offlineRequested(const Args& args) {
-    if (args.hasFlag("offline")) return true;
-    const char* offline = std::getenv("VSM_OFFLINE");
-    return offline && (std::string(offline) == "1" || std::string(offline) == "true");
-}
 
 [[noreturn]] void fail(ErrorCode code, const std::string& message, const std::string& help = "") {
     throw VsmException(code, message, help, ExitCode::GeneralFailure);
@@ -146,6 +141,28 @@ FolderState folderState(const DependencyNode& node) {
     return FolderState::Replace;
 }
 
+// The packages folder for one run: made when missing, and taken away again
+// when the run fails before anything was put in it, so a failed first
+// install leaves the project as it found it.
+class PackagesFolder {
+public:
+    PackagesFolder() {
+        std::error_code ec;
+        made_ = !fs::exists(fs::symlink_status(PACKAGES, ec));
+        fs::create_directories(PACKAGES);
+    }
+    ~PackagesFolder() {
+        std::error_code ec;
+        if (made_) fs::remove(PACKAGES, ec);  // only an empty folder goes
+    }
+    PackagesFolder(const PackagesFolder&) = delete;
+    PackagesFolder& operator=(const PackagesFolder&) = delete;
+    void keep() { made_ = false; }
+
+private:
+    bool made_ = false;
+};
+
 // Package folders that vsm put there and nothing needs any more.
 void pruneUnneeded(const DependencyGraph& graph, const std::optional<Lockfile>& previous,
                    const std::vector<std::string>& removed) {
@@ -178,7 +195,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
                  "Package name '" + name + "' in vesk.toml is not a valid package name: " + reason + ".");
     }
     std::optional<Lockfile> lockfile = ProjectFiles::readLockfile();
-    bool offline = offlineRequested(args);
+    bool offline = offlineMode();
     bool update = args.hasFlag("update");
 
     // Offline, the lockfile is the only source: no request leaves the machine.
@@ -192,6 +209,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
     DependencyGraph graph =
         DependencyResolver(source).resolve(manifest, lockfile ? &*lockfile : nullptr, !update);
     requireValidNames(graph);
+    for (const std::string& warning : graph.warnings) Logger::instance().warning(warning);
 
     if (args.hasFlag("dry-run")) {
         for (const DependencyNode* node : packagesOf(graph))
@@ -209,7 +227,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
                            "'packages'.",
                            "Move or rename the file 'packages', then run the command again.",
                            ExitCode::GeneralFailure);
-    fs::create_directories(PACKAGES);
+    PackagesFolder packagesFolder;
     removeAbandonedStaging();
     // Everything is fetched and verified before any package folder changes.
     std::vector<const DependencyNode*> pending;
@@ -249,6 +267,7 @@ int CommandDispatcher::installProject(const Args& args, const Manifest& manifest
             throw;
         }
     }
+    packagesFolder.keep();
     Logger::instance().info("Finished", "installation of dependencies");
     return 0;
 }
@@ -262,6 +281,7 @@ int CommandDispatcher::cmdUpdate(const Args& args) {
         Logger::instance().info("Dry-run", "Would check registry and update dependencies to latest compatible versions.");
         return 0;
     }
+    requireOnline("asking the registry for newer releases");
     Args copy = args;
     copy.flags["update"] = true;
     return cmdInstall(copy);

@@ -1,8 +1,21 @@
 #include "vsm/tool/Logger.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 
 namespace vsm {
+
+namespace {
+
+bool colourWanted(int fd) {
+    const char* noColor = std::getenv("NO_COLOR");
+    return ::isatty(fd) == 1 && !(noColor && *noColor);
+}
+
+}  // namespace
+
+Logger::Logger() : color(colourWanted(STDOUT_FILENO)), errorColor(colourWanted(STDERR_FILENO)) {}
 
 Logger& Logger::instance() {
     static Logger* logger = new Logger();  // lives until the process ends
@@ -17,7 +30,7 @@ void Logger::info(const std::string& label, const std::string& message) {
 }
 
 void Logger::error(const std::string& message) {
-    if (color) std::cerr << "\x1b[1;31merror\x1b[0m: " << message << "\n";
+    if (errorColor) std::cerr << "\x1b[1;31merror\x1b[0m: " << message << "\n";
     else std::cerr << "error: " << message << "\n";
 }
 
@@ -27,7 +40,7 @@ namespace vsm {
 
 void Logger::warning(const std::string& message) {
     std::cout.flush();
-    if (color) std::cerr << "\x1b[1;33mwarning\x1b[0m: " << message << "\n";
+    if (errorColor) std::cerr << "\x1b[1;33mwarning\x1b[0m: " << message << "\n";
     else std::cerr << "warning: " << message << "\n";
 }
 

@@ -12,7 +12,10 @@ public:
     static Logger& instance();
 
     int32_t verbosity = 0;
-    bool color = true;
+    // Colour escapes on standard output and on standard error: each only when
+    // its stream is a terminal and NO_COLOR is unset (or empty).
+    bool color;
+    bool errorColor;
     bool json = false;
 
     void info(const std::string& label, const std::string& message);
@@ -21,7 +24,7 @@ public:
     void warning(const std::string& message);
 
 private:
-    Logger() = default;
+    Logger();
 };
 
 }  // namespace vsm

@@ -5,6 +5,7 @@
 #include "vsm/tool/ArchiveWriter.h"
 #include "vsm/tool/PackingRules.h"
 #include "vsm/tool/PathSecurity.h"
+#include "vsm/tool/TextOutput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -275,17 +276,22 @@ bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path&
     if (!readEntries(archivePath, entries, error)) return false;
     if (entries.empty() && !finish) return true;
 
-    // Every name is checked before anything is written.
-    for (const ArchiveEntry& entry : entries)
-        if (!PathSecurity::isSafeRelativePath(entry.path))
-            return fail(error, "Path traversal security violation in archive entry: " + entry.path);
-
     // The folder is filled beside its final place and put there only when
     // whole, so a failure or a kill leaves the old folder, or none, in place.
     std::error_code ec;
     fs::path parent = targetDir.parent_path().empty() ? fs::path(".") : targetDir.parent_path();
-    fs::create_directories(parent);
     std::string pattern = (parent / ("." + targetDir.filename().string() + STAGING_INFIX + "XXXXXX")).string();
+
+    // Every name is checked before anything is written.
+    fs::path stagingFolder = fs::absolute(pattern, ec);
+    for (const ArchiveEntry& entry : entries) {
+        if (!PathSecurity::isSafeRelativePath(entry.path))
+            return fail(error, "Path traversal security violation in archive entry: " + shownName(entry.path, 200));
+        std::string unmakeable = PathSecurity::whyNotCreatable(stagingFolder, entry.path);
+        if (!unmakeable.empty())
+            return fail(error, "Archive entry " + shownName(entry.path, 60) + " cannot be unpacked: " + unmakeable);
+    }
+    fs::create_directories(parent);
     if (!mkdtemp(pattern.data())) return fail(error, "Failed to write extracted file: " + targetDir.string());
     fs::path staging(pattern);
     fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -299,7 +305,7 @@ bool PackageArchive::extractArchive(const fs::path& archivePath, const fs::path&
     // the check guards against a link appearing in the staging folder itself.
     for (const ArchiveEntry& entry : entries) {
         if (!PathSecurity::isPathWithin(staging / entry.path, staging))
-            return abandon(fail(error, "Archive path escapes target directory: " + entry.path));
+            return abandon(fail(error, "Archive path escapes target directory: " + shownName(entry.path, 200)));
         if (!writeEntry(staging / entry.path, entry, error)) return abandon(false);
     }
     if (finish && !finish(staging, error)) return abandon(false);

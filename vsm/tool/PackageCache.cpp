@@ -8,6 +8,8 @@
 #include "vsm/tool/Sha256.h"
 #include "vsm/tool/TreeRemoval.h"
 
+#include <cctype>
+#include <string_view>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,8 +78,19 @@ bool PackageCache::isCached(const std::string& name, const Version& version) con
 
 std::string PackageCache::checksumOf(const fs::path& file) { return "sha256:" + Sha256::hashFile(file.string()); }
 
+std::string PackageCache::canonicalChecksum(const std::string& text) {
+    if (text.empty()) return text;
+    static constexpr std::string_view PREFIX = "sha256:";
+    bool prefixed = text.size() >= PREFIX.size();
+    for (size_t i = 0; prefixed && i < PREFIX.size(); ++i)
+        prefixed = std::tolower(static_cast<unsigned char>(text[i])) == PREFIX[i];
+    std::string digest = text.substr(prefixed ? PREFIX.size() : 0);
+    for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::string(PREFIX) + digest;
+}
+
 bool PackageCache::checksumMatches(const std::string& actual, const std::string& expected) {
-    return actual == expected || actual == "sha256:" + expected;
+    return canonicalChecksum(actual) == canonicalChecksum(expected);
 }
 
 bool PackageCache::storeArchive(const std::string& name, const Version& version, const fs::path& source,

@@ -66,6 +66,10 @@ public:
 
     // "sha256:" and the digest of the file; "sha256:" alone when it cannot be read.
     static std::string checksumOf(const std::filesystem::path& file);
+    // "sha256:" and the digest in lower case, from a checksum written with or
+    // without its prefix, in any case ("SHA256:AB12" gives "sha256:ab12").
+    static std::string canonicalChecksum(const std::string& text);
+    // Whether two checksums name the same digest, whatever their case and prefix.
     static bool checksumMatches(const std::string& actual, const std::string& expected);
 
 private:

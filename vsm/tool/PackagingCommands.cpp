@@ -3,6 +3,7 @@
 #include "vsm/tool/CommandDispatcher.h"
 #include "vsm/tool/CredentialsManager.h"
 #include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/PackageArchive.h"
 #include "vsm/tool/PackageCache.h"
 #include "vsm/tool/ProjectFiles.h"
@@ -23,7 +24,7 @@ std::string archiveName(const Manifest& manifest) {
 }
 
 void reportLeftOut(const std::vector<std::string>& leftOut) {
-    for (const std::string& line : leftOut) Logger::instance().info("Leaving out", line);
+    for (const std::string& line : leftOut) Logger::instance().info("Leaving out", shownName(line));
 }
 
 std::string sizeText(uint64_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
@@ -48,7 +49,7 @@ int CommandDispatcher::cmdPackage(const Args& args) {
     }
     reportLeftOut(leftOut);
     std::string out = "\nFiles:\n";
-    for (const std::string& file : files) out += "  " + file + "\n";
+    for (const std::string& file : files) out += "  " + shownName(file) + "\n";
     out += (dryRun ? "\nWould create (dry run, nothing written):\n  " + name + " (" + sizeText(bytes) + ")"
                    : "\nCreated:\n  " + name) +
            "\n\nSHA-256:\n  " + checksum + "\n";
@@ -63,6 +64,7 @@ int CommandDispatcher::cmdPublish(const Args& args) {
     fs::path project = fs::current_path();
     fs::path archive = project / archiveName(manifest);
     bool dryRun = args.hasFlag("dry-run");
+    if (!dryRun) requireOnline("publishing to the registry");
     std::string error, checksum;
     std::vector<std::string> leftOut;
     uint64_t bytes = 0;

@@ -1,5 +1,8 @@
 #include "vsm/tool/PathSecurity.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace fs = std::filesystem;
 
 namespace vsm {
@@ -52,6 +55,23 @@ fs::path PathSecurity::sanitizeRelativePath(const std::string& text) {
     size_t start = path.find_first_not_of('/');
     path = start == std::string::npos ? std::string() : path.substr(start);
     return fs::path(path).lexically_normal();
+}
+
+std::string PathSecurity::whyNotCreatable(const fs::path& folder, const std::string& name) {
+    size_t depth = 0;
+    for (size_t start = 0; start < name.size();) {
+        size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (end - start > NAME_MAX)
+            return "a part of its name is " + std::to_string(end - start) + " bytes long, more than the " +
+                   std::to_string(NAME_MAX) + " bytes a file name may hold";
+        if (end > start) ++depth;
+        start = end + 1;
+    }
+    size_t length = folder.string().size() + 1 + name.size();
+    if (length > PATH_MAX - 1)
+        return "it lies " + std::to_string(depth) + " levels deep, and its path would be " + std::to_string(length) +
+               " bytes long, more than the " + std::to_string(PATH_MAX - 1) + " bytes a path may hold";
+    return "";
 }
 
 bool PathSecurity::isPlainComponent(const std::string& text) {

@@ -12,9 +12,11 @@
 namespace vsm {
 
 Manifest ProjectFiles::readManifest(std::string* text) {
-    std::string error, content;
+    std::string error, content, reason;
     std::optional<Manifest> manifest;
-    if (!readWholeFile("vesk.toml", content)) error = "Could not open manifest file: vesk.toml";
+    FileRead read = readFileWhole("vesk.toml", content, MAX_PROJECT_FILE_BYTES, &reason);
+    if (read == FileRead::Missing) error = "Could not open manifest file: vesk.toml";
+    else if (read == FileRead::Unreadable) error = "vesk.toml " + reason;
     else manifest = Manifest::fromString(content, &error);
     if (!manifest)
         throw VsmException(ErrorCode::ManifestParseError, "Failed to read vesk.toml: " + error, "",
@@ -50,9 +52,18 @@ void ProjectFiles::requireReplaceable(const std::string& path) {
 }
 
 std::optional<Lockfile> ProjectFiles::readLockfile() {
-    std::string text;
-    // A lockfile that is no regular file (or none at all) counts as absent.
-    if (!readWholeFile("vesk.lock", text)) return std::nullopt;
+    std::string text, reason;
+    FileRead read = readFileWhole("vesk.lock", text, MAX_PROJECT_FILE_BYTES, &reason);
+    if (read == FileRead::Missing) return std::nullopt;
+    // Whatever stands at vesk.lock may hold choices the user wants kept: one
+    // that cannot be read is never taken for no lockfile (and overwritten).
+    if (read == FileRead::Unreadable)
+        throw VsmException(ErrorCode::FileSystemError,
+                           "Cannot read vesk.lock: vesk.lock " + reason +
+                               ". Nothing was resolved or written.",
+                           "Put the project's lockfile at vesk.lock (or delete it to resolve every dependency "
+                           "afresh); vsm leaves it as it is.",
+                           ExitCode::GeneralFailure);
     std::string error;
     auto lockfile = Lockfile::fromString(text, &error);
     // A lockfile that does not read (a merge left its conflict markers, say)

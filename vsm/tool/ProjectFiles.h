@@ -19,8 +19,9 @@ public:
     // "vesk.lock") plainly cannot be replaced, so that a command fails before
     // it changes anything else.
     static void requireReplaceable(const std::string& path);
-    // Absent when there is none or it is no regular file; throws VsmException
-    // (VSM001, exit 1) naming the line when its text does not read.
+    // Absent only when nothing is at vesk.lock. Throws VsmException (exit 1)
+    // saying why when it cannot be read (a folder, a device, too large), and
+    // naming the line when its text does not read.
     static std::optional<Lockfile> readLockfile();
     static void saveLockfile(const Lockfile& lockfile);
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -19,10 +20,27 @@ namespace vsm {
 namespace {
 
 [[noreturn]] void cannotLock(const std::string& what, int code) {
-    throw VsmException(ErrorCode::ManifestParseError,
+    throw VsmException(ErrorCode::FileSystemError,
                        "Cannot " + what + " the project lock " + std::string(ProjectLock::FILE_NAME) + ": " +
                            std::strerror(code),
                        "vsm locks the project while it changes it, so that two runs never overwrite each other.",
+                       ExitCode::GeneralFailure);
+}
+
+// The lock is only ever a plain file vsm makes; anything else standing at its
+// name is said for what it is.
+[[noreturn]] void notALockFile(const std::string& path) {
+    struct stat info {};
+    std::string what = "is not a regular file";
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) what = "is a symbolic link";
+        else if (S_ISDIR(info.st_mode)) what = "is a folder";
+    }
+    throw VsmException(ErrorCode::FileSystemError,
+                       "The project lock " + std::string(ProjectLock::FILE_NAME) + " " + what +
+                           "; vsm locks the project only with a plain file of its own.",
+                       "Move or remove " + std::string(ProjectLock::FILE_NAME) + " from the project folder, then run "
+                       "the command again.",
                        ExitCode::GeneralFailure);
 }
 
@@ -35,7 +53,7 @@ int lockOrWait(int fd, bool& announced) {
             announced = true;
             std::cout.flush();
             const char* label = "Blocking";
-            if (Logger::instance().color) std::cerr << "\x1b[1;36m" << label << "\x1b[0m ";
+            if (Logger::instance().errorColor) std::cerr << "\x1b[1;36m" << label << "\x1b[0m ";
             else std::cerr << label << " ";
             std::cerr << "waiting for another vsm command to finish with this project (" << ProjectLock::FILE_NAME
                       << ")\n";
@@ -70,8 +88,14 @@ ProjectLock::ProjectLock() {
     // may lead to a newer file that a third run created and locked meanwhile).
     // Such a lock excludes nobody: take the file the name leads to afresh.
     for (;;) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd < 0 && (errno == ELOOP || errno == EISDIR || errno == ENXIO)) notALockFile(path);
         if (fd < 0) cannotLock("open", errno);
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            notALockFile(path);
+        }
         if (int code = lockOrWait(fd, announced)) {
             ::close(fd);
             cannotLock("take", code);

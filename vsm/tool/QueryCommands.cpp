@@ -3,6 +3,9 @@
 #include "vsm/model/Resolver.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CommandDispatcher.h"
+#include "vsm/tool/LockfileSource.h"
+#include "vsm/tool/Logger.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/TextOutput.h"
 #include "vsm/tool/ProjectFiles.h"
 
@@ -13,8 +16,13 @@ namespace vsm {
 int CommandDispatcher::cmdTree(const Args& args) {
     Manifest manifest = ProjectFiles::readManifest();
     std::optional<Lockfile> lockfile = ProjectFiles::readLockfile();
-    std::shared_ptr<IRegistry> registry = getDefaultRegistry();
-    DependencyGraph graph = DependencyResolver(*registry).resolve(manifest, lockfile ? &*lockfile : nullptr, true);
+    // Offline, the tree is the one vesk.lock records: no request leaves the machine.
+    std::shared_ptr<IPackageSource> source;
+    Lockfile none;
+    if (offlineMode()) source = std::make_shared<LockfileSource>(lockfile ? *lockfile : none);
+    else source = getDefaultRegistry();
+    DependencyGraph graph = DependencyResolver(*source).resolve(manifest, lockfile ? &*lockfile : nullptr, true);
+    for (const std::string& warning : graph.warnings) Logger::instance().warning(warning);
     if (args.hasFlag("json")) std::cout << graph.toJson() << "\n";
     else graph.printTree(std::cout);
     return 0;
@@ -46,6 +54,7 @@ int CommandDispatcher::cmdList(const Args& args) {
 int CommandDispatcher::cmdSearch(const Args& args) {
     requireTextOutput(args, "search");
     std::string query = args.positionals.empty() ? "" : args.positionals.front();
+    requireOnline("searching the registry");
     std::shared_ptr<IRegistry> registry = getDefaultRegistry();
     std::vector<SearchResult> results = registry->search(query);
     std::cout << "Packages matching \"" << query << "\"\n\n";
@@ -68,6 +77,7 @@ int CommandDispatcher::cmdInfo(const Args& args) {
     if (!Manifest::isValidPackageName(name, &reason))
         throw VsmException(ErrorCode::InvalidPackageName,
                            "'" + name + "' is not a valid package name: " + reason + ".", "", ExitCode::GeneralFailure);
+    requireOnline("asking the registry about '" + name + "'");
     auto detail = getDefaultRegistry()->getPackageDetail(name);
     if (!detail)
         throw VsmException(ErrorCode::PackageNotFound, "Package '" + name + "' not found.", "",

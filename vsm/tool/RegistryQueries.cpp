@@ -3,6 +3,7 @@
 // that nothing of an answer is dropped without a word.
 #include "vsm/model/JsonValue.h"
 #include "vsm/model/VsmException.h"
+#include "vsm/tool/PackageCache.h"
 #include "vsm/tool/RegistryText.h"
 #include "vsm/tool/RemoteRegistry.h"
 
@@ -170,8 +171,7 @@ std::optional<PackageReleaseInfo> RemoteRegistry::getPackageInfo(const std::stri
     info.name = name;
     info.version = version;
     info.source = "registry+" + baseUrl_;
-    info.checksum = context.text(release, "checksum");
-    if (!info.checksum.empty() && info.checksum.rfind("sha256:", 0) != 0) info.checksum = "sha256:" + info.checksum;
+    info.checksum = PackageCache::canonicalChecksum(context.text(release, "checksum"));
     const JsonValue* dependencies = release.get("dependencies");
     if (!dependencies || dependencies->isNull()) return info;
     if (dependencies->isObject()) {

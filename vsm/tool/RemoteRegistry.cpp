@@ -4,6 +4,7 @@
 #include "vsm/model/JsonText.h"
 #include "vsm/model/VsmException.h"
 #include "vsm/tool/CredentialsManager.h"
+#include "vsm/tool/OfflineMode.h"
 #include "vsm/tool/RegistryText.h"
 #include "vsm/tool/Settings.h"
 
@@ -142,8 +143,7 @@ RemoteRegistry::RemoteRegistry(std::string baseUrl) : baseUrl_(std::move(baseUrl
     if (hash != std::string::npos) baseUrl_.resize(hash);
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
     if (baseUrl_.empty()) baseUrl_ = defaultRegistryUrl();
-    const char* offline = std::getenv("VSM_OFFLINE");
-    offline_ = offline && (std::string(offline) == "1" || std::string(offline) == "true");
+    offline_ = offlineMode();
     // Settings that do not read are refused before any request.
     stallSeconds();
     downloadLimit();
@@ -161,7 +161,7 @@ RemoteRegistry::HttpResponse RemoteRegistry::executeHttp(const std::string& meth
     HttpResponse response;
     if (offline_) {
         response.error = "Cannot access registry in offline mode.";
-        response.failure = "offline mode (VSM_OFFLINE) forbids network access";
+        response.failure = "offline mode (--offline or VSM_OFFLINE) forbids network access";
         return response;
     }
     // A control character would end the header and start another one.

@@ -220,7 +220,7 @@ TEST(Resolver, LockedPackagesKeepTheirVersionAndBringTheirDependencies) {
     source.publish("log", "0.1.0");
     Lockfile lock;
     lock.packages.push_back({"web", *Version::parse("2.0.0"), "local+/tmp/x", "sha256:mock", {"url"}});
-    lock.packages.push_back({"url", *Version::parse("1.0.0"), "", "", {}});  // not direct: not pre-selected
+    lock.packages.push_back({"url", *Version::parse("1.0.0"), "", "", {"log"}});  // not direct: not pre-selected
     DependencyGraph graph = DependencyResolver(source).resolve(app("web = \"^2\"\n"), &lock, true);
     EXPECT_EQ(versionOf(graph, "web"), "2.0.0");
     EXPECT_EQ(graph.nodes.at("web").source, "registry+https://test");
@@ -233,6 +233,77 @@ TEST(Resolver, LockedPackagesKeepTheirVersionAndBringTheirDependencies) {
     // Without the flag, or when the constraint moved on, the lock is ignored.
     EXPECT_EQ(versionOf(DependencyResolver(source).resolve(app("web = \"^2\"\n"), &lock, false), "web"), "2.5.0");
     EXPECT_EQ(versionOf(DependencyResolver(source).resolve(app("web = \">=2.1\"\n"), &lock, true), "web"), "2.5.0");
+}
+
+// A locked release keeps the dependencies the lock records, whatever its
+// record at the registry says now; each difference is told, once per release.
+TEST(Resolver, ALockedReleaseKeepsTheDependenciesTheLockRecords) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> registryNow;  // x 1.0.0's dependencies at the registry
+        std::string warning;                              // "" when none
+    } cases[] = {
+        {"unchanged", {{"y", "^1"}}, ""},
+        {"one added", {{"y", "^1"}, {"z", "^1"}}, "it adds z"},
+        {"one dropped", {}, "it no longer lists y"},
+        {"a constraint the locked one misses", {{"y", "^2"}},
+         "it asks y ^2, which the locked y 1.0.0 does not meet"},
+        {"all at once", {{"y", "^2"}, {"z", "*"}, {"w", "*"}},
+         "it asks y ^2, which the locked y 1.0.0 does not meet; adds w; adds z"},
+    };
+    for (const Case& c : cases) {
+        MemorySource source;
+        source.publish("x", "1.0.0", c.registryNow);
+        source.publish("y", "1.0.0");
+        source.publish("y", "1.5.0");
+        source.publish("y", "2.0.0");
+        source.publish("z", "1.0.0");
+        source.publish("w", "1.0.0");
+        Lockfile lock;
+        lock.packages.push_back({"x", *Version::parse("1.0.0"), "", "sha256:x", {"y"}});
+        lock.packages.push_back({"y", *Version::parse("1.0.0"), "", "sha256:y", {}});
+        DependencyGraph graph = DependencyResolver(source).resolve(app("x = \"^1\"\n"), &lock, true);
+        EXPECT_EQ(Lockfile::fromGraph(graph).toString(), lock.toString()) << c.what;
+        if (!c.warning.empty()) {
+            ASSERT_EQ(graph.warnings.size(), 1u) << c.what;
+            EXPECT_EQ(graph.warnings[0], "The registry now gives x 1.0.0 other dependencies than vesk.lock records (" +
+                                             c.warning +
+                                             "); vsm installs what vesk.lock records. Run 'vsm update' to take "
+                                             "the registry's.")
+                << c.what;
+        } else {
+            EXPECT_TRUE(graph.warnings.empty()) << c.what;
+        }
+        // Update takes the registry's list.
+        DependencyGraph updated = DependencyResolver(source).resolve(app("x = \"^1\"\n"), &lock, false);
+        EXPECT_EQ(updated.nodes.at("x").dependencies.size(), c.registryNow.size()) << c.what;
+        EXPECT_TRUE(updated.warnings.empty()) << c.what;
+    }
+}
+
+// Only what the graph ends up holding is told: a locked release the search
+// tried and left earns no warning, and a name the lock repeats is no difference.
+TEST(Resolver, LockDifferencesAreToldOnlyForReleasesTaken) {
+    MemorySource source;
+    source.publish("a", "1.0.0", {{"x", "^1"}});
+    source.publish("w", "1.0.0", {{"x", ">=1.5"}});
+    source.publish("x", "1.0.0", {{"y", "^1"}, {"z", "^1"}});  // the lock says only y
+    source.publish("x", "1.5.0", {{"y", "^1"}});
+    source.publish("y", "1.0.0");
+    source.publish("z", "1.0.0");
+    Lockfile lock;
+    lock.packages.push_back({"a", *Version::parse("1.0.0"), "", "sha256:a", {"x"}});
+    lock.packages.push_back({"x", *Version::parse("1.0.0"), "", "sha256:x", {"y", "y"}});
+    lock.packages.push_back({"y", *Version::parse("1.0.0"), "", "sha256:y", {}});
+    // The new w needs a newer x: the locked x 1.0.0 is tried, left, and not told of.
+    DependencyGraph moved = DependencyResolver(source).resolve(app("a = \"^1\"\nw = \"1\"\n"), &lock, true);
+    EXPECT_EQ(moved.nodes.at("x").version.toString(), "1.5.0");
+    EXPECT_EQ(source.infoCalls["x@1.0.0"], 1);
+    EXPECT_TRUE(moved.warnings.empty());
+    source.publish("x", "1.0.0", {{"y", "^1"}});
+    DependencyGraph kept = DependencyResolver(source).resolve(app("a = \"^1\"\n"), &lock, true);
+    EXPECT_EQ(kept.nodes.at("x").dependencies, std::vector<std::string>{"y"});
+    EXPECT_TRUE(kept.warnings.empty());
 }
 
 TEST(Resolver, LockedChecksumsAndSourcesStayUnlessStale) {

@@ -85,9 +85,31 @@ TEST(Version, IgnoresBuildAndLeadingZerosInComparisons) {
     EXPECT_EQ(Version().toString(), "0.0.0");
 }
 
-TEST(Version, HugeNumericIdentifiersFailOnlyWhenCompared) {
-    Version huge = *Version::parse("1.0.0-99999999999999999999");
-    EXPECT_THROW((void)(huge < *Version::parse("1.0.0-1")), std::out_of_range);
-    EXPECT_NO_THROW((void)(huge < *Version::parse("1.0.0-beta")));
-    EXPECT_NO_THROW((void)(huge < *Version::parse("1.0.0")));
+// Numeric identifiers order as numbers whatever their length: past 64 bits
+// too, where a registry may list one, with leading zeros not counting.
+TEST(Version, NumericIdentifiersOfAnyLengthCompareAsNumbers) {
+    const char* ascending[] = {
+        "1.0.0-0",
+        "1.0.0-9",
+        "1.0.0-10",
+        "1.0.0-18446744073709551615",   // the largest 64-bit value
+        "1.0.0-18446744073709551616",   // one above it
+        "1.0.0-99999999999999999999999",
+        "1.0.0-100000000000000000000000",
+        "1.0.0-beta",
+        "1.0.0",
+    };
+    const size_t n = sizeof ascending / sizeof ascending[0];
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            Version a = *Version::parse(ascending[i]);
+            Version b = *Version::parse(ascending[j]);
+            EXPECT_EQ(a < b, i < j) << ascending[i] << " < " << ascending[j];
+            EXPECT_EQ(a == b, i == j) << ascending[i] << " == " << ascending[j];
+        }
+    for (auto [a, b] : {std::pair{"1.0.0-00018446744073709551616", "1.0.0-18446744073709551616"},
+                        std::pair{"1.0.0-000", "1.0.0-0"}, std::pair{"1.0.0-07.a", "1.0.0-7.a"}}) {
+        EXPECT_TRUE(*Version::parse(a) == *Version::parse(b)) << a << " == " << b;
+        EXPECT_FALSE(*Version::parse(a) < *Version::parse(b)) << a << " < " << b;
+    }
 }

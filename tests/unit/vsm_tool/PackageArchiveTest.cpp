@@ -225,3 +225,20 @@ TEST(PathSecurity, Rules) {
                                    std::string("a\\b"), std::string("a\0b", 3)})
         EXPECT_FALSE(PathSecurity::isPlainComponent(bad));
 }
+
+// A name is made only when each part fits a file name and the whole fits a
+// path; the edges themselves are made.
+TEST(PathSecurity, WhatCannotBeMadeIsNamedAtTheEdges) {
+    std::string part(200, 'a');
+    std::string nested;
+    for (int i = 0; i < 20; ++i) nested += part + "/";
+    // "/t" + "/" + name: a name of 4092 bytes makes a path of 4095 bytes.
+    std::string fits = nested + std::string(4092 - nested.size(), 'b');
+    std::string over = fits + "b";
+    EXPECT_EQ(PathSecurity::whyNotCreatable("/t", fits), "");
+    EXPECT_EQ(PathSecurity::whyNotCreatable("/t", over),
+              "it lies 21 levels deep, and its path would be 4096 bytes long, more than the 4095 bytes a path may hold");
+    EXPECT_EQ(PathSecurity::whyNotCreatable("/t", "src/" + std::string(255, 'n')), "");
+    EXPECT_EQ(PathSecurity::whyNotCreatable("/t", "src/" + std::string(256, 'n') + "/x"),
+              "a part of its name is 256 bytes long, more than the 255 bytes a file name may hold");
+}

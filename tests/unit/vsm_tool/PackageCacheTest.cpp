@@ -62,15 +62,19 @@ TEST_F(PackageCacheTest, StoresOnlyVerifiedArchives) {
     EXPECT_TRUE(cache.isCached("json-utils", version));
     EXPECT_EQ(cache.listCached().size(), 1u);
 
+    // The digest in upper case is the same digest.
     std::string upper = bare;
     for (char& c : upper) c = static_cast<char>(toupper(c));
+    EXPECT_TRUE(cache.storeArchive("upper", version, work / "a.vsm", "SHA256:" + upper));
+    std::string other = bare;
+    other[0] = other[0] == '0' ? '1' : '0';
     try {
-        cache.storeArchive("other", version, work / "a.vsm", "sha256:" + upper);
+        cache.storeArchive("other", version, work / "a.vsm", "sha256:" + other);
         FAIL();
     } catch (const VsmException& e) {
         EXPECT_EQ(e.code, vsm::ErrorCode::ChecksumMismatch);
         EXPECT_EQ(static_cast<int>(e.exitCode), 7);
-        EXPECT_EQ(e.message, "Checksum verification failed for package 'other 1.4.0'.\nExpected: sha256:" + upper +
+        EXPECT_EQ(e.message, "Checksum verification failed for package 'other 1.4.0'.\nExpected: sha256:" + other +
                                  "\nActual:   " + checksum);
         EXPECT_EQ(e.help, "The downloaded package may be corrupted or compromised.");
     }
@@ -127,4 +131,19 @@ TEST_F(PackageCacheTest, ListsAndCleans) {
     cache.clean();
     EXPECT_TRUE(cache.listCached().empty());
     EXPECT_TRUE(fs::exists(home / "credentials.json"));
+}
+
+// A digest is the same whatever the case of its letters or prefix; the prefix is never doubled.
+TEST(Checksums, CompareWithoutCaseAndWithOnePrefix) {
+    const std::string hex = "ab12cd";
+    for (const std::string& written : {std::string("sha256:ab12cd"), std::string("SHA256:AB12CD"),
+                                       std::string("Sha256:aB12Cd"), std::string("AB12CD"), std::string("ab12cd")}) {
+        EXPECT_EQ(PackageCache::canonicalChecksum(written), "sha256:" + hex) << written;
+        EXPECT_TRUE(PackageCache::checksumMatches("sha256:ab12cd", written)) << written;
+        EXPECT_TRUE(PackageCache::checksumMatches(written, "SHA256:AB12CD")) << written;
+    }
+    for (const std::string& other : {std::string("sha256:ab12ce"), std::string("sha256:ab12c"),
+                                     std::string("sha512:ab12cd"), std::string("")})
+        EXPECT_FALSE(PackageCache::checksumMatches("sha256:ab12cd", other)) << other;
+    EXPECT_EQ(PackageCache::canonicalChecksum(""), "");
 }

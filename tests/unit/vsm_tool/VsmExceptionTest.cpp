@@ -39,6 +39,8 @@ TEST(VsmException, PrintsIdTitleMessageAndHelp) {
 
 TEST(Logger, ColourAndJsonMode) {
     vsm::Logger& logger = vsm::Logger::instance();
+    logger.color = true;
+    logger.errorColor = false;
     testing::internal::CaptureStdout();
     logger.info("Adding", "x");
     logger.color = false;
@@ -48,7 +50,7 @@ TEST(Logger, ColourAndJsonMode) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[1;32mAdding\x1b[0m x\nAdding y\n");
     testing::internal::CaptureStderr();
     logger.error("bad");
-    logger.color = true;
+    logger.errorColor = true;
     logger.error("worse");
     logger.json = false;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: bad\n\x1b[1;31merror\x1b[0m: worse\n");
