@@ -198,6 +198,65 @@ class FormatCommand(CliTest):
         self.assertEqual(self.read("secret.vesk"), UNFORMATTED)
 
 
+NOBODY = 65534
+
+
+class FormatWriteAsAnotherUser(CliTest):
+    """fmt --write run by an unprivileged user on real files: only what that user may write is
+    written, and the file keeps its owner, mode and other names."""
+
+    def setUp(self):
+        super().setUp()
+        if not is_root():
+            self.skipTest("needs root to make files that belong to another user")
+        os.chmod(self.folder, 0o755)
+        self.own = self.path("own")  # the user's folder
+        self.locked = self.path("locked")  # root's folder, which the user may not write
+        os.mkdir(self.own)
+        os.chown(self.own, NOBODY, NOBODY)
+        os.mkdir(self.locked, 0o755)
+
+    def as_nobody(self, *args):
+        result = subprocess.run([VESK, *args], cwd=self.folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                user=NOBODY, group=NOBODY, extra_groups=[], timeout=120)
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+    def make(self, relative, owner, mode):
+        full = self.write(relative, UNFORMATTED, mode=mode)
+        os.chown(full, owner, owner)
+        return full
+
+    def test_owner_mode_and_links(self):
+        formatted_line = lambda name: f"\u2713 File formatted: {name}\n"
+        cases = [
+            # (file, owner, mode, exit status, stdout, stderr, text afterwards)
+            ("own/ro.vesk", 0, 0o444, 1, "", "Error: could not open file 'own/ro.vesk' for writing.\n", UNFORMATTED),
+            ("own/roots.vesk", 0, 0o666, 0, formatted_line("own/roots.vesk"), "", FORMATTED),
+            ("own/mine.vesk", NOBODY, 0o640, 0, formatted_line("own/mine.vesk"), "", FORMATTED),
+            ("locked/w.vesk", 0, 0o666, 0, formatted_line("locked/w.vesk"), "", FORMATTED),
+            ("locked/ro.vesk", 0, 0o644, 1, "", "Error: could not open file 'locked/ro.vesk' for writing.\n",
+             UNFORMATTED),
+        ]
+        for name, owner, mode, code, out, err, text in cases:
+            with self.subTest(name=name):
+                full = self.make(name, owner, mode)
+                self.assertEqual(self.as_nobody("fmt", "-w", name), (code, out, err))
+                self.assertEqual(self.read(name), text)
+                info = os.stat(full)
+                self.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (owner, mode))
+        # Nothing of the writer's own is left beside the files.
+        self.assertEqual(sorted(os.listdir(self.own)), ["mine.vesk", "ro.vesk", "roots.vesk"])
+        self.assertEqual(sorted(os.listdir(self.locked)), ["ro.vesk", "w.vesk"])
+
+    def test_hard_links_see_the_formatted_text(self):
+        first = self.make("own/hl.vesk", NOBODY, 0o644)
+        os.link(first, self.path("own/hl2.vesk"))
+        self.assertEqual(self.as_nobody("fmt", "-w", "own/hl.vesk"), (0, "\u2713 File formatted: own/hl.vesk\n", ""))
+        self.assertEqual(self.read("own/hl2.vesk"), FORMATTED)
+        self.assertEqual(os.stat(first).st_nlink, 2)
+        self.assertTrue(os.path.samefile(first, self.path("own/hl2.vesk")))
+
+
 class RunCommand(CliTest):
     def test_script_arguments_in_both_forms(self):
         self.write("prog.vesk", "println(\"hello\")\n")
