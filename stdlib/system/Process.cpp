@@ -14,6 +14,7 @@
 
 #include "stdlib/system/ExitFlush.h"
 #include "stdlib/system/ProcessEnvironment.h"
+#include "stdlib/system/StandardOutput.h"
 
 namespace vesk::stdlib {
 
@@ -124,7 +125,7 @@ int64_t Process::spawn(const std::string& command) {
 
 void Process::exit(int32_t code) {
     ExitFlush::runAll();
-    std::exit(code);
+    std::exit(statusAfterOutput(code));
 }
 
 int64_t Process::pid() { return int64_t(::getpid()); }

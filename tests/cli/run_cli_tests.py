@@ -282,6 +282,39 @@ class RunCommand(CliTest):
         self.assertIn("died", err)
 
 
+class OutputThatCannotBeWritten(CliTest):
+    """A command whose standard output is lost (here a full device) fails and says so."""
+
+    def vesk_into_full_device(self, *args):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([VESK, *args], cwd=self.folder, stdout=full, stderr=subprocess.PIPE, timeout=120)
+        return result.returncode, result.stderr.decode()
+
+    def test_every_command_that_writes_fails(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full on this system")
+        self.write("a.vesk", UNFORMATTED)
+        self.write("hello.vesk", "println(\"hello\")\n")
+        self.write("exits.vesk", "use process\nprintln(\"hello\")\nprocess.exit(0)\n")
+        self.write("exits3.vesk", "use process\nprintln(\"hello\")\nprocess.exit(3)\n")
+        self.write("bad.vesk", "let x: int = \"s\"\n")
+        self.write("suite/t.vesk", "@test\nfn t(): void {\n}\n")
+        message = "Error: could not write to standard output\n"
+        cases = [
+            (["version"], 1), (["help"], 1), (["fmt", "a.vesk"], 1), (["run", "hello.vesk"], 1), (["hello.vesk"], 1),
+            (["check", "a.vesk"], 1), (["build", "a.vesk"], 1), (["run", "exits.vesk"], 1), (["test", "suite"], 1),
+            # A command that failed already keeps its own status.
+            (["run", "exits3.vesk"], 3), (["check", "bad.vesk"], 1),
+        ]
+        for args, code in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.vesk_into_full_device(*args), (code, message))
+        self.assertEqual(self.read("a.vesk"), UNFORMATTED)
+        # Nothing written, nothing lost: a command that writes nothing succeeds.
+        self.write("quiet.vesk", "let x: int = 1\n")
+        self.assertEqual(self.vesk_into_full_device("run", "quiet.vesk"), (0, ""))
+
+
 def normalise_durations(text):
     return re.sub(r"\((\d+\.\d)ms\)", "(Xms)", re.sub(r" in \d+ms$", " in Nms", text, flags=re.M))
 
