@@ -412,6 +412,49 @@ class TestCommand(CliTest):
             "[FAIL] suite/broken.vesk (Xms) - file could not be parsed"]))
         self.assertEqual(lines[-2], "Result: 5 passed, 4 failed in Nms")
 
+    def test_a_script_that_exits_never_decides_the_verdict(self):
+        exits = ("use process\n\n@test\nfn before(): void {\n    assert(OK, \"before\")\n}\n\n"
+                 "@test\nfn exits(): void {\n    println(\"leaving\")\n    process.exit(CODE)\n}\n\n"
+                 "@test\nfn after(): void {\n    println(\"never\")\n}\n")
+        not_run = "[FAIL] t.vesk::after (Xms) - not run: process.exit({}) ended the test run"
+        cases = [
+            # (first test passes, exit code, the lines of the three tests, the summary)
+            ("false", 0, ["[FAIL] t.vesk::before (Xms) - Assertion failure: before", "[PASS] t.vesk::exits (Xms)",
+                          not_run.format(0)], "1 passed, 2 failed"),
+            ("true", 3, ["[PASS] t.vesk::before (Xms)", "[FAIL] t.vesk::exits (Xms) - ended by process.exit(3)",
+                         not_run.format(3)], "1 passed, 2 failed"),
+        ]
+        for ok, exit_code, lines, summary in cases:
+            with self.subTest(ok=ok, exit_code=exit_code):
+                self.write("t.vesk", exits.replace("OK", ok).replace("CODE", str(exit_code)))
+                code, out, err = self.run_tests("t.vesk")
+                self.assertEqual((code, err), (1, ""))
+                self.assertEqual([line for line in out.split("\n") if line.startswith("[")], lines)
+                self.assertIn("leaving\n[", out)
+                self.assertNotIn("never", out)
+                self.assertTrue(out.endswith(f"Result: {summary} in Nms\n"), out)
+        # The last test may end the process with 0 when nothing failed and nothing is left.
+        self.write("last.vesk", "use process\n\n@test\nfn only(): void {\n    process.exit(0)\n}\n")
+        self.assertEqual(self.run_tests("last.vesk"), (0, (
+            "Running 1 test suite (1 test)...\n[PASS] last.vesk::only (Xms)\nResult: 1 passed, 0 failed in Nms\n"), ""))
+        # An exit in the setup leaves every test of the file unrun.
+        self.write("setup.vesk", "use process\nprocess.exit(0)\n\n@test\nfn t(): void {\n}\n")
+        self.assertEqual(self.run_tests("setup.vesk"), (1, (
+            "Running 1 test suite (1 test)...\n[FAIL] setup.vesk::t (Xms) - not run: process.exit(0) ended the test run\n"
+            "Result: 0 passed, 1 failed in Nms\n"), ""))
+
+    def test_a_plain_script_that_exits_in_a_folder_with_a_failure(self):
+        # Whichever file the folder lists first, the failure is never lost.
+        self.write("suite/fail.vesk", "@test\nfn fails(): void {\n    assert(1 == 2, \"one is not two\")\n}\n")
+        self.write("suite/plain.vesk", "use process\nprintln(\"bye\")\nprocess.exit(0)\n")
+        code, out, err = self.run_tests("suite")
+        self.assertEqual((code, err), (1, ""))
+        results = sorted(line for line in out.split("\n") if line.startswith("["))
+        self.assertEqual(len(results), 2, out)
+        self.assertTrue(results[0].startswith("[FAIL] suite/fail.vesk::fails "), results)
+        self.assertIn(results[1], ["[PASS] suite/plain.vesk (Xms)"])
+        self.assertTrue(out.endswith("Result: 1 passed, 1 failed in Nms\n"), out)
+
     def test_empty_and_missing_paths(self):
         os.mkdir(self.path("nothing"))
         self.assertEqual(self.run_tests("nothing"),
