@@ -10,6 +10,7 @@ can be compared byte for byte.
 import argparse
 import os
 import re
+import resource
 import shutil
 import signal
 import stat
@@ -188,6 +189,20 @@ class FormatCommand(CliTest):
         os.chmod(self.path("ro"), 0o500)
         self.assertRun(["fmt", "ro/a.vesk", "--write"], 1, "", "Error: could not open file 'ro/a.vesk' for writing.\n")
         self.assertEqual(self.read("ro/a.vesk"), UNFORMATTED)
+
+    def test_a_write_that_fails_names_its_reason_and_keeps_the_file(self):
+        text = UNFORMATTED * 2000  # formatted, larger than the file-size limit below
+        self.write("big.vesk", text)
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        result = subprocess.run([VESK, "fmt", "-w", "big.vesk"], cwd=self.folder, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=limit_file_size, timeout=120)
+        self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                         (1, b"", "Error: could not write file 'big.vesk': File too large\n"))
+        self.assertEqual(self.read("big.vesk"), text)
+        self.assertEqual(os.listdir(self.folder), ["big.vesk"])
 
     def test_unreadable_file_is_never_written(self):
         if is_root():
