@@ -21,6 +21,9 @@ int signOf(double x) { return (x > 0) - (x < 0); }
 // units off; the bound only guards against a fault.
 constexpr int MAX_STEPS = 8;
 
+// A margin widened past the rounding of the gap it is compared with.
+double widened(double margin) { return margin * (1 + 0x1p-40) + 0x1p-1060; }
+
 } // namespace
 
 ExactCount ExactCount::of(unsigned __int128 count) {
@@ -116,12 +119,33 @@ double ExactSum::quotient(const ExactCount& divisor) const {
     return q;
 }
 
-int ExactSum::signAgainstSquare(double root, double half, const ExactCount& divisor) const {
+double ExactSum::lessSquare(double root, double half, const ExactCount& divisor) const {
     // (root + half)^2 = root^2 + 2 root half + half^2, each part exact (half is a power of two).
     ExactSum rest = *this;
     const double parts[] = {root * root, std::fma(root, root, -(root * root)), 2 * root * half, half * half};
     for (double part : parts) rest.subtractProduct(part, divisor);
-    return signOf(rest.value());
+    return rest.value();
+}
+
+bool ExactSum::quotientHolds(double quotient, const ExactCount& divisor, double margin) const {
+    if (quotient == 0.0 || !std::isfinite(quotient)) return false;
+    for (double side : {-INF, INF}) {
+        // Twice the gap to the midpoint: 2 * sum - (quotient + neighbour) * divisor.
+        ExactSum gap = *this;
+        gap.scale(1);
+        gap.subtractProduct(quotient, divisor);
+        gap.subtractProduct(std::nextafter(quotient, side), divisor);
+        const double twice = gap.value();
+        if (side > 0 ? !(twice < -2 * widened(margin)) : !(twice > 2 * widened(margin))) return false;
+    }
+    return true;
+}
+
+bool ExactSum::rootHolds(double root, const ExactCount& divisor, double margin) const {
+    if (root == 0.0 || !std::isfinite(root)) return false;
+    const double up = std::nextafter(root, INF), down = std::nextafter(root, 0.0);
+    return lessSquare(root, (up - root) / 2, divisor) < -widened(margin) &&
+           lessSquare(root, (down - root) / 2, divisor) > widened(margin);
 }
 
 double ExactSum::rootOfQuotient(const ExactCount& divisor) const {
@@ -130,13 +154,13 @@ double ExactSum::rootOfQuotient(const ExactCount& divisor) const {
     for (int step = 0; step < MAX_STEPS; ++step) {
         // Right when the quotient lies between the squares of the midpoints to both neighbours.
         const double up = std::nextafter(root, INF), down = std::nextafter(root, 0.0);
-        const int above = signAgainstSquare(root, (up - root) / 2, divisor);
+        const int above = signOf(lessSquare(root, (up - root) / 2, divisor));
         if (above == 0) return evenOf(root, up);
         if (above > 0) {
             root = up;
             continue;
         }
-        const int below = signAgainstSquare(root, (down - root) / 2, divisor);
+        const int below = signOf(lessSquare(root, (down - root) / 2, divisor));
         if (below == 0) return evenOf(root, down);
         if (below < 0) {
             root = down;

@@ -35,10 +35,17 @@ public:
     // The square root of the sum divided by `divisor`, rounded once (the sum is not negative).
     double rootOfQuotient(const ExactCount& divisor) const;
 
+    // Whether every sum within `margin` of this one gives `quotient` (or `root`) as above: a sum
+    // known only that closely still has its rounded result when both midpoints to the
+    // neighbouring doubles lie farther away.
+    bool quotientHolds(double quotient, const ExactCount& divisor, double margin) const;
+    bool rootHolds(double root, const ExactCount& divisor, double margin) const;
+
 private:
     void subtractProduct(double a, const ExactCount& b);
-    // The sign of this sum less (root + half)^2 * divisor: where it lies against a midpoint.
-    int signAgainstSquare(double root, double half, const ExactCount& divisor) const;
+    // This sum less (root + half)^2 * divisor, rounded once (its sign exact): where it lies
+    // against a midpoint.
+    double lessSquare(double root, double half, const ExactCount& divisor) const;
 
     std::array<double, 64> partials{};
     size_t count = 0;

@@ -56,20 +56,59 @@ double plainMean(const std::vector<double>& data) {
 // Sums of up to 2^64 terms below this stay finite, and so do the products of a quotient's check.
 constexpr double LARGEST_UNSCALED = 0x1p958;
 
+// A sum in two doubles, each addition's rounding error caught exactly and summed apart
+// (Ogita, Rump and Oishi's Sum2): `high + low` is within `error()` of the exact sum, a bound
+// of (n u)^2 times the sum of magnitudes. Where that settles the rounded result the exact sum
+// is never needed, which is nearly always and costs a few operations a term.
+class TwoPartSum {
+public:
+    void add(double x) { add(x, 0.0); }
+    // x plus an exact small correction (a product's rounding error).
+    void add(double x, double correction) {
+        double sum = high + x;
+        double back = sum - x;
+        low += ((high - back) + (x - (sum - back))) + correction;
+        high = sum;
+        magnitude += std::fabs(x);
+        ++terms;
+    }
+    double error() const {
+        const double gamma = 2 * double(terms) * 0x1p-53 / (1 - 2 * double(terms) * 0x1p-53);
+        return 4 * gamma * gamma * magnitude + double(terms) * 0x1p-1070;
+    }
+    ExactSum exact() const {
+        ExactSum sum;
+        sum.add(high);
+        sum.add(low);
+        return sum;
+    }
+    double high = 0.0, low = 0.0, magnitude = 0.0;
+
+private:
+    uint64_t terms = 0;
+};
+
 // The mean of finite data: the exact sum divided by the count, rounded once. Data whose sum
 // could overflow is scaled down first (which only drops digits below 2^-1010).
 double exactMean(const std::vector<double>& data) {
     double largest = 0.0;
     for (double x : data) largest = std::max(largest, std::fabs(x));
     const int shift = largest < LARGEST_UNSCALED ? 0 : 66;
+    const ExactCount count = ExactCount::of(data.size());
+    TwoPartSum near;
+    for (double x : data) near.add(std::ldexp(x, -shift));
+    const ExactSum nearSum = near.exact();
+    const double quotient = nearSum.quotient(count);
+    if (nearSum.quotientHolds(quotient, count, near.error())) return std::ldexp(quotient, shift);
     ExactSum sum;
     for (double x : data) sum.add(std::ldexp(x, -shift));
-    return std::ldexp(sum.quotient(ExactCount::of(data.size())), shift);
+    return std::ldexp(sum.quotient(count), shift);
 }
 
 // The variance (or, with `root`, the standard deviation) of the data over `divisor`, rounded
 // once from the exact value: the squared deviations from the exact mean sum to
-// (n * sum of squares - sum^2) / n, both sums kept exactly on the scaled data.
+// (n * sum of squares - sum^2) / n, with both sums of the scaled data kept first in two parts
+// and, where those leave the rounding open, exactly.
 double spreadOf(const std::vector<double>& data, uint64_t divisor, bool root) {
     std::optional<Scale> scale = Scale::of(data);
     if (!scale) {
@@ -77,18 +116,45 @@ double spreadOf(const std::vector<double>& data, uint64_t divisor, bool root) {
         for (double x : data) sum += (x - m) * (x - m);
         return root ? std::sqrt(sum / double(divisor)) : sum / double(divisor);
     }
-    ExactSum sum, squares;
+    const double n = double(data.size());
+    const ExactCount over = ExactCount::of((unsigned __int128)data.size() * divisor);
+    auto result = [&](const ExactSum& numerator, std::optional<double> margin) -> std::optional<double> {
+        if (numerator.value() <= (margin ? *margin : 0.0)) {
+            if (margin) return std::nullopt;
+            return 0.0;
+        }
+        double value = root ? numerator.rootOfQuotient(over) : numerator.quotient(over);
+        if (margin && !(root ? numerator.rootHolds(value, over, *margin) : numerator.quotientHolds(value, over, *margin)))
+            return std::nullopt;
+        return root ? scale->undo(value) : scale->undo(value, 2);
+    };
+
+    TwoPartSum sum, squares;
     for (double value : data) {
         double x = scale->apply(value);
         sum.add(x);
-        squares.addProduct(x, x);
+        double square = x * x;
+        squares.add(square, std::fma(x, x, -square));
     }
     ExactSum numerator;
-    numerator.addProductOf(squares, double(data.size()));
-    numerator.subtractSquareOf(sum);
-    const ExactCount over = ExactCount::of((unsigned __int128)data.size() * divisor);
-    if (numerator.value() <= 0.0) return 0.0;
-    return root ? scale->undo(numerator.rootOfQuotient(over)) : scale->undo(numerator.quotient(over), 2);
+    numerator.addProductOf(squares.exact(), n);
+    numerator.subtractSquareOf(sum.exact());
+    // n times the squares' error, and the square of the sum's: |S^2 - T^2| <= e (2 |T| + e).
+    const double sumError = sum.error();
+    const double margin = (n * squares.error() + sumError * (2 * (std::fabs(sum.high) + std::fabs(sum.low)) + sumError)) *
+                          (1 + 0x1p-40);
+    if (std::optional<double> settled = result(numerator, margin)) return *settled;
+
+    ExactSum exactSum, exactSquares;
+    for (double value : data) {
+        double x = scale->apply(value);
+        exactSum.add(x);
+        exactSquares.addProduct(x, x);
+    }
+    ExactSum exactNumerator;
+    exactNumerator.addProductOf(exactSquares, n);
+    exactNumerator.subtractSquareOf(exactSum);
+    return *result(exactNumerator, std::nullopt);
 }
 
 // Sample standard deviation, divisor count - 1 (callers ensure at least two elements).
