@@ -1,7 +1,7 @@
 #include "cli/CLI.h"
 
-#include "cli/format/FileText.h"
 #include "cli/format/Formatter.h"
+#include "frontend/WholeFileWrite.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -34,11 +34,14 @@ int CLI::formatCommand(const std::string& path, bool write)
         std::cout << formatted << std::flush;
         return 0;
     }
-    // Through a temporary file renamed into place: a failed write never leaves the file
-    // truncated or half written.
-    std::string error;
-    if (!fmt::replaceFileText(path, formatted, error)) {
-        std::cerr << "Error: could not open file '" << path << "' for writing." << std::endl;
+    // Only a file the user may write is written, keeping its owner, mode and links; where it
+    // can be replaced whole, a failed write leaves it as it was.
+    WriteFailure failure;
+    if (!writeWholeFile(path, formatted, WriteTarget::RegularOnly, failure)) {
+        if (failure.openRefused)
+            std::cerr << "Error: could not open file '" << path << "' for writing." << std::endl;
+        else
+            std::cerr << "Error: could not write file '" << path << "': " << failure.reason << std::endl;
         return 1;
     }
     std::cout << "\u2713 File formatted: " << path << std::endl;

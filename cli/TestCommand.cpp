@@ -1,6 +1,7 @@
 #include "cli/CLI.h"
 
 #include "cli/TestSuite.h"
+#include "stdlib/system/ScriptExit.h"
 
 #include <chrono>
 #include <filesystem>
@@ -84,12 +85,29 @@ int CLI::testCommand(const std::string& path)
               << testTotal << " test" << (testTotal == 1 ? "" : "s") << ")..." << std::endl;
     const auto start = std::chrono::system_clock::now();
     TestSuite::Tally tally;
+    auto summary = [&] {
+        const auto total =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() - start);
+        std::cout << "Result: " << tally.passed << " passed, " << tally.failed << " failed in "
+                  << total.count() / 1000000 << "ms" << std::endl;
+        return tally.failed > 0 || walkFailed ? 1 : 0;
+    };
+    // A script that ends the process ends the run there: the test it ran is judged by its exit
+    // code, every test not run yet fails, and the run ends with its summary and verdict.
+    stdlib::ScriptExit::setJudge([&](int code) {
+        const std::string reason = TestSuite::endedByExit(tally, code);
+        bool later = false;
+        for (const TestSuite& suite : suites) {
+            if (later)
+                suite.notRun(tally, 0, reason);
+            later = later || &suite == tally.current.suite;
+        }
+        return summary();
+    });
     for (const TestSuite& suite : suites)
         suite.run(tally);
-    const auto total = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() - start);
-    std::cout << "Result: " << tally.passed << " passed, " << tally.failed << " failed in "
-              << total.count() / 1000000 << "ms" << std::endl;
-    return tally.failed > 0 || walkFailed ? 1 : 0;
+    stdlib::ScriptExit::setJudge(nullptr);
+    return summary();
 }
 
 } // namespace vesk

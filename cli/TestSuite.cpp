@@ -121,6 +121,40 @@ std::optional<TestSuite> TestSuite::load(const std::string& path)
     return suite;
 }
 
+std::string TestSuite::testName(size_t index) const
+{
+    return tests_.empty() ? path_ : path_ + "::" + tests_[index]->name;
+}
+
+void TestSuite::notRun(Tally& tally, size_t firstTest, const std::string& reason) const
+{
+    for (size_t i = firstTest; i < testCount(); ++i) {
+        printResult(false, testName(i), Clock::duration::zero(), reason);
+        ++tally.failed;
+    }
+}
+
+std::string TestSuite::endedByExit(Tally& tally, int code)
+{
+    const InProgress& now = tally.current;
+    const std::string exit = "process.exit(" + std::to_string(code) + ")";
+    const std::string reason = "not run: " + exit + " ended the test run";
+    if (!now.suite)
+        return reason;
+    size_t firstNotRun = now.test;
+    if (!now.setup) {
+        const bool erred = now.engine && now.engine->errorCount() != now.errorsBefore;
+        const bool passed = code == 0 && !erred;
+        printResult(passed, now.suite->testName(now.test), Clock::now() - now.start, passed ? "" : "ended by " + exit);
+        if (erred)
+            std::cout << diagnosticsSince(*now.engine, now.firstError) << std::flush;
+        ++(passed ? tally.passed : tally.failed);
+        ++firstNotRun;
+    }
+    now.suite->notRun(tally, firstNotRun, reason);
+    return reason;
+}
+
 void TestSuite::run(Tally& tally) const
 {
     if (!loadFailure_.empty()) {
@@ -138,6 +172,7 @@ void TestSuite::run(Tally& tally) const
 void TestSuite::runProgram(Tally& tally) const
 {
     const auto start = Clock::now();
+    tally.current = {this, 0, false, start, nullptr, 0, 0};
     const int status = CLI::runCommand(path_, {});
     const auto elapsed = Clock::now() - start;
     printResult(status == 0, path_, elapsed, "");
@@ -163,6 +198,7 @@ void TestSuite::runTests(Tally& tally) const
     } else {
         interpreter = std::make_unique<Interpreter>(engine);
         interpreter->setSourcePath(path_);
+        tally.current = {this, 0, true, Clock::now(), &engine, engine.errorCount(), engine.diagnostics.size()};
         std::optional<std::string> failure = guarded(*interpreter, [&] {
             for (const auto& statement : program_->statements) {
                 auto function = std::dynamic_pointer_cast<FunctionDeclStmt>(statement);
@@ -187,12 +223,14 @@ void TestSuite::runTests(Tally& tally) const
         return;
     }
 
-    for (const auto& test : tests_) {
+    for (size_t index = 0; index < tests_.size(); ++index) {
+        const auto& test = tests_[index];
         // Errors past the engine's per-file limit are counted but not kept, so a test is
         // judged by the count and shows what was kept of its errors.
         const uint64_t errorsBefore = engine.errorCount();
         const size_t firstError = engine.diagnostics.size();
         const auto start = Clock::now();
+        tally.current = {this, index, false, start, &engine, errorsBefore, firstError};
         std::optional<std::string> failure = guarded(*interpreter, [&] {
             if (!test->body)
                 return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 namespace vesk {
 
+class DiagnosticEngine;
 class FunctionDeclStmt;
 class Program;
 
@@ -15,9 +17,21 @@ class Program;
 // test runs, then run with an engine, a checker and an interpreter of their own.
 class TestSuite {
 public:
+    // Where the test in progress stands, for a script that ends the process in the middle of it.
+    struct InProgress {
+        const TestSuite* suite = nullptr;
+        size_t test = 0;    // its index among the suite's tests
+        bool setup = false; // the suite's setup runs, before any of its tests
+        std::chrono::system_clock::time_point start;
+        const DiagnosticEngine* engine = nullptr; // the engine its errors go to, when the runner has it
+        uint64_t errorsBefore = 0;
+        size_t firstError = 0;
+    };
+
     struct Tally {
         int passed = 0;
         int failed = 0;
+        InProgress current;
     };
 
     // Nothing for a file that is empty, so has nothing to test. A file that cannot be read,
@@ -30,7 +44,14 @@ public:
     // Runs the suite, writing one line per test (and the errors of failed tests) to standard output.
     void run(Tally& tally) const;
 
+    // A script called process.exit(code) while `tally.current` ran: writes its line (it passes
+    // only when it ended with 0 and no error), then a failed line for each test of the suite
+    // that never ran. The reason those did not run is the result; later suites pass it to notRun.
+    static std::string endedByExit(Tally& tally, int code);
+    void notRun(Tally& tally, size_t firstTest, const std::string& reason) const;
+
 private:
+    std::string testName(size_t index) const;
     void runTests(Tally& tally) const;
     void runProgram(Tally& tally) const;
 

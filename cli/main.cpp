@@ -1,6 +1,7 @@
 #include "cli/CLI.h"
 #include "cli/CommandStack.h"
 #include "stdlib/ModuleTable.h"
+#include "stdlib/system/StandardOutput.h"
 
 #include <csignal>
 #include <exception>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     vesk::installStandardLibrary();
     Command command{argc, argv};
     if (!vesk::CommandStack::run(COMMAND_STACK_SIZE, runCommand, &command))
-        return runGuarded(argc, argv); // no room for the big stack: run with the usual one
-    return command.status;
+        command.status = runGuarded(argc, argv); // no room for the big stack: run with the usual one
+    // Output that never reached its reader (a full disk, a closed pipe) fails the command.
+    return vesk::stdlib::statusAfterOutput(command.status);
 }

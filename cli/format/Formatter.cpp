@@ -1,9 +1,9 @@
 #include "cli/format/Formatter.h"
 
-#include "cli/format/FileText.h"
 #include "cli/format/LineScanner.h"
 #include "cli/format/LineSpacing.h"
 #include "frontend/SourceFile.h"
+#include "frontend/WholeFileWrite.h"
 
 #include <algorithm>
 #include <string_view>
@@ -199,7 +199,8 @@ bool Formatter::formatFile(const std::string& path, bool write, const FormatOpti
     const std::string formatted = format(source, options);
     if (!write)
         return true;
-    return replaceFileText(path, formatted, error);
+    WriteFailure failure;
+    return writeWholeFile(path, formatted, WriteTarget::RegularOnly, failure);
 }
 
 } // namespace vesk::fmt

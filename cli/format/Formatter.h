@@ -13,9 +13,9 @@ class Formatter {
 public:
     static std::string format(const std::string& source, const FormatOptions& options);
 
-    // Formats the file at path; with write, replaces it with the result through a temporary
-    // file in the same folder. False when the file cannot be read or replaced, which
-    // leaves it as it was.
+    // Formats the file at path; with write, writes the result back as writeWholeFile does
+    // (a file the user may not write stays as it is; owner, mode and links are kept). False
+    // when the file cannot be read or written.
     static bool formatFile(const std::string& path, bool write, const FormatOptions& options);
 };
 

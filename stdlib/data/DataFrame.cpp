@@ -91,8 +91,12 @@ double DataFrame::sum(const std::string& name) const {
 int64_t DataFrame::count(const std::string& name) const {
     int64_t index = columnIndex(name);
     if (index < 0) return 0;
+    // Every cell that is there and not empty, a number or not: the mean alone keeps to numbers.
     int64_t counted = 0;
-    forEachNumber(index, [&](double) { ++counted; });
+    for (const Row& row : rows_) {
+        const std::string* cell = cellAt(row, size_t(index));
+        if (cell && !cell->empty()) ++counted;
+    }
     return counted;
 }
 

@@ -38,9 +38,9 @@ public:
     Row row(uint64_t index) const { return index < rows_.size() ? rows_[index] : Row(); }
     std::unordered_map<std::string, std::string> rowObject(uint64_t index) const;
 
-    // Column aggregates over the cells that hold a number (not empty, no text, not "nan");
-    // `count` is how many such cells there are. An unknown column, or one without a number,
-    // gives 0.
+    // Column aggregates over the cells that hold a number (not empty, no text, not "nan"). An
+    // unknown column, or one without a number, gives 0. `count` is how many cells of the
+    // column are there and not empty, numbers or not.
     double sum(const std::string& name) const;
     double mean(const std::string& name) const;
     double min(const std::string& name) const;

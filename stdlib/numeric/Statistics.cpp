@@ -1,7 +1,8 @@
 #include "stdlib/numeric/Statistics.h"
 
+#include "stdlib/numeric/ExactSum.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -17,57 +18,6 @@ namespace {
 // outside the list.
 struct TotalLess {
     bool operator()(double a, double b) const { return a < b || (std::isnan(b) && !std::isnan(a)); }
-};
-
-// A sum kept exactly as a few non-overlapping doubles (Shewchuk's partials), so that
-// neither the order of the terms nor a large cancelling part changes the total; `value` rounds
-// it once, half to even as a single addition would. Sums of doubles take a few partials, so a
-// fixed array holds them.
-class ExactSum {
-public:
-    void add(double x) {
-        size_t kept = 0;
-        for (size_t i = 0; i < count; ++i) {
-            double partial = partials[i];
-            if (std::fabs(x) < std::fabs(partial)) std::swap(x, partial);
-            double high = x + partial;
-            double low = partial - (high - x);
-            if (low != 0.0) partials[kept++] = low;
-            x = high;
-        }
-        if (kept == partials.size()) {
-            // Never reached by doubles in practice; if it were, the two smallest parts merge
-            // (a rounding far below the total's last place) rather than run off the array.
-            partials[1] += partials[0];
-            std::move(partials.begin() + 1, partials.end(), partials.begin());
-            --kept;
-        }
-        partials[kept] = x;
-        count = kept + 1;
-    }
-
-    double value() const {
-        if (count == 0) return 0.0;
-        size_t i = count - 1;
-        double high = partials[i], low = 0.0;
-        while (i > 0) {
-            double x = high;
-            double y = partials[--i];
-            high = x + y;
-            low = y - (high - x);
-            if (low != 0.0) break;
-        }
-        // The rest below the rounding point decides a tie between two neighbours.
-        if (i > 0 && ((low < 0 && partials[i - 1] < 0) || (low > 0 && partials[i - 1] > 0))) {
-            double nudged = high + low * 2;
-            if (low * 2 == nudged - high) high = nudged;
-        }
-        return high;
-    }
-
-private:
-    std::array<double, 64> partials{};
-    size_t count = 0;
 };
 
 // A power of two that brings the largest magnitude of the data into [1, 2): sums of values
@@ -103,78 +53,112 @@ double plainMean(const std::vector<double>& data) {
     return sum / double(data.size());
 }
 
-// A running sum that carries what each addition rounded away (Neumaier): within a unit or
-// two in the last place for terms of one sign, at the cost of a few operations per term.
-class CompensatedSum {
+// Sums of up to 2^64 terms below this stay finite, and so do the products of a quotient's check.
+constexpr double LARGEST_UNSCALED = 0x1p958;
+
+// A sum in two doubles, each addition's rounding error caught exactly and summed apart
+// (Ogita, Rump and Oishi's Sum2): `high + low` is within `error()` of the exact sum, a bound
+// of (n u)^2 times the sum of magnitudes. Where that settles the rounded result the exact sum
+// is never needed, which is nearly always and costs a few operations a term.
+class TwoPartSum {
 public:
-    void add(double x) {
-        double total = sum + x;
-        carry += std::fabs(sum) >= std::fabs(x) ? (sum - total) + x : (x - total) + sum;
-        sum = total;
+    void add(double x) { add(x, 0.0); }
+    // x plus an exact small correction (a product's rounding error).
+    void add(double x, double correction) {
+        double sum = high + x;
+        double back = sum - x;
+        low += ((high - back) + (x - (sum - back))) + correction;
+        high = sum;
+        magnitude += std::fabs(x);
+        ++terms;
     }
-    double value() const { return sum + carry; }
+    double error() const {
+        const double gamma = 2 * double(terms) * 0x1p-53 / (1 - 2 * double(terms) * 0x1p-53);
+        return 4 * gamma * gamma * magnitude + double(terms) * 0x1p-1070;
+    }
+    ExactSum exact() const {
+        ExactSum sum;
+        sum.add(high);
+        sum.add(low);
+        return sum;
+    }
+    double high = 0.0, low = 0.0, magnitude = 0.0;
 
 private:
-    double sum = 0.0, carry = 0.0;
+    uint64_t terms = 0;
 };
 
-// The mean of the scaled data. A compensated sum is exact to a unit in the last place unless
-// the terms cancel down to a total far below their own size (its error grows with the count
-// times that ratio); then the terms are summed again exactly.
-double scaledMean(const std::vector<double>& data, const Scale& scale) {
-    CompensatedSum sum;
-    double magnitude = 0.0;
-    for (double x : data) {
-        double y = scale.apply(x);
-        sum.add(y);
-        magnitude += std::fabs(y);
-    }
-    double total = sum.value();
-    if (magnitude * double(data.size()) > std::ldexp(std::fabs(total), 40)) {
-        ExactSum exact;
-        for (double x : data) exact.add(scale.apply(x));
-        total = exact.value();
-    }
-    return total / double(data.size());
+// The mean of finite data: the exact sum divided by the count, rounded once. Data whose sum
+// could overflow is scaled down first (which only drops digits below 2^-1010).
+double exactMean(const std::vector<double>& data) {
+    double largest = 0.0;
+    for (double x : data) largest = std::max(largest, std::fabs(x));
+    const int shift = largest < LARGEST_UNSCALED ? 0 : 66;
+    const ExactCount count = ExactCount::of(data.size());
+    TwoPartSum near;
+    for (double x : data) near.add(std::ldexp(x, -shift));
+    const ExactSum nearSum = near.exact();
+    const double quotient = nearSum.quotient(count);
+    if (nearSum.quotientHolds(quotient, count, near.error())) return std::ldexp(quotient, shift);
+    ExactSum sum;
+    for (double x : data) sum.add(std::ldexp(x, -shift));
+    return std::ldexp(sum.quotient(count), shift);
 }
 
-// The sum of squared deviations from the mean of the scaled data by the corrected two-pass
-// method: each deviation is kept with its rounding error and its square nearly exactly (by
-// fused multiply-add), and the error of the mean itself is taken out through the sum of the
-// deviations.
-double scaledSquaredDeviations(const std::vector<double>& data, const Scale& scale) {
-    const double m = scaledMean(data, scale);
-    CompensatedSum deviations, squares;
-    double squareErrors = 0.0;
-    for (double value : data) {
-        double x = scale.apply(value);
-        // x - m as d + error exactly (Knuth's two-sum).
-        double d = x - m;
-        double back = d - x;
-        double error = (x - (d - back)) + (-m - back);
-        deviations.add(d + error);
-        double square = d * d;
-        squares.add(square);
-        squareErrors += std::fma(d, d, -square) + 2.0 * d * error;
-    }
-    double total = deviations.value();
-    return std::max(0.0, squares.value() + squareErrors - total * total / double(data.size()));
-}
-
-// The variance (or, with `root`, the standard deviation) over `divisor`.
-double spreadOf(const std::vector<double>& data, double divisor, bool root) {
+// The variance (or, with `root`, the standard deviation) of the data over `divisor`, rounded
+// once from the exact value: the squared deviations from the exact mean sum to
+// (n * sum of squares - sum^2) / n, with both sums of the scaled data kept first in two parts
+// and, where those leave the rounding open, exactly.
+double spreadOf(const std::vector<double>& data, uint64_t divisor, bool root) {
     std::optional<Scale> scale = Scale::of(data);
     if (!scale) {
         double m = plainMean(data), sum = 0.0;
         for (double x : data) sum += (x - m) * (x - m);
-        return root ? std::sqrt(sum / divisor) : sum / divisor;
+        return root ? std::sqrt(sum / double(divisor)) : sum / double(divisor);
     }
-    double quotient = scaledSquaredDeviations(data, *scale) / divisor;
-    return root ? scale->undo(std::sqrt(quotient)) : scale->undo(quotient, 2);
+    const double n = double(data.size());
+    const ExactCount over = ExactCount::of((unsigned __int128)data.size() * divisor);
+    auto result = [&](const ExactSum& numerator, std::optional<double> margin) -> std::optional<double> {
+        if (numerator.value() <= (margin ? *margin : 0.0)) {
+            if (margin) return std::nullopt;
+            return 0.0;
+        }
+        double value = root ? numerator.rootOfQuotient(over) : numerator.quotient(over);
+        if (margin && !(root ? numerator.rootHolds(value, over, *margin) : numerator.quotientHolds(value, over, *margin)))
+            return std::nullopt;
+        return root ? scale->undo(value) : scale->undo(value, 2);
+    };
+
+    TwoPartSum sum, squares;
+    for (double value : data) {
+        double x = scale->apply(value);
+        sum.add(x);
+        double square = x * x;
+        squares.add(square, std::fma(x, x, -square));
+    }
+    ExactSum numerator;
+    numerator.addProductOf(squares.exact(), n);
+    numerator.subtractSquareOf(sum.exact());
+    // n times the squares' error, and the square of the sum's: |S^2 - T^2| <= e (2 |T| + e).
+    const double sumError = sum.error();
+    const double margin = (n * squares.error() + sumError * (2 * (std::fabs(sum.high) + std::fabs(sum.low)) + sumError)) *
+                          (1 + 0x1p-40);
+    if (std::optional<double> settled = result(numerator, margin)) return *settled;
+
+    ExactSum exactSum, exactSquares;
+    for (double value : data) {
+        double x = scale->apply(value);
+        exactSum.add(x);
+        exactSquares.addProduct(x, x);
+    }
+    ExactSum exactNumerator;
+    exactNumerator.addProductOf(exactSquares, n);
+    exactNumerator.subtractSquareOf(exactSum);
+    return *result(exactNumerator, std::nullopt);
 }
 
 // Sample standard deviation, divisor count - 1 (callers ensure at least two elements).
-double sampleSd(const std::vector<double>& data) { return spreadOf(data, double(data.size() - 1), true); }
+double sampleSd(const std::vector<double>& data) { return spreadOf(data, data.size() - 1, true); }
 
 // The sum of ((x - mean) / sd)^power over the data; nothing when the spread is zero.
 std::optional<double> standardizedPowerSum(const std::vector<double>& data, int power) {
@@ -192,9 +176,9 @@ double product(unsigned __int128 a, unsigned __int128 b, unsigned __int128 c = 1
 
 double Statistics::mean(const List& data) {
     if (data.empty()) return 0.0;
-    std::optional<Scale> scale = Scale::of(data);
-    if (!scale) return plainMean(data);
-    return scale->undo(scaledMean(data, *scale));
+    for (double x : data)
+        if (!std::isfinite(x)) return plainMean(data); // an infinity or NaN, as plain arithmetic gives it
+    return exactMean(data);
 }
 
 double Statistics::median(List data) {
@@ -226,13 +210,13 @@ double Statistics::mode(const List& data) {
 double Statistics::variance(const List& data, bool sample) {
     size_t n = data.size();
     if ((sample && n < 2) || n < 1) return 0.0;
-    return spreadOf(data, double(sample ? n - 1 : n), false);
+    return spreadOf(data, sample ? n - 1 : n, false);
 }
 
 double Statistics::stdev(const List& data, bool sample) {
     size_t n = data.size();
     if ((sample && n < 2) || n < 1) return 0.0;
-    return spreadOf(data, double(sample ? n - 1 : n), true);
+    return spreadOf(data, sample ? n - 1 : n, true);
 }
 
 double Statistics::min(const List& data) {

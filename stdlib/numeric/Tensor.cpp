@@ -6,15 +6,41 @@
 #include "stdlib/numeric/ScaledRow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 namespace vesk::stdlib {
 
 namespace {
 
-[[noreturn]] void tooLong() { throw std::length_error("cannot create std::vector larger than max_size()"); }
+// The shortest text that reads back as the same double.
+std::string shortest(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The most doubles one list may hold on this machine: the element limit, or what its memory holds.
+uint64_t mostDoublesInMemory() {
+    long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return MAX_ELEMENTS;
+    return std::min<uint64_t>(MAX_ELEMENTS, uint64_t(pages) * uint64_t(pageSize) / sizeof(double));
+}
+
+[[noreturn]] void rangeTooLong(double start, double stop, double step, double estimate) {
+    std::string range = "arange(" + shortest(start) + ", " + shortest(stop) + ", " + shortest(step) + ")";
+    if (std::isinf(estimate)) throw std::length_error(range + " never reaches its stop");
+    throw std::length_error(range + " would hold " + shortest(std::floor(estimate) + 1) +
+                            " values, more than memory holds");
+}
+
+[[noreturn]] void rangeStuck(double value, double step) {
+    throw std::length_error("arange: a step of " + shortest(step) + " does not change " + shortest(value) +
+                            " (too small for a double of that size), so the values would never reach the stop");
+}
 
 // Rank-2 view of a tensor for products: rows and columns by its shape alone.
 struct MatrixView {
@@ -76,17 +102,22 @@ Tensor Tensor::arange(double start, double stop, double step) {
     if (step == 0) step = 1;
     std::vector<double> values;
     bool rising = step > 0;
-    // A bound fixed up front: a stop that is never passed (infinite, or a step too small to
-    // move the value) ends with the length error instead of exhausting memory.
+    auto beforeStop = [&](double value) { return rising ? stop > value : value > stop; };
+    // A step too small to move the first values fails at once (two steps, since a step of half
+    // the spacing of doubles moves every other value).
+    double second = start + step;
+    if (beforeStop(start) && (second == start || (beforeStop(second) && second + step == second)))
+        rangeStuck(second == start ? start : second, step);
+    // A bound fixed up front: a stop that is never passed (infinite), or more values than
+    // memory holds, fails here, before the range has taken all there is.
     double estimate = (stop - start) / step;
-    if (!std::isnan(step) && (rising ? stop > start : start > stop) && !(estimate < double(MAX_ELEMENTS))) tooLong();
-    // Room for the whole range at once: a range too large for memory fails here, before it
-    // has taken all there is.
+    if (!std::isnan(step) && beforeStop(start) && !(estimate < double(mostDoublesInMemory())))
+        rangeTooLong(start, stop, step, estimate);
     if (estimate > 0) values.reserve(size_t(estimate) + 1);
-    for (double value = start; rising ? stop > value : value > stop;) {
+    for (double value = start; beforeStop(value);) {
         values.push_back(value);
         double next = value + step;
-        if (next == value) tooLong();
+        if (next == value) rangeStuck(value, step); // further on, where doubles lie farther apart
         value = next;
     }
     uint64_t count = values.size();

@@ -14,6 +14,8 @@
 
 #include "stdlib/system/ExitFlush.h"
 #include "stdlib/system/ProcessEnvironment.h"
+#include "stdlib/system/ScriptExit.h"
+#include "stdlib/system/StandardOutput.h"
 
 namespace vesk::stdlib {
 
@@ -124,7 +126,7 @@ int64_t Process::spawn(const std::string& command) {
 
 void Process::exit(int32_t code) {
     ExitFlush::runAll();
-    std::exit(code);
+    std::exit(statusAfterOutput(ScriptExit::statusFor(code)));
 }
 
 int64_t Process::pid() { return int64_t(::getpid()); }

@@ -10,6 +10,7 @@ can be compared byte for byte.
 import argparse
 import os
 import re
+import resource
 import shutil
 import signal
 import stat
@@ -206,6 +207,20 @@ class FormatCommand(CliTest):
         self.assertRun(["fmt", "ro/a.vesk", "--write"], 1, "", "Error: could not open file 'ro/a.vesk' for writing.\n")
         self.assertEqual(self.read("ro/a.vesk"), UNFORMATTED)
 
+    def test_a_write_that_fails_names_its_reason_and_keeps_the_file(self):
+        text = UNFORMATTED * 2000  # formatted, larger than the file-size limit below
+        self.write("big.vesk", text)
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        result = subprocess.run([VESK, "fmt", "-w", "big.vesk"], cwd=self.folder, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=limit_file_size, timeout=120)
+        self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                         (1, b"", "Error: could not write file 'big.vesk': File too large\n"))
+        self.assertEqual(self.read("big.vesk"), text)
+        self.assertEqual(os.listdir(self.folder), ["big.vesk"])
+
     def test_unreadable_file_is_never_written(self):
         if is_root():
             self.skipTest("root reads every file")
@@ -213,6 +228,65 @@ class FormatCommand(CliTest):
         self.assertRun(["fmt", "secret.vesk", "--write"], 1, "", "Error: could not open file 'secret.vesk'\n")
         os.chmod(self.path("secret.vesk"), 0o600)
         self.assertEqual(self.read("secret.vesk"), UNFORMATTED)
+
+
+NOBODY = 65534
+
+
+class FormatWriteAsAnotherUser(CliTest):
+    """fmt --write run by an unprivileged user on real files: only what that user may write is
+    written, and the file keeps its owner, mode and other names."""
+
+    def setUp(self):
+        super().setUp()
+        if not is_root():
+            self.skipTest("needs root to make files that belong to another user")
+        os.chmod(self.folder, 0o755)
+        self.own = self.path("own")  # the user's folder
+        self.locked = self.path("locked")  # root's folder, which the user may not write
+        os.mkdir(self.own)
+        os.chown(self.own, NOBODY, NOBODY)
+        os.mkdir(self.locked, 0o755)
+
+    def as_nobody(self, *args):
+        result = subprocess.run([VESK, *args], cwd=self.folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                user=NOBODY, group=NOBODY, extra_groups=[], timeout=120)
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+    def make(self, relative, owner, mode):
+        full = self.write(relative, UNFORMATTED, mode=mode)
+        os.chown(full, owner, owner)
+        return full
+
+    def test_owner_mode_and_links(self):
+        formatted_line = lambda name: f"\u2713 File formatted: {name}\n"
+        cases = [
+            # (file, owner, mode, exit status, stdout, stderr, text afterwards)
+            ("own/ro.vesk", 0, 0o444, 1, "", "Error: could not open file 'own/ro.vesk' for writing.\n", UNFORMATTED),
+            ("own/roots.vesk", 0, 0o666, 0, formatted_line("own/roots.vesk"), "", FORMATTED),
+            ("own/mine.vesk", NOBODY, 0o640, 0, formatted_line("own/mine.vesk"), "", FORMATTED),
+            ("locked/w.vesk", 0, 0o666, 0, formatted_line("locked/w.vesk"), "", FORMATTED),
+            ("locked/ro.vesk", 0, 0o644, 1, "", "Error: could not open file 'locked/ro.vesk' for writing.\n",
+             UNFORMATTED),
+        ]
+        for name, owner, mode, code, out, err, text in cases:
+            with self.subTest(name=name):
+                full = self.make(name, owner, mode)
+                self.assertEqual(self.as_nobody("fmt", "-w", name), (code, out, err))
+                self.assertEqual(self.read(name), text)
+                info = os.stat(full)
+                self.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (owner, mode))
+        # Nothing of the writer's own is left beside the files.
+        self.assertEqual(sorted(os.listdir(self.own)), ["mine.vesk", "ro.vesk", "roots.vesk"])
+        self.assertEqual(sorted(os.listdir(self.locked)), ["ro.vesk", "w.vesk"])
+
+    def test_hard_links_see_the_formatted_text(self):
+        first = self.make("own/hl.vesk", NOBODY, 0o644)
+        os.link(first, self.path("own/hl2.vesk"))
+        self.assertEqual(self.as_nobody("fmt", "-w", "own/hl.vesk"), (0, "\u2713 File formatted: own/hl.vesk\n", ""))
+        self.assertEqual(self.read("own/hl2.vesk"), FORMATTED)
+        self.assertEqual(os.stat(first).st_nlink, 2)
+        self.assertTrue(os.path.samefile(first, self.path("own/hl2.vesk")))
 
 
 class RunCommand(CliTest):
@@ -238,6 +312,39 @@ class RunCommand(CliTest):
         code, out, err = self.vesk("run", "throw.vesk")
         self.assertEqual((code, out), (1, ""))
         self.assertIn("died", err)
+
+
+class OutputThatCannotBeWritten(CliTest):
+    """A command whose standard output is lost (here a full device) fails and says so."""
+
+    def vesk_into_full_device(self, *args):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([VESK, *args], cwd=self.folder, stdout=full, stderr=subprocess.PIPE, timeout=120)
+        return result.returncode, result.stderr.decode()
+
+    def test_every_command_that_writes_fails(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full on this system")
+        self.write("a.vesk", UNFORMATTED)
+        self.write("hello.vesk", "println(\"hello\")\n")
+        self.write("exits.vesk", "use process\nprintln(\"hello\")\nprocess.exit(0)\n")
+        self.write("exits3.vesk", "use process\nprintln(\"hello\")\nprocess.exit(3)\n")
+        self.write("bad.vesk", "let x: int = \"s\"\n")
+        self.write("suite/t.vesk", "@test\nfn t(): void {\n}\n")
+        message = "Error: could not write to standard output\n"
+        cases = [
+            (["version"], 1), (["help"], 1), (["fmt", "a.vesk"], 1), (["run", "hello.vesk"], 1), (["hello.vesk"], 1),
+            (["check", "a.vesk"], 1), (["build", "a.vesk"], 1), (["run", "exits.vesk"], 1), (["test", "suite"], 1),
+            # A command that failed already keeps its own status.
+            (["run", "exits3.vesk"], 3), (["check", "bad.vesk"], 1),
+        ]
+        for args, code in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.vesk_into_full_device(*args), (code, message))
+        self.assertEqual(self.read("a.vesk"), UNFORMATTED)
+        # Nothing written, nothing lost: a command that writes nothing succeeds.
+        self.write("quiet.vesk", "let x: int = 1\n")
+        self.assertEqual(self.vesk_into_full_device("run", "quiet.vesk"), (0, ""))
 
 
 def normalise_durations(text):
@@ -336,6 +443,49 @@ class TestCommand(CliTest):
             "[PASS] suite/deep/fail.vesk::passes_after_failures (Xms)", "[PASS] suite/deep/plain.vesk (Xms)",
             "[FAIL] suite/broken.vesk (Xms) - file could not be parsed"]))
         self.assertEqual(lines[-2], "Result: 5 passed, 4 failed in Nms")
+
+    def test_a_script_that_exits_never_decides_the_verdict(self):
+        exits = ("use process\n\n@test\nfn before(): void {\n    assert(OK, \"before\")\n}\n\n"
+                 "@test\nfn exits(): void {\n    println(\"leaving\")\n    process.exit(CODE)\n}\n\n"
+                 "@test\nfn after(): void {\n    println(\"never\")\n}\n")
+        not_run = "[FAIL] t.vesk::after (Xms) - not run: process.exit({}) ended the test run"
+        cases = [
+            # (first test passes, exit code, the lines of the three tests, the summary)
+            ("false", 0, ["[FAIL] t.vesk::before (Xms) - Assertion failure: before", "[PASS] t.vesk::exits (Xms)",
+                          not_run.format(0)], "1 passed, 2 failed"),
+            ("true", 3, ["[PASS] t.vesk::before (Xms)", "[FAIL] t.vesk::exits (Xms) - ended by process.exit(3)",
+                         not_run.format(3)], "1 passed, 2 failed"),
+        ]
+        for ok, exit_code, lines, summary in cases:
+            with self.subTest(ok=ok, exit_code=exit_code):
+                self.write("t.vesk", exits.replace("OK", ok).replace("CODE", str(exit_code)))
+                code, out, err = self.run_tests("t.vesk")
+                self.assertEqual((code, err), (1, ""))
+                self.assertEqual([line for line in out.split("\n") if line.startswith("[")], lines)
+                self.assertIn("leaving\n[", out)
+                self.assertNotIn("never", out)
+                self.assertTrue(out.endswith(f"Result: {summary} in Nms\n"), out)
+        # The last test may end the process with 0 when nothing failed and nothing is left.
+        self.write("last.vesk", "use process\n\n@test\nfn only(): void {\n    process.exit(0)\n}\n")
+        self.assertEqual(self.run_tests("last.vesk"), (0, (
+            "Running 1 test suite (1 test)...\n[PASS] last.vesk::only (Xms)\nResult: 1 passed, 0 failed in Nms\n"), ""))
+        # An exit in the setup leaves every test of the file unrun.
+        self.write("setup.vesk", "use process\nprocess.exit(0)\n\n@test\nfn t(): void {\n}\n")
+        self.assertEqual(self.run_tests("setup.vesk"), (1, (
+            "Running 1 test suite (1 test)...\n[FAIL] setup.vesk::t (Xms) - not run: process.exit(0) ended the test run\n"
+            "Result: 0 passed, 1 failed in Nms\n"), ""))
+
+    def test_a_plain_script_that_exits_in_a_folder_with_a_failure(self):
+        # Whichever file the folder lists first, the failure is never lost.
+        self.write("suite/fail.vesk", "@test\nfn fails(): void {\n    assert(1 == 2, \"one is not two\")\n}\n")
+        self.write("suite/plain.vesk", "use process\nprintln(\"bye\")\nprocess.exit(0)\n")
+        code, out, err = self.run_tests("suite")
+        self.assertEqual((code, err), (1, ""))
+        results = sorted(line for line in out.split("\n") if line.startswith("["))
+        self.assertEqual(len(results), 2, out)
+        self.assertTrue(results[0].startswith("[FAIL] suite/fail.vesk::fails "), results)
+        self.assertIn(results[1], ["[PASS] suite/plain.vesk (Xms)"])
+        self.assertTrue(out.endswith("Result: 1 passed, 1 failed in Nms\n"), out)
 
     def test_empty_and_missing_paths(self):
         os.mkdir(self.path("nothing"))

@@ -28,11 +28,12 @@ TEST(DataFrame, AggregatesReadNumericCellsOnly) {
     DataFrame frame = people();
     EXPECT_EQ(frame.columns(), (std::vector<std::string>{"name", "age"}));
     EXPECT_EQ(frame.rowCount(), 3u);
-    // Only the cells that hold numbers take part, and count says how many did.
-    EXPECT_EQ(frame.count("age"), 1);
+    // Only the cells that hold numbers take part in the sums; count takes every cell that is
+    // there and not empty, numeric or not.
+    EXPECT_EQ(frame.count("age"), 2);
     EXPECT_EQ(frame.sum("age"), 30.0);
     EXPECT_EQ(frame.mean("age"), 30.0);
-    EXPECT_EQ(frame.count("name"), 0);
+    EXPECT_EQ(frame.count("name"), 3);
     EXPECT_EQ(frame.min("age"), 30.0);
     EXPECT_EQ(frame.max("age"), 30.0);
     EXPECT_EQ(frame.sum("nosuch"), 0.0);
@@ -41,7 +42,7 @@ TEST(DataFrame, AggregatesReadNumericCellsOnly) {
 
     DataFrame numbers = oneColumn({" 7", "7 ", "1e3", "0x10", "", "   ", "-5", "nan", "null", "NaN"});
     EXPECT_EQ(numbers.sum("x"), 7 + 1000 + 16 - 5);
-    EXPECT_EQ(numbers.count("x"), 4);
+    EXPECT_EQ(numbers.count("x"), 9); // all but the empty cell; three blanks are not empty
     EXPECT_EQ(numbers.mean("x"), (7 + 1000 + 16 - 5) / 4.0);
     EXPECT_EQ(numbers.min("x"), -5.0);
     EXPECT_EQ(numbers.max("x"), 1000.0);
@@ -133,8 +134,8 @@ TEST(DataFrame, TextForms) {
     EXPECT_EQ(DataFrame({"a", "b"}, twelve).toString().find("more rows"), std::string::npos);
     EXPECT_EQ(DataFrame().toString(), "[Empty DataFrame]");
     EXPECT_EQ(people().describe(), "=== DataFrame Summary (3 rows, 2 columns) ===\n"
-                                   "  [name] count: 0, mean: 0.00, min: 0.00, max: 0.00\n"
-                                   "  [age] count: 1, mean: 30.00, min: 30.00, max: 30.00\n");
+                                   "  [name] count: 3, mean: 0.00, min: 0.00, max: 0.00\n"
+                                   "  [age] count: 2, mean: 30.00, min: 30.00, max: 30.00\n");
     EXPECT_EQ(DataFrame({"a", "b"}, {{"1;2", "x"}}).toCSV(';'), "a;b\n\"1;2\";x\n");
     EXPECT_EQ(DataFrame().toCSV(','), "\n");
 }

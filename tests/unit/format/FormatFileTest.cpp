@@ -1,6 +1,6 @@
-#include "cli/format/FileText.h"
-#include "frontend/SourceFile.h"
 #include "cli/format/Formatter.h"
+#include "frontend/SourceFile.h"
+#include "frontend/WholeFileWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -73,27 +73,28 @@ TEST_F(FormatFile, WriteReplacesTheTextKeepingModeAndLinks)
     EXPECT_EQ(entries(), 2u); // no temporary file left behind
 }
 
-TEST_F(FormatFile, AFolderThatCannotBeWrittenLeavesTheFileWhole)
+TEST_F(FormatFile, AWritableFileInAFolderThatTakesNoNewFileIsFormattedInPlace)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+        GTEST_SKIP() << "root writes into read-only folders (the command line tests run this as another user)";
     write(path("a.vesk"), "x=1");
     ::chmod(folder_.c_str(), 0500);
-    std::string error;
-    EXPECT_FALSE(vesk::fmt::replaceFileText(path("a.vesk"), "y = 2\n", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(Formatter::formatFile(path("a.vesk"), true, FormatOptions{}));
     ::chmod(folder_.c_str(), 0700);
-    EXPECT_EQ(read(path("a.vesk")), "x=1");
+    EXPECT_EQ(read(path("a.vesk")), "x = 1\n");
     EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(FormatFile, OnlyRegularFilesAreReplaced)
+TEST_F(FormatFile, OnlyRegularFilesAreWritten)
 {
     ASSERT_EQ(::mkfifo(path("pipe.vesk").c_str(), 0600), 0);
-    std::string error;
-    EXPECT_FALSE(vesk::fmt::replaceFileText(path("pipe.vesk"), "x\n", error));
-    EXPECT_EQ(error, "not a regular file");
-    EXPECT_FALSE(vesk::fmt::replaceFileText(folder_.string(), "x\n", error));
+    vesk::WriteFailure failure;
+    EXPECT_FALSE(vesk::writeWholeFile(path("pipe.vesk"), "x\n", vesk::WriteTarget::RegularOnly, failure));
+    EXPECT_EQ(failure.reason, "not a regular file");
+    EXPECT_TRUE(failure.openRefused);
+    failure = {};
+    EXPECT_FALSE(vesk::writeWholeFile(folder_.string(), "x\n", vesk::WriteTarget::RegularOnly, failure));
+    EXPECT_EQ(failure.reason, "is a directory");
     EXPECT_TRUE(fs::is_fifo(path("pipe.vesk")));
     EXPECT_EQ(entries(), 1u);
 }

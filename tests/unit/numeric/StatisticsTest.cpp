@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <algorithm>
+#include <utility>
 
 using vesk::stdlib::computeRanks;
 using vesk::stdlib::Statistics;
@@ -190,4 +192,50 @@ TEST(Statistics, NormalDistribution) {
         EXPECT_EQ(Statistics::normalPDF(0, 0, sd), 0.0);
         EXPECT_EQ(Statistics::normalCDF(0, 0, sd), 0.0);
     }
+}
+
+// The exact values rounded once, as python's statistics module gives them, for data sets drawn
+// with a fixed seed in the shapes that defeat a rounded sum (see statistics_cases.py); every
+// order of the same data gives the same bits.
+struct GeneratedCase {
+    const char* shape;
+    std::vector<double> data;
+    double mean, variance, populationVariance, stdev, populationStdev;
+};
+const GeneratedCase GENERATED[] = {
+#include "StatisticsCases.inc"
+};
+
+TEST(Statistics, CentreAndSpreadAreTheExactValuesRoundedOnceInEveryOrder) {
+    std::mt19937_64 shuffler(7);
+    for (const GeneratedCase& row : GENERATED) {
+        std::vector<std::vector<double>> orders = {row.data, {row.data.rbegin(), row.data.rend()}};
+        for (int i = 0; i < 4; ++i) {
+            orders.push_back(row.data);
+            std::shuffle(orders.back().begin(), orders.back().end(), shuffler);
+        }
+        for (const auto& data : orders) {
+            std::string name = std::string(row.shape) + " " + ::testing::PrintToString(data);
+            EXPECT_EQ(Statistics::mean(data), row.mean) << name;
+            EXPECT_EQ(Statistics::variance(data, true), row.variance) << name;
+            EXPECT_EQ(Statistics::variance(data, false), row.populationVariance) << name;
+            EXPECT_EQ(Statistics::stdev(data, true), row.stdev) << name;
+            EXPECT_EQ(Statistics::stdev(data, false), row.populationStdev) << name;
+        }
+    }
+}
+
+// A term far below a large one is carried, wherever it stands: 1e16 + 4 over 5 is 2e15 + 0.75
+// (the nearest double to 2e15 + 0.8), and 1e-200 survives 1e200 - 1e200.
+TEST(Statistics, MeanKeepsWhatCancelsInEveryPosition) {
+    const std::vector<double> carried = {1e16, 1.0, 1.0, 1.0, 1.0};
+    const std::vector<double> cancelled = {1e200, -1e200, 1e-200};
+    for (const auto& [data, expected] : {std::pair{carried, 2e15 + 0.75}, std::pair{cancelled, 1e-200 / 3}}) {
+        std::vector<double> order = data;
+        std::sort(order.begin(), order.end());
+        do {
+            EXPECT_EQ(Statistics::mean(order), expected) << ::testing::PrintToString(order);
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+    EXPECT_EQ(Statistics::mean(cancelled), 0x1.054616389fa73p-666); // 3.3333333333333335e-201
 }

@@ -45,6 +45,35 @@ TEST(Tensor, ArangeThatNeverReachesItsStopIsRefused) {
     EXPECT_THROW(Tensor::arange(0, 1, 1e-300), std::length_error);
 }
 
+// The refusal says what is wrong with the range, wherever along it the step stops moving.
+TEST(Tensor, ArangeRefusalsNameTheRangeAndWhy) {
+    const double big = 9007199254740992.0; // 2^53: doubles from here on lie 2 apart
+    struct Case {
+        double start, stop, step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {big, big + 4, 1, "arange: a step of 1 does not change 9007199254740992"},
+        {-big, -big - 4, -1, "arange: a step of -1 does not change -9007199254740992"},
+        {big - 2, big + 4, 1, "arange: a step of 1 does not change 9007199254740992"}, // after two values
+        {1, 2, 1e-17, "arange: a step of 1e-17 does not change 1"},
+        {0, INFINITY, 1, "arange(0, inf, 1) never reaches its stop"},
+        {0, 1e300, 1, "arange(0, 1e+300, 1) would hold 1e+300 values, more than memory holds"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Tensor::arange(c.start, c.stop, c.step);
+            ADD_FAILURE() << "no refusal for " << c.message;
+        } catch (const std::length_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+    // Where the step still moves every value short of the stop, the range is made.
+    EXPECT_EQ(Tensor::arange(big - 2, big, 1).data, (std::vector<double>{big - 2, big - 1}));
+    EXPECT_EQ(Tensor::arange(big, big + 4, 2).data, (std::vector<double>{big, big + 2}));
+    EXPECT_EQ(Tensor::arange(big + 2, big, -2).data, (std::vector<double>{big + 2}));
+}
+
 TEST(Tensor, IndicesFormOneFlatIndex) {
     Tensor a = Tensor::arange(0, 6, 1).reshape({2, 3});
     EXPECT_EQ(a.get({1, 2}), 5.0);
