@@ -70,6 +70,7 @@ void TypeChecker::initBuiltins() {
     future->addMethod("getResult", fn(any));
     future->addMethod("cancel", fn(Type::Boolean()));
     namedTypes["Future"] = future;
+    futureType = future;
     defineSymbol(SymbolKind::Class, "Future", future);
 
     auto token = makeClassType("CancellationToken");
