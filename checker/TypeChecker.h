@@ -148,6 +148,7 @@ private:
     // The help for a value refused at a typed place when it is a call of an async function,
     // whose future `await` turns into its result; empty for any other value.
     static std::string awaitAdvice(const Expression* value);
+    static bool isModuleObjectName(const std::string& name);
 
     void checkFunction(FunctionDeclStmt& node);
     void visitLoopBody(Statement* body);
