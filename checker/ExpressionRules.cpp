@@ -294,6 +294,8 @@ void TypeChecker::visit(TupleExpr& node) {
     for (const auto& element : node.elements) {
         visitExpression(element);
         elements.push_back(element && element->staticType ? element->staticType : Type::Any());
+        // A tuple's elements are what its type says: a float element holds a float.
+        if (element) convertFloatCalls(element.get());
     }
     node.staticType = Type::makeTuple(std::move(elements));
 }
