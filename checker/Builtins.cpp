@@ -68,7 +68,10 @@ void TypeChecker::initBuiltins() {
     for (const char* method : {"isCompleted", "isResolved", "isRejected", "isCancelled"})
         future->addMethod(method, fn(Type::Boolean()));
     future->addMethod("getResult", fn(any));
+    future->addMethod("getState", fn(str));
     future->addMethod("cancel", fn(Type::Boolean()));
+    future->addField("__future__", any);
+    future->membersKnown = true;
     namedTypes["Future"] = future;
     futureType = future;
     defineSymbol(SymbolKind::Class, "Future", future);
@@ -77,6 +80,7 @@ void TypeChecker::initBuiltins() {
     token->addMethod("cancel", fn(Type::Void()));
     token->addMethod("isCancelled", fn(Type::Boolean()));
     token->addMethod("throwIfCancelled", fn(Type::Void()));
+    token->membersKnown = true;
     namedTypes["CancellationToken"] = token;
     defineSymbol(SymbolKind::Class, "CancellationToken", token);
 
