@@ -109,12 +109,10 @@ void TypeChecker::visit(IdentifierExpr& node) {
         return;
     }
     std::vector<DiagnosticNote> notes;
-    std::string message = "undefined variable or symbol '" + node.name + "'";
-    if (isModuleObjectName(node.name)) {
-        message += ": it is a built-in module, which a file loads with 'use'";
-        notes.push_back({"help", "write 'use " + node.name + "' at the top of the file"});
-    }
-    diagnostics.error("E0017", message, node.location, std::move(notes));
+    if (isModuleObjectName(node.name))
+        notes.push_back({"help", "'" + node.name + "' is a built-in module, which a file loads with 'use': write 'use " +
+                                     node.name + "' at the top of the file"});
+    diagnostics.error("E0017", "undefined variable or symbol '" + node.name + "'", node.location, std::move(notes));
     node.staticType = Type::Error();
 }
 
