@@ -90,9 +90,9 @@ ExprPtr Parser::parseUnary() {
     NestingGuard guard(*this);
     if (!guard.ok()) return nullptr;
     if (operandInBangComment()) [[unlikely]] {
-        // Reported at the "!" (Parser::error moves it there, with the help on negation).
-        error("E0005", "expected an expression after '" + previous().lexeme + "'", peek().location);
-        return nullptr;
+        // The operand comes from a later line, which is legal; an error on that line, or one
+        // that ends the statement there, points back to the "!" with the help on negation.
+        diagnostics->bangContinuations[peek().location.file.str()].push_back(peek().location.line);
     }
     switch (peek().type) {
     case TokenType::Await: case TokenType::Not: case TokenType::Minus: case TokenType::Plus:
