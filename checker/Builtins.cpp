@@ -68,14 +68,19 @@ void TypeChecker::initBuiltins() {
     for (const char* method : {"isCompleted", "isResolved", "isRejected", "isCancelled"})
         future->addMethod(method, fn(Type::Boolean()));
     future->addMethod("getResult", fn(any));
+    future->addMethod("getState", fn(str));
     future->addMethod("cancel", fn(Type::Boolean()));
+    future->addField("__future__", any);
+    future->membersKnown = true;
     namedTypes["Future"] = future;
+    futureType = future;
     defineSymbol(SymbolKind::Class, "Future", future);
 
     auto token = makeClassType("CancellationToken");
     token->addMethod("cancel", fn(Type::Void()));
     token->addMethod("isCancelled", fn(Type::Boolean()));
     token->addMethod("throwIfCancelled", fn(Type::Void()));
+    token->membersKnown = true;
     namedTypes["CancellationToken"] = token;
     defineSymbol(SymbolKind::Class, "CancellationToken", token);
 

@@ -39,6 +39,16 @@ std::string calleeName(const Expression* callee, bool ofModule) {
 
 } // namespace
 
+std::string TypeChecker::awaitAdvice(const Expression* value) {
+    auto* call = nodeAs<const CallExpr>(value);
+    const Expression* callee = call ? call->callee.get() : nullptr;
+    if (!callee || !callee->staticType || callee->staticType->kind != TypeKind::Function) return {};
+    const auto& function = static_cast<const FunctionType&>(*callee->staticType);
+    if (!function.asyncResult) return {};
+    std::string result = function.asyncResult->kind == TypeKind::Void ? "" : " for its '" + function.asyncResult->toString() + "'";
+    return calleeName(callee, false) + " is async: its call gives a Future; write 'await' before the call to wait" + result;
+}
+
 // Whether `object` names a built-in module object (not a variable that shadows it).
 bool TypeChecker::namesModule(const Expression* object) {
     auto* name = nodeAs<const IdentifierExpr>(object);
@@ -102,9 +112,11 @@ void TypeChecker::checkArguments(CallExpr& node, const FunctionType& callee, con
         std::string foundText = (*found)->toString();
         bool named = i < callee.paramNames.size();
         std::string place = named ? "parameter '" + callee.paramNames[i] + "'" : "parameter " + std::to_string(i + 1);
-        std::string help = named ? "pass a value of type '" + expectedText + "' to '" + callee.paramNames[i] + "'"
-                                 : "pass a value of type '" + expectedText + "' as argument " + std::to_string(i + 1) +
-                                       " of " + name;
+        std::string help = awaitAdvice(argument);
+        if (help.empty())
+            help = named ? "pass a value of type '" + expectedText + "' to '" + callee.paramNames[i] + "'"
+                         : "pass a value of type '" + expectedText + "' as argument " + std::to_string(i + 1) + " of " +
+                               name;
         diagnostics.error("E0012",
                           "type mismatch: cannot assign value of type '" + foundText + "' to " + place + " of type '" +
                               expectedText + "'",

@@ -119,7 +119,7 @@ void TypeChecker::declareClassMembers(ClassDeclStmt& node) {
 }
 
 // Resolves parameter and return annotations (storing each parameter's type in the tree)
-// and returns the function type; `async` plays no part.
+// and returns the function type.
 std::shared_ptr<Type> TypeChecker::declareSignature(FunctionDeclStmt& node) {
     std::vector<std::shared_ptr<Type>> params;
     params.reserve(node.parameters.size());
@@ -128,11 +128,23 @@ std::shared_ptr<Type> TypeChecker::declareSignature(FunctionDeclStmt& node) {
         parameter.valueCheck = valueCheckFor(parameter.resolvedType, nullptr);
         params.push_back(parameter.resolvedType);
     }
-    auto type = std::make_shared<FunctionType>(resolveType(node.returnType, node.location), std::move(params));
-    type->declaredByScript = true;
+    auto type = functionTypeOf(resolveType(node.returnType, node.location), std::move(params), node.isAsync);
     type->paramNames.reserve(node.parameters.size());
     for (const auto& parameter : node.parameters) type->paramNames.push_back(parameter.name);
     type->body = node.body.get();
+    return type;
+}
+
+std::shared_ptr<FunctionType> TypeChecker::functionTypeOf(std::shared_ptr<Type> returnType,
+                                                         std::vector<std::shared_ptr<Type>> params, bool isAsync) {
+    std::shared_ptr<Type> result = returnType;
+    // An async call returns its future at once; the body's result comes with `await`. One
+    // declared to give a Future already gives that future.
+    bool givesFuture = returnType->kind == TypeKind::Class && returnType->name == "Future";
+    if (isAsync && !givesFuture && futureType) result = futureType;
+    auto type = std::make_shared<FunctionType>(std::move(result), std::move(params));
+    type->declaredByScript = true;
+    if (isAsync) type->asyncResult = std::move(returnType);
     return type;
 }
 

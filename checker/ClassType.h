@@ -12,8 +12,10 @@ class ClassType : public Type {
 public:
     std::unordered_map<std::string, std::shared_ptr<Type>> fields;
     std::unordered_map<std::string, std::shared_ptr<Type>> methods;
-    // Declared once by a program: its instances have exactly the declared members. A class
-    // declared twice is either one at run time, depending on which declaration ran last.
+    // Its instances have exactly the declared members, so another member is refused: a class
+    // declared once by a program, or a built-in class whose objects the runtime makes with
+    // these members (the module-members test holds the two together). A class declared twice
+    // is either one at run time, depending on which declaration ran last.
     bool membersKnown = false;
     bool declaredByProgram = false;
     // Another declaration of the name exists: which one an instance was made by, and whose

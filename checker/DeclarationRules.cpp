@@ -7,6 +7,12 @@
 
 namespace vesk {
 
+namespace {
+
+std::string orElse(std::string advice, std::string otherwise) { return advice.empty() ? otherwise : advice; }
+
+} // namespace
+
 void TypeChecker::visit(VarDeclStmt& node) {
     std::shared_ptr<Type> declared = resolveType(node.typeName, node.location);
     node.declaredType = declared;
@@ -24,7 +30,8 @@ void TypeChecker::visit(VarDeclStmt& node) {
                               node.initializer->location,
                               {{"expected", expectedText},
                                {"found", foundText},
-                               {"help", "assign a value of type '" + expectedText + "' to '" + node.name + "'"}});
+                               {"help", orElse(awaitAdvice(node.initializer.get()),
+                                               "assign a value of type '" + expectedText + "' to '" + node.name + "'")}});
         }
     }
     if (!currentScope->define(Symbol(SymbolKind::Variable, node.name, std::move(declared), node.location)))
@@ -139,8 +146,7 @@ void TypeChecker::visit(LambdaExpr& node) {
     if (node.body) node.body->accept(*this);
     currentReturnType = std::move(savedReturnType);
     exitScope();
-    auto type = std::make_shared<FunctionType>(std::move(returnType), std::move(params));
-    type->declaredByScript = true;
+    auto type = functionTypeOf(std::move(returnType), std::move(params), node.isAsync);
     for (const auto& parameter : node.parameters) type->paramNames.push_back(parameter.name);
     type->body = node.body.get();
     node.functionType = type;

@@ -4,6 +4,7 @@
 #include "frontend/ast/ResolvedOp.h"
 #include "checker/TupleType.h"
 #include "checker/TypeChecker.h"
+#include "frontend/modules/BuiltinModules.h"
 #include "checker/ValueChecks.h"
 #include "frontend/ast/NodeCast.h"
 #include "frontend/StringInterpolation.h"
@@ -107,8 +108,22 @@ void TypeChecker::visit(IdentifierExpr& node) {
         if (deferredDepth && usesOwner) recordRead(node.name, symbol->location);
         return;
     }
-    diagnostics.error("E0017", "undefined variable or symbol '" + node.name + "'", node.location);
+    std::vector<DiagnosticNote> notes;
+    if (isModuleObjectName(node.name))
+        notes.push_back({"help", "'" + node.name + "' is a built-in module, which a file loads with 'use': write 'use " +
+                                     node.name + "' at the top of the file"});
+    diagnostics.error("E0017", "undefined variable or symbol '" + node.name + "'", node.location, std::move(notes));
     node.staticType = Type::Error();
+}
+
+// Whether `name` is what `use name` of a built-in module defines (web defines no object of its
+// name). Asked on an error only: the module is declared into a checker of its own.
+bool TypeChecker::isModuleObjectName(const std::string& name) {
+    if (!findBuiltinModule(name)) return false;
+    DiagnosticEngine scratch;
+    TypeChecker probe(scratch);
+    probe.loadModule(name, SourceLocation());
+    return probe.getGlobalScope()->lookup(name) != nullptr;
 }
 
 // Left-leaning chains (operands, callees, member and index objects, postfix operands)
@@ -195,6 +210,7 @@ void TypeChecker::finishCall(CallExpr& node) {
     } else if (isKind(callee, TypeKind::Class) && !static_cast<const ClassType&>(*callee).declaredByProgram)
         node.staticType = callee; // a built-in class the run makes by its call (Error("..."))
     else if (isKind(callee, TypeKind::Class)) refuseClassCall(node, static_cast<const ClassType&>(*callee));
+    else if (isKind(callee, TypeKind::Error)) node.staticType = Type::Error(); // reported where it arose
     else {
         diagnostics.error("E0024", "cannot call non-function type '" + callee->toString() + "'", node.location);
         node.staticType = Type::Error();
@@ -276,6 +292,8 @@ void TypeChecker::visit(TupleExpr& node) {
     for (const auto& element : node.elements) {
         visitExpression(element);
         elements.push_back(element && element->staticType ? element->staticType : Type::Any());
+        // A tuple's elements are what its type says: a float element holds a float.
+        if (element) convertFloatCalls(element.get());
     }
     node.staticType = Type::makeTuple(std::move(elements));
 }

@@ -23,6 +23,9 @@ public:
     bool declaredByScript = false;
     std::vector<std::string> paramNames; // of a declaration by a program, for messages
     const BlockStmt* body = nullptr;    // of the one script function declared with this type
+    // Of an async function: the type its body returns, which its future gives when awaited.
+    // A call gives the future itself (the return type).
+    std::shared_ptr<Type> asyncResult;
 
     FunctionType(std::shared_ptr<Type> returnType, std::vector<std::shared_ptr<Type>> params)
         : Type(TypeKind::Function, {}), returnType(std::move(returnType)), params(std::move(params)),

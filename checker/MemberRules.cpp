@@ -109,12 +109,16 @@ void TypeChecker::finishMember(MemberExpr& node) {
         const auto& owner = static_cast<const ClassType&>(*object);
         auto* name = nodeAs<IdentifierExpr>(node.object.get());
         Symbol* symbol = name ? currentScope->lookup(name->name) : nullptr;
-        bool module = symbol && symbol->kind == SymbolKind::Module && symbol->type == object;
-        if (module || owner.membersKnown) {
+        bool module = namesModule(node.object.get());
+        // The name of a built-in class stands for whatever the run binds to it (Future.all),
+        // not for one of its instances.
+        bool builtinClassName = symbol && symbol->kind == SymbolKind::Class && !owner.declaredByProgram;
+        if (module || (owner.membersKnown && !builtinClassName)) {
             std::vector<std::string_view> names;
             for (const auto& [field, fieldType] : owner.fields) names.push_back(field);
             for (const auto& [member, memberType] : owner.methods) names.push_back(member);
-            reportUnknownMember(node, (module ? "module '" : "class '") + owner.name + "'", std::move(names));
+            reportUnknownMember(node, module ? "module '" + name->name + "'" : "class '" + owner.name + "'",
+                                std::move(names));
         }
     } else if (!type && object && (object->kind == TypeKind::String || object->kind == TypeKind::Array)) {
         // Strings and arrays have exactly the built-in methods: any other member reads as null.

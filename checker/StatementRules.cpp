@@ -133,11 +133,14 @@ void TypeChecker::visit(ReturnStmt& node) {
     }
     if (!currentReturnType || printsAsFuture(*currentReturnType)) return;
     if (node.value) node.valueCheck = valueCheckFor(currentReturnType, node.value.get());
-    if (!value->isAssignableTo(currentReturnType))
+    if (!value->isAssignableTo(currentReturnType)) {
+        std::vector<DiagnosticNote> notes;
+        if (std::string advice = awaitAdvice(node.value.get()); !advice.empty()) notes.push_back({"help", advice});
         diagnostics.error("E0023",
                           "return type mismatch: expected '" + currentReturnType->toString() + "', found '" +
                               value->toString() + "'",
-                          node.location);
+                          node.location, std::move(notes));
+    }
 }
 
 void TypeChecker::visit(BreakStmt& node) {
@@ -188,10 +191,12 @@ void TypeChecker::visit(AssignStmt& node) {
     if (target && value && !value->isAssignableTo(target)) {
         std::string targetText = target->toString();
         std::string valueText = value->toString();
+        std::vector<DiagnosticNote> notes{{"expected", targetText}, {"found", valueText}};
+        if (std::string advice = awaitAdvice(node.value.get()); !advice.empty()) notes.push_back({"help", advice});
         diagnostics.error("E0012",
                           "type mismatch: cannot assign value of type '" + valueText + "' to target of type '" +
                               targetText + "'",
-                          node.value->location, {{"expected", targetText}, {"found", valueText}});
+                          node.value->location, std::move(notes));
     }
 }
 

@@ -68,6 +68,9 @@ public:
     // A new, empty class type whose member tables live as long as the global scope.
     std::shared_ptr<ClassType> makeClassType(const std::string& name);
 
+    // The built-in Future class, which a program's own class of that name does not replace here.
+    std::shared_ptr<Type> futureType;
+
     void visit(LiteralExpr& node) override;
     void visit(IdentifierExpr& node) override;
     void visit(BinaryExpr& node) override;
@@ -138,6 +141,14 @@ private:
     void declareClass(ClassDeclStmt& node);
     void declareClassMembers(ClassDeclStmt& node);
     std::shared_ptr<Type> declareSignature(FunctionDeclStmt& node);
+    // The function type of a declaration or lambda returning `returnType`: a call of an async
+    // one gives a future of it.
+    std::shared_ptr<FunctionType> functionTypeOf(std::shared_ptr<Type> returnType,
+                                                 std::vector<std::shared_ptr<Type>> params, bool isAsync);
+    // The help for a value refused at a typed place when it is a call of an async function,
+    // whose future `await` turns into its result; empty for any other value.
+    static std::string awaitAdvice(const Expression* value);
+    static bool isModuleObjectName(const std::string& name);
 
     void checkFunction(FunctionDeclStmt& node);
     void visitLoopBody(Statement* body);

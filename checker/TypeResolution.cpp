@@ -89,6 +89,7 @@ std::shared_ptr<Type> TypeChecker::channelOf(std::string_view text, std::shared_
     if (!channel) return plain->second;
     auto typed = makeClassType("Channel");
     typed->methods = channel->methods;
+    typed->membersKnown = channel->membersKnown;
     typed->addMethod("receive", Type::makeFunction(element, {}));
     typed->addMethod("receiveTimeout", Type::makeFunction(element, {Type::Int()}));
     namedTypes[std::string(text)] = typed;

@@ -1,5 +1,7 @@
 #include "checker/ValueChecks.h"
 
+#include <vector>
+
 #include "checker/ArrayType.h"
 #include "checker/ClassType.h"
 #include "checker/FunctionType.h"
@@ -122,6 +124,35 @@ bool floatMayBeInt(const Expression* e) {
 }
 
 } // namespace
+
+void convertFloatCalls(Expression* value) {
+    // An explicit stack: operator chains may be longer than the native stack is deep.
+    std::vector<Expression*> pending{value};
+    while (!pending.empty()) {
+        Expression* e = pending.back();
+        pending.pop_back();
+        if (!typed(e, TypeKind::Float)) continue;
+        switch (e->nodeKind) {
+        case NodeKind::CallExpr: {
+            // Only a member call's result is checked where it is made.
+            auto* call = static_cast<CallExpr*>(e);
+            if (call->callee && call->callee->nodeKind == NodeKind::MemberExpr && floatMayBeInt(call))
+                call->resultCheck = ValueCheck::Float;
+            break;
+        }
+        case NodeKind::UnaryExpr: pending.push_back(static_cast<UnaryExpr*>(e)->operand.get()); break;
+        case NodeKind::BinaryExpr: {
+            auto* binary = static_cast<BinaryExpr*>(e);
+            if (floatMayBeInt(binary)) {
+                pending.push_back(binary->left.get());
+                pending.push_back(binary->right.get());
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+}
 
 ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found) {
     return declared ? checkFor(*declared, found.get(), 0) : ValueCheck::None;

@@ -16,4 +16,8 @@ ValueCheck valueCheckFor(const TypePtr& declared, const TypePtr& found);
 // is arithmetic that such a value makes a float.
 ValueCheck valueCheckFor(const TypePtr& declared, const Expression* value);
 
+// Makes the built-in calls that a float-typed expression is made of give floats: their natives
+// may give an int (math.abs(-1) is 1), which a tuple's float element must not hold.
+void convertFloatCalls(Expression* value);
+
 } // namespace vesk

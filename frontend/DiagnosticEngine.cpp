@@ -164,6 +164,16 @@ void DiagnosticEngine::report(const Diagnostic& diagnostic) {
                 return;
             }
         }
+        auto continued = bangContinuations.find(diagnostic.location.file.str());
+        if (continued != bangContinuations.end()) {
+            for (uint64_t line : continued->second) {
+                if (line != diagnostic.location.line) continue;
+                Diagnostic helped = diagnostic;
+                helped.notes.push_back({"help", BANG_COMMENT_HELP});
+                report(helped);
+                return;
+            }
+        }
     }
     hasErrors = true;
     ++errorCount_;

@@ -22,6 +22,10 @@ public:
     // Per file, where a "!" that reads like a negation ("!done") began a comment instead.
     // The lexer fills it; an error reported on such a line gets BANG_COMMENT_HELP.
     std::unordered_map<std::string, std::vector<SourceLocation>> bangComments;
+    // Per file, lines whose code the parser took for an operand that a "!" comment swallowed
+    // ("let ok: bool = !done" takes the next line as its value). Such code may well be valid,
+    // so nothing is refused for it; an error that does arise on such a line gets the help too.
+    std::unordered_map<std::string, std::vector<uint64_t>> bangContinuations;
     static constexpr const char* BANG_COMMENT_HELP =
         "'!' starts a comment that runs to the end of the line; negation is written 'not' (as in 'not done')";
     // The last "!" comment of `file` that starts at an offset in [from, to], or null.

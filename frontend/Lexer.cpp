@@ -45,6 +45,7 @@ Lexer::Lexer(std::string source, FilePath fileName, DiagnosticEngine& engine)
     : source(std::move(source)), fileName(fileName), diagnostics(&engine) {
     engine.sources[fileName.str()] = this->source;
     engine.bangComments.erase(fileName.str());
+    engine.bangContinuations.erase(fileName.str());
 }
 
 // A "!" right before a name or "(" after code on its line ("if (ready && !done)") was

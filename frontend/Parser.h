@@ -60,6 +60,9 @@ public:
     ExprPtr parseAdditive();
     ExprPtr parseMultiplicative();
     ExprPtr parseUnary();
+    // Whether the operand due after an operator or '=' went into a "!" comment that reads like a
+    // negation ("let ok: bool = !done"), so that the next line would be taken for it.
+    bool operandInBangComment() const;
     ExprPtr parsePostfix();
     ExprPtr parsePrimary();
 

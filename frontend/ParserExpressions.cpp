@@ -89,6 +89,11 @@ ExprPtr Parser::parseBinary(BinaryLevel level) {
 ExprPtr Parser::parseUnary() {
     NestingGuard guard(*this);
     if (!guard.ok()) return nullptr;
+    if (operandInBangComment()) [[unlikely]] {
+        // The operand comes from a later line, which is legal; an error on that line, or one
+        // that ends the statement there, points back to the "!" with the help on negation.
+        diagnostics->bangContinuations[peek().location.file.str()].push_back(peek().location.line);
+    }
     switch (peek().type) {
     case TokenType::Await: case TokenType::Not: case TokenType::Minus: case TokenType::Plus:
     case TokenType::PlusPlus: case TokenType::MinusMinus:
@@ -96,6 +101,21 @@ ExprPtr Parser::parseUnary() {
     default:
         return parsePostfix();
     }
+}
+
+bool Parser::operandInBangComment() const {
+    if (current == 0 || diagnostics->bangComments.empty()) return false;
+    const Token& before = previous();
+    const Token& next = peek();
+    if (next.location.line <= before.location.line) return false;
+    switch (before.type) {
+    case TokenType::Assign: case TokenType::PlusAssign: case TokenType::MinusAssign: case TokenType::StarAssign:
+    case TokenType::SlashAssign: case TokenType::PercentAssign: case TokenType::Not: case TokenType::Await:
+        break;
+    default:
+        if (precedenceOf(before.type) == 0) return false;
+    }
+    return diagnostics->lastBangCommentBetween(next.location.file.str(), before.location.offset, next.location.offset);
 }
 
 // "await" or a prefix operator, over another unary expression.

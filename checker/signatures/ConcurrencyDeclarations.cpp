@@ -9,6 +9,7 @@ void declareThreadModule(TypeChecker& checker, const SourceLocation& location) {
     // Channel is a class here (the runtime's global function of that name makes its instances),
     // so `Channel()` has the type Channel and `Channel` and `Channel<T>` are type names.
     auto channel = checker.makeClassType("Channel");
+    channel->membersKnown = true;
     channel->addMethod("send", Type::makeFunction(Type::Void(), {any}));
     channel->addMethod("receive", Type::makeFunction(any, {}));
     channel->addMethod("receiveTimeout", Type::makeFunction(any, {Type::Int()}));
@@ -17,6 +18,7 @@ void declareThreadModule(TypeChecker& checker, const SourceLocation& location) {
 
     // The module object is a variable of a class that names no type.
     auto module = checker.makeClassType("thread_module");
+    module->membersKnown = true;
     module->addMethod("spawn", Type::makeFunction(Type::Void(), {any}));
     checker.currentScope->define(Symbol(SymbolKind::Variable, "thread", std::move(module), location));
 }

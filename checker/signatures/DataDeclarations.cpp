@@ -14,6 +14,7 @@ void declareDatabaseModule(TypeChecker& checker, const SourceLocation& location)
     // The array, when given, holds the values of the statement's `?` placeholders.
     auto values = Type::makeArray(any);
     auto database = checker.makeClassType("Database");
+    database->membersKnown = true;
     database->addMethod("execute", FunctionType::withOptional(i, {s, values}, 1));
     database->addMethod("query", FunctionType::withOptional(Type::makeArray(any), {s, values}, 1));
     database->addMethod("queryOne", FunctionType::withOptional(any, {s, values}, 1));
@@ -42,6 +43,7 @@ void declareDataFrameModule(TypeChecker& checker, const SourceLocation& location
     auto texts = Type::makeArray(s);
 
     auto frame = checker.makeClassType("DataFrame");
+    frame->membersKnown = true;
     frame->addMethod("rowCount", Type::makeFunction(i, {}));
     frame->addMethod("columnCount", Type::makeFunction(i, {}));
     frame->addMethod("shape", Type::makeFunction(Type::makeArray(i), {}));
@@ -84,6 +86,7 @@ void declareCsvModule(TypeChecker& checker, const SourceLocation& location) {
     auto anys = Type::makeArray(any);
 
     auto reader = checker.makeClassType("CSVReader");
+    reader->membersKnown = true;
     reader->addMethod("hasNext", Type::makeFunction(b, {}));
     reader->addMethod("next", Type::makeFunction(texts, {}));
     reader->addMethod("readAll", Type::makeFunction(anys, {}));
@@ -93,6 +96,7 @@ void declareCsvModule(TypeChecker& checker, const SourceLocation& location) {
     checker.currentScope->define(Symbol(SymbolKind::Class, "CSVReader", reader, location));
 
     auto writer = checker.makeClassType("CSVWriter");
+    writer->membersKnown = true;
     writer->addMethod("writeRow", Type::makeFunction(b, {any}));
     writer->addMethod("writeRows", Type::makeFunction(b, {any}));
     writer->addMethod("close", Type::makeFunction(Type::Void(), {}));

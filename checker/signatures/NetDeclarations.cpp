@@ -27,6 +27,7 @@ void declareUrlModule(TypeChecker& checker, const SourceLocation& location) {
     auto texts = Type::makeArray(s);
 
     auto params = checker.makeClassType("URLSearchParams");
+    params->membersKnown = true;
     params->addMethod("get", Type::makeFunction(s, {s}));
     params->addMethod("has", Type::makeFunction(b, {s}));
     params->addMethod("set", Type::makeFunction(v, {s, s}));
@@ -37,6 +38,7 @@ void declareUrlModule(TypeChecker& checker, const SourceLocation& location) {
     declareClass(checker, params, {"URLSearchParams"}, location);
 
     auto url = checker.makeClassType("URL");
+    url->membersKnown = true;
     for (const char* name : {"href", "protocol", "host", "hostname"}) url->addField(name, s);
     url->addField("port", Type::Int());
     for (const char* name : {"pathname", "path", "search", "query", "hash"}) url->addField(name, s);
@@ -70,6 +72,7 @@ void declareNetModule(TypeChecker& checker, const SourceLocation& location) {
     declareClass(checker, packet, {"UDPPacket"}, location);
 
     auto socket = checker.makeClassType("Socket");
+    socket->membersKnown = true;
     socket->addMethod("connect", Type::makeFunction(b, {s, i}));
     socket->addMethod("bind", Type::makeFunction(b, {s, i}));
     socket->addMethod("listen", Type::makeFunction(b, {i}));
@@ -89,6 +92,7 @@ void declareNetModule(TypeChecker& checker, const SourceLocation& location) {
     declareClass(checker, socket, {"Socket"}, location);
 
     auto connection = checker.makeClassType("TCPConnection");
+    connection->membersKnown = true;
     connection->addMethod("write", Type::makeFunction(i, {s}));
     connection->addMethod("read", Type::makeFunction(s, {i}));
     connection->addMethod("readLine", Type::makeFunction(s, {}));
@@ -99,6 +103,7 @@ void declareNetModule(TypeChecker& checker, const SourceLocation& location) {
     declareClass(checker, connection, {"TCPConnection"}, location);
 
     auto server = checker.makeClassType("TCPServer");
+    server->membersKnown = true;
     server->addMethod("accept", Type::makeFunction(connection, {}));
     server->addMethod("close", Type::makeFunction(v, {}));
     server->addMethod("port", Type::makeFunction(i, {}));
@@ -107,6 +112,7 @@ void declareNetModule(TypeChecker& checker, const SourceLocation& location) {
     declareClass(checker, server, {"TCPServer"}, location);
 
     auto udp = checker.makeClassType("UDPSocket");
+    udp->membersKnown = true;
     udp->addMethod("bind", Type::makeFunction(b, {s, i}));
     udp->addMethod("sendTo", Type::makeFunction(i, {s, s, i}));
     udp->addMethod("receiveFrom", Type::makeFunction(packet, {i}));
@@ -136,6 +142,7 @@ void declareHttpModule(TypeChecker& checker, const SourceLocation& location) {
 
     auto list = [&](const char* name) {
         auto type = checker.makeClassType(name);
+        type->membersKnown = true;
         type->addMethod("get", Type::makeFunction(s, {s}));
         type->addMethod("set", Type::makeFunction(v, {s, s}));
         type->addMethod("has", Type::makeFunction(b, {s}));
@@ -177,6 +184,7 @@ void declareHttpModule(TypeChecker& checker, const SourceLocation& location) {
     declareClass(checker, response, {"Response", "HttpResponse"}, location);
 
     auto client = checker.makeClassType("HttpClient");
+    client->membersKnown = true;
     client->addMethod("get", Type::makeFunction(response, {s}));
     client->addMethod("post", Type::makeFunction(response, {s, s}));
     client->addMethod("put", Type::makeFunction(response, {s, s}));
@@ -187,6 +195,7 @@ void declareHttpModule(TypeChecker& checker, const SourceLocation& location) {
     declareClass(checker, client, {"HttpClient"}, location);
 
     auto server = checker.makeClassType("HttpServer");
+    server->membersKnown = true;
     for (const char* name : {"get", "post", "put", "delete"}) server->addMethod(name, Type::makeFunction(v, {s, any}));
     server->addMethod("route", Type::makeFunction(v, {s, s, any}));
     server->addMethod("listen", Type::makeFunction(b, {any}));

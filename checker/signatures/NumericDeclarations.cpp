@@ -58,6 +58,7 @@ void declareTensorModule(TypeChecker& checker, const SourceLocation& location) {
     const TypePtr& i = Type::Int();
     const TypePtr& any = Type::Any();
     auto tensor = checker.makeClassType("Tensor");
+    tensor->membersKnown = true;
     tensor->addMethod("shape", Type::makeFunction(Type::makeArray(i), {}));
     tensor->addMethod("ndim", Type::makeFunction(i, {}));
     tensor->addMethod("size", Type::makeFunction(i, {}));
@@ -100,6 +101,7 @@ void declareAlgebraModule(TypeChecker& checker, const SourceLocation& location) 
     const TypePtr& any = Type::Any();
 
     auto vector = checker.makeClassType("Vector");
+    vector->membersKnown = true;
     for (const char* name : {"x", "y", "z", "w"}) vector->addMethod(name, Type::makeFunction(f, {}));
     vector->addMethod("dim", Type::makeFunction(i, {}));
     vector->addMethod("get", Type::makeFunction(f, {i}));
@@ -121,6 +123,7 @@ void declareAlgebraModule(TypeChecker& checker, const SourceLocation& location) 
     defineClass(checker, vector, "Vector", location);
 
     auto matrix = checker.makeClassType("Matrix");
+    matrix->membersKnown = true;
     matrix->addMethod("rows", Type::makeFunction(i, {}));
     matrix->addMethod("cols", Type::makeFunction(i, {}));
     matrix->addMethod("get", Type::makeFunction(f, {i, i}));

@@ -63,6 +63,7 @@ void declareDateTimeModule(TypeChecker& checker, const SourceLocation& location)
     const auto& b = Type::Boolean();
 
     auto span = checker.makeClassType("TimeSpan");
+    span->membersKnown = true;
     for (const char* name : {"totalSeconds", "totalMinutes", "totalHours", "totalDays"})
         span->addMethod(name, Type::makeFunction(f, {}));
     for (const char* name : {"days", "hours", "minutes", "seconds", "milliseconds"})
@@ -71,6 +72,7 @@ void declareDateTimeModule(TypeChecker& checker, const SourceLocation& location)
     defineClass(checker, span, location);
 
     auto date = checker.makeClassType("DateTime");
+    date->membersKnown = true;
     for (const char* name : {"year", "month", "day", "hour", "minute", "second", "millisecond", "dayOfWeek",
                              "dayOfYear", "timestamp", "timestampMs"})
         date->addMethod(name, Type::makeFunction(i, {}));

@@ -65,6 +65,7 @@ void declareRegexModule(TypeChecker& checker, const SourceLocation& location) {
     auto texts = Type::makeArray(s);
 
     auto match = checker.makeClassType("RegexMatch");
+    match->membersKnown = true;
     match->addMethod("matched", Type::makeFunction(b, {}));
     match->addMethod("value", Type::makeFunction(s, {}));
     match->addMethod("group", Type::makeFunction(s, {i}));
@@ -74,6 +75,7 @@ void declareRegexModule(TypeChecker& checker, const SourceLocation& location) {
     checker.currentScope->define(Symbol(SymbolKind::Class, "RegexMatch", match, location));
 
     auto regex = checker.makeClassType("Regex");
+    regex->membersKnown = true;
     regex->addMethod("test", Type::makeFunction(b, {s}));
     regex->addMethod("match", Type::makeFunction(match, {s}));
     regex->addMethod("search", Type::makeFunction(match, {s}));

@@ -1,5 +1,7 @@
 #include "runtime/interpreter/InterpreterInline.h"
 
+#include <algorithm>
+
 #include "runtime/async/ThreadTurns.h"
 #include "runtime/interpreter/NativeFailure.h"
 #include "runtime/interpreter/StackGuard.h"
@@ -163,10 +165,12 @@ void Interpreter::markEnclosingCaptured(Environment* env) {
 }
 
 bool Interpreter::refuseCall(const SourceLocation& location) {
+    // A method call takes two frames and is refused when both do not fit: at the limit the
+    // frame of its call site may be pushed already. The number said is the limit either way.
+    size_t frames = std::min(callStack.size(), maxCallDepth);
     if (controlSignal != ControlSignal::Halt)
         diagnostics.error("E9000",
-                          "Runtime error: stack overflow: more than " + std::to_string(callStack.size()) +
-                              " nested calls",
+                          "Runtime error: stack overflow: more than " + std::to_string(frames) + " nested calls",
                           location);
     controlSignal = ControlSignal::Halt;
     return false;
