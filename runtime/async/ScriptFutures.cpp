@@ -35,9 +35,10 @@ Value Interpreter::awaitFuture(FutureObject* future) {
         return Value();
     }
     if (future->state == FutureState::Rejected)
-        throw VeskException(hold(future->error), future->errorTrace.empty() ? callStack : future->errorTrace);
+        throw VeskException(hold(future->error),
+                            future->errorTrace.empty() ? callStack.capture() : CapturedStack(future->errorTrace));
     if (future->state == FutureState::Cancelled)
-        throw VeskException(hold(createError("Future was cancelled", "CancellationError")), callStack);
+        throw VeskException(hold(createError("Future was cancelled", "CancellationError")), callStack.capture());
     return future->value;
 }
 
@@ -62,7 +63,8 @@ void Interpreter::reportUncaught(const VeskException& exception) {
     }
     std::fflush(stdout);
     std::string report = "Unhandled Exception: " + text + "\n";
-    std::string trace = formatStackTrace(exception.stackTrace.empty() ? callStack : exception.stackTrace);
+    std::string trace = exception.stackTrace.empty() ? formatStackTrace(callStack.begin(), callStack.end())
+                                                     : formatStackTrace(exception.stackTrace.frames());
     if (!trace.empty()) report += trace + "\n";
     std::fwrite(report.data(), 1, report.size(), stderr);
     std::fflush(stderr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/interpreter/CapturedStack.h"
 #include "runtime/interpreter/StackFrame.h"
 
 #include <cstddef>
@@ -10,6 +11,11 @@ namespace vesk {
 // The calls in progress, innermost last. Every script call pushes and pops one frame, so the
 // storage is kept filled to its capacity with spare frames and a push is a few plain stores;
 // growth happens out of line. Traces and the collector read the live frames only.
+//
+// A trace of the live frames (`capture`) keeps the segment it made: the outer frames that no pop
+// has reached since (`intact`) are still those of that segment, so the next trace shares them and
+// copies only the frames pushed above them. Unwinding a throw and rethrowing it one level out
+// therefore costs no copy at all, and a trace per level of a deep recursion costs its new frames.
 class CallStack {
 public:
     size_t size() const { return count; }
@@ -40,15 +46,22 @@ public:
         place(outerName, fileName, uint32_t(outerAt.line), uint32_t(outerAt.column), nullptr);
         place(innerName, fileName, uint32_t(innerAt.line), uint32_t(innerAt.column), callerScope);
     }
+    // Below the intact frames only out of line: the same one comparison as an empty-stack test.
     void pop() {
-        if (count != 0) --count;
+        if (count > intact) [[likely]]
+            --count;
+        else
+            popIntact();
     }
     // Drops the innermost frames down to `size` (never adds any).
     void truncate(size_t size) {
         if (size < count) count = size;
+        if (size < intact) intact = size;
     }
 
-    // A copy of the live frames, for exceptions and traces that outlive the calls.
+    // The live frames as a trace that outlives the calls, sharing what it can with the last one.
+    CapturedStack capture();
+    // A copy of the live frames.
     operator std::vector<StackFrame>() const { return std::vector<StackFrame>(begin(), end()); }
 
 private:
@@ -74,8 +87,17 @@ private:
         return true;
     }
 
+    // A pop that reaches the frames the last capture shares: they are intact no more.
+    void popIntact() {
+        if (count == 0) return;
+        intact = --count;
+    }
+
     std::vector<StackFrame> frames; // [0, count) live; the rest spare
     size_t count = 0;
+    // The live frames [0, intact) are the first frames of `captured`; never above count.
+    size_t intact = 0;
+    std::shared_ptr<const CapturedSegment> captured;
     size_t capacity = 0; // frames.size(), kept beside the count
     size_t room = 0;     // frames pushWithin takes with no further check: at most capacity
 };

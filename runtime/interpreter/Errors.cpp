@@ -35,7 +35,7 @@ Value Interpreter::createError(const std::string& message, const std::string& na
 
 void Interpreter::throwError(const std::string& message, const std::string& name) {
     Value error = createError(message, name);
-    throw VeskException(hold(error), callStack);
+    throw VeskException(hold(error), callStack.capture());
 }
 
 void Interpreter::raiseThrow(const VeskException& exception) {
@@ -48,7 +48,7 @@ void Interpreter::raiseThrow(const VeskException& exception) {
 void Interpreter::throwPendingException() {
     Held held = hold(thrown); // the value stays a root until the exception is gone
     thrown = Value();
-    throw VeskException(std::move(held), thrownTrace);
+    throw VeskException(std::move(held), std::move(thrownTrace));
 }
 
 void Interpreter::visit(ThrowStmt& node) {
@@ -72,7 +72,7 @@ void Interpreter::visit(ThrowStmt& node) {
         }
     }
     // A halted run has nothing left to stop it on the way: the native form ends it as before.
-    if (controlSignal == ControlSignal::Halt) throw VeskException(hold(value), callStack);
+    if (controlSignal == ControlSignal::Halt) throw VeskException(hold(value), callStack.capture());
     raiseThrow(value);
 }
 
@@ -83,7 +83,7 @@ namespace {
 struct PendingException {
     bool present = false;
     Value value;
-    std::vector<StackFrame> trace;
+    CapturedStack trace;
 };
 
 } // namespace
@@ -95,27 +95,28 @@ void Interpreter::visit(TryCatchStmt& node) {
     // A script exception arrives as the Throw signal, or as a VeskException from native code;
     // either way it is caught here with the signal it travelled over (a finally block's return,
     // break or continue) pending again, as if nothing had left.
-    // A catch clause drops the frames; a rethrow needs them (taken without a copy: the state's
-    // storage comes back when it rethrows, so a warm throw allocates nothing).
+    // A catch clause drops the frames (so the call stack may take their storage over for the
+    // next throw); a rethrow needs them.
     auto catchSignal = [&](PendingException& into, bool keepTrace) {
         into.present = true;
         into.value = thrown;
         thrown = Value();
-        if (keepTrace) into.trace.swap(thrownTrace);
+        if (keepTrace) into.trace = std::move(thrownTrace);
+        thrownTrace.clear();
         controlSignal = thrownOver;
         thrownOver = ControlSignal::None;
     };
-    auto catchNative = [&](PendingException& into, const VeskException& caught) {
+    auto catchNative = [&](PendingException& into, const VeskException& caught, bool keepTrace) {
         into.present = true;
         into.value = caught.value;
-        into.trace = caught.stackTrace;
+        if (keepTrace) into.trace = caught.stackTrace;
     };
     try {
         execute(node.tryBlock);
     } catch (const VeskException& caught) {
         currentEnv = scope;
         truncateRoots(mark);
-        catchNative(pending, caught);
+        catchNative(pending, caught, !node.catchBlock);
         tempRoots.push_back(pending.value);
     }
     if (controlSignal == ControlSignal::Throw) {
@@ -141,7 +142,7 @@ void Interpreter::visit(TryCatchStmt& node) {
             execute(node.catchBlock);
         } catch (const VeskException& again) {
             truncateRoots(mark);
-            catchNative(pending, again);
+            catchNative(pending, again, true);
             tempRoots.push_back(pending.value);
         }
         if (controlSignal == ControlSignal::Throw) {
@@ -173,7 +174,7 @@ void Interpreter::visit(TryCatchStmt& node) {
     if (controlSignal == ControlSignal::Halt) throw VeskException(hold(pending.value), std::move(pending.trace));
     // Rethrown as it was, over whatever signal is pending now (a return of the finally block).
     thrown = pending.value;
-    thrownTrace.swap(pending.trace);
+    thrownTrace = std::move(pending.trace);
     thrownOver = controlSignal;
     controlSignal = ControlSignal::Throw;
 }

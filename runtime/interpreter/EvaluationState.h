@@ -53,10 +53,11 @@ struct EvaluationState {
     Value returnValue;
     ControlSignal controlSignal = ControlSignal::None;
     // While Throw is pending: the thrown value (a root), the frames of the calls it was thrown
-    // in (innermost last; the storage is reused, so a throw allocates nothing once warm), and a
-    // return, break or continue that a finally block raised beneath it, which a catch restores.
+    // in (innermost last; shared with the call stack's last capture, see CallStack::capture),
+    // and a return, break or continue that a finally block raised beneath it, which a catch
+    // restores.
     Value thrown;
-    std::vector<StackFrame> thrownTrace;
+    CapturedStack thrownTrace;
     ControlSignal thrownOver = ControlSignal::None;
     // Values native code and evaluation hold in locals, kept reachable until popped.
     RootStack tempRoots;

@@ -498,7 +498,7 @@ private:
     // A script exception starts to travel: the value and the frames of the calls in progress.
     void raiseThrow(Value value) {
         thrown = value;
-        thrownTrace.assign(callStack.begin(), callStack.end());
+        thrownTrace = callStack.capture();
         thrownOver = ControlSignal::None;
         controlSignal = ControlSignal::Throw;
     }
